@@ -14,8 +14,13 @@ endif()
 # One library per source folder: every .cpp of the folder, the folder's parent on the include path.
 function(vorn_folder_library name kind)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} ${kind} ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(sources)
+    add_library(${name} ${kind} ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  endif()
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp of the folder.
