@@ -17,7 +17,11 @@ void QvAssert_Log(const char* file, int line, const char* condition) {
         hook(file, line, condition);
         return;
     }
-    std::fprintf(stderr, "QvAssert failed: %s(%d): %s\n", TextOrEmpty(file), line, TextOrEmpty(condition));
+    if (condition == nullptr) {
+        std::fprintf(stderr, "QvAssert failed: %s(%d)\n", TextOrEmpty(file), line);
+        return;
+    }
+    std::fprintf(stderr, "QvAssert failed: %s(%d): %s\n", TextOrEmpty(file), line, condition);
 }
 
 QvAssertHook QvAssert_SetHook(QvAssertHook hook) { return g_hook.exchange(hook, std::memory_order_acq_rel); }
