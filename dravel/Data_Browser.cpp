@@ -13,7 +13,8 @@ constexpr int kLineGetWebSig = 61;
 constexpr int kLineSetWebSig = 69;
 constexpr int kLineSetCommFolder = 154;
 
-// Texts are stored with a smaller bound than the folder's room, so a stored folder has at most 255 characters.
+// Texts are stored with a smaller bound than the folder's room, so a stored folder has at most 255
+// characters.
 constexpr int kStoreTextBound = 256;
 
 }  // namespace

@@ -48,11 +48,17 @@ IData_Browser& IData_Browser::operator=(const IData_Browser&) = default;
 
 IData_Browser::~IData_Browser() = default;
 
-void IData_Browser::Init() { AcquireStore(ms_pImpl); }
+void IData_Browser::Init() {
+    AcquireStore(ms_pImpl);
+}
 
-void IData_Browser::Clear() { AcquireStore(ms_pImpl); }
+void IData_Browser::Clear() {
+    AcquireStore(ms_pImpl);
+}
 
-void IData_Browser::UnInit() { ReleaseStore(ms_pImpl); }
+void IData_Browser::UnInit() {
+    ReleaseStore(ms_pImpl);
+}
 
 bool IData_Browser::IsLoginSucceed() {
     Data_Browser* store = AcquireStore(ms_pImpl);

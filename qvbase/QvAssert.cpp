@@ -7,7 +7,9 @@ namespace {
 
 constinit std::atomic<QvAssertHook> g_hook{nullptr};
 
-const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* TextOrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 }  // namespace
 
@@ -24,4 +26,6 @@ void QvAssert_Log(const char* file, int line, const char* condition) {
     std::fprintf(stderr, "QvAssert failed: %s(%d): %s\n", TextOrEmpty(file), line, condition);
 }
 
-QvAssertHook QvAssert_SetHook(QvAssertHook hook) { return g_hook.exchange(hook, std::memory_order_acq_rel); }
+QvAssertHook QvAssert_SetHook(QvAssertHook hook) {
+    return g_hook.exchange(hook, std::memory_order_acq_rel);
+}

@@ -11,7 +11,8 @@ public:
     QvCriticalSection(const QvCriticalSection&) = delete;
     QvCriticalSection& operator=(const QvCriticalSection&) = delete;
 
-    // The flag exists for callers written against the original library; this implementation has no use for it.
+    // The flag exists for callers written against the original library; this implementation has no use for
+    // it.
     void EnterCriticalSection(bool bFlag);
     void LeaveCriticalSection(bool bFlag);
 

@@ -22,7 +22,9 @@ int BoundedCopy(Char* destination, const Char* source, int bound) {
 
 namespace Qv {
 
-int StrCopy(char* destination, const char* source, int bound) { return BoundedCopy(destination, source, bound); }
+int StrCopy(char* destination, const char* source, int bound) {
+    return BoundedCopy(destination, source, bound);
+}
 
 int StrCopy(wchar_t* destination, const wchar_t* source, int bound) {
     return BoundedCopy(destination, source, bound);

@@ -22,7 +22,9 @@ AssertRecorder::AssertRecorder() {
     QvAssert_SetHook(&Record);
 }
 
-AssertRecorder::~AssertRecorder() { QvAssert_SetHook(nullptr); }
+AssertRecorder::~AssertRecorder() {
+    QvAssert_SetHook(nullptr);
+}
 
 std::vector<AssertRecord> AssertRecorder::Records() const {
     std::lock_guard<std::mutex> guard(g_recordsLock);

@@ -118,7 +118,8 @@ struct TextBoundCase {
 };
 
 // Both texts are stored with the bound 256: at most 255 characters, although the folder has room for 259.
-const TextBoundCase kTextBounds[] = {{0, 0}, {1, 1}, {255, 255}, {256, 255}, {259, 255}, {260, 255}, {300, 255}};
+const TextBoundCase kTextBounds[] = {{0, 0},     {1, 1},     {255, 255}, {256, 255},
+                                     {259, 255}, {260, 255}, {300, 255}};
 
 TEST_F(DataBrowserTest, WebSignatureIsCutToItsBound) {
     for (const TextBoundCase& bound : kTextBounds) {
@@ -159,9 +160,9 @@ TEST(StoreProxyInfoTest, PartsLieAtTheirOffsets) {
         size_t offset, expected;
     };
     const Part parts[] = {
-        {offsetof(StoreProxyInfo, nProxyType), 0},     {offsetof(StoreProxyInfo, szProxyServer), 4},
-        {offsetof(StoreProxyInfo, nProxyPort), 516},   {offsetof(StoreProxyInfo, szUserName), 520},
-        {offsetof(StoreProxyInfo, szPassword), 776},   {offsetof(StoreProxyInfo, szBypassList), 1032},
+        {offsetof(StoreProxyInfo, nProxyType), 0},   {offsetof(StoreProxyInfo, szProxyServer), 4},
+        {offsetof(StoreProxyInfo, nProxyPort), 516}, {offsetof(StoreProxyInfo, szUserName), 520},
+        {offsetof(StoreProxyInfo, szPassword), 776}, {offsetof(StoreProxyInfo, szBypassList), 1032},
     };
     for (const Part& part : parts) {
         EXPECT_EQ(part.offset, part.expected);
@@ -213,11 +214,14 @@ struct NullArgumentCase {
 TEST_F(DataBrowserTest, NullArgumentsAreReportedAndChangeNothing) {
     SetNonDefaults();
     const NullArgumentCase cases[] = {
-        {"GetWebSigBase64", [] { IData_Browser::GetWebSigBase64(nullptr); },
+        {"GetWebSigBase64",
+         [] { IData_Browser::GetWebSigBase64(nullptr); },
          {{"Data_Browser.cpp", 61, "pszBuffer != NULL"}}},
-        {"SetWebSigBase64", [] { IData_Browser::SetWebSigBase64(nullptr); },
+        {"SetWebSigBase64",
+         [] { IData_Browser::SetWebSigBase64(nullptr); },
          {{"Data_Browser.cpp", 69, "pszText != NULL"}}},
-        {"SetAppCommFolder", [] { IData_Browser::SetAppCommFolder(nullptr); },
+        {"SetAppCommFolder",
+         [] { IData_Browser::SetAppCommFolder(nullptr); },
          {{"Data_Browser.cpp", 154, "pszText != NULL"}}},
         {"GetAppCommFolder", [] { IData_Browser::GetAppCommFolder(nullptr); }, {}},
         {"GetGlobalProxyInfo", [] { EXPECT_FALSE(IData_Browser::GetGlobalProxyInfo(nullptr)); }, {}},

@@ -27,8 +27,14 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 
-int StoreAllocation::Count() { return g_storeAllocations.load(); }
+int StoreAllocation::Count() {
+    return g_storeAllocations.load();
+}
 
-void StoreAllocation::ResetCount() { g_storeAllocations.store(0); }
+void StoreAllocation::ResetCount() {
+    g_storeAllocations.store(0);
+}
 
-void StoreAllocation::SetFailing(bool bFailing) { g_failStoreAllocations.store(bFailing); }
+void StoreAllocation::SetFailing(bool bFailing) {
+    g_failStoreAllocations.store(bFailing);
+}

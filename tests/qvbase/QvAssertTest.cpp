@@ -9,7 +9,8 @@ namespace {
 std::string g_lastReport;
 
 void RecordReport(const char* file, int line, const char* condition) {
-    g_lastReport = std::string(file) + ":" + std::to_string(line) + ":" + (condition != nullptr ? condition : "-");
+    g_lastReport =
+        std::string(file) + ":" + std::to_string(line) + ":" + (condition != nullptr ? condition : "-");
 }
 
 TEST(QvAssertTest, HookReplacesTheStandardErrorLineUntilRemoved) {
