@@ -15,4 +15,5 @@ std::wstring GetTodayExrIndexPath();
 bool EnsureDirectoryExists(const std::wstring& path);
 
 // Test seam: forget the data folder fixed by an earlier call, so the next call computes it again.
+// Only while no other thread uses the data folder.
 void ResetHistDataDirForTest();
