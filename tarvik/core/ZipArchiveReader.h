@@ -1,0 +1,42 @@
+#pragma once
+// Reads one zip archive: entry information by index (cached for the last entry read) and extraction of
+// one entry into a file. Used by one thread at a time.
+
+#include <string>
+#include <vector>
+
+#include "tarvik/core/ZipTypes.h"
+
+class CZipArchiveReader
+{
+public:
+    CZipArchiveReader() = default;
+    ~CZipArchiveReader();
+    CZipArchiveReader(const CZipArchiveReader&) = delete;
+    CZipArchiveReader& operator=(const CZipArchiveReader&) = delete;
+
+    ZipResult Open(const std::wstring& path);
+    ZipResult GetEntry(int index, ZipEntryInfo* out);
+    ZipResult ExtractEntry(int index, const std::wstring& target);
+    ZipResult Close();
+
+private:
+    ZipResult StepTo(int index);
+    ZipResult ReadCurrentEntry(int index);
+    ZipResult ReadLocalExtraField(std::vector<unsigned char>& extra);
+    ZipResult ExtractDirectory(const std::string& target);
+    ZipResult ExtractFile(const std::string& target);
+    ZipResult CopyEntryData(int file);
+    void CloseOpenEntry();
+
+    void* m_zip = nullptr;
+    int m_entryCount = 0;
+    int m_currentEntry = -1;  // the entry the reader stands on, -1 when unknown
+    int m_openEntry = -1;
+    ZipEntryInfo m_cachedInfo;
+    bool m_cachedEncrypted = false;
+    int m_cachedIndex = -1;
+    std::string m_password;
+    std::vector<char> m_buffer;
+    std::string m_rootFolder;  // ends with "/"
+};

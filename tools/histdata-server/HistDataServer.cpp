@@ -1,0 +1,304 @@
+#include "tools/histdata-server/HistDataServer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace histserver
+{
+namespace
+{
+
+constexpr const char* kContentType = "application/octet-stream";
+
+int PortOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+bool IsConnection(int fd, int localPort, int remotePort)
+{
+    sockaddr_storage local{};
+    sockaddr_storage remote{};
+    socklen_t localSize = sizeof(local);
+    socklen_t remoteSize = sizeof(remote);
+    return getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+           getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0 && PortOf(local) == localPort &&
+           PortOf(remote) == remotePort;
+}
+
+// The server library does not hand out its sockets; the request's own connection is found by its ports.
+int FindConnectionSocket(int localPort, int remotePort)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int found = -1;
+    while (dirent* item = readdir(folder))
+    {
+        char* end = nullptr;
+        const long fd = std::strtol(item->d_name, &end, 10);
+        if (end == item->d_name || *end != '\0' || fd == dirfd(folder))
+            continue;
+        struct stat info {};
+        if (fstat(static_cast<int>(fd), &info) == 0 && S_ISSOCK(info.st_mode) &&
+            IsConnection(static_cast<int>(fd), localPort, remotePort))
+        {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
+}
+
+// Closing with a zero linger time sends a reset. The descriptor number stays in use on /dev/null, so the
+// server library later closes that instead of a descriptor some other code may have been given meanwhile.
+void ResetConnection(int localPort, int remotePort)
+{
+    const int fd = FindConnectionSocket(localPort, remotePort);
+    if (fd < 0)
+        return;
+    const linger abortive{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0)
+    {
+        dup2(null, fd);
+        close(null);
+    }
+}
+
+bool IsSafeUrlPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    std::stringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/'))
+    {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CHistDataServer::CHistDataServer(std::string rootFolder) : m_root(std::move(rootFolder)) {}
+
+CHistDataServer::~CHistDataServer()
+{
+    Stop();
+}
+
+bool CHistDataServer::Start(int port, const std::string& host)
+{
+    if (m_server)
+        return false;
+    m_host = host;
+    m_server = std::make_unique<httplib::Server>();
+    // One request per connection: an idle kept-alive connection would hold Stop() for seconds.
+    m_server->set_keep_alive_max_count(1);
+    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+    });
+    if (port == 0)
+        m_port = m_server->bind_to_any_port(host);
+    else
+        m_port = m_server->bind_to_port(host, port) ? port : -1;
+    if (m_port <= 0)
+    {
+        m_server.reset();
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = false;
+        m_released = false;
+    }
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return true;
+}
+
+void CHistDataServer::Stop()
+{
+    if (!m_server)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+std::string CHistDataServer::GetBaseUrl() const
+{
+    return "http://" + m_host + ":" + std::to_string(m_port);
+}
+
+void CHistDataServer::SetFault(const std::string& path, Fault fault)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rules[path].fault = fault;
+}
+
+void CHistDataServer::SetRedirect(const std::string& path, const std::string& location)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rules[path].redirect = location;
+}
+
+void CHistDataServer::ClearFaults()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rules.clear();
+}
+
+void CHistDataServer::ReleaseSlowBodies()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_released = true;
+    }
+    m_changed.notify_all();
+}
+
+bool CHistDataServer::WaitForSlowBodyStarted(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, timeout, [this] { return m_slowBodiesStarted > 0; });
+}
+
+int CHistDataServer::GetRequestCount(const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
+                                          [&](const RecordedRequest& request) { return request.path == path; }));
+}
+
+std::vector<RecordedRequest> CHistDataServer::GetRequests() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+CHistDataServer::PathRule CHistDataServer::RuleFor(const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto rule = m_rules.find(path);
+    if (rule == m_rules.end())
+        rule = m_rules.find("");
+    return rule == m_rules.end() ? PathRule{} : rule->second;
+}
+
+bool CHistDataServer::ReadServedFile(const std::string& path, std::string& bytes) const
+{
+    if (!IsSafeUrlPath(path))
+        return false;
+    const std::string file = m_root + path;
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    bytes = content.str();
+    return !stream.bad();
+}
+
+void CHistDataServer::Handle(const httplib::Request& request, httplib::Response& response)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(
+            {request.method, request.path, {request.headers.begin(), request.headers.end()}, request.body});
+    }
+    const PathRule rule = RuleFor(request.path);
+    if (!rule.redirect.empty())
+        return response.set_redirect(rule.redirect, 302);
+    switch (rule.fault)
+    {
+    case Fault::NotFound:
+        response.status = 404;
+        return response.set_content("not found", "text/plain");
+    case Fault::Unavailable:
+        response.status = 503;
+        return response.set_content("service unavailable", "text/plain");
+    case Fault::ConnectionReset:
+        response.status = 500;
+        return ResetConnection(request.local_port, request.remote_port);
+    default:
+        break;
+    }
+    auto body = std::make_shared<std::string>();
+    if (!ReadServedFile(request.path, *body))
+    {
+        response.status = 404;
+        return response.set_content("not found", "text/plain");
+    }
+    if (rule.fault == Fault::WrongSize)
+        body->push_back('x');
+    if (rule.fault == Fault::TruncatedBody && !body->empty())
+        return ServeTruncated(body, response);
+    if (rule.fault == Fault::SlowBody && body->size() > 1)
+        return ServeSlowly(body, response);
+    response.set_content(*body, kContentType);
+}
+
+void CHistDataServer::ServeTruncated(std::shared_ptr<const std::string> body, httplib::Response& response)
+{
+    response.set_content_provider(body->size(), kContentType, [body](size_t, size_t, httplib::DataSink& sink) {
+        sink.write(body->data(), body->size() / 2);
+        return false;  // the server closes the connection here
+    });
+}
+
+void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httplib::Response& response)
+{
+    response.set_content_provider(
+        body->size(), kContentType, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0)
+            {
+                const size_t first = std::max<size_t>(1, std::min<size_t>(body->size() / 4, 4096));
+                sink.write(body->data(), first);
+                {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    ++m_slowBodiesStarted;
+                }
+                m_changed.notify_all();
+                if (!WaitForRelease())
+                    return false;
+                offset = first;
+            }
+            sink.write(body->data() + offset, body->size() - offset);
+            return true;
+        });
+}
+
+bool CHistDataServer::WaitForRelease()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return m_released || m_stopping; });
+    return !m_stopping;
+}
+
+}  // namespace histserver
