@@ -79,7 +79,7 @@ CHistDataLogger::~CHistDataLogger()
 
 void CHistDataLogger::Write(int level, const char* module, int line, const wchar_t* message)
 {
-    if (!m_file || !module || !message)
+    if (!module || !message)
         return;
     const char* levelWord = LevelWord(level);
     if (!levelWord)
@@ -87,6 +87,8 @@ void CHistDataLogger::Write(int level, const char* module, int line, const wchar
     std::string text = FormatLine(levelWord, ModuleName(module), line, message);
 
     std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_file)
+        return;
     bool merged = false;
     for (PendingLine& pending : m_pending)
     {
@@ -103,6 +105,12 @@ void CHistDataLogger::Write(int level, const char* module, int line, const wchar
         FlushLocked(false);
     if (platform::GetTickCount() - m_lastFlushTick > kFlushIntervalMs)
         FlushLocked(true);
+}
+
+bool CHistDataLogger::HasFile() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_file != nullptr;
 }
 
 void CHistDataLogger::Flush(bool all)

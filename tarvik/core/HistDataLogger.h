@@ -37,14 +37,14 @@ public:
     void Flush(bool all);
     // Writes what is still pending, then closes the file.
     void Close();
-    bool HasFile() const { return m_file != nullptr; }
+    bool HasFile() const;
 
 private:
     void FlushLocked(bool all);
 
     FILE* m_file = nullptr;
     DWORD m_lastFlushTick = 0;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::vector<PendingLine> m_pending;
 };
 

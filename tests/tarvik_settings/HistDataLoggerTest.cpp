@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "platform/TickCount.h"
 #include "tarvik/core/HistDataLogger.h"
@@ -134,6 +135,32 @@ TEST_F(HistDataLoggerTest, ClosingWritesPendingLines)
     EXPECT_EQ(m_env.LogLinesEndingWith("pending two[x2]").size(), 1u);
     WriteHistLog(HIST_LOG_INFO, "Test", 3, L"after close");
     EXPECT_TRUE(m_env.LogLinesEndingWith("after close").empty());
+}
+
+TEST_F(HistDataLoggerTest, ThreadsWritingTogetherLoseNoLine)
+{
+    InitHistLog();
+    const int threads = 4;
+    const int perThread = 300;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+    {
+        writers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                WriteHistLog(HIST_LOG_INFO, "Worker", t, (L"item " + std::to_wstring(i)).c_str());
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    CloseHistLog();
+    int total = 0;
+    for (const std::string& line : Lines())
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex(R"(Worker,\d+: item \d+(\[x(\d+)\])?$)")))
+            total += match[2].matched ? std::stoi(match[2].str()) : 1;
+    }
+    EXPECT_EQ(total, threads * perThread);
 }
 
 TEST_F(HistDataLoggerTest, EachStartAppendsABanner)
