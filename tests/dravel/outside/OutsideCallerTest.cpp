@@ -1,3 +1,8 @@
+// clang-format off
+// First, so that building this file shows the public header stands on its own.
+#include "dravel/IData_Browser.h"
+// clang-format on
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -6,8 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include "dravel/IData_Browser.h"
 
 namespace {
 
