@@ -1,0 +1,129 @@
+#include "common/TimeText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// US Eastern daylight-saving time, 1986-2050: for each year the start and the end as Unix times, ascending.
+// Up to 2006 from the first Sunday of April to the last Sunday of October, from 2007 from the second Sunday
+// of March to the first Sunday of November, each change at 02:00 local time (07:00 and 06:00 UTC).
+constexpr std::array<std::int64_t, 130> kUSEasternDaylight = {
+    513154800, 530690400,  // 1986
+    544604400, 562140000,  // 1987
+    576054000, 594194400,  // 1988
+    607503600, 625644000,  // 1989
+    638953200, 657093600,  // 1990
+    671007600, 688543200,  // 1991
+    702457200, 719992800,  // 1992
+    733906800, 752047200,  // 1993
+    765356400, 783496800,  // 1994
+    796806000, 814946400,  // 1995
+    828860400, 846396000,  // 1996
+    860310000, 877845600,  // 1997
+    891759600, 909295200,  // 1998
+    923209200, 941349600,  // 1999
+    954658800, 972799200,  // 2000
+    986108400, 1004248800,  // 2001
+    1018162800, 1035698400,  // 2002
+    1049612400, 1067148000,  // 2003
+    1081062000, 1099202400,  // 2004
+    1112511600, 1130652000,  // 2005
+    1143961200, 1162101600,  // 2006
+    1173596400, 1194156000,  // 2007
+    1205046000, 1225605600,  // 2008
+    1236495600, 1257055200,  // 2009
+    1268550000, 1289109600,  // 2010
+    1299999600, 1320559200,  // 2011
+    1331449200, 1352008800,  // 2012
+    1362898800, 1383458400,  // 2013
+    1394348400, 1414908000,  // 2014
+    1425798000, 1446357600,  // 2015
+    1457852400, 1478412000,  // 2016
+    1489302000, 1509861600,  // 2017
+    1520751600, 1541311200,  // 2018
+    1552201200, 1572760800,  // 2019
+    1583650800, 1604210400,  // 2020
+    1615705200, 1636264800,  // 2021
+    1647154800, 1667714400,  // 2022
+    1678604400, 1699164000,  // 2023
+    1710054000, 1730613600,  // 2024
+    1741503600, 1762063200,  // 2025
+    1772953200, 1793512800,  // 2026
+    1805007600, 1825567200,  // 2027
+    1836457200, 1857016800,  // 2028
+    1867906800, 1888466400,  // 2029
+    1899356400, 1919916000,  // 2030
+    1930806000, 1951365600,  // 2031
+    1962860400, 1983420000,  // 2032
+    1994310000, 2014869600,  // 2033
+    2025759600, 2046319200,  // 2034
+    2057209200, 2077768800,  // 2035
+    2088658800, 2109218400,  // 2036
+    2120108400, 2140668000,  // 2037
+    2152162800, 2172722400,  // 2038
+    2183612400, 2204172000,  // 2039
+    2215062000, 2235621600,  // 2040
+    2246511600, 2267071200,  // 2041
+    2277961200, 2298520800,  // 2042
+    2309410800, 2329970400,  // 2043
+    2341465200, 2362024800,  // 2044
+    2372914800, 2393474400,  // 2045
+    2404364400, 2424924000,  // 2046
+    2435814000, 2456373600,  // 2047
+    2467263600, 2487823200,  // 2048
+    2499318000, 2519877600,  // 2049
+    2530767600, 2551327200,  // 2050
+};
+
+static_assert(std::is_sorted(kUSEasternDaylight.begin(), kUSEasternDaylight.end()));
+
+constexpr int kEasternStandardHours = -5;
+constexpr int kEasternDaylightHours = -4;
+constexpr int kChinaHours = 8;
+
+}  // namespace
+
+std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours)
+{
+    time_t instant = static_cast<time_t>(static_cast<std::int64_t>(seconds) + std::int64_t{offsetHours} * 3600);
+    tm parts{};
+    if (gmtime_r(&instant, &parts) == nullptr) {
+        out.clear();
+        return out;
+    }
+    return FormatDateTimeText(out, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                              parts.tm_min, parts.tm_sec);
+}
+
+std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute, int second)
+{
+    char text[64] = {};
+    std::snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    out = text;
+    return out;
+}
+
+int GetUSEasternOffset(int unixTime)
+{
+    std::int64_t time = unixTime;
+    auto found = std::lower_bound(kUSEasternDaylight.begin(), kUSEasternDaylight.end(), time);
+    if (found == kUSEasternDaylight.end())
+        return kEasternStandardHours;
+    bool isIntervalEnd = (found - kUSEasternDaylight.begin()) % 2 == 1;
+    return (isIntervalEnd || *found == time) ? kEasternDaylightHours : kEasternStandardHours;
+}
+
+std::string& FormatMarketTime(std::string& out, int unixTime, int market)
+{
+    int offsetHours = 0;
+    switch (market) {
+    case 2: offsetHours = GetUSEasternOffset(unixTime); break;
+    case 1: case 3: case 4: case 5: case 6: offsetHours = kChinaHours; break;
+    default: break;
+    }
+    return FormatUtcTimeText(out, unixTime, offsetHours);
+}
