@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AssertRecorder.h"
@@ -168,6 +169,11 @@ TEST(StoreProxyInfoTest, PartsLieAtTheirOffsets) {
         EXPECT_EQ(part.offset, part.expected);
     }
     EXPECT_EQ(sizeof(StoreProxyInfo), 1544u);
+}
+
+TEST(IData_BrowserTest, InstancesHoldOnlyTheTablePointer) {
+    EXPECT_TRUE(std::is_polymorphic_v<IData_Browser>);
+    EXPECT_EQ(sizeof(IData_Browser), sizeof(void*));
 }
 
 TEST_F(DataBrowserTest, ProxyRecordIsCopiedWhole) {
