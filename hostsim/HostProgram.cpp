@@ -1,0 +1,54 @@
+#include "hostsim/HostProgram.h"
+
+#include <cstdio>
+
+#include "hostsim/HostCommandLine.h"
+#include "hostsim/HostMainLoop.h"
+#include "hostsim/PluginLibrary.h"
+#include "hostsim/SignalWatcher.h"
+#include "hostsim/SimHost.h"
+
+namespace hostsim {
+
+int HostProgram::Main(const std::vector<std::string>& args) {
+    // Before any thread exists, so that only the watcher receives the two signals.
+    if (!SignalWatcher::BlockTermination()) {
+        std::fprintf(stderr, "vorn-host: cannot block SIGINT and SIGTERM\n");
+        return kExitSystem;
+    }
+    HostCommandLine commandLine;
+    std::string error;
+    if (!commandLine.Parse(args, error)) {
+        std::fprintf(stderr, "vorn-host: %s\n%s\n", error.c_str(), HostCommandLine::kUsage);
+        return kExitUsage;
+    }
+    if (commandLine.HelpWanted()) {
+        std::printf("%s\n", HostCommandLine::kUsage);
+        return kExitOk;
+    }
+    PluginLibrary plugin;
+    if (!plugin.Load(commandLine.PluginPath(), error)) {
+        std::fprintf(stderr, "vorn-host: %s\n", error.c_str());
+        return kExitPluginRefused;
+    }
+    SimHostOptions options;
+    options.seed = commandLine.Seed();
+    SimHost host(options);
+    HostMainLoop loop;
+    SignalWatcher watcher;
+    if (!watcher.Start([&loop](int) { loop.RequestQuit(); })) {
+        std::fprintf(stderr, "vorn-host: cannot watch SIGINT and SIGTERM\n");
+        return kExitSystem;
+    }
+    IVkPluginMoudle& module = *plugin.Module();
+    module.Init(host.Core());
+    host.AttachPlugin(module);
+    loop.Run();
+    host.DetachPlugin();
+    module.UnInit();
+    watcher.Stop();
+    plugin.Unload();
+    return kExitOk;
+}
+
+}  // namespace hostsim

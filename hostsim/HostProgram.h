@@ -1,0 +1,20 @@
+#pragma once
+// The program vorn-host: loads the plug-in, runs Init with the simulated host's core on the main thread,
+// then the message loop until SIGINT or SIGTERM, then UnInit and unload.
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class HostProgram {
+public:
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitPluginRefused = 1;
+    static constexpr int kExitUsage = 2;
+    static constexpr int kExitSystem = 3;
+
+    // Exit status of the program.
+    static int Main(const std::vector<std::string>& args);
+};
+
+}  // namespace hostsim

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "hostsim/HostCommandLine.h"
+#include "hostsim/PluginLibrary.h"
+
+namespace {
+
+std::string ThisProgramFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+TEST(HostSimCommandLine, DefaultsToTheLibraryBesideTheProgram) {
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse({}, error));
+    EXPECT_EQ(line.PluginPath(), ThisProgramFolder() + "/libselvane.so");
+    EXPECT_EQ(line.Seed(), 1u);
+    EXPECT_FALSE(line.HelpWanted());
+}
+
+TEST(HostSimCommandLine, TakesPluginAndSeed) {
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse({"--seed", "18446744073709551615", "--plugin", "/x/y.so"}, error));
+    EXPECT_EQ(line.PluginPath(), "/x/y.so");
+    EXPECT_EQ(line.Seed(), 18446744073709551615ULL);
+    hostsim::HostCommandLine overflow;
+    EXPECT_FALSE(overflow.Parse({"--seed", "18446744073709551616"}, error));
+    hostsim::HostCommandLine trailing;
+    EXPECT_FALSE(trailing.Parse({"--seed", "12x"}, error));
+}
+
+TEST(HostSimPluginLibrary, LoadsTheFakePluginAndRefusesTheOthers) {
+    std::string error;
+    hostsim::PluginLibrary good;
+    ASSERT_TRUE(good.Load(FAKE_PLUGIN_PATH, error)) << error;
+    ASSERT_NE(good.Module(), nullptr);
+    EXPECT_STREQ(good.Module()->GetName(), L"FakeVkPlugin");
+    good.Unload();
+    EXPECT_FALSE(good.IsLoaded());
+    EXPECT_EQ(good.Module(), nullptr);
+
+    hostsim::PluginLibrary old;
+    EXPECT_FALSE(old.Load(FAKE_PLUGIN_V124_PATH, error));
+    EXPECT_NE(error.find("interface version 124"), std::string::npos);
+    EXPECT_FALSE(old.IsLoaded());
+
+    hostsim::PluginLibrary plain;
+    EXPECT_FALSE(plain.Load(FAKE_NOEXPORT_PATH, error));
+    EXPECT_NE(error.find("does not export GetVkPluginMoudle"), std::string::npos);
+    EXPECT_FALSE(plain.IsLoaded());
+}
+
+}  // namespace
