@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -173,6 +175,36 @@ TEST_F(ApiLogTest, TwoThreadsWriteWholeLinesNeverInterleaved)
         std::string piece(100, mark);
         ASSERT_EQ(text, piece + std::to_string(expected) + piece + "宽" + piece);
         ++expected;
+    }
+}
+
+TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines)
+{
+    constexpr int kLinesPerProcess = 500;
+    auto writeLines = [](char mark) {
+        std::string piece(300, mark);
+        for (int i = 0; i < kLinesPerProcess; ++i)
+            *GetApiLogFile() << piece << i;
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeLines('c');
+        _exit(0);
+    }
+    writeLines('p');
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::vector<std::string> texts = TextsOf(ReadFile(GetApiLogFile()->FileName()));
+    ASSERT_EQ(texts.size(), 2u * kLinesPerProcess);
+    int counts[2] = {0, 0};
+    for (const std::string& text : texts) {
+        int index = text.rfind(std::string(300, 'c'), 0) == 0 ? 0 : 1;
+        char mark = index == 0 ? 'c' : 'p';
+        ASSERT_EQ(text, std::string(300, mark) + std::to_string(counts[index])) << text.substr(0, 40);
+        ++counts[index];
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,14 @@ TEST(FoldersTest, ProgramAndModuleDirectoryEndWithSlash)
     // This test is linked into the program, so the module of one of its functions is the program.
     EXPECT_EQ(platform::GetModuleDirectory(reinterpret_cast<const void*>(&IsFolder)), program);
     EXPECT_EQ(platform::GetModuleDirectory(nullptr), "");
+
+    // A function of the C++ runtime lies in its shared library, in another folder.
+    std::string runtime = platform::GetModuleDirectory(reinterpret_cast<const void*>(&std::terminate));
+    ASSERT_FALSE(runtime.empty());
+    EXPECT_EQ(runtime.back(), '/');
+    EXPECT_NE(runtime, program);
+    struct stat info {};
+    EXPECT_EQ(stat((runtime + "libstdc++.so.6").c_str(), &info), 0) << runtime;
 }
 
 TEST(FoldersTest, CreateFolderPathMakesEveryLevel)
