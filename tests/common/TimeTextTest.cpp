@@ -31,6 +31,11 @@ int WeekdayOf(int year, int month, int day)
     return out.tm_wday;
 }
 
+int DaysInMonth(int year, int month)
+{
+    return static_cast<int>((UtcInstant(year, month + 1, 1, 0) - UtcInstant(year, month, 1, 0)) / 86400);
+}
+
 // Day of the n-th Sunday of the month; n = 0 for the last one.
 int NthSunday(int year, int month, int n)
 {
@@ -38,8 +43,7 @@ int NthSunday(int year, int month, int n)
     if (n > 0)
         return first + 7 * (n - 1);
     int last = first;
-    while (last + 7 <= 31 && WeekdayOf(year, month, last + 7) == 0 &&
-           UtcInstant(year, month, last + 7, 0) < UtcInstant(year, month + 1, 1, 0))
+    while (last + 7 <= DaysInMonth(year, month))
         last += 7;
     return last;
 }
