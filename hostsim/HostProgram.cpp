@@ -43,11 +43,14 @@ int HostProgram::Main(const std::vector<std::string>& args) {
     IVkPluginMoudle& module = *plugin.Module();
     module.Init(host.Core());
     host.AttachPlugin(module);
+    std::fprintf(stderr, "vorn-host: plug-in %s running (seed %llu); SIGINT or SIGTERM stops it\n",
+                 commandLine.PluginPath().c_str(), static_cast<unsigned long long>(commandLine.Seed()));
     loop.Run();
     host.DetachPlugin();
     module.UnInit();
     watcher.Stop();
     plugin.Unload();
+    std::fprintf(stderr, "vorn-host: stopped\n");
     return kExitOk;
 }
 

@@ -52,6 +52,7 @@ TEST_P(HostSimProgramRunning, InitOnMainThreadKeepsRunningAndStopsOnSignal) {
     EXPECT_EQ(host.WaitExit(10s), 0) << host.Stderr();
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s);
     EXPECT_EQ(host.NextRecord(1s), std::nullopt);  // nothing after UnInit
+    EXPECT_NE(host.Stderr().find("vorn-host: stopped"), std::string::npos) << host.Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSim, HostSimProgramRunning, ::testing::Values(SIGTERM, SIGINT),
