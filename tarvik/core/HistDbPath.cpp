@@ -1,6 +1,8 @@
 #include "tarvik/core/HistDbPath.h"
 
 #include <cwchar>
+#include <mutex>
+#include <unordered_set>
 
 #include "tarvik/core/HistDataPaths.h"
 
@@ -62,10 +64,23 @@ std::wstring KLineSuffix(const KLineFiles& files, std::int64_t stockId)
     return suffix;
 }
 
+// The parser asks for a path per record, so a folder made (or found) once is not looked at again; the
+// writer makes the folder again before it opens a file, should it have gone since.
+void EnsureFolderOnce(const std::wstring& path)
+{
+    static std::mutex lock;
+    static std::unordered_set<std::wstring> knownFolders;
+    const std::wstring folder = path.substr(0, path.rfind(L'/') + 1);
+    std::lock_guard<std::mutex> guard(lock);
+    if (knownFolders.count(folder) == 0 && EnsureDirectoryExists(path)) {
+        knownFolders.insert(folder);
+    }
+}
+
 bool MakePath(const std::wstring& relative, std::wstring& path)
 {
     path = GetHistDataDir() + relative;
-    EnsureDirectoryExists(path);
+    EnsureFolderOnce(path);
     return true;
 }
 

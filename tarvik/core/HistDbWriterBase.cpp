@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "tarvik/core/HistDataPaths.h"
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik/core/Sqlite3xCommand.h"
 #include "tarvik/core/Sqlite3xDatabaseError.h"
@@ -18,6 +19,7 @@ void CHistDbWriterBase::InnerOpenDB()
     if (m_conn.is_open()) {
         return;
     }
+    EnsureDirectoryExists(m_path);
     try {
         m_conn.open(HistPathToNarrow(m_path));
         m_conn.set_busy_timeout();

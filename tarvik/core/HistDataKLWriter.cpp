@@ -1,0 +1,123 @@
+#include "tarvik/core/HistDataKLWriter.h"
+
+#include <cstring>
+#include <memory>
+
+#include "common/TimeText.h"
+#include "tarvik/core/HistDbExceptionLog.h"
+#include "tarvik/core/Sqlite3xCommand.h"
+#include "tarvik/core/Sqlite3xReader.h"
+
+namespace {
+
+constexpr HistDbTableSpec kKLineTable = {
+    LogKLWriterException,
+    "KLData",
+    "create table KLData(stock_id INTEGER, time_key INTEGER, time_desc TEXT, open_price REAL, "
+    "close_price REAL, highest_price REAL, lowest_price REAL, volume INTEGER, turnover REAL,pe REAL, "
+    "turnover_rate REAL, update_time TEXT,PRIMARY KEY(stock_id, time_key))",
+    "WriteKLData() excpetion:",
+    "WriteKLData() begin transaction excpetion:",
+    "WriteKLData() select cnt excpetion:",
+    "WriteKLData() insert/update excpetion:",
+};
+
+constexpr const char* kSelectSql = "SELECT count(*), update_time FROM KLData WHERE stock_id=? AND time_key=?";
+constexpr const char* kUpdateSql =
+    "UPDATE KLData SET open_price=?, close_price=?, highest_price=?, lowest_price=?, volume=?, turnover=?, "
+    "pe=?, turnover_rate=?, update_time=? WHERE stock_id=? AND time_key=?";
+constexpr const char* kInsertSql =
+    "INSERT INTO KLData (time_key, time_desc, open_price, close_price, highest_price, lowest_price, volume, "
+    "turnover, pe, turnover_rate, update_time, stock_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+struct KLineStatements {
+    KLineStatements(sqlite3x::connection& conn, HistDbWriteStep& step)
+    {
+        step = HistDbWriteStep::Select;
+        select = std::make_unique<sqlite3x::command>(conn, kSelectSql);
+        step = HistDbWriteStep::Write;
+        update = std::make_unique<sqlite3x::command>(conn, kUpdateSql);
+        insert = std::make_unique<sqlite3x::command>(conn, kInsertSql);
+    }
+    std::unique_ptr<sqlite3x::command> select;
+    std::unique_ptr<sqlite3x::command> update;
+    std::unique_ptr<sqlite3x::command> insert;
+};
+
+std::string RowUpdateTime(const KLineRowData& row)
+{
+    return std::string(row.update_time, strnlen(row.update_time, sizeof(row.update_time)));
+}
+
+// The stored time is signed 32-bit, as outside readers of these files expect.
+int StoredTimeKey(const KLineRowData& row)
+{
+    return static_cast<int>(row.time_key);
+}
+
+// Binds the eight value columns in the order open, close, highest, lowest, volume, turnover, pe, turnover_rate.
+int BindValues(sqlite3x::command& cmd, int index, const KLineRowData& row)
+{
+    cmd.bind(index++, static_cast<double>(row.open_price));
+    cmd.bind(index++, static_cast<double>(row.close_price));
+    cmd.bind(index++, static_cast<double>(row.highest_price));
+    cmd.bind(index++, static_cast<double>(row.lowest_price));
+    cmd.bind(index++, static_cast<std::int64_t>(row.volume));
+    cmd.bind(index++, row.turnover);
+    cmd.bind(index++, static_cast<double>(row.pe));
+    cmd.bind(index++, static_cast<double>(row.turnover_rate));
+    return index;
+}
+
+// Inserts a new row; a stored row is replaced only by a row of a later update_time, and keeps its time_desc.
+void WriteRow(KLineStatements& sql, HistDbWriteStep& step, const KLineStockData& stock, const KLineRowData& row)
+{
+    const std::string updateTime = RowUpdateTime(row);
+    step = HistDbWriteStep::Select;
+    sql.select->bind(1, static_cast<std::int64_t>(stock.stock_id));
+    sql.select->bind(2, StoredTimeKey(row));
+    const HistDbStoredRow stored = CHistDataKLWriter::LookUpStoredRow(*sql.select, updateTime);
+    step = HistDbWriteStep::Write;
+    if (stored == HistDbStoredRow::Older) {
+        int index = BindValues(*sql.update, 1, row);
+        sql.update->bind(index++, updateTime);
+        sql.update->bind(index++, static_cast<std::int64_t>(stock.stock_id));
+        sql.update->bind(index, StoredTimeKey(row));
+        sql.update->execute_nonquery();
+    }
+    if (stored != HistDbStoredRow::Missing) {
+        return;
+    }
+    std::string timeDesc;
+    FormatMarketTime(timeDesc, StoredTimeKey(row), stock.market);
+    sql.insert->bind(1, StoredTimeKey(row));
+    sql.insert->bind(2, timeDesc);
+    const int index = BindValues(*sql.insert, 3, row);
+    sql.insert->bind(index, updateTime);
+    sql.insert->bind(index + 1, static_cast<std::int64_t>(stock.stock_id));
+    sql.insert->execute_nonquery();
+}
+
+} // namespace
+
+CHistDataKLWriter::CHistDataKLWriter() : CHistDbWriterBase(kKLineTable) {}
+
+bool CHistDataKLWriter::WriteKLData(const KLineDbBatch& batch)
+{
+    if (!OpenForBatch(batch.db_path)) {
+        return false;
+    }
+    return WriteInTransaction([&batch](sqlite3x::connection& conn, HistDbWriteStep& step) {
+        KLineStatements sql(conn, step);
+        for (const KLineStockData& stock : batch.stocks) {
+            for (const KLineRowData& row : stock.rows) {
+                WriteRow(sql, step, stock, row);
+            }
+        }
+    });
+}
+
+void LogKLWriterException(const char* prefix, const char* text)
+{
+    LogHistDbException("HistDataKLWriter", __LINE__, prefix, text);
+}
