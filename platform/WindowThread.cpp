@@ -68,6 +68,7 @@ struct WindowState {
   std::condition_variable eventSet;
   std::unordered_map<HWND, std::shared_ptr<Window>> windows;
   std::unordered_map<ThreadHandle, std::shared_ptr<ThreadQueue>> threads;
+  std::function<void(HWND)> sendQueuedHook;
   HWND nextWindow = 1;
   ThreadHandle nextThread = 1;
 };
@@ -285,6 +286,7 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool* a
   SentMessage sent{Message{window, msg, wParam, lParam}};
   target->owner->sent.push_back(&sent);
   target->owner->wake.notify_all();
+  if (State().sendQueuedHook) State().sendQueuedHook(window);
   State().sentFinished.wait(lock, [&sent] { return sent.finished; });
   return sent.result;
 }
@@ -304,6 +306,11 @@ bool KillTimer(HWND window, std::uint64_t id) {
   Lock lock(State().mutex);
   std::shared_ptr<Window> target = FindOwnLocked(window);
   return target && target->owner->timers.erase({window, id}) > 0;
+}
+
+void SetSendQueuedHookForTest(std::function<void(HWND)> hook) {
+  Lock lock(State().mutex);
+  State().sendQueuedHook = std::move(hook);
 }
 
 ThreadHandle CurrentThread() { return CurrentQueue().handle; }

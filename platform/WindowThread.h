@@ -62,6 +62,10 @@ bool RequestQuit(ThreadHandle thread, int code);
 // A pending quit request stays pending for the enclosing message loop.
 bool RunPending();
 
+// Test seam: called on the sending thread (under the layer's lock, so it must not call back into it) each time
+// a cross-thread send has been queued for its window. Empty function removes it.
+void SetSendQueuedHookForTest(std::function<void(HWND)> hook);
+
 // Manual-reset event, settable from any thread.
 class Event {
  public:
