@@ -20,6 +20,8 @@ namespace
 {
 
 constexpr const char* kContentType = "application/octet-stream";
+// Asked by Start() itself: once it is answered the accept loop runs, and Stop() can end it.
+constexpr const char* kReadyPath = "/.histdata-server-ready";
 
 int PortOf(const sockaddr_storage& address)
 {
@@ -132,7 +134,11 @@ bool CHistDataServer::Start(int port, const std::string& host)
         m_released = false;
     }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    return true;
+    httplib::Client self(host, m_port);
+    self.set_connection_timeout(10);
+    self.set_read_timeout(10);
+    const httplib::Result ready = self.Get(kReadyPath);
+    return ready && ready->status == 200;
 }
 
 void CHistDataServer::Stop()
@@ -227,6 +233,8 @@ bool CHistDataServer::ReadServedFile(const std::string& path, std::string& bytes
 
 void CHistDataServer::Handle(const httplib::Request& request, httplib::Response& response)
 {
+    if (request.path == kReadyPath)
+        return response.set_content("ready", "text/plain");
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(
