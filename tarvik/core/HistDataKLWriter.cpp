@@ -69,7 +69,31 @@ int BindValues(sqlite3x::command& cmd, int index, const KLineRowData& row)
     return index;
 }
 
-// Inserts a new row; a stored row is replaced only by a row of a later update_time, and keeps its time_desc.
+void InsertRow(sqlite3x::command& insert, const KLineStockData& stock, const KLineRowData& row,
+               const std::string& updateTime)
+{
+    std::string timeDesc;
+    FormatMarketTime(timeDesc, StoredTimeKey(row), stock.market);
+    insert.bind(1, StoredTimeKey(row));
+    insert.bind(2, timeDesc);
+    const int index = BindValues(insert, 3, row);
+    insert.bind(index, updateTime);
+    insert.bind(index + 1, static_cast<std::int64_t>(stock.stock_id));
+    insert.execute_nonquery();
+}
+
+// Replaces the prices, volume, turnover, pe, turnover_rate and update_time; time_desc stays as inserted.
+void UpdateRow(sqlite3x::command& update, const KLineStockData& stock, const KLineRowData& row,
+               const std::string& updateTime)
+{
+    const int index = BindValues(update, 1, row);
+    update.bind(index, updateTime);
+    update.bind(index + 1, static_cast<std::int64_t>(stock.stock_id));
+    update.bind(index + 2, StoredTimeKey(row));
+    update.execute_nonquery();
+}
+
+// Inserts a new row; a stored row is replaced only by a row of a later update_time.
 void WriteRow(KLineStatements& sql, HistDbWriteStep& step, const KLineStockData& stock, const KLineRowData& row)
 {
     const std::string updateTime = RowUpdateTime(row);
@@ -78,24 +102,11 @@ void WriteRow(KLineStatements& sql, HistDbWriteStep& step, const KLineStockData&
     sql.select->bind(2, StoredTimeKey(row));
     const HistDbStoredRow stored = CHistDataKLWriter::LookUpStoredRow(*sql.select, updateTime);
     step = HistDbWriteStep::Write;
-    if (stored == HistDbStoredRow::Older) {
-        int index = BindValues(*sql.update, 1, row);
-        sql.update->bind(index++, updateTime);
-        sql.update->bind(index++, static_cast<std::int64_t>(stock.stock_id));
-        sql.update->bind(index, StoredTimeKey(row));
-        sql.update->execute_nonquery();
+    if (stored == HistDbStoredRow::Missing) {
+        InsertRow(*sql.insert, stock, row, updateTime);
+    } else if (stored == HistDbStoredRow::Older) {
+        UpdateRow(*sql.update, stock, row, updateTime);
     }
-    if (stored != HistDbStoredRow::Missing) {
-        return;
-    }
-    std::string timeDesc;
-    FormatMarketTime(timeDesc, StoredTimeKey(row), stock.market);
-    sql.insert->bind(1, StoredTimeKey(row));
-    sql.insert->bind(2, timeDesc);
-    const int index = BindValues(*sql.insert, 3, row);
-    sql.insert->bind(index, updateTime);
-    sql.insert->bind(index + 1, static_cast<std::int64_t>(stock.stock_id));
-    sql.insert->execute_nonquery();
 }
 
 } // namespace
