@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "hostsim/HostCommandLine.h"
-#include "hostsim/HostMainLoop.h"
 #include "hostsim/PluginLibrary.h"
 #include "hostsim/SignalWatcher.h"
 #include "hostsim/SimHost.h"
+#include "platform/WindowThread.h"
 
 namespace hostsim {
 
@@ -31,26 +31,30 @@ int HostProgram::Main(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vorn-host: %s\n", error.c_str());
         return kExitPluginRefused;
     }
+    int status = RunPlugin(*plugin.Module(), commandLine);
+    plugin.Unload();
+    std::fprintf(stderr, "vorn-host: stopped\n");
+    return status;
+}
+
+int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine) {
     SimHostOptions options;
     options.seed = commandLine.Seed();
     SimHost host(options);
-    HostMainLoop loop;
+    // The main thread is the plug-in's window thread; a signal asks its message loop to end.
+    platform::ThreadHandle mainThread = platform::CurrentThread();
     SignalWatcher watcher;
-    if (!watcher.Start([&loop](int) { loop.RequestQuit(); })) {
+    if (!watcher.Start([mainThread](int) { platform::RequestQuit(mainThread, 0); })) {
         std::fprintf(stderr, "vorn-host: cannot watch SIGINT and SIGTERM\n");
         return kExitSystem;
     }
-    IVkPluginMoudle& module = *plugin.Module();
     module.Init(host.Core());
     host.AttachPlugin(module);
     std::fprintf(stderr, "vorn-host: plug-in %s running (seed %llu); SIGINT or SIGTERM stops it\n",
                  commandLine.PluginPath().c_str(), static_cast<unsigned long long>(commandLine.Seed()));
-    loop.Run();
+    platform::RunMessageLoop();
     host.DetachPlugin();
     module.UnInit();
-    watcher.Stop();
-    plugin.Unload();
-    std::fprintf(stderr, "vorn-host: stopped\n");
     return kExitOk;
 }
 

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "selvane/hostapi/IVkPluginMoudle.h"
+
 namespace hostsim {
+
+class HostCommandLine;
 
 class HostProgram {
 public:
@@ -15,6 +19,9 @@ public:
 
     // Exit status of the program.
     static int Main(const std::vector<std::string>& args);
+
+private:
+    static int RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine);
 };
 
 }  // namespace hostsim

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <thread>
 
 #include "hostsim/HostCommandLine.h"
 #include "hostsim/PluginLibrary.h"
+#include "hostsim/SimHost.h"
 
 namespace {
 
@@ -55,6 +57,25 @@ TEST(HostSimPluginLibrary, LoadsTheFakePluginAndRefusesTheOthers) {
     EXPECT_FALSE(plain.Load(FAKE_NOEXPORT_PATH, error));
     EXPECT_NE(error.find("does not export GetVkPluginMoudle"), std::string::npos);
     EXPECT_FALSE(plain.IsLoaded());
+}
+
+TEST(HostSimPluginLibrary, LoadedPluginAsksTheSimulatedCoreOnItsInitThread) {
+    std::string error;
+    hostsim::PluginLibrary library;
+    ASSERT_TRUE(library.Load(FAKE_PLUGIN_PATH, error)) << error;
+    hostsim::SimHost host;
+    library.Module()->Init(host.Core());
+    host.AttachPlugin(*library.Module());
+
+    auto asked = host.Recorder().CallsOf("IHostCore::GetInterface");
+    ASSERT_EQ(asked.size(), hostsim::kHostServices.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].guid, hostsim::kHostServices[i].id);
+        EXPECT_EQ(asked[i].thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(host.CoreObject().PresetViolations(), 0);
+    EXPECT_EQ(host.Callbacks().quoteInfo, nullptr);  // the fake offers no callbacks
+    EXPECT_EQ(library.Module()->UnInit(), 0);
 }
 
 }  // namespace
