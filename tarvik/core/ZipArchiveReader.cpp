@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "common/Utf8.h"
@@ -65,6 +67,23 @@ bool WriteAll(int file, const char* data, size_t size)
     return true;
 }
 
+// Only an end-of-central-directory record, with no entries (and perhaps its comment).
+bool IsEmptyArchive(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char record[22];
+    const bool read = std::fread(record, 1, sizeof(record), file) == sizeof(record);
+    const bool seeked = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = std::ftell(file);
+    std::fclose(file);
+    if (!read || !seeked)
+        return false;
+    const auto le16 = [&](int at) { return record[at] | (record[at + 1] << 8); };
+    return std::memcmp(record, "PK\x05\x06", 4) == 0 && le16(8) == 0 && le16(10) == 0 && size == 22 + le16(20);
+}
+
 void CopyName(const std::wstring& name, ZipEntryInfo& info)
 {
     const size_t length = std::min<size_t>(name.size(), kZipNameChars);
@@ -81,12 +100,17 @@ CZipArchiveReader::~CZipArchiveReader()
 
 ZipResult CZipArchiveReader::Open(const std::wstring& path)
 {
-    if (m_zip || m_openEntry >= 0)
+    if (m_zip || m_openEmpty || m_openEntry >= 0)
         return ZIP_ERR_ALREADY_OPEN;
     m_rootFolder = CurrentFolder();
-    unzFile zip = unzOpen64(HistPathToNarrow(path).c_str());
+    const std::string narrow = HistPathToNarrow(path);
+    unzFile zip = unzOpen64(narrow.c_str());
     if (!zip)
-        return ZIP_ERR_OPEN;
+    {
+        m_openEmpty = IsEmptyArchive(narrow);
+        m_entryCount = 0;
+        return m_openEmpty ? ZIP_OK : ZIP_ERR_OPEN;
+    }
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
     {
@@ -303,6 +327,7 @@ ZipResult CZipArchiveReader::Close()
     if (m_zip)
         unzClose(Zip(m_zip));
     m_zip = nullptr;
+    m_openEmpty = false;
     m_entryCount = 0;
     m_currentEntry = -1;
     m_cachedIndex = -1;

@@ -30,6 +30,7 @@ private:
     void CloseOpenEntry();
 
     void* m_zip = nullptr;
+    bool m_openEmpty = false;  // an archive of no entries, which the zip reader does not open
     int m_entryCount = 0;
     int m_currentEntry = -1;  // the entry the reader stands on, -1 when unknown
     int m_openEntry = -1;
