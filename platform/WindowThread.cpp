@@ -32,8 +32,11 @@ struct Message {
 };
 
 // Lives on the sender's stack; the receiver stops touching it once finished is set under the lock.
+struct ThreadQueue;
+
 struct SentMessage {
   Message message;
+  ThreadQueue* sender = nullptr;  // null when the sending thread has no queue
   LRESULT result = 0;
   bool finished = false;
 };
@@ -81,6 +84,18 @@ WindowState& State() {
 
 using Lock = std::unique_lock<std::mutex>;
 
+// A sender with a queue of its own waits on that queue, so that it can handle sends made to it meanwhile.
+void FinishLocked(SentMessage& sent, LRESULT result) {
+  ThreadQueue* sender = sent.sender;
+  sent.result = result;
+  sent.finished = true;
+  if (sender) {
+    sender->wake.notify_all();
+  } else {
+    State().sentFinished.notify_all();
+  }
+}
+
 std::vector<Message> DetachWindowLocked(ThreadQueue& queue, HWND window) {
   std::vector<Message> dropped;
   auto isFor = [window](const Message& m) { return m.window == window; };
@@ -89,12 +104,14 @@ std::vector<Message> DetachWindowLocked(ThreadQueue& queue, HWND window) {
   for (SentMessage* sent : queue.sent) {
     if (sent->message.window == window) {
       dropped.push_back(sent->message);
-      sent->finished = true;
     }
   }
+  std::vector<SentMessage*> released;
+  std::copy_if(queue.sent.begin(), queue.sent.end(), std::back_inserter(released),
+               [window](const SentMessage* s) { return s->message.window == window; });
   std::erase_if(queue.sent, [window](const SentMessage* s) { return s->message.window == window; });
+  for (SentMessage* sent : released) FinishLocked(*sent, 0);
   std::erase_if(queue.timers, [window](const auto& entry) { return entry.first.first == window; });
-  State().sentFinished.notify_all();
   return dropped;
 }
 
@@ -174,9 +191,7 @@ Step DispatchSentLocked(Lock& lock, ThreadQueue& queue) {
   Message message = sent->message;
   LRESULT result = CallLocked(lock, message);
   // A sent message is taken out of the queue before its call, so a destroy during the call cannot release it.
-  sent->result = result;
-  sent->finished = true;
-  State().sentFinished.notify_all();
+  FinishLocked(*sent, result);
   return Step::Dispatched;
 }
 
@@ -238,6 +253,21 @@ std::optional<Clock::time_point> DeadlineAfter(int timeoutMs) {
   return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
+// Like Windows, a window thread blocked in a send still handles what other threads send to it.
+void WaitForReplyLocked(Lock& lock, SentMessage& sent) {
+  if (!sent.sender) {
+    State().sentFinished.wait(lock, [&sent] { return sent.finished; });
+    return;
+  }
+  while (!sent.finished) {
+    if (sent.sender->sent.empty()) {
+      sent.sender->wake.wait(lock);
+    } else {
+      DispatchSentLocked(lock, *sent.sender);
+    }
+  }
+}
+
 }  // namespace
 
 HWND CreateHiddenWindow(WindowProc proc, DiscardProc discard) {
@@ -283,11 +313,11 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool* a
     lock.unlock();
     return target->proc(window, msg, wParam, lParam);
   }
-  SentMessage sent{Message{window, msg, wParam, lParam}};
+  SentMessage sent{Message{window, msg, wParam, lParam}, CurrentQueueIfAny()};
   target->owner->sent.push_back(&sent);
   target->owner->wake.notify_all();
   if (State().sendQueuedHook) State().sendQueuedHook(window);
-  State().sentFinished.wait(lock, [&sent] { return sent.finished; });
+  WaitForReplyLocked(lock, sent);
   return sent.result;
 }
 

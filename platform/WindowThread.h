@@ -39,7 +39,7 @@ bool IsWindow(HWND window);
 // Any thread; false when the window does not exist (the caller keeps the payload).
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // On the owning thread a direct call; from another thread blocks until the owner has handled it and returns the
-// handler's result. Returns 0 when the window does not exist or is destroyed before handling the message.
+// handler's result. While blocked, a sender that owns windows itself handles messages sent to them. Returns 0 when the window does not exist or is destroyed before handling the message.
 // accepted (optional) tells whether the window took the message (handled, or dropped through its discard proc);
 // when false nothing was delivered and the caller keeps the payload.
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool* accepted = nullptr);
@@ -56,7 +56,8 @@ ThreadHandle CurrentThread();
 int RunMessageLoop();
 // Asks the calling thread's message loop to end.
 void PostQuitMessage(int code);
-// Any thread. A request made before the loop runs ends the next loop at once. False when the thread is gone.
+// Any thread (not from inside a signal handler: use a thread that waits for signals). A request made before the
+// loop runs ends the next loop at once. False when the thread is gone.
 bool RequestQuit(ThreadHandle thread, int code);
 // Dispatches everything due now (each due timer at most once) and returns; true when anything was dispatched.
 // A pending quit request stays pending for the enclosing message loop.

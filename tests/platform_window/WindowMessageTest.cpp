@@ -120,6 +120,29 @@ TEST(WindowMessage, CrossThreadSendReturnsHandlerResultOnlyAfterHandling) {
   loop.Invoke([&] { DestroyWindow(window); });
 }
 
+// A's handler sends to B, whose handler sends back to A while A is still blocked in its send.
+TEST(WindowMessage, WindowThreadBlockedInASendHandlesSendsMadeToIt) {
+  LoopThread threadA;
+  LoopThread threadB;
+  HWND windowA = 0;
+  HWND windowB = 0;
+  auto plusOne = [](HWND, UINT, WPARAM w, LPARAM) { return static_cast<LRESULT>(w + 1); };
+  threadB.Invoke([&] {
+    windowB = CreateHiddenWindow([&](HWND, UINT msg, WPARAM w, LPARAM l) {
+      return msg == kMsg ? SendMessage(windowA, kMsg + 1, w + 1, 0) : plusOne(0, msg, w, l);
+    });
+  });
+  threadA.Invoke([&] {
+    windowA = CreateHiddenWindow([&](HWND, UINT msg, WPARAM w, LPARAM l) {
+      return msg == kMsg ? SendMessage(windowB, kMsg, w + 1, 0) : plusOne(0, msg, w, l);
+    });
+  });
+  std::thread outsider([&] { EXPECT_EQ(SendMessage(windowA, kMsg, 1, 0), 4); });
+  outsider.join();
+  threadA.Invoke([&] { DestroyWindow(windowA); });
+  threadB.Invoke([&] { DestroyWindow(windowB); });
+}
+
 TEST(WindowMessage, DispatchOrderIsSentThenPostedThenOneTickPerTimer) {
   Journal journal;
   HWND window = CreateHiddenWindow(Recorder(journal));
