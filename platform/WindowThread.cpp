@@ -96,21 +96,21 @@ void FinishLocked(SentMessage& sent, LRESULT result) {
   }
 }
 
+// Takes the window's queued messages and timers out; senders waiting on it are released with 0. Returns the
+// dropped messages for the discard proc.
 std::vector<Message> DetachWindowLocked(ThreadQueue& queue, HWND window) {
   std::vector<Message> dropped;
-  auto isFor = [window](const Message& m) { return m.window == window; };
-  std::copy_if(queue.posted.begin(), queue.posted.end(), std::back_inserter(dropped), isFor);
-  std::erase_if(queue.posted, isFor);
-  for (SentMessage* sent : queue.sent) {
-    if (sent->message.window == window) {
-      dropped.push_back(sent->message);
-    }
-  }
+  auto postedIsFor = [window](const Message& m) { return m.window == window; };
+  std::copy_if(queue.posted.begin(), queue.posted.end(), std::back_inserter(dropped), postedIsFor);
+  std::erase_if(queue.posted, postedIsFor);
+  auto sentIsFor = [window](const SentMessage* s) { return s->message.window == window; };
   std::vector<SentMessage*> released;
-  std::copy_if(queue.sent.begin(), queue.sent.end(), std::back_inserter(released),
-               [window](const SentMessage* s) { return s->message.window == window; });
-  std::erase_if(queue.sent, [window](const SentMessage* s) { return s->message.window == window; });
-  for (SentMessage* sent : released) FinishLocked(*sent, 0);
+  std::copy_if(queue.sent.begin(), queue.sent.end(), std::back_inserter(released), sentIsFor);
+  std::erase_if(queue.sent, sentIsFor);
+  for (SentMessage* sent : released) {
+    dropped.push_back(sent->message);
+    FinishLocked(*sent, 0);
+  }
   std::erase_if(queue.timers, [window](const auto& entry) { return entry.first.first == window; });
   return dropped;
 }
