@@ -1,0 +1,32 @@
+#pragma once
+// An array member of a record, as seen by the two engines. Implementations are constant table objects
+// (ProtoObjectArray, ProtoValueArray) that know the vector's element type.
+#include "selvane/codecs/ProtoFieldDesc.h"
+
+#include <jsoncpp/json/value.h>
+
+#include <set>
+
+// Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
+using ProtoFieldSet = const std::set<int>*;
+
+template <class Rec>
+class ProtoArray {
+public:
+    virtual void* Vector(Rec& rec) const = 0;
+    // Appends the elements of a JSON array to the vector; null elements are skipped, the first element that
+    // fails ends the reading with false (the items read before it stay).
+    virtual bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet selection) const = 0;
+    // Writes item i as element i; an empty vector leaves the array value as it is (null).
+    virtual bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet selection) const = 0;
+    // Resizes the vector to count and gives one descriptor per element, keyed with the array's key.
+    virtual void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const = 0;
+    // One descriptor per existing element.
+    virtual void ElementFields(void* vector, const char* key, ProtoFieldList& out) const = 0;
+    // The rows of one item (object elements only).
+    virtual void ItemFields(void* item, ProtoFieldList& out, ProtoFieldSet selection) const = 0;
+
+protected:
+    constexpr ProtoArray() = default;
+    ~ProtoArray() = default;  // constant tables are never deleted through this type
+};

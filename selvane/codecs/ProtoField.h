@@ -1,0 +1,97 @@
+#pragma once
+// One row of a field table: a JSON key bound to a member of the record type Rec by pointer to member, so a
+// table is a constant array and the kind of each row follows from the member's type.
+#include "selvane/codecs/ProtoArray.h"
+#include "selvane/codecs/ProtoFieldDesc.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+template <class Rec>
+class ProtoField {
+public:
+    // select: number of the row for codecs that filter item rows (0: the row is always kept).
+    constexpr ProtoField(const char* key, std::int32_t Rec::*member, std::int32_t optional = kProtoRequired,
+                         int select = 0)
+        : m_key(key), m_type(FLD_INT32), m_optional(optional), m_select(select), m_member(member)
+    {
+    }
+    constexpr ProtoField(const char* key, std::int64_t Rec::*member, std::int32_t optional = kProtoRequired,
+                         int select = 0)
+        : m_key(key), m_type(FLD_INT64), m_optional(optional), m_select(select), m_member(member)
+    {
+    }
+    constexpr ProtoField(const char* key, std::string Rec::*member, std::int32_t optional = kProtoRequired,
+                         int select = 0)
+        : m_key(key), m_type(FLD_STRING), m_optional(optional), m_select(select), m_member(member)
+    {
+    }
+    constexpr ProtoField(const char* key, std::wstring Rec::*member, std::int32_t optional = kProtoRequired,
+                         int select = 0)
+        : m_key(key), m_type(FLD_WSTRING), m_optional(optional), m_select(select), m_member(member)
+    {
+    }
+    constexpr ProtoField(const char* key, const ProtoArray<Rec>& array, std::int32_t optional = kProtoRequired)
+        : m_key(key), m_type(FLD_ARRAY), m_optional(optional), m_select(0), m_member(&array)
+    {
+    }
+
+    const char* Key() const { return m_key; }
+    bool IsArray() const { return m_type == FLD_ARRAY; }
+    const ProtoArray<Rec>& Array() const { return *std::get<const ProtoArray<Rec>*>(m_member); }
+    bool Selected(ProtoFieldSet selection) const
+    {
+        return m_select == 0 || selection == nullptr || selection->empty() || selection->count(m_select) != 0;
+    }
+
+    ProtoFieldDesc Bind(Rec& rec) const
+    {
+        void* member = std::visit(
+            [&rec](auto pointer) -> void* {
+                if constexpr (std::is_pointer_v<decltype(pointer)>)
+                    return pointer->Vector(rec);
+                else
+                    return &(rec.*pointer);
+            },
+            m_member);
+        return ProtoFieldDesc{m_optional, m_type, member, m_key};
+    }
+
+private:
+    const char* m_key;
+    ProtoFieldType m_type;
+    std::int32_t m_optional;
+    int m_select;
+    std::variant<std::int32_t Rec::*, std::int64_t Rec::*, std::string Rec::*, std::wstring Rec::*,
+                 const ProtoArray<Rec>*>
+        m_member;
+};
+
+template <class Rec>
+using ProtoTable = std::span<const ProtoField<Rec>>;
+
+// Appends the descriptors of the selected rows; scalar rows only unless withArrays.
+template <class Rec>
+void BindProtoFields(ProtoTable<Rec> table, Rec& rec, ProtoFieldList& out, ProtoFieldSet selection = nullptr,
+                     bool withArrays = false)
+{
+    out.reserve(out.size() + table.size());
+    for (const ProtoField<Rec>& row : table)
+        if ((withArrays || !row.IsArray()) && row.Selected(selection))
+            out.push_back(row.Bind(rec));
+}
+
+// Descriptors of a small scalar table on the stack.
+template <class Rec, std::size_t N>
+std::array<ProtoFieldDesc, N> BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec)
+{
+    std::array<ProtoFieldDesc, N> fields;
+    for (std::size_t i = 0; i < N; ++i)
+        fields[i] = table[i].Bind(rec);
+    return fields;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Base of every message codec: whole-text parsing and writing, the message headers, the field-table engine
+// (flat codecs) and the descriptor engine (generic codecs). A codec lives on the caller's stack around
+// records the caller owns and never throws.
+#include "selvane/codecs/ProtoFieldDesc.h"
+#include "selvane/codecs/ProtoHead.h"
+
+#include <jsoncpp/json/value.h>
+
+#include <span>
+#include <string>
+
+class CProtoParseBase {
+public:
+    // Deepest level the descriptor engine walks (root = 0).
+    static constexpr int kMaxTreeDepth = 10;
+
+    CProtoParseBase() = default;
+    CProtoParseBase(const CProtoParseBase&) = default;
+    CProtoParseBase& operator=(const CProtoParseBase&) = default;
+    virtual ~CProtoParseBase();
+
+    virtual bool ParseReqJson(const Json::Value& root) = 0;
+    virtual bool ParseRetJson(const Json::Value& root) = 0;
+    virtual bool MakeReqJson(Json::Value& root) = 0;
+    virtual bool MakeRetJson(Json::Value& root) = 0;
+
+    // Descriptor providers of the generic codecs; the base gives none.
+    virtual void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data);
+    virtual void GetMakeObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data);
+    virtual void GetParseArrFields(bool bReq, int depth, const char* key, int count, ProtoFieldList& fields,
+                                   void* data);
+    virtual void GetMakeArrFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data);
+
+    // Trailing CR and LF are dropped; less than 2 bytes left, unparsable text or too deep nesting: false.
+    // Text after the first complete value is ignored.
+    static bool ParseJsonText(const char* text, int len, Json::Value& root);
+    // Compact text with sorted keys and raw UTF-8, ended by "\r\n\r\n".
+    static bool SerializeJson(const Json::Value& root, std::string& text);
+    // "Protocol" of the root; 0 when missing or not a string.
+    static int GetProtocolID(const Json::Value& root);
+
+    static bool ParseReqHead(const Json::Value& root, ProtoHead& head);
+    static bool ParseRetHead(const Json::Value& root, ProtoHead& head);
+    static bool MakeReqHead(Json::Value& root, const ProtoHead& head);
+    static bool MakeRetHead(Json::Value& root, const ProtoHead& head);
+    static void GetReqHeadFields(ProtoFieldList& fields, ProtoHead* head);
+    static void GetRetHeadFields(ProtoFieldList& fields, ProtoHead* head);
+
+    // Field-table engine: scalar fields in order; a failing required field stops the walk with false.
+    static bool ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields);
+    static bool MakeJsonFields(Json::Value& object, std::span<const ProtoFieldDesc> fields);
+
+    // Descriptor engine, driven by the four providers.
+    bool ParseJsonTree(const Json::Value& node, bool bReq, const char* key, void* data, int depth);
+    bool MakeJsonTree(Json::Value& node, bool bReq, const char* key, void* data, int depth, bool isObject);
+
+    // Appends a descriptor when the member is set and the type is 1-6.
+    static void AddFieldDesc(ProtoFieldList& fields, std::int32_t optional, std::int32_t type, void* member,
+                             const char* key);
+    // Array elements of types 1-4: integers as JSON integers, texts as JSON strings.
+    static bool ParseArrElement(const Json::Value& array, int index, const ProtoFieldDesc& field);
+    static bool MakeArrElement(Json::Value& array, int index, const ProtoFieldDesc& field);
+
+    ProtoHead* m_pReq = nullptr;
+    ProtoHead* m_pRet = nullptr;
+
+private:
+    struct TreeScratch;
+    bool ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
+                       TreeScratch& scratch);
+    bool ParseTreeObject(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
+                         TreeScratch& scratch);
+    bool ParseTreeArray(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
+                        TreeScratch& scratch);
+    bool MakeTreeNode(Json::Value& node, bool bReq, const char* key, void* data, int depth, bool isObject,
+                      TreeScratch& scratch);
+    bool MakeTreeObject(Json::Value& node, bool bReq, const char* key, void* data, int depth,
+                        TreeScratch& scratch);
+    bool MakeTreeArray(Json::Value& node, bool bReq, const char* key, void* data, int depth,
+                       TreeScratch& scratch);
+};
