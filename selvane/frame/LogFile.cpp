@@ -80,10 +80,13 @@ struct LogRegistry {
     std::map<std::string, std::shared_ptr<CLogFile>> logs;
 };
 
+// Built before and destroyed after every other static object of the library, so that the plug-in
+// object, deleted when the library unloads, can still log.
+__attribute__((init_priority(101))) LogRegistry g_logRegistry;
+
 LogRegistry& Registry()
 {
-    static LogRegistry registry;
-    return registry;
+    return g_logRegistry;
 }
 
 }  // namespace

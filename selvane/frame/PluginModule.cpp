@@ -1,0 +1,162 @@
+#include "selvane/frame/PluginModule.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "platform/MessageBox.h"
+#include "selvane/codecs/ProtoBasicPrice.h"
+#include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/frame/LogFile.h"
+#include "selvane/hostapi/GUID.h"
+
+namespace {
+
+void ApiLog(const std::string& text) {
+    if (CLogFile* log = GetApiLogFile()) log->WriteLine(text.c_str());
+}
+
+// A line that may carry a trading password (any spelling of the key, also one written with \u escapes)
+// is logged without its text.
+bool MayHoldPassword(std::string_view line) {
+    static constexpr std::string_view kKey = "password";
+    if (line.find("\\u") != std::string_view::npos) return true;
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    return std::search(line.begin(), line.end(), kKey.begin(), kKey.end(),
+                       [&](char a, char b) { return lower(a) == b; }) != line.end();
+}
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+}  // namespace
+
+CPluginModule::CPluginModule() = default;
+
+CPluginModule::~CPluginModule() {
+    UnInit();
+    m_lineFramer.Clear();
+}
+
+void CPluginModule::Init(IHostCore* host) {
+    if (host == nullptr || m_pHostCore != nullptr) return;
+    m_pHostCore = host;
+    m_msgHandler.m_pEventInterface = this;
+    m_msgHandler.CreateMsgWnd();
+    m_lineFramer.Reserve();
+    m_network.Start(this);
+    m_quoteServer.Init(host, &m_network);
+    m_hkTradeServer.Init(host, &m_network);
+    m_usTradeServer.Init(host, &m_network);
+}
+
+int CPluginModule::UnInit() {
+    if (m_pHostCore == nullptr) return 0;
+    m_pHostCore = nullptr;  // from here on network events are discarded
+    m_quoteServer.UnInit();
+    m_hkTradeServer.UnInit();
+    m_usTradeServer.UnInit();
+    m_network.Stop();
+    m_lineFramer.Clear();
+    m_msgHandler.DestroyWindow();
+    m_msgHandler.m_pEventInterface = nullptr;
+    return 0;
+}
+
+const wchar_t* CPluginModule::GetName() { return L"Selvane"; }
+
+GUID CPluginModule::GetGUID() { return PLUGIN_GUID_SELVANE; }
+
+int CPluginModule::ShowDialog(void*) { return platform::MessageBox(L"Selvane对话框", L""); }
+
+void CPluginModule::GetQuoteInfoCallback(void** out) {
+    if (out != nullptr) *out = static_cast<IQuoteInfoCallback*>(&m_quoteServer);
+}
+void CPluginModule::GetQuoteKLCallback(void** out) {
+    if (out != nullptr) *out = static_cast<IQuoteKLCallback*>(&m_quoteServer);
+}
+void CPluginModule::GetTradeCallBack_HK(void** out) {
+    if (out != nullptr) *out = static_cast<ITradeCallBack_HK*>(&m_hkTradeServer);
+}
+void CPluginModule::GetTradeCallBack_US(void** out) {
+    if (out != nullptr) *out = static_cast<ITradeCallBack_US*>(&m_usTradeServer);
+}
+
+void CPluginModule::DeliverNetworkEvent(int event, SOCKET s) {
+    // Returns only after the window thread has handled the event.
+    m_msgHandler.SendEvent(event, s, 0);
+}
+
+void CPluginModule::OnRecv(SOCKET s) { DeliverNetworkEvent(MSG_EVENT_SOCKET_RECV, s); }
+void CPluginModule::OnSend(SOCKET) {}
+void CPluginModule::OnClose(SOCKET s) { DeliverNetworkEvent(MSG_EVENT_SOCKET_CLOSED, s); }
+
+void CPluginModule::OnMsgEvent(int event, int param1, int) {
+    if (m_pHostCore == nullptr) return;
+    const SOCKET s = param1;
+    if (event == MSG_EVENT_SOCKET_RECV) {
+        ProcessRecvData(s);
+    } else if (event == MSG_EVENT_SOCKET_CLOSED) {
+        m_quoteServer.NotifySocketClosed(s);
+        m_hkTradeServer.NotifySocketClosed(s);
+        m_usTradeServer.NotifySocketClosed(s);
+        m_lineFramer.Drop(s);
+    }
+}
+
+void CPluginModule::ProcessRecvData(SOCKET s) {
+    if (s == INVALID_SOCKET) return;
+    while (m_network.GetRecvData(s, m_recvScratch)) {
+        if (m_recvScratch.empty()) break;
+        m_lineFramer.Frame(
+            s, m_recvScratch.data(), m_recvScratch.size(),
+            [&](const char* line, std::size_t length) { ParseRecvData(s, line, static_cast<int>(length)); },
+            [&] {
+                ApiLog("CPluginModule::ProcessRecvData Error : line longer than " +
+                       std::to_string(CLineFramer::kMaxPendingLength) + " bytes discarded, socket=" +
+                       std::to_string(s));
+            });
+    }
+}
+
+void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
+    if (line == nullptr || len <= 2) return;
+    Json::Value root;
+    if (!CProtoParseBase::ParseJsonText(line, len, root)) {
+        LogUnparsableLine(line, len);
+        return;
+    }
+    const int protocol = CProtoParseBase::GetProtocolID(root);
+    if (InRange(protocol, 1001, 1999)) {
+        m_quoteServer.SetQuoteReqData(protocol, root, s);
+    } else if (InRange(protocol, 6003, 6999)) {
+        m_hkTradeServer.SetTradeReqData(protocol, root, s);
+    } else if (InRange(protocol, 7003, 7999)) {
+        m_usTradeServer.SetTradeReqData(protocol, root, s);
+    } else {
+        SendProtocolError(s, protocol);
+    }
+}
+
+void CPluginModule::LogUnparsableLine(const char* line, int len) {
+    const std::string_view text(line, static_cast<std::size_t>(len));
+    std::string entry = "CPluginModule::ParseRecvData Error : ";
+    entry += " bufLen=" + std::to_string(len) + " Str=";
+    if (!MayHoldPassword(text)) entry.append(text);
+    ApiLog(entry);
+}
+
+void CPluginModule::SendProtocolError(SOCKET s, int protocol) {
+    BasicPrice_Ret ret;
+    ret.Version = 1;
+    ret.Protocol = protocol;
+    ret.ErrCode = 403;
+    ret.ErrDesc = "协议命令号错误";
+    CProtoBasicPrice codec(nullptr, &ret);
+    Json::Value root;
+    std::string text;
+    if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+    m_network.SendData(s, text.data(), static_cast<int>(text.size()));
+}

@@ -1,0 +1,571 @@
+#include "selvane/frame/PluginNetwork.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/DebugOutput.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/WindowThread.h"
+#include "selvane/frame/LogFile.h"
+#include "selvane/hostapi/IPluginNetEvent.h"
+
+namespace {
+
+// Handles are process-wide and never reused, so a late event for a closed connection can never be taken
+// for a newer one.
+std::atomic<SOCKET> g_nextSocketHandle{1};
+
+constexpr std::size_t kMaxPooledBlocks = 16;
+
+void ApiLog(const std::string& text) {
+    if (CLogFile* log = GetApiLogFile()) log->WriteLine(text.c_str());
+}
+
+std::string ReasonText(const char* format, int bytes, int bad) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, bytes, bad);
+    return buffer;
+}
+
+bool IsLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+
+}  // namespace
+
+CPluginNetwork::Wakeup::Wakeup() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+CPluginNetwork::Wakeup::~Wakeup() {
+    if (m_fd >= 0) close(m_fd);
+}
+void CPluginNetwork::Wakeup::Signal() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(m_fd, &one, sizeof one);
+}
+void CPluginNetwork::Wakeup::Drain() {
+    std::uint64_t count;
+    [[maybe_unused]] ssize_t n = read(m_fd, &count, sizeof count);
+}
+
+CPluginNetwork::CPluginNetwork() = default;
+
+CPluginNetwork::~CPluginNetwork() {
+    Stop();
+    CloseClientConnections();
+    std::lock_guard pool(m_poolLock);
+    for (TransDataInfo* block : m_blockPool) delete block;
+    m_blockPool.clear();
+}
+
+void CPluginNetwork::Start(IPluginNetEvent* sink) {
+    if (sink == nullptr || m_bStarted) return;
+    m_bStarted = true;
+    m_pSink = sink;
+    m_stopRequested = false;
+    m_runningThreads = 3;
+    m_threadsEnded.Reset();
+    m_listenerConfigured.Reset();
+    m_acceptThread = std::thread(AccpetThreadProc, this);
+    m_sendThread = std::thread(SendThreadProc, this);
+    m_recvThread = std::thread(RecvThreadProc, this);
+    // The services are initialised only once the listener is set up (or has failed).
+    m_listenerConfigured.Wait(-1);
+}
+
+void CPluginNetwork::Stop() {
+    if (!m_bStarted) return;
+    m_bStarted = false;
+    m_stopRequested = true;
+    m_acceptWake.Signal();
+    m_sendWake.Signal();
+    m_recvWake.Signal();
+    // A network thread may be waiting in a synchronous hand-off to this very thread: keep handling sent
+    // messages until all three have ended.
+    platform::WaitForEventDispatchingSent(m_threadsEnded, -1);
+    m_acceptThread.join();
+    m_sendThread.join();
+    m_recvThread.join();
+    m_pSink = nullptr;
+    FreeAll();
+    CloseClientConnections();
+}
+
+void CPluginNetwork::ThreadEnded() {
+    if (--m_runningThreads == 0) m_threadsEnded.Set();
+}
+
+unsigned CPluginNetwork::AccpetThreadProc(CPluginNetwork* self) {
+    self->AccpetLoop();
+    self->ThreadEnded();
+    return 0;
+}
+unsigned CPluginNetwork::SendThreadProc(CPluginNetwork* self) {
+    self->SendLoop();
+    self->ThreadEnded();
+    return 0;
+}
+unsigned CPluginNetwork::RecvThreadProc(CPluginNetwork* self) {
+    self->RecvLoop();
+    self->ThreadEnded();
+    return 0;
+}
+
+TransDataInfo* CPluginNetwork::NewBlock(std::int32_t id, int capacity) {
+    TransDataInfo* block = nullptr;
+    if (capacity == kMinSendBlockSize) {
+        std::lock_guard pool(m_poolLock);
+        if (!m_blockPool.empty()) {
+            block = m_blockPool.back();
+            m_blockPool.pop_back();
+        }
+    }
+    if (block == nullptr) {
+        block = new (std::nothrow) TransDataInfo;
+        if (block == nullptr) return nullptr;
+        block->buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+        if (!block->buffer) {
+            delete block;
+            return nullptr;
+        }
+        block->capacity = capacity;
+    }
+    block->id = id;
+    block->done = block->complete = block->posted = 0;
+    block->length = 0;
+    return block;
+}
+
+void CPluginNetwork::FreeBlock(TransDataInfo* block) {
+    if (block->capacity == kMinSendBlockSize) {
+        std::lock_guard pool(m_poolLock);
+        if (m_blockPool.size() < kMaxPooledBlocks) {
+            m_blockPool.push_back(block);
+            return;
+        }
+    }
+    delete block;
+}
+
+// ---- window thread -------------------------------------------------------------------------------------
+
+void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
+    if (s == INVALID_SOCKET || data == nullptr || len <= 0) return;
+    {
+        std::lock_guard lock(m_sendLock);
+        if (m_sendContexts.find(s) == m_sendContexts.end()) return;
+        std::list<TransDataInfo*>& queue = m_sendQueues[s];
+        TransDataInfo* last = queue.empty() ? nullptr : queue.back();
+        // Only the last block may grow, so that replies leave in the order they were queued.
+        if (last == nullptr || last->posted || last->done || last->capacity - last->length < len) {
+            const int capacity = std::max(kMinSendBlockSize, len);
+            last = NewBlock(m_nSendBlockId++, capacity);
+            if (last == nullptr) {
+                ApiLog("CPluginNetwork::SendData - new TransDataInfo Error, Len=" + std::to_string(capacity));
+                return;
+            }
+            queue.push_back(last);
+        }
+        std::memcpy(last->buffer.get() + last->length, data, static_cast<std::size_t>(len));
+        last->length += len;
+    }
+    if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
+}
+
+bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
+    if (s == 0 || s == INVALID_SOCKET) return false;
+    std::lock_guard lock(m_recvLock);
+    auto found = m_recvBlocks.find(s);
+    if (found == m_recvBlocks.end()) return false;
+    std::list<TransDataInfo*>& blocks = found->second;
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if ((*it)->done) {
+            FreeBlock(*it);
+            it = blocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (TransDataInfo* block : blocks) {
+        if (block->complete && !block->done) {
+            block->done = 1;
+            out.assign(block->buffer.get(), static_cast<std::size_t>(block->length));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPluginNetwork::IsWaitToClose(SOCKET s) {
+    std::lock_guard lock(m_socketLock);
+    return std::find(m_waitToClose.begin(), m_waitToClose.end(), s) != m_waitToClose.end();
+}
+
+// ---- connections ---------------------------------------------------------------------------------------
+
+void CPluginNetwork::SetNewConnectSocket(SOCKET s, int fd) {
+    if (s == INVALID_SOCKET) return;
+    {
+        std::lock_guard lock(m_socketLock);
+        m_connections.push_back({s, fd});
+    }
+    {
+        std::lock_guard lock(m_sendLock);
+        m_sendContexts[s] = new SocketIOContext{s, fd, {}, 0};
+    }
+    {
+        std::lock_guard lock(m_recvLock);
+        m_recvContexts[s] = new SocketIOContext{s, fd, {}, 0};
+    }
+    m_recvWake.Signal();
+}
+
+void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
+    // Both directions go first, so that bytes of s that were received but not yet taken are never
+    // processed after the services have dropped s, and nothing more is sent to it.
+    RemoveRecvSocket(s);
+    RemoveSendSocket(s);
+    std::lock_guard lock(m_socketLock);
+    // A connection is reported once, however many threads see it close.
+    if (std::find(m_reportedClosed.begin(), m_reportedClosed.end(), s) != m_reportedClosed.end()) return;
+    m_reportedClosed.push_back(s);
+    if (m_pSink != nullptr) m_pSink->OnClose(s);
+    m_waitToClose.push_back(s);
+    if (reason != nullptr) {
+        ApiLog("CPluginNetwork::NotifySocketClosed socket=" + std::to_string(s) + " Reason:" + reason);
+    }
+    m_acceptWake.Signal();
+}
+
+void CPluginNetwork::CloseWaitSockets() {
+    std::vector<SOCKET> taken;
+    {
+        std::lock_guard lock(m_socketLock);
+        taken.swap(m_waitToClose);
+    }
+    if (taken.empty()) return;
+    for (SOCKET s : taken) {
+        RemoveRecvSocket(s);
+        RemoveSendSocket(s);
+    }
+    // The descriptor is closed only once no context refers to it any more.
+    std::lock_guard lock(m_socketLock);
+    for (SOCKET s : taken) {
+        auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                               [s](const Connection& c) { return c.socket == s; });
+        if (it != m_connections.end()) {
+            close(it->fd);
+            m_connections.erase(it);
+        }
+        std::erase(m_reportedClosed, s);
+    }
+}
+
+void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
+    std::lock_guard lock(m_recvLock);
+    if (auto it = m_recvContexts.find(s); it != m_recvContexts.end()) {
+        delete it->second;
+        m_recvContexts.erase(it);
+    }
+    if (auto it = m_recvBlocks.find(s); it != m_recvBlocks.end()) {
+        for (TransDataInfo* block : it->second) FreeBlock(block);
+        m_recvBlocks.erase(it);
+    }
+}
+
+void CPluginNetwork::RemoveSendSocket(SOCKET s) {
+    std::lock_guard lock(m_sendLock);
+    if (auto it = m_sendContexts.find(s); it != m_sendContexts.end()) {
+        delete it->second;
+        m_sendContexts.erase(it);
+    }
+    if (auto it = m_sendQueues.find(s); it != m_sendQueues.end()) {
+        for (TransDataInfo* block : it->second) FreeBlock(block);
+        m_sendQueues.erase(it);
+    }
+}
+
+void CPluginNetwork::FreeAll() {
+    std::vector<SOCKET> sockets;
+    {
+        std::lock_guard lock(m_sendLock);
+        for (auto& [s, ctx] : m_sendContexts) sockets.push_back(s);
+        for (auto& [s, queue] : m_sendQueues) sockets.push_back(s);
+    }
+    {
+        std::lock_guard lock(m_recvLock);
+        for (auto& [s, ctx] : m_recvContexts) sockets.push_back(s);
+        for (auto& [s, blocks] : m_recvBlocks) sockets.push_back(s);
+    }
+    for (SOCKET s : sockets) {
+        RemoveSendSocket(s);
+        RemoveRecvSocket(s);
+    }
+}
+
+void CPluginNetwork::CloseClientConnections() {
+    std::lock_guard lock(m_socketLock);
+    for (const Connection& c : m_connections) close(c.fd);
+    m_connections.clear();
+    m_waitToClose.clear();
+    m_reportedClosed.clear();
+}
+
+// ---- accept thread -------------------------------------------------------------------------------------
+
+int CPluginNetwork::OpenListener() {
+    int port = kDefaultPort;
+    std::string address = "127.0.0.1";
+    const std::string config = platform::GetModuleDirectory(reinterpret_cast<const void*>(&g_nextSocketHandle)) + "config.ini";
+    if (access(config.c_str(), F_OK) == 0) {
+        port = static_cast<int>(platform::GetPrivateProfileInt("selvane", "port", kDefaultPort, config.c_str()));
+        char ip[16] = {};
+        platform::GetPrivateProfileString("selvane", "ip", "", ip, sizeof ip, config.c_str());
+        if (ip[0] != '\0') address = ip;
+    }
+
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (listener < 0) return -1;
+    const int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in bindAddress{};
+    bindAddress.sin_family = AF_INET;
+    bindAddress.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&bindAddress), sizeof bindAddress) != 0 ||
+        listen(listener, 5) != 0) {
+        close(listener);
+        return -1;
+    }
+    if (!IsLoopback(bindAddress.sin_addr)) {
+        ApiLog("CPluginNetwork::AccpetLoop Warning - ip=" + address +
+               " is not a loopback address: the API is reachable from other machines");
+    }
+    sockaddr_in bound{};
+    socklen_t boundSize = sizeof bound;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundSize);
+    m_listenPort = ntohs(bound.sin_port);
+    return listener;
+}
+
+void CPluginNetwork::AcceptOne(int listener) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    CloseWaitSockets();
+    std::size_t count;
+    {
+        std::lock_guard lock(m_socketLock);
+        count = m_connections.size();
+    }
+    if (count < kMaxConnections) {
+        SetNewConnectSocket(g_nextSocketHandle++, fd);
+    } else {
+        ApiLog("CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = " +
+               std::to_string(kMaxConnections));
+        close(fd);
+    }
+}
+
+void CPluginNetwork::AccpetLoop() {
+    ApiLog("CPluginNetwork::AccpetLoop begin ...");
+    const int listener = OpenListener();
+    m_listenerConfigured.Set();
+    if (listener < 0) return;  // no listener, no connections; the other threads run on
+    pollfd fds[2] = {{m_acceptWake.Fd(), POLLIN, 0}, {listener, POLLIN, 0}};
+    while (true) {
+        if (m_stopRequested) {
+            ApiLog("CPluginNetwork::AccpetLoop wait exit");
+            break;
+        }
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) m_acceptWake.Drain();
+        if (m_stopRequested) continue;
+        CloseWaitSockets();
+        if (fds[1].revents & POLLIN) AcceptOne(listener);
+    }
+    close(listener);
+    m_listenPort = 0;
+    ApiLog("CPluginNetwork::AccpetLoop end...");
+}
+
+// ---- receive thread ------------------------------------------------------------------------------------
+
+void CPluginNetwork::PostReceives() {
+    std::lock_guard lock(m_recvLock);
+    for (auto& [s, ctx] : m_recvContexts) {
+        if (!ctx->posted.empty()) continue;
+        TransDataInfo* block = NewBlock(m_nRecvBlockId++, kRecvBlockSize);
+        if (block == nullptr) {
+            ApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
+            continue;
+        }
+        block->posted = 1;
+        block->length = kRecvBlockSize;
+        ctx->posted.push_back(block);
+        m_recvBlocks[s].push_back(block);
+    }
+}
+
+void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
+    std::unique_lock lock(m_recvLock);
+    auto found = m_recvContexts.find(s);
+    if (found == m_recvContexts.end() || found->second->posted.empty()) return;
+    SocketIOContext& ctx = *found->second;
+    TransDataInfo* block = ctx.posted.front();
+    const ssize_t received = recv(ctx.fd, block->buffer.get(), static_cast<std::size_t>(block->capacity), 0);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (received <= 0) {
+        const int bad = received < 0 ? 1 : 0;
+        lock.unlock();
+        RemoveRecvSocket(s);
+        const std::string reason = ReasonText("RecvLoop - BytesTrans=%d  badSocket=%d", 0, bad);
+        NotifySocketClosed(s, reason.c_str());
+        return;
+    }
+    if (revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+        // The peer closed together with this data: it is discarded with the connection.
+        lock.unlock();
+        RemoveRecvSocket(s);
+        NotifySocketClosed(s, " RecvLoop Check Close Error -  event waited");
+        return;
+    }
+    if (ctx.posted.size() != 1) {
+        platform::OutputDebugString("PluginNetork - Check Err vtFinishData.size() !\n");
+        ApiLog("CPluginNetwork::RecvLoop - Error vtDeliverData, socket=" + std::to_string(s) +
+               " size=" + std::to_string(ctx.posted.size()));
+    }
+    block->complete = 1;
+    block->posted = 0;
+    block->length = static_cast<std::int32_t>(received);
+    ctx.posted.clear();
+    IPluginNetEvent* sink = m_pSink;
+    lock.unlock();
+    if (sink != nullptr) sink->OnRecv(s);
+}
+
+void CPluginNetwork::RecvLoop() {
+    std::vector<pollfd> fds;
+    std::vector<SOCKET> sockets;
+    while (!m_stopRequested) {
+        PostReceives();
+        fds.assign(1, pollfd{m_recvWake.Fd(), POLLIN, 0});
+        sockets.assign(1, INVALID_SOCKET);
+        {
+            std::lock_guard lock(m_recvLock);
+            for (auto& [s, ctx] : m_recvContexts) {
+                if (ctx->posted.empty()) continue;
+                fds.push_back(pollfd{ctx->fd, POLLIN | POLLRDHUP, 0});
+                sockets.push_back(s);
+            }
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) m_recvWake.Drain();
+        for (std::size_t i = 1; i < fds.size() && !m_stopRequested; ++i) {
+            if (fds[i].revents != 0) CompleteReceive(sockets[i], fds[i].revents);
+        }
+    }
+}
+
+// ---- send thread ---------------------------------------------------------------------------------------
+
+// Sends as much of the posted blocks as the socket takes now; false when the connection failed.
+bool CPluginNetwork::SendPosted(SocketIOContext& ctx) {
+    iovec parts[64];
+    while (!ctx.posted.empty()) {
+        int count = 0;
+        for (std::size_t i = 0; i < ctx.posted.size() && count < 64; ++i, ++count) {
+            const std::size_t skip = i == 0 ? ctx.sentOffset : 0;
+            parts[count].iov_base = ctx.posted[i]->buffer.get() + skip;
+            parts[count].iov_len = static_cast<std::size_t>(ctx.posted[i]->length) - skip;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t sent = sendmsg(ctx.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        // Only what the socket took counts as sent; the rest stays posted for the next round.
+        while (sent > 0) {
+            TransDataInfo* first = ctx.posted.front();
+            const std::size_t left = static_cast<std::size_t>(first->length) - ctx.sentOffset;
+            if (static_cast<std::size_t>(sent) < left) {
+                ctx.sentOffset += static_cast<std::size_t>(sent);
+                return true;
+            }
+            sent -= static_cast<ssize_t>(left);
+            first->complete = first->done = 1;
+            ctx.posted.erase(ctx.posted.begin());
+            ctx.sentOffset = 0;
+        }
+    }
+    return true;
+}
+
+void CPluginNetwork::FreeDoneSendBlocks(SOCKET s) {
+    std::list<TransDataInfo*>& queue = m_sendQueues[s];
+    for (auto it = queue.begin(); it != queue.end();) {
+        if ((*it)->done) {
+            FreeBlock(*it);
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed) {
+    std::lock_guard lock(m_sendLock);
+    for (auto& [s, ctx] : m_sendContexts) {
+        if (ctx->posted.empty()) {
+            for (TransDataInfo* block : m_sendQueues[s]) {
+                if (block->posted || block->done || block->complete) continue;
+                block->posted = 1;
+                ctx->posted.push_back(block);
+            }
+            if (ctx->posted.empty()) continue;
+        }
+        if (!SendPosted(*ctx)) {
+            failed.push_back(s);
+        } else if (ctx->posted.empty()) {
+            FreeDoneSendBlocks(s);
+            sent.push_back(s);
+        }
+    }
+}
+
+void CPluginNetwork::SendLoop() {
+    std::vector<SOCKET> sent;
+    std::vector<SOCKET> failed;
+    std::vector<pollfd> fds;
+    while (!m_stopRequested) {
+        m_sendWakePending = false;
+        sent.clear();
+        failed.clear();
+        GatherSends(sent, failed);
+        for (SOCKET s : sent) {
+            if (IPluginNetEvent* sink = m_pSink) sink->OnSend(s);
+        }
+        for (SOCKET s : failed) {
+            RemoveSendSocket(s);
+            const std::string reason = ReasonText("SendLoop - BytesTrans=%d  badSocket=%d", 0, 1);
+            NotifySocketClosed(s, reason.c_str());
+        }
+        fds.assign(1, pollfd{m_sendWake.Fd(), POLLIN, 0});
+        {
+            std::lock_guard lock(m_sendLock);
+            for (auto& [s, ctx] : m_sendContexts) {
+                if (!ctx->posted.empty()) fds.push_back(pollfd{ctx->fd, POLLOUT, 0});
+            }
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) m_sendWake.Drain();
+    }
+}

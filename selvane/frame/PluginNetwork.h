@@ -1,0 +1,122 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/WinTypes.h"
+#include "platform/WindowThread.h"
+#include "selvane/frame/SocketIOContext.h"
+#include "selvane/frame/TransDataInfo.h"
+
+class IPluginNetEvent;
+
+// The local API listener: TCP on IPv4 with an accept, a send and a receive thread. It owns every socket,
+// context and block; connections are known outside only by their never-reused SOCKET handles.
+class CPluginNetwork {
+public:
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kRecvBlockSize = 1048576;
+    static constexpr int kMinSendBlockSize = 1048576;
+    static constexpr int kDefaultPort = 11111;
+
+    CPluginNetwork();
+    ~CPluginNetwork();
+    CPluginNetwork(const CPluginNetwork&) = delete;
+    CPluginNetwork& operator=(const CPluginNetwork&) = delete;
+
+    void Start(IPluginNetEvent* sink);
+    void Stop();
+
+    void SendData(SOCKET s, const char* data, int len);
+    // Copies the next received block of s into out (reusing its capacity).
+    bool GetRecvData(SOCKET s, std::string& out);
+
+    bool IsWaitToClose(SOCKET s);
+
+    // The port the listener is bound to, 0 while there is none (for tests started on port 0).
+    int GetListenPort() const { return m_listenPort.load(); }
+
+private:
+    struct Connection {
+        SOCKET socket;
+        int fd;
+    };
+    // A wake-up for a thread sleeping in poll(): an eventfd.
+    class Wakeup {
+    public:
+        Wakeup();
+        ~Wakeup();
+        void Signal();
+        void Drain();
+        int Fd() const { return m_fd; }
+
+    private:
+        int m_fd;
+    };
+
+    void SetNewConnectSocket(SOCKET s, int fd);
+    void NotifySocketClosed(SOCKET s, const char* reason);
+    void CloseWaitSockets();
+    void RemoveRecvSocket(SOCKET s);
+    void RemoveSendSocket(SOCKET s);
+
+    void AccpetLoop();
+    void SendLoop();
+    void RecvLoop();
+    static unsigned AccpetThreadProc(CPluginNetwork* self);
+    static unsigned SendThreadProc(CPluginNetwork* self);
+    static unsigned RecvThreadProc(CPluginNetwork* self);
+
+    int OpenListener();
+    void AcceptOne(int listener);
+    void PostReceives();
+    void CompleteReceive(SOCKET s, short revents);
+    void GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed);
+    bool SendPosted(SocketIOContext& ctx);
+    void FreeDoneSendBlocks(SOCKET s);
+    void FreeAll();
+    void CloseClientConnections();
+    void ThreadEnded();
+
+    TransDataInfo* NewBlock(std::int32_t id, int capacity);
+    void FreeBlock(TransDataInfo* block);
+
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_stopRequested{false};
+    IPluginNetEvent* m_pSink = nullptr;
+    std::int32_t m_nSendBlockId = 1;
+    std::int32_t m_nRecvBlockId = 1;
+    std::thread m_acceptThread;
+    std::thread m_sendThread;
+    std::thread m_recvThread;
+    Wakeup m_acceptWake;
+    Wakeup m_sendWake;
+    Wakeup m_recvWake;
+    std::atomic<bool> m_sendWakePending{false};
+    std::atomic<int> m_runningThreads{0};
+    platform::Event m_threadsEnded;        // set by the last network thread to end
+    platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
+    std::atomic<int> m_listenPort{0};
+
+    std::recursive_mutex m_socketLock;
+    std::vector<Connection> m_connections;  // accept order
+    std::vector<SOCKET> m_waitToClose;
+    std::vector<SOCKET> m_reportedClosed;  // reported and not yet closed by the accept thread
+
+    std::recursive_mutex m_recvLock;
+    std::map<SOCKET, SocketIOContext*> m_recvContexts;
+    std::map<SOCKET, std::list<TransDataInfo*>> m_recvBlocks;
+
+    std::recursive_mutex m_sendLock;
+    std::map<SOCKET, SocketIOContext*> m_sendContexts;
+    std::map<SOCKET, std::list<TransDataInfo*>> m_sendQueues;
+
+    // Standard-size blocks are kept for reuse instead of being freed (guarded by m_poolLock only).
+    std::mutex m_poolLock;
+    std::vector<TransDataInfo*> m_blockPool;
+};

@@ -1,0 +1,94 @@
+#include "PluginHarness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+int FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+PluginHarness::PluginHarness(const std::string& configIni, hostsim::SimHostOptions options) : m_host(options) {
+    char pattern[] = "/tmp/vorn-e2e-XXXXXX";
+    m_folder = mkdtemp(pattern);
+    fs::create_directories(m_folder + "/plugin");
+    m_pluginPath = m_folder + "/plugin/libselvane.so";
+    fs::copy_file(SELVANE_PLUGIN_PATH, m_pluginPath);
+    std::string config = configIni;
+    if (config.empty()) {
+        m_port = FreeLoopbackPort();
+        config = "[selvane]\nport=" + std::to_string(m_port) + "\n";
+    }
+    std::ofstream(m_folder + "/plugin/config.ini") << config;
+    // The log goes below the roaming application-data folder.
+    setenv("XDG_DATA_HOME", (m_folder + "/xdg").c_str(), 1);
+}
+
+PluginHarness::~PluginHarness() {
+    Stop();
+    std::error_code ignored;
+    fs::remove_all(m_folder, ignored);
+}
+
+bool PluginHarness::Start(std::string& error) {
+    platform::Event ready;
+    m_windowThread = std::thread([this, &error, &ready] { WindowThreadMain(error, ready); });
+    ready.Wait(-1);
+    m_started = m_library.IsLoaded();
+    if (!m_started) m_windowThread.join();
+    return m_started;
+}
+
+void PluginHarness::WindowThreadMain(std::string& error, platform::Event& ready) {
+    if (!m_library.Load(m_pluginPath, error)) {
+        ready.Set();
+        return;
+    }
+    m_windowThreadHandle = platform::CurrentThread();
+    m_library.Module()->Init(m_host.Core());
+    m_host.AttachPlugin(*m_library.Module());
+    ready.Set();
+    platform::RunMessageLoop();
+    m_host.DetachPlugin();
+    m_library.Module()->UnInit();
+    m_library.Unload();
+}
+
+void PluginHarness::Stop() {
+    if (!m_started) return;
+    m_started = false;
+    platform::RequestQuit(m_windowThreadHandle, 0);
+    m_windowThread.join();
+}
+
+std::string PluginHarness::ReadApiLog() const {
+    const fs::path logs = m_folder + "/xdg/vorn/1.0/logs";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return {};
+}
+
+}  // namespace e2e

@@ -1,0 +1,47 @@
+#pragma once
+// Runs the built plug-in the way a host does, inside the test process: a copy of libselvane.so in a
+// folder of its own (with its own config.ini and log folder), loaded on a window thread that calls Init
+// with the simulated host and then runs the message loop until the harness stops it.
+#include <string>
+#include <thread>
+
+#include "hostsim/PluginLibrary.h"
+#include "hostsim/SimHost.h"
+#include "platform/WindowThread.h"
+
+namespace e2e {
+
+class PluginHarness {
+public:
+    // configIni: the text of config.ini beside the plug-in; empty means a config.ini with a free port.
+    explicit PluginHarness(const std::string& configIni = {}, hostsim::SimHostOptions options = {});
+    ~PluginHarness();
+
+    // Loads and initialises the plug-in; false with the reason in error.
+    bool Start(std::string& error);
+    void Stop();
+
+    int Port() const { return m_port; }
+    hostsim::SimHost& Host() { return m_host; }
+    // The plug-in's API log as it is now (empty when none was written).
+    std::string ReadApiLog() const;
+    const std::string& Folder() const { return m_folder; }
+    IVkPluginMoudle* Module() const { return m_library.Module(); }
+
+private:
+    void WindowThreadMain(std::string& error, platform::Event& ready);
+
+    std::string m_folder;
+    std::string m_pluginPath;
+    int m_port = 0;
+    hostsim::SimHost m_host;
+    hostsim::PluginLibrary m_library;
+    std::thread m_windowThread;
+    platform::ThreadHandle m_windowThreadHandle = 0;
+    bool m_started = false;
+};
+
+// A port nobody listens on right now.
+int FreeLoopbackPort();
+
+}  // namespace e2e
