@@ -86,10 +86,13 @@ bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const
 {
     static constexpr char kTrue[] = "true";
     static constexpr char kFalse[] = "false";
+    if (!ValidKey(key) || !value.isObject())
+        return false;
     try {
-        if (!HasMember(value, key))
+        const Json::Value* found = value.find(key, key + std::strlen(key));
+        if (found == nullptr)
             return false;
-        const Json::Value& member = *value.find(key, key + std::strlen(key));
+        const Json::Value& member = *found;
         if (member.isString())
             return member.getString(&begin, &end);
         if (member.isBool()) {
