@@ -277,7 +277,8 @@ void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& head
 
     if (verb == "POST" || !m_requestBody.empty())
     {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_requestBody.data());
+        // A POST without a body still sends Content-Length: 0; a GET with a body stays a GET.
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_requestBody.empty() ? "" : m_requestBody.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_requestBody.size()));
         if (verb != "POST")
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());

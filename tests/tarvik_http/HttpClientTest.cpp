@@ -34,6 +34,32 @@ TEST_F(HttpClientTest, SendsAPlainGetWithItsUserAgent)
     EXPECT_EQ(client.GetHost(), L"127.0.0.1");
 }
 
+TEST_F(HttpClientTest, APostCarriesTheBodyCookiesAndAdditionalHeaders)
+{
+    WinHttpClient client(Wide(Publish("form", "answer")));
+    const std::string body = "a=1&b=2";
+    client.SetAdditionalDataToSend(std::vector<char>(body.begin(), body.end()));
+    client.SetRequestCookies(L"session=42");
+    client.SetAdditionalRequestHeaders(L"X-One: 1\r\nX-Two: 2\r\n");
+    ASSERT_TRUE(client.SendHttpRequest(L"Post", nullptr));
+
+    const std::vector<histserver::RecordedRequest> requests = m_server->GetRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, body);
+    const auto header = [&](const char* name) {
+        auto found = requests[0].headers.find(name);
+        return found == requests[0].headers.end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(header("Cookie"), "session=42");
+    EXPECT_EQ(header("X-One"), "1");
+    EXPECT_EQ(header("X-Two"), "2");
+
+    client.SetRequestUrl(Wide(UrlOf("/files/form")));
+    ASSERT_TRUE(client.SendHttpRequest(L"POST", nullptr));
+    EXPECT_TRUE(m_server->GetRequests().back().body.empty());
+}
+
 TEST_F(HttpClientTest, RejectsAnEmptyUrlAndUnknownVerbsWithoutARequest)
 {
     WinHttpClient empty(L"");

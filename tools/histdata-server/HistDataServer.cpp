@@ -1,15 +1,14 @@
 #include "tools/histdata-server/HistDataServer.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,44 +22,42 @@ constexpr const char* kContentType = "application/octet-stream";
 // Asked by Start() itself: once it is answered the accept loop runs, and Stop() can end it.
 constexpr const char* kReadyPath = "/.histdata-server-ready";
 
-int PortOf(const sockaddr_storage& address)
+// The kernel's table of IPv4 TCP sockets gives the inode of the connection with these two ports.
+unsigned long FindConnectionInode(int localPort, int remotePort)
 {
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // column titles
+    while (std::getline(table, line))
+    {
+        unsigned local = 0, remote = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%*s %*[^:]:%x %*[^:]:%x %*s %*s %*s %*s %*s %*s %lu", &local, &remote,
+                        &inode) == 3 &&
+            static_cast<int>(local) == localPort && static_cast<int>(remote) == remotePort)
+            return inode;
+    }
+    return 0;
 }
 
-bool IsConnection(int fd, int localPort, int remotePort)
-{
-    sockaddr_storage local{};
-    sockaddr_storage remote{};
-    socklen_t localSize = sizeof(local);
-    socklen_t remoteSize = sizeof(remote);
-    return getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
-           getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0 && PortOf(local) == localPort &&
-           PortOf(remote) == remotePort;
-}
-
-// The server library does not hand out its sockets; the request's own connection is found by its ports.
+// The server library does not hand out its sockets: the request's own descriptor is found by the
+// socket's inode, through the descriptor links only, so no other thread's descriptor is touched.
 int FindConnectionSocket(int localPort, int remotePort)
 {
-    DIR* folder = opendir("/proc/self/fd");
+    const unsigned long inode = FindConnectionInode(localPort, remotePort);
+    DIR* folder = inode ? opendir("/proc/self/fd") : nullptr;
     if (!folder)
         return -1;
+    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
     int found = -1;
     while (dirent* item = readdir(folder))
     {
-        char* end = nullptr;
-        const long fd = std::strtol(item->d_name, &end, 10);
-        if (end == item->d_name || *end != '\0' || fd == dirfd(folder))
-            continue;
-        struct stat info {};
-        if (fstat(static_cast<int>(fd), &info) == 0 && S_ISSOCK(info.st_mode) &&
-            IsConnection(static_cast<int>(fd), localPort, remotePort))
+        char link[64] = {};
+        const std::string path = std::string("/proc/self/fd/") + item->d_name;
+        const ssize_t length = readlink(path.c_str(), link, sizeof(link) - 1);
+        if (length > 0 && wanted == std::string(link, static_cast<size_t>(length)))
         {
-            found = static_cast<int>(fd);
+            found = std::atoi(item->d_name);
             break;
         }
     }
@@ -116,9 +113,11 @@ bool CHistDataServer::Start(int port, const std::string& host)
     m_server = std::make_unique<httplib::Server>();
     // One request per connection: an idle kept-alive connection would hold Stop() for seconds.
     m_server->set_keep_alive_max_count(1);
-    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);
-    });
+    };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
     if (port == 0)
         m_port = m_server->bind_to_any_port(host);
     else
