@@ -1,0 +1,19 @@
+#pragma once
+// Records of the push-registration message (1008).
+#include "selvane/codecs/ProtoHead.h"
+
+#include <cstdint>
+#include <string>
+
+struct PushStockData_Req : ProtoHead {
+    std::int32_t StockPushType = 0;
+    std::int32_t Market = 0;
+    std::int32_t UnPush = 0;  // 0: register; otherwise drop
+    std::string StockCode;
+};
+
+struct PushStockData_Ret : ProtoHead {
+    std::int32_t StockPushType = 0;
+    std::int32_t Market = 0;
+    std::string StockCode;
+};
