@@ -86,6 +86,13 @@ void BindProtoFields(ProtoTable<Rec> table, Rec& rec, ProtoFieldList& out, Proto
             out.push_back(row.Bind(rec));
 }
 
+template <class Rec, std::size_t N>
+void BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec, ProtoFieldList& out,
+                     ProtoFieldSet selection = nullptr, bool withArrays = false)
+{
+    BindProtoFields(ProtoTable<Rec>(table), rec, out, selection, withArrays);
+}
+
 // Descriptors of a small scalar table on the stack.
 template <class Rec, std::size_t N>
 std::array<ProtoFieldDesc, N> BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec)

@@ -16,23 +16,37 @@ enum class ProtoBodyRead {
     Read,
 };
 
+// False when the member is missing, null or not an array, or when an element fails.
 template <class Rec>
-bool ReadFlatArray(const Json::Value& object, const ProtoField<Rec>& row, Rec& rec, ProtoFieldSet selection)
+bool ReadFlatArray(const Json::Value& object, const char* key, const ProtoArray<Rec>& array, Rec& rec,
+                   ProtoFieldSet selection = nullptr)
 {
-    if (!CppJsonConv::HasMember(object, row.Key()))
+    if (!CppJsonConv::HasMember(object, key))
         return false;
-    const Json::Value& array = *object.find(row.Key(), row.Key() + std::strlen(row.Key()));
-    return array.isArray() && row.Array().ReadFlat(array, rec, selection);
+    const Json::Value& member = *object.find(key, key + std::strlen(key));
+    return member.isArray() && array.ReadFlat(member, rec, selection);
 }
 
 // False when the object already holds the key; an empty vector leaves the key as JSON null.
 template <class Rec>
+bool WriteFlatArray(Json::Value& object, const char* key, const ProtoArray<Rec>& array, const Rec& rec,
+                    ProtoFieldSet selection = nullptr)
+{
+    if (!(object.isNull() || object.isObject()) || (object.isObject() && object.isMember(key)))
+        return false;
+    return array.WriteFlat(object[key], rec, selection);
+}
+
+template <class Rec>
+bool ReadFlatArray(const Json::Value& object, const ProtoField<Rec>& row, Rec& rec, ProtoFieldSet selection)
+{
+    return ReadFlatArray(object, row.Key(), row.Array(), rec, selection);
+}
+
+template <class Rec>
 bool WriteFlatArray(Json::Value& object, const ProtoField<Rec>& row, const Rec& rec, ProtoFieldSet selection)
 {
-    if (!(object.isNull() || object.isObject()) || (object.isObject() && object.isMember(row.Key())))
-        return false;
-    Json::Value& array = object[row.Key()];
-    return row.Array().WriteFlat(array, rec, selection);
+    return WriteFlatArray(object, row.Key(), row.Array(), rec, selection);
 }
 
 // Scalar rows, then (only when they all read) every array row; true when the scalars and all arrays read.

@@ -321,3 +321,28 @@ TEST(FlatEngine, BodyWithoutFieldsStaysNull)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn)
+{
+    const Json::Value body = ParseText(R"({"LeftArr":[{"Id":"4","Title":"t","NoteArr":[]}],"RightArr":null})");
+    Shelf_Ret ret;
+    EXPECT_TRUE(ReadFlatArray(body, "LeftArr", kLeftArr, ret));
+    EXPECT_FALSE(ReadFlatArray(body, "RightArr", kRightArr, ret));
+    ASSERT_EQ(ret.LeftArr.size(), 1u);
+    EXPECT_EQ(ret.LeftArr[0].Id, 4);
+
+    Json::Value out;
+    EXPECT_TRUE(WriteFlatArray(out, "LeftArr", kLeftArr, ret));
+    EXPECT_FALSE(WriteFlatArray(out, "LeftArr", kLeftArr, ret));
+    EXPECT_EQ(CompactText(out), R"({"LeftArr":[{"Id":"4","NoteArr":null,"Title":"t"}]})");
+
+    ProtoFieldList fields;
+    BindProtoFields(kBookItem, ret.LeftArr[0], fields);
+    ASSERT_EQ(fields.size(), 2u) << "array rows are left to the array operations";
+    EXPECT_EQ(fields[1].pMember, &ret.LeftArr[0].Title);
+    EXPECT_EQ(fields[1].nType, FLD_WSTRING);
+}
+
+}  // namespace
