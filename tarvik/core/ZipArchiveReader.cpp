@@ -21,8 +21,6 @@
 namespace {
 
 constexpr size_t kTransferBufferSize = 16384;
-constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
-constexpr int64_t kFileTimeUnitsPerSecond = 10000000LL;
 
 unzFile Zip(void* zip)
 {
@@ -41,15 +39,6 @@ std::string CurrentFolder()
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-timespec FileTimeToTimespec(uint64_t fileTime)
-{
-    const int64_t units = static_cast<int64_t>(fileTime);
-    timespec time{};
-    time.tv_sec = static_cast<time_t>(units / kFileTimeUnitsPerSecond - kFileTimeEpochOffset);
-    time.tv_nsec = static_cast<long>((units % kFileTimeUnitsPerSecond) * 100);
-    return time;
 }
 
 bool WriteAll(int file, const char* data, size_t size)

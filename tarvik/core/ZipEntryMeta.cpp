@@ -94,6 +94,15 @@ uint64_t UnixTimeToFileTime(int64_t unixTime)
     return static_cast<uint64_t>((unixTime + kFileTimeEpochOffset) * kFileTimeUnitsPerSecond);
 }
 
+timespec FileTimeToTimespec(uint64_t fileTime)
+{
+    const auto units = static_cast<int64_t>(fileTime);
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(units / kFileTimeUnitsPerSecond - kFileTimeEpochOffset);
+    time.tv_nsec = static_cast<long>((units % kFileTimeUnitsPerSecond) * 100);
+    return time;
+}
+
 void ApplyExtendedTimestamp(const unsigned char* extra, size_t length, ZipEntryInfo& info)
 {
     if (!extra || length <= 4)

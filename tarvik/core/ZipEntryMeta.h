@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "tarvik/core/ZipTypes.h"
 
@@ -12,8 +13,9 @@ uint32_t ZipEntryAttributes(uint32_t hostSystem, uint32_t externalAttributes);
 // A DOS date and time (date in the high 16 bits) taken as local time, as a UTC FILETIME.
 uint64_t DosDateTimeToUtcFileTime(uint32_t dosDateTime);
 
-// A Unix time as a FILETIME.
+// A Unix time as a FILETIME, and back (seconds and nanoseconds).
 uint64_t UnixTimeToFileTime(int64_t unixTime);
+timespec FileTimeToTimespec(uint64_t fileTime);
 
 // Applies the first "UT" (extended timestamp) block of a local extra field to the entry's times.
 void ApplyExtendedTimestamp(const unsigned char* extra, size_t length, ZipEntryInfo& info);

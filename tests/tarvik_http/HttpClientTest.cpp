@@ -60,6 +60,23 @@ TEST_F(HttpClientTest, APostCarriesTheBodyCookiesAndAdditionalHeaders)
     EXPECT_TRUE(m_server->GetRequests().back().body.empty());
 }
 
+// The fixture server stands in for the proxy named by http_proxy: the request for the other host reaches it.
+TEST_F(HttpClientTest, TakesTheProxyFromTheEnvironment)
+{
+    setenv("http_proxy", m_server->GetBaseUrl().c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    WinHttpClient client(L"http://history.invalid/files/a.zip");
+    client.SendHttpRequest(L"GET", nullptr);
+    unsetenv("http_proxy");
+
+    const std::vector<histserver::RecordedRequest> requests = m_server->GetRequests();
+    ASSERT_FALSE(requests.empty());
+    auto host = requests[0].headers.find("Host");
+    ASSERT_NE(host, requests[0].headers.end());
+    EXPECT_EQ(host->second, "history.invalid");
+}
+
 TEST_F(HttpClientTest, RejectsAnEmptyUrlAndUnknownVerbsWithoutARequest)
 {
     WinHttpClient empty(L"");
