@@ -27,17 +27,25 @@ int FreeLoopbackPort() {
 }
 
 PluginHarness::PluginHarness(const std::string& configIni, hostsim::SimHostOptions options) : m_host(options) {
-    char pattern[] = "/tmp/vorn-e2e-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directories(m_folder + "/plugin");
-    m_pluginPath = m_folder + "/plugin/libselvane.so";
-    fs::copy_file(SELVANE_PLUGIN_PATH, m_pluginPath);
+    PreparePluginFolder();
     std::string config = configIni;
     if (config.empty()) {
         m_port = FreeLoopbackPort();
         config = "[selvane]\nport=" + std::to_string(m_port) + "\n";
     }
     std::ofstream(m_folder + "/plugin/config.ini") << config;
+}
+
+PluginHarness::PluginHarness(NoConfigIni, hostsim::SimHostOptions options) : m_host(options) {
+    PreparePluginFolder();
+}
+
+void PluginHarness::PreparePluginFolder() {
+    char pattern[] = "/tmp/vorn-e2e-XXXXXX";
+    m_folder = mkdtemp(pattern);
+    fs::create_directories(m_folder + "/plugin");
+    m_pluginPath = m_folder + "/plugin/libselvane.so";
+    fs::copy_file(SELVANE_PLUGIN_PATH, m_pluginPath);
     // The log goes below the roaming application-data folder.
     setenv("XDG_DATA_HOME", (m_folder + "/xdg").c_str(), 1);
 }
@@ -63,6 +71,10 @@ void PluginHarness::WindowThreadMain(std::string& error, platform::Event& ready)
         return;
     }
     m_windowThreadHandle = platform::CurrentThread();
+    m_invoker = platform::CreateHiddenWindow([](platform::HWND, UINT, platform::WPARAM, platform::LPARAM l) {
+        (*reinterpret_cast<const std::function<void()>*>(l))();
+        return platform::LRESULT{0};
+    });
     m_library.Module()->Init(m_host.Core());
     m_host.AttachPlugin(*m_library.Module());
     ready.Set();
@@ -70,6 +82,11 @@ void PluginHarness::WindowThreadMain(std::string& error, platform::Event& ready)
     m_host.DetachPlugin();
     m_library.Module()->UnInit();
     m_library.Unload();
+    platform::DestroyWindow(m_invoker);
+}
+
+void PluginHarness::RunOnWindowThread(const std::function<void()>& fn) {
+    platform::SendMessage(m_invoker, platform::WM_USER, 0, reinterpret_cast<platform::LPARAM>(&fn));
 }
 
 void PluginHarness::Stop() {

@@ -2,6 +2,7 @@
 // Runs the built plug-in the way a host does, inside the test process: a copy of libselvane.so in a
 // folder of its own (with its own config.ini and log folder), loaded on a window thread that calls Init
 // with the simulated host and then runs the message loop until the harness stops it.
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,9 @@ class PluginHarness {
 public:
     // configIni: the text of config.ini beside the plug-in; empty means a config.ini with a free port.
     explicit PluginHarness(const std::string& configIni = {}, hostsim::SimHostOptions options = {});
+    // No config.ini beside the plug-in at all.
+    struct NoConfigIni {};
+    explicit PluginHarness(NoConfigIni, hostsim::SimHostOptions options = {});
     ~PluginHarness();
 
     // Loads and initialises the plug-in; false with the reason in error.
@@ -27,9 +31,14 @@ public:
     std::string ReadApiLog() const;
     const std::string& Folder() const { return m_folder; }
     IVkPluginMoudle* Module() const { return m_library.Module(); }
+    // Runs fn on the window thread (between its messages) and returns once it has run.
+    void RunOnWindowThread(const std::function<void()>& fn);
+    // The window RunOnWindowThread sends to (its sends are not the plug-in's).
+    platform::HWND InvokerWindow() const { return m_invoker; }
 
 private:
     void WindowThreadMain(std::string& error, platform::Event& ready);
+    void PreparePluginFolder();
 
     std::string m_folder;
     std::string m_pluginPath;
@@ -38,6 +47,7 @@ private:
     hostsim::PluginLibrary m_library;
     std::thread m_windowThread;
     platform::ThreadHandle m_windowThreadHandle = 0;
+    platform::HWND m_invoker = 0;
     bool m_started = false;
 };
 

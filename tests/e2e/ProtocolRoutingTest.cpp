@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ApiText.h"
 #include "PluginHarness.h"
 #include "support/TcpClient.h"
 
@@ -16,10 +17,7 @@ protected:
     e2e::PluginHarness m_plugin;
 };
 
-std::string Reply403(const std::string& protocol) {
-    return R"({"ErrCode":"403","ErrDesc":"协议命令号错误","Protocol":")" + protocol + R"(","Version":"1"})" +
-           "\r\n\r\n";
-}
+using e2e::Reply403;
 
 struct RoutingCase {
     const char* name;
