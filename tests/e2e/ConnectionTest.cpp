@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiText.h"
+#include "HandOffWatch.h"
+#include "LoopbackProbe.h"
+#include "PluginHarness.h"
+#include "support/TcpClient.h"
+
+namespace {
+
+using e2e::Reply403;
+using e2e::Request403;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr const char* kClosedCall = "IHostQuoteRequest::NotifySocketClosed";
+
+class Connections : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_plugin.Start(error)) << error;
+    }
+    static void ExpectServed(testsupport::TcpClient& client, int protocol) {
+        ASSERT_TRUE(client.Send(Request403(protocol) + "\r\n"));
+        const auto reply = client.ReadMessage();
+        ASSERT_TRUE(reply.has_value()) << "protocol " << protocol;
+        EXPECT_EQ(*reply, Reply403(protocol));
+    }
+    hostsim::CallRecorder& Recorder() { return m_plugin.Host().Recorder(); }
+
+    e2e::PluginHarness m_plugin;
+};
+
+TEST_F(Connections, SixtyFourServedTheSixtyFifthClosedAtOnceANewOneAcceptedAfterOneLeaves) {
+    std::vector<std::unique_ptr<testsupport::TcpClient>> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(std::make_unique<testsupport::TcpClient>(m_plugin.Port()));
+        ASSERT_TRUE(clients.back()->Connected());
+        ExpectServed(*clients.back(), 9000 + i);
+    }
+
+    testsupport::TcpClient refused(m_plugin.Port());
+    ASSERT_TRUE(refused.Connected());  // the kernel accepts; the server closes it
+    const auto before = steady_clock::now();
+    EXPECT_TRUE(refused.WaitForClose(std::chrono::seconds(5)));
+    EXPECT_LT(steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(),
+                           "] CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = 64\r\n"),
+              1u);
+    EXPECT_EQ(Recorder().Count(kClosedCall), 0u);  // never registered, never reported
+
+    // The services drop a connection while the receive thread still holds the socket lock, so once the
+    // host has been told, the accept thread sees the slot free.
+    clients.front().reset();
+    ASSERT_TRUE(Recorder().WaitForCount(kClosedCall, 1, std::chrono::seconds(5)));
+    testsupport::TcpClient newcomer(m_plugin.Port());
+    ExpectServed(newcomer, 9100);
+    ExpectServed(*clients.back(), 9101);
+}
+
+TEST_F(Connections, ClientDisconnectingMidLineIsReportedOnceAndOthersGoOn) {
+    e2e::HandOffWatch watch(m_plugin.InvokerWindow());
+    testsupport::TcpClient other(m_plugin.Port());
+    ExpectServed(other, 9200);
+    {
+        testsupport::TcpClient leaving(m_plugin.Port());
+        ExpectServed(leaving, 9201);
+        const std::size_t seen = watch.Count();
+        ASSERT_TRUE(leaving.Send(Request403(9202).substr(0, 15)));
+        ASSERT_TRUE(watch.WaitForMoreThan(seen));
+    }
+    ASSERT_TRUE(Recorder().WaitForCount(kClosedCall, 1, std::chrono::seconds(5)));
+    ExpectServed(other, 9203);
+    const auto closed = Recorder().CallsOf(kClosedCall);
+    ASSERT_EQ(closed.size(), 1u);
+    const long long handle = closed.front().numbers.at(0);
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::NotifySocketClosed socket=" +
+                                                      std::to_string(handle) +
+                                                      " Reason:RecvLoop - BytesTrans=0  badSocket=0\r\n"),
+              1u);
+    // The half line went with its connection: a new connection starts clean.
+    testsupport::TcpClient next(m_plugin.Port());
+    ExpectServed(next, 9204);
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "ParseRecvData"), 0u);
+}
+
+TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscardsIt) {
+    testsupport::TcpClient client(m_plugin.Port());
+    ExpectServed(client, 9300);
+    e2e::HandOffWatch watch(m_plugin.InvokerWindow());
+    bool handOffQueued = false;
+    steady_clock::duration took{};
+    m_plugin.RunOnWindowThread([&] {
+        // The window thread is busy here, so the receive thread's hand-off of this request waits for it.
+        const std::size_t seen = watch.Count();
+        if (!client.Send(R"({"Protocol":"1001","Version":"1","ReqParam":{}})" "\r\n")) return;
+        handOffQueued = watch.WaitForMoreThan(seen);
+        const auto start = steady_clock::now();
+        m_plugin.Module()->UnInit();
+        took = steady_clock::now() - start;
+    });
+    EXPECT_TRUE(handOffQueued);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(Recorder().Count("IHostReport::ReportRequest"), 0u);  // discarded, not routed
+    EXPECT_TRUE(client.WaitForClose());  // connections still open are closed by the stop
+}
+
+TEST_F(Connections, InitUnInitInitListensAgain) {
+    m_plugin.RunOnWindowThread([&] { m_plugin.Module()->UnInit(); });
+    testsupport::TcpClient whileDown(m_plugin.Port());
+    EXPECT_FALSE(whileDown.Connected());
+    m_plugin.RunOnWindowThread([&] { m_plugin.Module()->Init(m_plugin.Host().Core()); });
+    testsupport::TcpClient client(m_plugin.Port());
+    ASSERT_TRUE(client.Connected());
+    ExpectServed(client, 9400);
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::AccpetLoop begin ...\r\n"), 2u);
+}
+
+struct ListenerCase {
+    const char* name;
+    std::string ipLine;           // the "ip=" line of config.ini, or empty for none
+    std::string servedAt;         // where the API answers
+    std::string notAt;            // a loopback address it must not answer at (empty: none)
+    bool warnsAboutOtherMachines;
+};
+
+class ListenerConfig : public testing::TestWithParam<ListenerCase> {};
+
+TEST_P(ListenerConfig, ConfigIniPortAndIpAreHonoured) {
+    const ListenerCase& c = GetParam();
+    const int port = e2e::FreeLoopbackPort();
+    e2e::PluginHarness plugin("[selvane]\nport=" + std::to_string(port) + "\n" + c.ipLine);
+    std::string error;
+    ASSERT_TRUE(plugin.Start(error)) << error;
+    EXPECT_EQ(e2e::ProbeReply(c.servedAt, port, Request403(9500) + "\r\n"), Reply403(9500));
+    if (!c.notAt.empty()) {
+        EXPECT_FALSE(e2e::CanConnect(c.notAt, port));
+    }
+    const std::string log = plugin.ReadApiLog();
+    EXPECT_EQ(e2e::CountOf(log, "is not a loopback address: the API is reachable from other machines"),
+              c.warnsAboutOtherMachines ? 1u : 0u)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListenerConfig,
+    testing::Values(ListenerCase{"PortOnly", "", "127.0.0.1", "127.0.0.2", false},
+                    ListenerCase{"FifteenCharacterAddress", "ip=127.100.200.250\n", "127.100.200.250", "127.0.0.1",
+                                 false},
+                    ListenerCase{"EmptyIpKeepsTheDefault", "ip=\n", "127.0.0.1", "127.0.0.2", false},
+                    ListenerCase{"AllInterfacesWarns", "ip=0.0.0.0\n", "127.0.0.1", "", true}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
