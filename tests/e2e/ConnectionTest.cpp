@@ -129,6 +129,8 @@ struct ListenerCase {
     std::string notAt;            // a loopback address it must not answer at (empty: none)
     bool warnsAboutOtherMachines;
 };
+void PrintTo(const ListenerCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ListenerConfig : public testing::TestWithParam<ListenerCase> {};
 

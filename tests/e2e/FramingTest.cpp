@@ -116,6 +116,8 @@ struct RedactionCase {
     std::string line;
     bool redacted;
 };
+void PrintTo(const RedactionCase& c, std::ostream* out) { *out << c.name; }
+
 
 class PasswordRedaction : public Framing, public testing::WithParamInterface<RedactionCase> {};
 
