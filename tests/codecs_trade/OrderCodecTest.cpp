@@ -1,0 +1,363 @@
+// Order-side codecs: place order, order status, change order and trade unlock. Their replies carry
+// "RetData" whatever the ErrCode.
+#include "TradeCodecTestKit.h"
+
+#include "selvane/codecs/ProtoChangeOrder.h"
+#include "selvane/codecs/ProtoPlaceOrder.h"
+#include "selvane/codecs/ProtoSetOrderStatus.h"
+#include "selvane/codecs/ProtoUnlockTrade.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+static std::string DumpRecord(const PlaceOrder_Req& r)
+{
+    return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderSide", r.OrderSide)(
+                          "OrderType", r.OrderType)("Price", r.Price)("Qty", r.Qty)("StockCode", r.StockCode)(
+                          "PriceMode", r.PriceMode)
+        .Text();
+}
+
+static std::string DumpRecord(const SetOrderStatus_Req& r)
+{
+    return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderID", r.OrderID)("LocalID", r.LocalID)(
+                          "SetOrderStatus", r.SetOrderStatus)
+        .Text();
+}
+
+static std::string DumpRecord(const ChangeOrder_Req& r)
+{
+    return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderID", r.OrderID)("Price", r.Price)(
+                          "Qty", r.Qty)("LocalID", r.LocalID)
+        .Text();
+}
+
+static std::string DumpRecord(const UnlockTrade_Req& r)
+{
+    return DumpHead(r)("Cookie", r.Cookie)("Password", r.Password)("PasswordMD5", r.PasswordMD5).Text();
+}
+
+namespace {
+
+struct RequestCase {
+    const char* name;
+    RequestRead (*read)(const std::string&);
+    const char* text;
+    bool ok;
+    const char* dump;
+};
+
+const RequestCase kRequestCases[] = {
+    {"place order, every key", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1","OrderType":"3",)"
+     R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"2"}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode=00700;"
+     "PriceMode=2;"},
+    {"place order without ReqParam", ReadRequest<CProtoPlaceOrder>, R"({"Version":"1","Protocol":"7003"})", true,
+     "Version=1;Protocol=7003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order with a null ReqParam", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":null})", true,
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order with a text ReqParam", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":"EnvType"})", true,
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order with an array ReqParam", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":[{"EnvType":"1","Cookie":"5"}]})", true,
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order with a null EnvType stops before Cookie", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":null,"Cookie":"77","OrderSide":"1",)"
+     R"("OrderType":"3","Price":"1","Qty":"1","StockCode":"00700"}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order without OrderSide stops there", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"0","Cookie":"77","OrderType":"3",)"
+     R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"1"}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=0;Cookie=77;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order with a JSON number Price stops there", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
+     R"("OrderType":"3","Price":352400,"Qty":"500","StockCode":"00700","PriceMode":"1"}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order without PriceMode", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
+     R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode=00700;"
+     "PriceMode=0;"},
+    {"place order with decimal texts read like the C runtime", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":" 1","Cookie":"-12x","OrderSide":"true",)"
+     R"("OrderType":"","Price":"+7.5","Qty":"99999999999","StockCode":"AAPL","PriceMode":false}})",
+     true,
+     "Version=1;Protocol=6003;EnvType=1;Cookie=-12;OrderSide=0;OrderType=0;Price=7;Qty=99999999999;"
+     "StockCode=AAPL;PriceMode=0;"},
+    {"place order whose Version is a number fails before the body", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":1,"Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77"}})", false,
+     "Version=0;Protocol=0;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"order status, every key", ReadRequest<CProtoSetOrderStatus>,
+     R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"1","Cookie":"9","OrderID":"81234567890",)"
+     R"("LocalID":"17","SetOrderStatus":"0"}})",
+     true, "Version=1;Protocol=6004;EnvType=1;Cookie=9;OrderID=81234567890;LocalID=17;SetOrderStatus=0;"},
+    {"order status without SetOrderStatus", ReadRequest<CProtoSetOrderStatus>,
+     R"({"Version":"1","Protocol":"7004","ReqParam":{"EnvType":"0","Cookie":"9","OrderID":"5","LocalID":"6"}})",
+     true, "Version=1;Protocol=7004;EnvType=0;Cookie=9;OrderID=5;LocalID=6;SetOrderStatus=0;"},
+    {"order status without the optional ids", ReadRequest<CProtoSetOrderStatus>,
+     R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"0","Cookie":"9","SetOrderStatus":"2"}})", true,
+     "Version=1;Protocol=6004;EnvType=0;Cookie=9;OrderID=0;LocalID=0;SetOrderStatus=2;"},
+    {"change order, every key", ReadRequest<CProtoChangeOrder>,
+     R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"1","Cookie":"3","OrderID":"44","Price":"1500",)"
+     R"("Qty":"200","LocalID":"12"}})",
+     true, "Version=1;Protocol=6005;EnvType=1;Cookie=3;OrderID=44;Price=1500;Qty=200;LocalID=12;"},
+    {"change order without OrderID", ReadRequest<CProtoChangeOrder>,
+     R"({"Version":"1","Protocol":"7005","ReqParam":{"EnvType":"0","Cookie":"3","Price":"1500","Qty":"200",)"
+     R"("LocalID":"12"}})",
+     true, "Version=1;Protocol=7005;EnvType=0;Cookie=3;OrderID=0;Price=1500;Qty=200;LocalID=12;"},
+    {"change order without Price stops there", ReadRequest<CProtoChangeOrder>,
+     R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"0","Cookie":"3","OrderID":"44","Qty":"200",)"
+     R"("LocalID":"12"}})",
+     true, "Version=1;Protocol=6005;EnvType=0;Cookie=3;OrderID=44;Price=0;Qty=0;LocalID=0;"},
+    {"unlock, both passwords", ReadRequest<CProtoUnlockTrade>,
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":"密码123",)"
+     R"("PasswordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
+     true, "Version=1;Protocol=6006;Cookie=8;Password=密码123;PasswordMD5=e10adc3949ba59abbe56e057f20f883e;"},
+    {"unlock without passwords", ReadRequest<CProtoUnlockTrade>,
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})", true,
+     "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=;"},
+    {"unlock with a number Password goes on", ReadRequest<CProtoUnlockTrade>,
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":123456,"PasswordMD5":"ab"}})", true,
+     "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=ab;"},
+    {"unlock without Cookie reads nothing more", ReadRequest<CProtoUnlockTrade>,
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Password":"x","PasswordMD5":"ab"}})", true,
+     "Version=1;Protocol=6006;Cookie=0;Password=;PasswordMD5=;"},
+};
+
+TEST(TradeOrderCodecs, ReadRequests)
+{
+    for (const RequestCase& c : kRequestCases) {
+        const RequestRead read = c.read(c.text);
+        EXPECT_EQ(read.ok, c.ok) << c.name;
+        EXPECT_EQ(read.dump, c.dump) << c.name;
+    }
+}
+
+TEST(TradeOrderCodecs, WriteRequestsBackSorted)
+{
+    EXPECT_EQ(RewriteRequest<CProtoPlaceOrder>(
+                  R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
+                  R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})"),
+              R"({"Protocol":"6003","ReqParam":{"Cookie":"77","EnvType":"1","OrderSide":"1","OrderType":"3",)"
+              R"("Price":"352400","PriceMode":"0","Qty":"500","StockCode":"00700"},"Version":"1"})");
+    EXPECT_EQ(RewriteRequest<CProtoUnlockTrade>(R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})"),
+              R"({"Protocol":"6006","ReqParam":{"Cookie":"8","Password":"","PasswordMD5":""},"Version":"1"})");
+}
+
+PlaceOrder_Ret PlacedOrder(std::int32_t protocol)
+{
+    PlaceOrder_Ret ret;
+    ret.Protocol = protocol;
+    ret.EnvType = 1;
+    ret.Cookie = 77;
+    ret.LocalID = 1234567890123LL;
+    ret.SvrResult = 0;
+    ret.OrderID = 9876543210LL;
+    ret.OrderType = 3;
+    ret.OrderSide = 1;
+    ret.Status = 2;
+    ret.StockCode = L"00700";
+    ret.StockName = L"腾讯控股";
+    ret.Price = 352400;
+    ret.Qty = 500;
+    ret.DealtQty = 100;
+    ret.DealtAvgPrice = 352200;
+    ret.SubmitedTime = 1500000000;
+    ret.UpdatedTime = 1500000060;
+    ret.ErrCode = -7;
+    return ret;
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string (*write)();
+    const char* text;
+};
+
+const ReplyCase kReplyCases[] = {
+    {"placed order",
+     [] { return WriteReply<CProtoPlaceOrder>(PlacedOrder(6003)); },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","RetData":{"Cookie":"77","DealtAvgPrice":"352200",)"
+     R"("DealtQty":"100","EnvType":"1","ErrCode":"-7","LocalID":"1234567890123","OrderID":"9876543210",)"
+     R"("OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500","Status":"2","StockCode":"00700",)"
+     R"("StockName":"腾讯控股","SubmitedTime":"1500000000","SvrResult":"0","UpdatedTime":"1500000060"},)"
+     R"("Version":"1"})"},
+    {"refused order keeps its body",
+     [] {
+         PlaceOrder_Ret ret;
+         ret.Protocol = 7003;
+         ret.ProtoHead::ErrCode = 404;
+         ret.ErrDesc = "参数错误！";
+         ret.Cookie = 5;
+         ret.SvrResult = -1;
+         return WriteReply<CProtoPlaceOrder>(ret);
+     },
+     R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"7003","RetData":{"Cookie":"5","DealtAvgPrice":"0",)"
+     R"("DealtQty":"0","EnvType":"0","ErrCode":"0","LocalID":"0","OrderID":"0","OrderSide":"0","OrderType":"0",)"
+     R"("Price":"0","Qty":"0","Status":"0","StockCode":"","StockName":"","SubmitedTime":"0","SvrResult":"-1",)"
+     R"("UpdatedTime":"0"},"Version":"1"})"},
+    {"order status set",
+     [] {
+         SetOrderStatus_Ret ret;
+         ret.Protocol = 6004;
+         ret.EnvType = 1;
+         ret.Cookie = 9;
+         ret.OrderID = 81234567890LL;
+         ret.LocalID = 17;
+         ret.SvrResult = 3;
+         return WriteReply<CProtoSetOrderStatus>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6004","RetData":{"Cookie":"9","EnvType":"1",)"
+     R"("LocalID":"17","OrderID":"81234567890","SvrResult":"3"},"Version":"1"})"},
+    {"order status timed out",
+     [] {
+         SetOrderStatus_Ret ret;
+         ret.Protocol = 7004;
+         ret.ErrCode = 502;
+         ret.ErrDesc = "协议超时";
+         ret.Cookie = 9;
+         return WriteReply<CProtoSetOrderStatus>(ret);
+     },
+     R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"7004","RetData":{"Cookie":"9","EnvType":"0",)"
+     R"("LocalID":"0","OrderID":"0","SvrResult":"0"},"Version":"1"})"},
+    {"order changed",
+     [] {
+         ChangeOrder_Ret ret;
+         ret.Protocol = 6005;
+         ret.EnvType = 0;
+         ret.Cookie = 3;
+         ret.OrderID = 44;
+         ret.LocalID = -2;
+         ret.SvrResult = 0;
+         return WriteReply<CProtoChangeOrder>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6005","RetData":{"Cookie":"3","EnvType":"0",)"
+     R"("LocalID":"-2","OrderID":"44","SvrResult":"0"},"Version":"1"})"},
+    {"change refused by the host",
+     [] {
+         ChangeOrder_Ret ret;
+         ret.Protocol = 7005;
+         ret.ErrCode = 400;
+         ret.ErrDesc = "发送失败";
+         ret.Cookie = 3;
+         ret.OrderID = 44;
+         return WriteReply<CProtoChangeOrder>(ret);
+     },
+     R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"7005","RetData":{"Cookie":"3","EnvType":"0",)"
+     R"("LocalID":"0","OrderID":"44","SvrResult":"0"},"Version":"1"})"},
+    {"unlocked",
+     [] {
+         UnlockTrade_Ret ret;
+         ret.Protocol = 6006;
+         ret.Cookie = 8;
+         return WriteReply<CProtoUnlockTrade>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6006","RetData":{"Cookie":"8","SvrResult":"0"},"Version":"1"})"},
+    {"unlock failed",
+     [] {
+         UnlockTrade_Ret ret;
+         ret.Protocol = 6006;
+         ret.ErrCode = 1;
+         ret.ErrDesc = "发送请求失败!";
+         ret.Cookie = 8;
+         ret.SvrResult = 1;
+         return WriteReply<CProtoUnlockTrade>(ret);
+     },
+     R"({"ErrCode":"1","ErrDesc":"发送请求失败!","Protocol":"6006","RetData":{"Cookie":"8","SvrResult":"1"},)"
+     R"("Version":"1"})"},
+};
+
+TEST(TradeOrderCodecs, WriteRepliesByteForByte)
+{
+    for (const ReplyCase& c : kReplyCases)
+        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+}
+
+// The handlers write these replies with the header and body steps; the bytes are the same.
+TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply)
+{
+    PlaceOrder_Ret ret = PlacedOrder(6003);
+    ret.ProtoHead::ErrCode = 502;
+    ret.ErrDesc = "协议超时";
+    CProtoPlaceOrder codec(nullptr, &ret);
+    Json::Value root;
+    ASSERT_TRUE(CProtoParseBase::MakeRetHead(root, ret));
+    ASSERT_TRUE(codec.MakeRetBody(root, ret));
+    EXPECT_EQ(CompactText(root) + "\r\n\r\n", WriteReply<CProtoPlaceOrder>(ret));
+}
+
+TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody)
+{
+    UnlockTrade_Ret ret;
+    ret.Protocol = 6006;
+    ret.Cookie = 8;
+    CProtoUnlockTrade codec(nullptr, &ret);
+    Json::Value root;
+    ASSERT_TRUE(codec.MakeRetJson(root));
+    const std::string first = CompactText(root);
+    ret.Cookie = 9;
+    EXPECT_FALSE(codec.MakeRetJson(root));
+    EXPECT_FALSE(codec.MakeRetBody(root, ret));
+    EXPECT_EQ(CompactText(root), first);
+}
+
+TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode)
+{
+    for (const std::int64_t errCode : {0, 404}) {
+        PlaceOrder_Ret sent = PlacedOrder(6003);
+        sent.ProtoHead::ErrCode = errCode;
+        const std::string text = WriteReply<CProtoPlaceOrder>(sent);
+        PlaceOrder_Ret read;
+        ASSERT_TRUE(ReadReply<CProtoPlaceOrder>(text, read)) << errCode;
+        EXPECT_EQ(read.ProtoHead::ErrCode, errCode);
+        EXPECT_EQ(read.ErrCode, -7);
+        EXPECT_EQ(read.StockName, L"腾讯控股");
+        EXPECT_EQ(WriteReply<CProtoPlaceOrder>(read), text);
+    }
+}
+
+TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey)
+{
+    const std::string head = R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","Version":"1","RetData":)";
+    PlaceOrder_Ret withoutOrderId;
+    EXPECT_TRUE(ReadReply<CProtoPlaceOrder>(
+        head + R"({"Cookie":"7","DealtAvgPrice":"1","DealtQty":"2","EnvType":"1","ErrCode":"0","LocalID":"3",)"
+               R"("OrderSide":"1","OrderType":"1","Price":"4","Qty":"5","Status":"6","StockCode":"A",)"
+               R"("StockName":"B","SubmitedTime":"8","SvrResult":"0","UpdatedTime":"9"}})",
+        withoutOrderId));
+    EXPECT_EQ(withoutOrderId.OrderID, 0);
+    EXPECT_EQ(withoutOrderId.UpdatedTime, 9);
+
+    PlaceOrder_Ret withoutLocalId;
+    EXPECT_FALSE(ReadReply<CProtoPlaceOrder>(
+        head + R"({"Cookie":"7","EnvType":"1","SvrResult":"1","OrderID":"2","Status":"6"}})", withoutLocalId));
+    EXPECT_EQ(withoutLocalId.Cookie, 7);
+    EXPECT_EQ(withoutLocalId.SvrResult, 0);
+    EXPECT_EQ(withoutLocalId.Status, 0);
+
+    SetOrderStatus_Ret statusWithoutIds;
+    EXPECT_TRUE(ReadReply<CProtoSetOrderStatus>(
+        R"({"ErrCode":"0","Protocol":"6004","Version":"1","RetData":{"Cookie":"7","EnvType":"1","SvrResult":"2"}})",
+        statusWithoutIds));
+    EXPECT_EQ(statusWithoutIds.SvrResult, 2);
+
+    ChangeOrder_Ret changeWithoutIds;
+    EXPECT_FALSE(ReadReply<CProtoChangeOrder>(
+        R"({"ErrCode":"0","Protocol":"6005","Version":"1","RetData":{"Cookie":"7","EnvType":"1","SvrResult":"2"}})",
+        changeWithoutIds));
+    EXPECT_EQ(changeWithoutIds.SvrResult, 0);
+
+    UnlockTrade_Ret withoutBody;
+    EXPECT_FALSE(ReadReply<CProtoUnlockTrade>(R"({"ErrCode":"0","Protocol":"6006","Version":"1"})", withoutBody));
+}
+
+}  // namespace
