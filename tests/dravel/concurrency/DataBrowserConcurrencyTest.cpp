@@ -114,6 +114,7 @@ const WideValue kWideValues[] = {
 constexpr int kWriters = 2;
 constexpr int kReaders = 2;
 constexpr int kWritesPerWriter = 20000;
+constexpr int kMinReads = 2000;
 
 struct ReadCounts {
     int reads = 0;
@@ -129,7 +130,8 @@ ReadCounts CountTornReads(const std::function<void(bool)>& write, const std::fun
     std::vector<std::function<void()>> actions;
     for (int w = 0; w < kWriters; ++w) {
         actions.push_back([&] {
-            for (int i = 0; i < kWritesPerWriter; ++i) {
+            // Writing goes on until the readers have read often enough, however the threads are scheduled.
+            for (int i = 0; i < kWritesPerWriter || reads.load() < kMinReads; ++i) {
                 write(i % 2 == 0);
             }
             writersLeft.fetch_sub(1);
@@ -159,7 +161,7 @@ TEST_F(DataBrowserConcurrencyTest, ReadersNeverSeeATornSixtyFourBitValue) {
                                const std::uint64_t read = value.get();
                                return read == kPatternA || read == kPatternB;
                            });
-        EXPECT_GT(counts.reads, 0);
+        EXPECT_GE(counts.reads, kMinReads);
         EXPECT_EQ(counts.torn, 0);
     }
 }
