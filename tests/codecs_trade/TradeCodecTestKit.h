@@ -103,3 +103,22 @@ inline std::string Terminated(const std::string& text)
 {
     return text + "\r\n\r\n";
 }
+
+// The reply read from text and written again; empty when the reading fails.
+template <class Codec>
+std::string Reread(const std::string& text)
+{
+    ReplyOf<Codec> ret;
+    if (!ReadReply<Codec>(text, ret))
+        return std::string();
+    return WriteReply<Codec>(ret);
+}
+
+// The keys of a descriptor list, in its order, separated by ",".
+inline std::string KeysOf(const ProtoFieldList& fields)
+{
+    std::string keys;
+    for (const ProtoFieldDesc& field : fields)
+        keys.append(keys.empty() ? "" : ",").append(field.strKey);
+    return keys;
+}

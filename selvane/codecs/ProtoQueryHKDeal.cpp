@@ -1,0 +1,42 @@
+#include "selvane/codecs/ProtoQueryHKDeal.h"
+
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/TradeItemTables.h"
+#include "selvane/codecs/TradeQueryTables.h"
+
+namespace {
+
+using Req = QueryHKDeal_Req;
+using Ret = QueryHKDeal_Ret;
+using Item = QueryHKDeal_HKDealArrItem;
+
+constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKDealArr, kTradeDealItemFields};
+
+constexpr ProtoField<Ret> kRetBody[] = {
+    {"EnvType", &Ret::EnvType},
+    {"Cookie", &Ret::Cookie},
+    {"HKDealArr", kItemArr},
+};
+
+constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
+
+constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
+
+}  // namespace
+
+CProtoQueryHKDeal::CProtoQueryHKDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+
+bool CProtoQueryHKDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
+{
+    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+bool CProtoQueryHKDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
+{
+    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+void CProtoQueryHKDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
+{
+    BindProtoFields<Item>(kTradeDealItemFields, item, fields);
+}

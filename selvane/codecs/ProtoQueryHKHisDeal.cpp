@@ -1,0 +1,54 @@
+#include "selvane/codecs/ProtoQueryHKHisDeal.h"
+
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/TradeQueryTables.h"
+
+namespace {
+
+using Req = QueryHKHisDeal_Req;
+using Ret = QueryHKHisDeal_Ret;
+using Item = QueryHKHisDeal_HKDealArrItem;
+
+constexpr ProtoField<Item> kHisDealItem[] = {
+    {"OrderID", &Item::OrderID},
+    {"DealID", &Item::DealID},
+    {"OrderSide", &Item::OrderSide},
+    {"StockCode", &Item::StockCode},
+    {"StockName", &Item::StockName},
+    {"Price", &Item::Price},
+    {"Qty", &Item::Qty},
+    {"Time", &Item::Time},
+    {"ContraBrokerID", &Item::ContraBrokerID},
+    {"ContraBrokerName", &Item::ContraBrokerName},
+};
+
+constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKDealArr, kHisDealItem};
+
+constexpr ProtoField<Ret> kRetBody[] = {
+    {"EnvType", &Ret::EnvType},
+    {"Cookie", &Ret::Cookie},
+    {"HKDealArr", kItemArr},
+};
+
+constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
+
+constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
+
+}  // namespace
+
+CProtoQueryHKHisDeal::CProtoQueryHKHisDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+
+bool CProtoQueryHKHisDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
+{
+    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+bool CProtoQueryHKHisDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
+{
+    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+void CProtoQueryHKHisDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
+{
+    BindProtoFields<Item>(kHisDealItem, item, fields);
+}

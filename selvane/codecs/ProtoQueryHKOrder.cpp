@@ -1,0 +1,42 @@
+#include "selvane/codecs/ProtoQueryHKOrder.h"
+
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/TradeItemTables.h"
+#include "selvane/codecs/TradeQueryTables.h"
+
+namespace {
+
+using Req = QueryHKOrder_Req;
+using Ret = QueryHKOrder_Ret;
+using Item = QueryHKOrder_HKOrderArrItem;
+
+constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKOrderArr, kTradeOrderItemFields};
+
+constexpr ProtoField<Ret> kRetBody[] = {
+    {"EnvType", &Ret::EnvType},
+    {"Cookie", &Ret::Cookie},
+    {"HKOrderArr", kItemArr},
+};
+
+constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
+
+constexpr ProtoFlatLayout<Req, Ret> kLayout{kOrderListReqFields, kRetBody, ProtoRetBody::OnSuccess};
+
+}  // namespace
+
+CProtoQueryHKOrder::CProtoQueryHKOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+
+bool CProtoQueryHKOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret)
+{
+    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+bool CProtoQueryHKOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret)
+{
+    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+void CProtoQueryHKOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item)
+{
+    BindProtoFields<Item>(kTradeOrderItemFields, item, fields);
+}

@@ -1,0 +1,309 @@
+// HK query codecs (6007-6012): requests read up to the first failing required key, the account reply
+// always with its body, the list replies with their body only on success.
+#include "TradeQuerySamples.h"
+
+#include "selvane/codecs/ProtoQueryHKAccInfo.h"
+#include "selvane/codecs/ProtoQueryHKDeal.h"
+#include "selvane/codecs/ProtoQueryHKHisDeal.h"
+#include "selvane/codecs/ProtoQueryHKHisOrder.h"
+#include "selvane/codecs/ProtoQueryHKOrder.h"
+#include "selvane/codecs/ProtoQueryHKPosition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RequestCase {
+    const char* name;
+    RequestRead (*read)(const std::string&);
+    const char* text;
+    const char* dump;
+};
+
+const RequestCase kRequestCases[] = {
+    {"account", ReadRequest<CProtoQueryHKAccInfo>,
+     R"({"Version":"1","Protocol":"6007","ReqParam":{"EnvType":"1","Cookie":"42"}})",
+     "Version=1;Protocol=6007;EnvType=1;Cookie=42;"},
+    {"account without EnvType leaves the Cookie at 0", ReadRequest<CProtoQueryHKAccInfo>,
+     R"({"Version":"1","Protocol":"6007","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=6007;EnvType=0;Cookie=0;"},
+    {"orders, every filter", ReadRequest<CProtoQueryHKOrder>,
+     R"({"Version":"1","Protocol":"6008","ReqParam":{"EnvType":"1","Cookie":"42","OrderID":"22",)"
+     R"("StatusFilterStr":"1,2","StockCode":"00700,00005","start_time":"09:30:00","end_time":"16:00:00"}})",
+     "Version=1;Protocol=6008;EnvType=1;Cookie=42;OrderID=22;StatusFilterStr=1,2;StockCode=00700,00005;"
+     "start_time=09:30:00;end_time=16:00:00;"},
+    {"orders with only the Cookie", ReadRequest<CProtoQueryHKOrder>,
+     R"({"Version":"1","Protocol":"6008","ReqParam":{"Cookie":"42"}})",
+     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time=;"},
+    {"orders with upper-case time keys read no times", ReadRequest<CProtoQueryHKOrder>,
+     R"({"Version":"1","Protocol":"6008","ReqParam":{"Cookie":"42","Start_time":"09:30:00","END_TIME":"x"}})",
+     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time=;"},
+    {"positions, every filter", ReadRequest<CProtoQueryHKPosition>,
+     R"({"Version":"1","Protocol":"6009","ReqParam":{"EnvType":"0","Cookie":"42","StockType":"3,0",)"
+     R"("StockCode":"00700","PLRatioMin":"-10000","PLRatioMax":"50000"}})",
+     "Version=1;Protocol=6009;EnvType=0;Cookie=42;StockType=3,0;StockCode=00700;PLRatioMin=-10000;"
+     "PLRatioMax=50000;"},
+    {"positions without EnvType leave the Cookie at 0", ReadRequest<CProtoQueryHKPosition>,
+     R"({"Version":"1","Protocol":"6009","ReqParam":{"Cookie":"42","StockCode":"00700"}})",
+     "Version=1;Protocol=6009;EnvType=0;Cookie=0;StockType=;StockCode=;PLRatioMin=;PLRatioMax=;"},
+    {"deals without EnvType", ReadRequest<CProtoQueryHKDeal>,
+     R"({"Version":"1","Protocol":"6010","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=6010;EnvType=0;Cookie=42;"},
+    {"deals with a JSON number EnvType", ReadRequest<CProtoQueryHKDeal>,
+     R"({"Version":"1","Protocol":"6010","ReqParam":{"EnvType":1,"Cookie":"42"}})",
+     "Version=1;Protocol=6010;EnvType=0;Cookie=42;"},
+    {"history orders", ReadRequest<CProtoQueryHKHisOrder>,
+     R"({"Version":"1","Protocol":"6011","ReqParam":{"EnvType":"1","Cookie":"42","StatusFilterStr":"3",)"
+     R"("StockCode":"00700","start_date":"2017-07-01","end_date":"2017-07-14"}})",
+     "Version=1;Protocol=6011;EnvType=1;Cookie=42;StatusFilterStr=3;StockCode=00700;start_date=2017-07-01;"
+     "end_date=2017-07-14;"},
+    {"history orders with a text in place of the filter object", ReadRequest<CProtoQueryHKHisOrder>,
+     R"({"Version":"1","Protocol":"6011","ReqParam":{"Cookie":"42","StatusFilterStr":["3"],"end_date":"x"}})",
+     "Version=1;Protocol=6011;EnvType=0;Cookie=42;StatusFilterStr=;StockCode=;start_date=;end_date=x;"},
+    {"history deals", ReadRequest<CProtoQueryHKHisDeal>,
+     R"({"Version":"1","Protocol":"6012","ReqParam":{"EnvType":"1","Cookie":"42","StockCode":"00700",)"
+     R"("start_date":"2017-07-01","end_date":"2017-07-14"}})",
+     "Version=1;Protocol=6012;EnvType=1;Cookie=42;StockCode=00700;start_date=2017-07-01;end_date=2017-07-14;"},
+    {"history deals without Cookie read no filter", ReadRequest<CProtoQueryHKHisDeal>,
+     R"({"Version":"1","Protocol":"6012","ReqParam":{"EnvType":"1","StockCode":"00700","start_date":"x"}})",
+     "Version=1;Protocol=6012;EnvType=1;Cookie=0;StockCode=;start_date=;end_date=;"},
+};
+
+TEST(HKQueryCodecs, ReadRequests)
+{
+    for (const RequestCase& c : kRequestCases) {
+        const RequestRead read = c.read(c.text);
+        EXPECT_TRUE(read.ok) << c.name;
+        EXPECT_EQ(read.dump, c.dump) << c.name;
+    }
+}
+
+QueryHKAccInfo_Ret Account(std::int64_t errCode)
+{
+    QueryHKAccInfo_Ret ret;
+    ret.Protocol = 6007;
+    ret.ErrCode = errCode;
+    ret.EnvType = 1;
+    ret.Cookie = 42;
+    if (errCode != 0)
+        return ret;
+    ret.Power = 1;
+    ret.ZCJZ = 2;
+    ret.ZQSZ = 3;
+    ret.XJJY = 4;
+    ret.KQXJ = 5;
+    ret.DJZJ = 6;
+    ret.ZSJE = 7;
+    ret.ZGJDE = 8;
+    ret.YYJDE = 9;
+    ret.GPBZJ = -10;
+    return ret;
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string (*write)();
+    std::string (*reread)(const std::string&);
+    std::string text;
+    bool readsBack = true;
+};
+
+const ReplyCase kReplyCases[] = {
+    {"account", [] { return WriteReply<CProtoQueryHKAccInfo>(Account(0)); }, Reread<CProtoQueryHKAccInfo>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6007","RetData":{"Cookie":"42","DJZJ":"6","EnvType":"1",)"
+     R"("GPBZJ":"-10","KQXJ":"5","Power":"1","XJJY":"4","YYJDE":"9","ZCJZ":"2","ZGJDE":"8","ZQSZ":"3",)"
+     R"("ZSJE":"7"},"Version":"1"})"},
+    {"account time-out keeps its body", [] { return WriteReply<CProtoQueryHKAccInfo>(Account(502)); },
+     Reread<CProtoQueryHKAccInfo>,
+     R"({"ErrCode":"502","ErrDesc":"","Protocol":"6007","RetData":{"Cookie":"42","DJZJ":"0","EnvType":"1",)"
+     R"("GPBZJ":"0","KQXJ":"0","Power":"0","XJJY":"0","YYJDE":"0","ZCJZ":"0","ZGJDE":"0","ZQSZ":"0",)"
+     R"("ZSJE":"0"},"Version":"1"})"},
+    {"orders",
+     [] {
+         auto ret = ListReply<QueryHKOrder_Ret>(6008);
+         ret.HKOrderArr = {SampleOrder(), SampleOrder()};
+         return WriteReply<CProtoQueryHKOrder>(ret);
+     },
+     Reread<CProtoQueryHKOrder>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"6008","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("HKOrderArr":[)") +
+         kSampleOrderText + "," + kSampleOrderText + R"(]},"Version":"1"})"},
+    {"orders time-out is the header alone",
+     [] {
+         auto ret = ListReply<QueryHKOrder_Ret>(6008, 502);
+         ret.ErrDesc = "协议超时";
+         ret.HKOrderArr = {SampleOrder()};
+         return WriteReply<CProtoQueryHKOrder>(ret);
+     },
+     Reread<CProtoQueryHKOrder>, R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"6008","Version":"1"})"},
+    {"positions with a loss",
+     [] {
+         auto ret = ListReply<QueryHKPosition_Ret>(6009);
+         ret.HKPositionArr = {SamplePosition()};
+         return WriteReply<CProtoQueryHKPosition>(ret);
+     },
+     Reread<CProtoQueryHKPosition>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"6009","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("HKPositionArr":[)") +
+         kSamplePositionText + R"(]},"Version":"1"})"},
+    {"no deals: the list is null and does not read back",
+     [] { return WriteReply<CProtoQueryHKDeal>(ListReply<QueryHKDeal_Ret>(6010)); }, Reread<CProtoQueryHKDeal>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6010","RetData":{"Cookie":"42","EnvType":"1","HKDealArr":null},)"
+     R"("Version":"1"})",
+     false},
+    {"deals without counterparty",
+     [] {
+         auto ret = ListReply<QueryHKDeal_Ret>(6010);
+         ret.HKDealArr = {SampleDeal()};
+         return WriteReply<CProtoQueryHKDeal>(ret);
+     },
+     Reread<CProtoQueryHKDeal>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"6010","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("HKDealArr":[)") +
+         kSampleDealText + R"(]},"Version":"1"})"},
+    {"history orders with ErrCode, without LocalID and DealtAvgPrice",
+     [] {
+         auto ret = ListReply<QueryHKHisOrder_Ret>(6011);
+         ret.HKOrderArr = {SampleHKHisOrder()};
+         return WriteReply<CProtoQueryHKHisOrder>(ret);
+     },
+     Reread<CProtoQueryHKHisOrder>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6011","RetData":{"Cookie":"42","EnvType":"1","HKOrderArr":[)"
+     R"({"DealtQty":"10","ErrCode":"9","OrderID":"31","OrderSide":"2","OrderType":"1","Price":"175250",)"
+     R"("Qty":"10","Status":"3","StockCode":"00700","StockName":"苹果","SubmitedTime":"1600000000",)"
+     R"("UpdatedTime":"1600000100"}]},"Version":"1"})"},
+    {"history deals with counterparty",
+     [] {
+         auto ret = ListReply<QueryHKHisDeal_Ret>(6012);
+         ret.HKDealArr = {SampleHisDeal()};
+         return WriteReply<CProtoQueryHKHisDeal>(ret);
+     },
+     Reread<CProtoQueryHKHisDeal>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"6012","RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)"
+     R"({"ContraBrokerID":"6998","ContraBrokerName":"中国投资","DealID":"801","OrderID":"22","OrderSide":"1",)"
+     R"("Price":"352200","Qty":"100","StockCode":"00700","StockName":"腾讯控股","Time":"1500000030"}]},)"
+     R"("Version":"1"})"},
+    {"history deals refused",
+     [] {
+         auto ret = ListReply<QueryHKHisDeal_Ret>(6012, 400);
+         ret.ErrDesc = "发送失败";
+         return WriteReply<CProtoQueryHKHisDeal>(ret);
+     },
+     Reread<CProtoQueryHKHisDeal>, R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"6012","Version":"1"})"},
+};
+
+TEST(HKQueryCodecs, WriteRepliesByteForByte)
+{
+    for (const ReplyCase& c : kReplyCases)
+        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+}
+
+// What the reply reader makes of a written reply is written again to the same bytes.
+TEST(HKQueryCodecs, RepliesReadBackToTheSameBytes)
+{
+    for (const ReplyCase& c : kReplyCases)
+        EXPECT_EQ(c.reread(Terminated(c.text)), c.readsBack ? Terminated(c.text) : std::string()) << c.name;
+}
+
+const std::string kDealsHead = R"({"ErrCode":"0","ErrDesc":"","Protocol":"6010","Version":"1")";
+
+TEST(HKQueryCodecs, DealListSkipsNullElementsAndStopsAtAFailingItem)
+{
+    const std::string deal = kSampleDealText;
+    QueryHKDeal_Ret skipped;
+    EXPECT_TRUE(ReadReply<CProtoQueryHKDeal>(
+        kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" + deal + ",null," + deal + "]}}",
+        skipped));
+    EXPECT_EQ(skipped.HKDealArr.size(), 2u);
+    EXPECT_EQ(skipped.HKDealArr[1].StockName, L"腾讯控股");
+
+    QueryHKDeal_Ret stopped;
+    EXPECT_FALSE(ReadReply<CProtoQueryHKDeal>(
+        kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" + deal +
+            R"(,{"OrderID":"22","OrderSide":"1"},)" + deal + "]}}",
+        stopped));
+    ASSERT_EQ(stopped.HKDealArr.size(), 1u);
+    EXPECT_EQ(stopped.HKDealArr[0].DealID, 801);
+}
+
+TEST(HKQueryCodecs, ListReplyReadingFollowsTheErrCode)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::int32_t cookie;
+    } cases[] = {
+        {"error reply: header alone reads", R"({"ErrCode":"502","ErrDesc":"x","Protocol":"6010","Version":"1"})",
+         true, 0},
+        {"error reply: a body is not read",
+         R"({"ErrCode":"502","Protocol":"6010","Version":"1","RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[]}})",
+         true, 0},
+        {"success without RetData", kDealsHead + "}", false, 0},
+        {"success with a null RetData", kDealsHead + R"(,"RetData":null})", false, 0},
+        {"success without the list", kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1"}})", false, 42},
+        {"success with an object for the list",
+         kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":{}}})", false, 42},
+        {"success with an empty list", kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[]}})",
+         true, 42},
+        {"success without EnvType: the list is not read",
+         kDealsHead + R"(,"RetData":{"Cookie":"42","HKDealArr":[)" + kSampleDealText + "]}}", false, 0},
+    };
+    for (const auto& c : cases) {
+        QueryHKDeal_Ret ret;
+        EXPECT_EQ(ReadReply<CProtoQueryHKDeal>(c.text, ret), c.ok) << c.name;
+        EXPECT_EQ(ret.Cookie, c.cookie) << c.name;
+        EXPECT_TRUE(ret.HKDealArr.empty()) << c.name;
+    }
+}
+
+TEST(HKQueryCodecs, ArrayMembersWorkOnTheRetDataValue)
+{
+    QueryHKHisDeal_Ret ret;
+    ret.HKDealArr = {SampleHisDeal()};
+    Json::Value retData;
+    ASSERT_TRUE(CProtoQueryHKHisDeal::MakeHKDealArr(retData, ret));
+    EXPECT_FALSE(CProtoQueryHKHisDeal::MakeHKDealArr(retData, ret)) << "the key exists already";
+    ASSERT_TRUE(CProtoQueryHKHisDeal::ParseHKDealArr(retData, ret));
+    ASSERT_EQ(ret.HKDealArr.size(), 2u) << "items are appended to the vector";
+    EXPECT_EQ(ret.HKDealArr[1].ContraBrokerName, L"中国投资");
+    EXPECT_FALSE(CProtoQueryHKHisDeal::ParseHKDealArr(Json::Value(), ret));
+}
+
+TEST(HKQueryCodecs, ItemDescriptorsFollowTheItemTables)
+{
+    ProtoFieldList fields;
+    QueryHKOrder_HKOrderArrItem order;
+    CProtoQueryHKOrder::GetHKOrderArrItemFields(fields, order);
+    EXPECT_EQ(KeysOf(fields), "LocalID,OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+                              "DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
+    EXPECT_EQ(fields.front().pMember, &order.LocalID);
+
+    fields.clear();
+    QueryHKPosition_HKPositionArrItem position;
+    CProtoQueryHKPosition::GetHKPositionArrItemFields(fields, position);
+    EXPECT_EQ(KeysOf(fields), "StockCode,StockName,Qty,CanSellQty,NominalPrice,MarketVal,CostPrice,CostPriceValid,"
+                              "PLVal,PLValValid,PLRatio,PLRatioValid,Today_PLVal,Today_BuyQty,Today_BuyVal,"
+                              "Today_SellQty,Today_SellVal");
+
+    fields.clear();
+    QueryHKHisOrder_HKOrderArrItem hisOrder;
+    CProtoQueryHKHisOrder::GetHKOrderArrItemFields(fields, hisOrder);
+    EXPECT_EQ(KeysOf(fields), "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+                              "SubmitedTime,UpdatedTime,ErrCode");
+
+    fields.clear();
+    QueryHKDeal_HKDealArrItem deal;
+    CProtoQueryHKDeal::GetHKDealArrItemFields(fields, deal);
+    EXPECT_EQ(KeysOf(fields), "OrderID,DealID,OrderSide,StockCode,StockName,Price,Qty,Time");
+
+    fields.clear();
+    QueryHKHisDeal_HKDealArrItem hisDeal;
+    CProtoQueryHKHisDeal::GetHKDealArrItemFields(fields, hisDeal);
+    EXPECT_EQ(KeysOf(fields), "OrderID,DealID,OrderSide,StockCode,StockName,Price,Qty,Time,ContraBrokerID,"
+                              "ContraBrokerName");
+    EXPECT_EQ(fields.back().pMember, &hisDeal.ContraBrokerName);
+}
+
+}  // namespace
