@@ -1,0 +1,42 @@
+#include "selvane/codecs/ProtoQueryUSDeal.h"
+
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/TradeItemTables.h"
+#include "selvane/codecs/TradeQueryTables.h"
+
+namespace {
+
+using Req = QueryUSDeal_Req;
+using Ret = QueryUSDeal_Ret;
+using Item = QueryUSDeal_USDealArrItem;
+
+constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USDealArr, kTradeDealItemFields};
+
+constexpr ProtoField<Ret> kRetBody[] = {
+    {"EnvType", &Ret::EnvType},
+    {"Cookie", &Ret::Cookie},
+    {"USDealArr", kItemArr},
+};
+
+constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
+
+constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
+
+}  // namespace
+
+CProtoQueryUSDeal::CProtoQueryUSDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+
+bool CProtoQueryUSDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret)
+{
+    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+bool CProtoQueryUSDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret)
+{
+    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+void CProtoQueryUSDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item)
+{
+    BindProtoFields<Item>(kTradeDealItemFields, item, fields);
+}

@@ -1,0 +1,42 @@
+#include "selvane/codecs/ProtoQueryUSPosition.h"
+
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/TradeItemTables.h"
+#include "selvane/codecs/TradeQueryTables.h"
+
+namespace {
+
+using Req = QueryUSPosition_Req;
+using Ret = QueryUSPosition_Ret;
+using Item = QueryUSPosition_USPositionArrItem;
+
+constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USPositionArr, kTradePositionItemFields};
+
+constexpr ProtoField<Ret> kRetBody[] = {
+    {"EnvType", &Ret::EnvType},
+    {"Cookie", &Ret::Cookie},
+    {"USPositionArr", kItemArr},
+};
+
+constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
+
+constexpr ProtoFlatLayout<Req, Ret> kLayout{kPositionListReqFields, kRetBody, ProtoRetBody::OnSuccess};
+
+}  // namespace
+
+CProtoQueryUSPosition::CProtoQueryUSPosition(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+
+bool CProtoQueryUSPosition::ParseUSPositionArr(const Json::Value& retData, Ret& ret)
+{
+    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+bool CProtoQueryUSPosition::MakeUSPositionArr(Json::Value& retData, const Ret& ret)
+{
+    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+}
+
+void CProtoQueryUSPosition::GetUSPositionArrItemFields(ProtoFieldList& fields, Item& item)
+{
+    BindProtoFields<Item>(kTradePositionItemFields, item, fields);
+}

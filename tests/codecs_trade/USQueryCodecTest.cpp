@@ -1,0 +1,224 @@
+// US query codecs (7007-7012): the requests of their HK twins, replies with their own array keys and, for
+// the history lists, their own items.
+#include "TradeQuerySamples.h"
+
+#include "selvane/codecs/ProtoQueryUSAccInfo.h"
+#include "selvane/codecs/ProtoQueryUSDeal.h"
+#include "selvane/codecs/ProtoQueryUSHisDeal.h"
+#include "selvane/codecs/ProtoQueryUSHisOrder.h"
+#include "selvane/codecs/ProtoQueryUSOrder.h"
+#include "selvane/codecs/ProtoQueryUSPosition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct RequestCase {
+    const char* name;
+    RequestRead (*read)(const std::string&);
+    const char* text;
+    const char* dump;
+};
+
+const RequestCase kRequestCases[] = {
+    {"account", ReadRequest<CProtoQueryUSAccInfo>,
+     R"({"Version":"1","Protocol":"7007","ReqParam":{"EnvType":"0","Cookie":"42"}})",
+     "Version=1;Protocol=7007;EnvType=0;Cookie=42;"},
+    {"account without EnvType leaves the Cookie at 0", ReadRequest<CProtoQueryUSAccInfo>,
+     R"({"Version":"1","Protocol":"7007","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=7007;EnvType=0;Cookie=0;"},
+    {"orders", ReadRequest<CProtoQueryUSOrder>,
+     R"({"Version":"1","Protocol":"7008","ReqParam":{"Cookie":"42","OrderID":"7","StatusFilterStr":"1",)"
+     R"("StockCode":"AAPL","start_time":"09:30:00","end_time":"16:00:00"}})",
+     "Version=1;Protocol=7008;EnvType=0;Cookie=42;OrderID=7;StatusFilterStr=1;StockCode=AAPL;start_time=09:30:00;"
+     "end_time=16:00:00;"},
+    {"positions without EnvType leave the Cookie at 0", ReadRequest<CProtoQueryUSPosition>,
+     R"({"Version":"1","Protocol":"7009","ReqParam":{"Cookie":"42","StockType":"3"}})",
+     "Version=1;Protocol=7009;EnvType=0;Cookie=0;StockType=;StockCode=;PLRatioMin=;PLRatioMax=;"},
+    {"positions", ReadRequest<CProtoQueryUSPosition>,
+     R"({"Version":"1","Protocol":"7009","ReqParam":{"EnvType":"0","Cookie":"42","PLRatioMax":"100"}})",
+     "Version=1;Protocol=7009;EnvType=0;Cookie=42;StockType=;StockCode=;PLRatioMin=;PLRatioMax=100;"},
+    {"deals without EnvType", ReadRequest<CProtoQueryUSDeal>,
+     R"({"Version":"1","Protocol":"7010","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=7010;EnvType=0;Cookie=42;"},
+    {"history orders", ReadRequest<CProtoQueryUSHisOrder>,
+     R"({"Version":"1","Protocol":"7011","ReqParam":{"Cookie":"42","start_date":"2017-07-01",)"
+     R"("end_date":"2017-07-14"}})",
+     "Version=1;Protocol=7011;EnvType=0;Cookie=42;StatusFilterStr=;StockCode=;start_date=2017-07-01;"
+     "end_date=2017-07-14;"},
+    {"history deals", ReadRequest<CProtoQueryUSHisDeal>,
+     R"({"Version":"1","Protocol":"7012","ReqParam":{"EnvType":"0","Cookie":"42","StockCode":"AAPL"}})",
+     "Version=1;Protocol=7012;EnvType=0;Cookie=42;StockCode=AAPL;start_date=;end_date=;"},
+};
+
+TEST(USQueryCodecs, ReadRequests)
+{
+    for (const RequestCase& c : kRequestCases) {
+        const RequestRead read = c.read(c.text);
+        EXPECT_TRUE(read.ok) << c.name;
+        EXPECT_EQ(read.dump, c.dump) << c.name;
+    }
+}
+
+QueryUSAccInfo_Ret Account(std::int64_t errCode)
+{
+    QueryUSAccInfo_Ret ret;
+    ret.Protocol = 7007;
+    ret.ErrCode = errCode;
+    ret.Cookie = 42;
+    ret.Power = errCode == 0 ? 123456789012LL : 0;
+    return ret;
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string (*write)();
+    std::string (*reread)(const std::string&);
+    std::string text;
+};
+
+const ReplyCase kReplyCases[] = {
+    {"account", [] { return WriteReply<CProtoQueryUSAccInfo>(Account(0)); }, Reread<CProtoQueryUSAccInfo>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"7007","RetData":{"Cookie":"42","DJZJ":"0","EnvType":"0",)"
+     R"("GPBZJ":"0","KQXJ":"0","Power":"123456789012","XJJY":"0","YYJDE":"0","ZCJZ":"0","ZGJDE":"0",)"
+     R"("ZQSZ":"0","ZSJE":"0"},"Version":"1"})"},
+    {"account time-out keeps its body", [] { return WriteReply<CProtoQueryUSAccInfo>(Account(502)); },
+     Reread<CProtoQueryUSAccInfo>,
+     R"({"ErrCode":"502","ErrDesc":"","Protocol":"7007","RetData":{"Cookie":"42","DJZJ":"0","EnvType":"0",)"
+     R"("GPBZJ":"0","KQXJ":"0","Power":"0","XJJY":"0","YYJDE":"0","ZCJZ":"0","ZGJDE":"0","ZQSZ":"0",)"
+     R"("ZSJE":"0"},"Version":"1"})"},
+    {"orders",
+     [] {
+         auto ret = ListReply<QueryUSOrder_Ret>(7008);
+         ret.USOrderArr = {SampleOrder()};
+         return WriteReply<CProtoQueryUSOrder>(ret);
+     },
+     Reread<CProtoQueryUSOrder>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"7008","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("USOrderArr":[)") +
+         kSampleOrderText + R"(]},"Version":"1"})"},
+    {"orders time-out is the header alone",
+     [] {
+         auto ret = ListReply<QueryUSOrder_Ret>(7008, 502);
+         ret.ErrDesc = "协议超时";
+         return WriteReply<CProtoQueryUSOrder>(ret);
+     },
+     Reread<CProtoQueryUSOrder>, R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"7008","Version":"1"})"},
+    {"positions",
+     [] {
+         auto ret = ListReply<QueryUSPosition_Ret>(7009);
+         ret.USPositionArr = {SamplePosition()};
+         return WriteReply<CProtoQueryUSPosition>(ret);
+     },
+     Reread<CProtoQueryUSPosition>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"7009","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("USPositionArr":[)") +
+         kSamplePositionText + R"(]},"Version":"1"})"},
+    {"deals",
+     [] {
+         auto ret = ListReply<QueryUSDeal_Ret>(7010);
+         ret.USDealArr = {SampleDeal()};
+         return WriteReply<CProtoQueryUSDeal>(ret);
+     },
+     Reread<CProtoQueryUSDeal>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"7010","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("USDealArr":[)") +
+         kSampleDealText + R"(]},"Version":"1"})"},
+    {"history orders without ErrCode",
+     [] {
+         auto ret = ListReply<QueryUSHisOrder_Ret>(7011);
+         ret.USOrderArr = {SampleUSHisOrder()};
+         return WriteReply<CProtoQueryUSHisOrder>(ret);
+     },
+     Reread<CProtoQueryUSHisOrder>,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"7011","RetData":{"Cookie":"42","EnvType":"1","USOrderArr":[)"
+     R"({"DealtQty":"10","OrderID":"31","OrderSide":"2","OrderType":"1","Price":"175250","Qty":"10",)"
+     R"("Status":"3","StockCode":"AAPL","StockName":"苹果","SubmitedTime":"1600000000",)"
+     R"("UpdatedTime":"1600000100"}]},"Version":"1"})"},
+    {"history deals carry the eight deal keys",
+     [] {
+         auto ret = ListReply<QueryUSHisDeal_Ret>(7012);
+         ret.USDealArr = {SampleDeal()};
+         return WriteReply<CProtoQueryUSHisDeal>(ret);
+     },
+     Reread<CProtoQueryUSHisDeal>,
+     std::string(R"({"ErrCode":"0","ErrDesc":"","Protocol":"7012","RetData":{"Cookie":"42","EnvType":"1",)"
+                 R"("USDealArr":[)") +
+         kSampleDealText + R"(]},"Version":"1"})"},
+    {"history deals refused",
+     [] {
+         auto ret = ListReply<QueryUSHisDeal_Ret>(7012, 400);
+         ret.ErrDesc = "发送失败";
+         ret.USDealArr = {SampleDeal()};
+         return WriteReply<CProtoQueryUSHisDeal>(ret);
+     },
+     Reread<CProtoQueryUSHisDeal>, R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"7012","Version":"1"})"},
+};
+
+TEST(USQueryCodecs, WriteRepliesByteForByte)
+{
+    for (const ReplyCase& c : kReplyCases)
+        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+}
+
+TEST(USQueryCodecs, RepliesReadBackToTheSameBytes)
+{
+    for (const ReplyCase& c : kReplyCases)
+        EXPECT_EQ(c.reread(Terminated(c.text)), Terminated(c.text)) << c.name;
+}
+
+// "USOrderArr" serves today's and the history orders: the item keys tell them apart.
+TEST(USQueryCodecs, SharedArrayKeysReadOnlyTheirOwnItems)
+{
+    const std::string orders = std::string(R"({"ErrCode":"0","Protocol":"7008","Version":"1","RetData":)") +
+                               R"({"Cookie":"42","EnvType":"0","USOrderArr":[)" + kSampleOrderText + "]}}";
+    QueryUSHisOrder_Ret asHistory;
+    EXPECT_TRUE(ReadReply<CProtoQueryUSHisOrder>(orders, asHistory)) << "a today's order has every history key";
+
+    const std::string history = WriteReply<CProtoQueryUSHisOrder>(asHistory);
+    QueryUSOrder_Ret asToday;
+    EXPECT_FALSE(ReadReply<CProtoQueryUSOrder>(history, asToday)) << "a history order has no LocalID";
+    EXPECT_TRUE(asToday.USOrderArr.empty());
+}
+
+TEST(USQueryCodecs, ItemDescriptorsFollowTheItemTables)
+{
+    ProtoFieldList todayDeal;
+    QueryUSDeal_USDealArrItem deal;
+    CProtoQueryUSDeal::GetUSDealArrItemFields(todayDeal, deal);
+    ProtoFieldList historyDeal;
+    QueryUSHisDeal_USDealArrItem hisDeal;
+    CProtoQueryUSHisDeal::GetUSDealArrItemFields(historyDeal, hisDeal);
+    EXPECT_EQ(KeysOf(todayDeal), "OrderID,DealID,OrderSide,StockCode,StockName,Price,Qty,Time");
+    EXPECT_EQ(KeysOf(historyDeal), KeysOf(todayDeal));
+
+    ProtoFieldList hisOrder;
+    QueryUSHisOrder_USOrderArrItem order;
+    CProtoQueryUSHisOrder::GetUSOrderArrItemFields(hisOrder, order);
+    EXPECT_EQ(KeysOf(hisOrder), "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+                                "SubmitedTime,UpdatedTime");
+
+    ProtoFieldList todayOrder;
+    QueryUSOrder_USOrderArrItem item;
+    CProtoQueryUSOrder::GetUSOrderArrItemFields(todayOrder, item);
+    EXPECT_EQ(todayOrder.size(), 14u);
+    ProtoFieldList position;
+    QueryUSPosition_USPositionArrItem held;
+    CProtoQueryUSPosition::GetUSPositionArrItemFields(position, held);
+    EXPECT_EQ(position.size(), 17u);
+}
+
+TEST(USQueryCodecs, ArrayMembersWorkOnTheRetDataValue)
+{
+    QueryUSOrder_Ret ret;
+    ret.USOrderArr = {SampleOrder()};
+    Json::Value retData;
+    ASSERT_TRUE(CProtoQueryUSOrder::MakeUSOrderArr(retData, ret));
+    EXPECT_EQ(CompactText(retData), std::string(R"({"USOrderArr":[)") + kSampleOrderText + "]}");
+    QueryUSOrder_Ret read;
+    EXPECT_TRUE(CProtoQueryUSOrder::ParseUSOrderArr(retData, read));
+    ASSERT_EQ(read.USOrderArr.size(), 1u);
+    EXPECT_EQ(read.USOrderArr[0].DealtAvgPrice, 352200);
+}
+
+}  // namespace
