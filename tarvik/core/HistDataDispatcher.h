@@ -1,0 +1,163 @@
+#pragma once
+// The download and import state machine of the history-data program. Its parse thread ticks every 50 ms
+// and, while the dialog is there and the time is inside the daily window, walks: import of local wrap
+// packages, today's K-line index, the K-line stock files it lists, today's ex-right index, the ex-right stock
+// files, finished; 30 s after a finished run (and a random 1-30 s pause) it starts again. Downloads run on the
+// parse thread; parsed batches go to the write task manager's four writer threads.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tarvik/core/HistDataDownloadSink.h"
+#include "tarvik/core/HistDataMetaItem.h"
+#include "tarvik/core/HistDbBatch.h"
+#include "tarvik/core/HistDispatchClock.h"
+#include "tarvik/core/HistDownParseThread.h"
+#include "tarvik/core/WriteDbTaskMgr.h"
+
+class CHistDataDownloader;
+class CHistDataKLIndex;
+class CHistDataKLRecord;
+class CHistDataExrIndex;
+class CHistDataExrRecord;
+class IHistDataProgressSink;
+struct ZipArchiveHandle;
+
+enum HistDataDispState
+{
+    HistDataDisp_Idle = 0,
+    HistDataDisp_ImportHistData = 1,
+    HistDataDisp_DownloadKLIndex = 2,
+    HistDataDisp_DownloadKLStock = 3,
+    HistDataDisp_DownloadExrIndex = 4,
+    HistDataDisp_DownloadExrStock = 5,
+    HistDataDisp_TodayFinish = 6,
+    HistDataDisp_TodayFailStoped = 7,
+};
+
+class CHistDataDispatcher : public IHistDataDownloadSink
+{
+public:
+    // Starts the parse thread at once; it does nothing until the dialog has set the sink and enabled.
+    explicit CHistDataDispatcher(IHistDispatchClock* clock = nullptr);
+    virtual ~CHistDataDispatcher();
+    CHistDataDispatcher(const CHistDataDispatcher&) = delete;
+    CHistDataDispatcher& operator=(const CHistDataDispatcher&) = delete;
+
+    // UI thread: the window and message first, then enabled.
+    void SetProgressWindow(IHistDataProgressSink* window, unsigned message);
+    void SetEnabled(bool enabled) { m_enabled.store(enabled ? 1 : 0); }
+
+    virtual void OnTimer(int id);
+    void OnDownloadFileFinish(bool success, const std::wstring& name, const std::wstring& path,
+                              const std::wstring& url) override;
+    void Start();
+    void Stop();
+
+    // 5.103: stock files, data files and the import.
+    bool LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item);
+    bool LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item);
+    bool ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches);
+    bool ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches);
+    void ImportHistData();
+    void ImportZipFile(const std::wstring& name, const std::wstring& path, int total, int index);
+
+    // Observation for tests and the program's own waits.
+    int GetState() const { return m_state.load(); }
+    int GetFailureCount() const { return m_failureCount.load(); }
+    bool IsRetryPending() const { return m_retryPending.load() != 0; }
+    bool IsExitSet() const { return m_exit.load(); }
+    // Waits until condition() holds, checked after every tick; false when timeoutMs passes first.
+    bool WaitForTickCondition(const std::function<bool()>& condition, int timeoutMs);
+    // How long the destructor waits for the parse thread (25 000 ms).
+    static constexpr int kParseThreadStopLimitMs = 25000;
+
+private:
+    struct ImportPackage
+    {
+        std::vector<std::wstring> pending;  // inner stock files handed over, not yet written
+        bool failed = false;                // an inner file failed: the package is examined again next run
+    };
+
+    void SetState(int state);
+    void RunSteps();
+    int CollectWriteDbResults(bool wait);
+    void ResetDownloadLists();
+    void DeleteStaleIndexFiles();
+    bool CheckAndDownloadKLIndex(int* pending);
+    bool CheckAndDownloadKLStock(int* pending);
+    bool CheckAndDownloadExrIndex(int* pending);
+    bool CheckAndDownloadExrStock(int* pending);
+    bool LoadKLIndexFile(const std::wstring& path);
+    bool LoadExrIndexFile(const std::wstring& path);
+    void PostImportProgress(float fraction);
+    void PostKLStockProgress();
+    void PostExrStockProgress();
+
+    // Steps shared by the K-line and the ex-right side.
+    bool CheckAndDownloadIndex(CHistDataKLIndex* index, const std::wstring& path, const wchar_t* serverPath,
+                               int* pending);
+    bool NextStockDownload(std::vector<HistDataMetaItem>& list, int& built, int& cursor,
+                           const std::function<void()>& buildList, int* pending);
+    void PostStockProgress(int state, const std::vector<HistDataMetaItem>& list, int cursor);
+    bool StartDownload(const std::wstring& name, const std::wstring& path, const std::wstring& url);
+    void OnTimerInWindow();
+    void RestartAfterFinish();
+    void RetryDownload();
+    bool LoadDownloaded(const std::wstring& path);
+    void HandleFinishedJobs();
+    void WriteFinishedImports();
+    void Post(unsigned wParam, int state);
+    void NotifyTick();
+
+    template <class Batch, class Parse>
+    bool ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches, Parse parse);
+    template <class Index, class Lookup, class Load>
+    void ImportPart(ZipArchiveHandle* zip, int indexEntry, const std::wstring& tempName,
+                    const std::map<std::wstring, int>& stockEntries, int entryCount, int total, int index,
+                    const std::wstring& packageName, const wchar_t* warningFormat, Lookup lookup, Load load,
+                    int& counted, bool& stopped);
+
+    IHistDispatchClock& m_clock;
+    std::mutex m_downloaderLock;  // the UI thread aborts the downloader the parse thread owns
+    std::unique_ptr<CHistDataDownloader> m_downloader;
+    std::unique_ptr<CHistDataKLIndex> m_klIndex;
+    std::unique_ptr<CHistDataKLRecord> m_klRecord;
+    std::unique_ptr<CHistDataExrIndex> m_exrIndex;
+    std::unique_ptr<CHistDataExrRecord> m_exrRecord;
+    CWriteDbTaskMgr m_taskMgr;
+
+    std::atomic<IHistDataProgressSink*> m_window{nullptr};
+    std::atomic<unsigned> m_progressMessage{0};
+    std::atomic<int> m_enabled{0};
+    int m_started = 0;
+    std::atomic<bool> m_exit{false};
+    std::atomic<int> m_retryPending{0};
+    uint32_t m_failureTick = 0;
+    std::atomic<int> m_state{HistDataDisp_Idle};
+    std::atomic<int> m_failureCount{0};
+
+    std::vector<HistDataMetaItem> m_klList;
+    int m_klListBuilt = 0;
+    int m_klCursor = 0;
+    std::vector<HistDataMetaItem> m_exrList;
+    int m_exrListBuilt = 0;
+    int m_exrCursor = 0;
+
+    std::wstring m_retryName;
+    std::wstring m_retryUrl;
+    std::wstring m_retryPath;
+    std::map<std::wstring, ImportPackage> m_importPackages;
+    uint32_t m_finishTick = 0;
+
+    std::mutex m_tickLock;
+    std::condition_variable m_tickDone;
+    uint64_t m_ticks = 0;
+
+    CHistDownParseThread m_parseThread;  // last: it ends before the members it uses go
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The dispatcher's worker thread: calls the owner's OnTimer(100) every 50 ms until its exit event is set,
+// then the owner's Stop().
+#include "tarvik/core/CMThreadBase.h"
+
+class CHistDataDispatcher;
+
+class CHistDownParseThread : public CMHelper::CCMThreadBase
+{
+public:
+    ~CHistDownParseThread() override;
+
+    void SetOwner(CHistDataDispatcher* owner) { m_owner = owner; }
+    const CManualResetEvent& ExitEvent() const { return m_exitEvent; }
+
+protected:
+    unsigned Run() override;
+
+private:
+    CHistDataDispatcher* m_owner = nullptr;
+};

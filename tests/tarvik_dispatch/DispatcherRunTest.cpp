@@ -1,0 +1,185 @@
+// Whole runs of the dispatcher against the fixture server: every wanted file fetched, checked, parsed,
+// written and recorded; the restart after a finished run; the hourly refresh of the index files; the
+// daily window; an imported wrap package.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tarvik/core/HistDownloadTimeRange.h"
+#include "tarvik_dispatch/DispatchTestWorld.h"
+
+namespace
+{
+
+const struct
+{
+    const char* file;
+    const char* table;
+} kSampleDbFiles[] = {
+    {"hist_hk/hknor_kl_day_1.db", "KLData"}, {"hist_hk/hknor_kl_min5_65.db", "KLData"},
+    {"hist_us/us_kl_day_0.db", "KLData"},    {"hist_us/us_kl_min5_130.db", "KLData"},
+    {"hist_cn/cn_kl_day_1.db", "KLData"},    {"hist_cn/cn_kl_min5_39.db", "KLData"},
+    {"hist_hk/hk_exr.db", "ERTData"},        {"hist_us/us_exr.db", "ERTData"},
+    {"hist_cn/cn_exr.db", "ERTData"},
+};
+
+class DispatcherRunTest : public DispatchTestWorld
+{
+protected:
+    void ExpectSampleStored(int bars)
+    {
+        for (const auto& db : kSampleDbFiles)
+            EXPECT_EQ(CountRows(db.file, db.table), std::string(db.table) == "KLData" ? bars : 3) << db.file;
+        EXPECT_EQ(KLRecords(), kSampleKLFiles);
+        EXPECT_EQ(ExrRecords(), kSampleExrFiles);
+    }
+};
+
+TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes)
+{
+    Publish(Sample(12));
+    StartDispatcher();
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+
+    ExpectSampleStored(12);
+    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
+    EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
+    EXPECT_EQ(FileRequests(), 9);
+    EXPECT_EQ(TarvikTestEnv::ReadFile(DataDir() + "record_finish.dat"), "20261215");
+    EXPECT_TRUE(std::filesystem::exists(TarvikTestEnv::Narrow(GetTodayKLIndexPath())));
+    EXPECT_TRUE(std::filesystem::exists(TarvikTestEnv::Narrow(GetTodayExrIndexPath())));
+
+    // Progress: import first, K-line files rising to at most 100 %, the finish last.
+    const std::vector<ProgressPost> posts = m_sink.Posts();
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.front().state, HistDataDisp_ImportHistData);
+    EXPECT_EQ(posts.front().wParam, 0u);
+    EXPECT_EQ(posts.back().state, HistDataDisp_TodayFinish);
+    EXPECT_EQ(posts.back().wParam, 10000u);
+    unsigned last = 0;
+    int klPosts = 0;
+    for (const ProgressPost& post : posts)
+    {
+        EXPECT_EQ(post.message, WM_HISTDATA_PROGRESS);
+        EXPECT_LE(post.wParam, 10000u);
+        if (post.state != HistDataDisp_DownloadKLStock)
+            continue;
+        EXPECT_GE(post.wParam + 10000 / 6, last) << "K-line progress only falls back by a pending job";
+        last = post.wParam;
+        ++klPosts;
+    }
+    EXPECT_GE(klPosts, 6);
+    EXPECT_TRUE(HasLogLine("HistDataDisp_TodayFinish"));
+}
+
+TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothingNew)
+{
+    Publish(Sample(5));
+    StartDispatcher();
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+    const int filesBefore = FileRequests();
+
+    // Ticks in state 6 without time passing: no restart.
+    uint64_t ticks = 0;
+    ASSERT_TRUE(WaitFor([&] { return ++ticks >= 5; }));
+    EXPECT_EQ(m_dispatcher->GetState(), HistDataDisp_TodayFinish);
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+
+    m_clock.Advance(30001);
+    ASSERT_TRUE(WaitFor([&] { return !m_clock.Sleeps().empty(); }));
+    const uint32_t pause = m_clock.Sleeps().front();
+    EXPECT_GE(pause, 1000u);
+    EXPECT_LE(pause, 30000u);
+    EXPECT_EQ(pause % 1000, 0u);
+
+    // The second run: indexes are under an hour old and already loaded, every file is recorded.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<ProgressPost> posts = m_sink.Posts();
+        return std::count_if(posts.begin(), posts.end(), [](const ProgressPost& p) {
+                   return p.state == HistDataDisp_TodayFinish;
+               }) == 2;
+    }));
+    EXPECT_EQ(FileRequests(), filesBefore);
+    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
+    EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
+    ExpectSampleStored(5);
+
+    // An hour later the index files are stale: both are fetched again at the next restart.
+    m_clock.AdvanceWallClock(3600);
+    m_clock.Advance(30001);
+    ASSERT_TRUE(WaitFor([&] { return m_server.GetRequestCount("/exright_index") == 2; }));
+    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 2);
+}
+
+TEST_F(DispatcherRunTest, OutsideTheWindowNothingIsTouchedUntilItOpens)
+{
+    Publish(Sample(3));
+    WriteSettings("0900", "1000");
+    m_clock.SetLocalClock(10, 1);
+    StartDispatcher();
+    uint64_t ticks = 0;
+    ASSERT_TRUE(WaitFor([&] { return ++ticks >= 10; }));
+    EXPECT_TRUE(m_sink.Posts().empty());
+    EXPECT_EQ(m_server.GetRequests().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "ImportDataDir"));
+    EXPECT_EQ(m_dispatcher->GetState(), HistDataDisp_Idle);
+
+    m_clock.SetLocalClock(10, 0);  // the end is inclusive
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+    ExpectSampleStored(3);
+}
+
+TEST(DownloadTimeRangeTest, BoundsAreInclusiveAndAWindowMayCrossMidnight)
+{
+    TarvikTestEnv env;
+    const struct
+    {
+        const char* start;
+        const char* end;
+        int hour, minute;
+        bool inside;
+    } cases[] = {
+        {"0900", "1000", 9, 0, true},   {"0900", "1000", 10, 0, true}, {"0900", "1000", 8, 59, false},
+        {"0900", "1000", 10, 1, false}, {"2330", "0100", 23, 45, true}, {"2330", "0100", 0, 30, true},
+        {"2330", "0100", 1, 0, true},   {"2330", "0100", 12, 0, false}, {"2330", "0100", 1, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        env.WriteIni(std::string("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=") + c.start +
+                     "\r\ndownload_hist_time_end=" + c.end + "\r\n");
+        platform::LocalTime now;
+        now.wHour = static_cast<uint16_t>(c.hour);
+        now.wMinute = static_cast<uint16_t>(c.minute);
+        EXPECT_EQ(IsInDownloadTimeRange(now), c.inside) << c.start << "-" << c.end << " " << c.hour << ":" << c.minute;
+    }
+    env.WriteIni("[pluginhost]\r\ndownload_hist_enable=0\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end=2359\r\n");
+    EXPECT_FALSE(IsInDownloadTimeRange(platform::LocalTime{}));
+}
+
+TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded)
+{
+    const histbuild::CDataSet dataSet = Sample(7);
+    Publish(dataSet);
+    std::filesystem::create_directories(DataDir() + "ImportDataDir");
+    std::string error;
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_a.zip", "20261215", m_server.GetBaseUrl(),
+                                         error))
+        << error;
+    // A package already named in the record is left alone, whatever it holds.
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_old.zip", "20261215", m_server.GetBaseUrl(),
+                                         error));
+    TarvikTestEnv::WriteFile(DataDir() + "record_import.dat", "wrap_old.zip\n\n");
+    StartDispatcher();
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+
+    ExpectSampleStored(7);
+    EXPECT_EQ(FileRequests(), 0) << "every stock file came from the package";
+    EXPECT_EQ(TarvikTestEnv::ReadFile(DataDir() + "record_import.dat"), "wrap_old.zip\n\nwrap_a.zip\n");
+    EXPECT_TRUE(m_sink.HasPost(10000, HistDataDisp_ImportHistData));
+    EXPECT_TRUE(HasLogLine("import wrap zip finish, file=wrap_a.zip"));
+    for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+}  // namespace
