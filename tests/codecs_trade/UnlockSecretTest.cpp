@@ -1,0 +1,123 @@
+// The unlock codec passes the passwords between the JSON tree and the record only: reading and writing
+// unlock messages, well formed or not, leaves no trace of them in the log folder or on the output streams.
+#include "TradeCodecTestKit.h"
+
+#include "selvane/codecs/ProtoUnlockTrade.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr char kPassword[] = "Tr4de-s3cret";
+constexpr char kDigest[] = "5f4dcc3b5aa765d61d8327deb882cf99";
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class UnlockSecrets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "unlock-secrets-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        m_home.emplace("HOME", m_folder);
+        m_data.emplace("XDG_DATA_HOME", m_folder + "/data");
+    }
+    void TearDown() override
+    {
+        m_data.reset();
+        m_home.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    bool AnyFileHolds(const std::string& text) const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::string m_folder;
+    std::optional<ScopedEnv> m_home;
+    std::optional<ScopedEnv> m_data;
+};
+
+// Every reading path of the codec: whole request, failed header, failed Cookie, text that does not parse.
+void UseUnlockCodec()
+{
+    const std::string body = std::string(R"("Password":")") + kPassword + R"(","PasswordMD5":")" + kDigest + "\"";
+    const std::string lines[] = {
+        R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8",)" + body + "}}",
+        R"({"Version":1,"Protocol":"6006","ReqParam":{"Cookie":"8",)" + body + "}}",
+        R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":8,)" + body + "}}",
+        R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8",)" + body + "",
+    };
+    for (const std::string& line : lines) {
+        Json::Value root;
+        if (!CProtoParseBase::ParseJsonText(line.data(), static_cast<int>(line.size()), root))
+            continue;
+        UnlockTrade_Req req;
+        UnlockTrade_Ret ret;
+        CProtoUnlockTrade codec(&req, &ret);
+        codec.ParseReqJson(root);
+        Json::Value written;
+        codec.MakeReqJson(written);
+        ret.Protocol = 6006;
+        ret.Cookie = req.Cookie;
+        ret.ProtoHead::ErrCode = 400;
+        Json::Value reply;
+        codec.MakeRetJson(reply);
+        std::string text;
+        CProtoParseBase::SerializeJson(reply, text);
+    }
+}
+
+TEST_F(UnlockSecrets, NothingIsLoggedOrPrinted)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    UseUnlockCodec();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const char* secret : {kPassword, kDigest}) {
+        EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(err.find(secret), std::string::npos) << secret;
+        EXPECT_FALSE(AnyFileHolds(secret)) << secret;
+    }
+}
+
+}  // namespace
