@@ -10,15 +10,14 @@ using Req = QueryHKDeal_Req;
 using Ret = QueryHKDeal_Ret;
 using Item = QueryHKDeal_HKDealArrItem;
 
+constexpr char kItemArrKey[] = "HKDealArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKDealArr, kTradeDealItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"HKDealArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryHKDeal::CProtoQueryHKDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayo
 
 bool CProtoQueryHKDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryHKDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryHKDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradeDealItemFields, item, fields);
+    BindProtoFields(kTradeDealItemFields, item, fields);
 }

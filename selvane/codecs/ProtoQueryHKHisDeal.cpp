@@ -22,15 +22,14 @@ constexpr ProtoField<Item> kHisDealItem[] = {
     {"ContraBrokerName", &Item::ContraBrokerName},
 };
 
+constexpr char kItemArrKey[] = "HKDealArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKDealArr, kHisDealItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"HKDealArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -40,15 +39,15 @@ CProtoQueryHKHisDeal::CProtoQueryHKHisDeal(Req* req, Ret* ret) : CProtoFlatCodec
 
 bool CProtoQueryHKHisDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryHKHisDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryHKHisDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kHisDealItem, item, fields);
+    BindProtoFields(kHisDealItem, item, fields);
 }

@@ -24,15 +24,14 @@ constexpr ProtoField<Item> kHisOrderItem[] = {
     {"ErrCode", &Item::ErrCode},
 };
 
+constexpr char kItemArrKey[] = "HKOrderArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKOrderArr, kHisOrderItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"HKOrderArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisOrderListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -42,15 +41,15 @@ CProtoQueryHKHisOrder::CProtoQueryHKHisOrder(Req* req, Ret* ret) : CProtoFlatCod
 
 bool CProtoQueryHKHisOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryHKHisOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryHKHisOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kHisOrderItem, item, fields);
+    BindProtoFields(kHisOrderItem, item, fields);
 }

@@ -10,15 +10,14 @@ using Req = QueryHKOrder_Req;
 using Ret = QueryHKOrder_Ret;
 using Item = QueryHKOrder_HKOrderArrItem;
 
+constexpr char kItemArrKey[] = "HKOrderArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKOrderArr, kTradeOrderItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"HKOrderArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kOrderListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryHKOrder::CProtoQueryHKOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLa
 
 bool CProtoQueryHKOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryHKOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryHKOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradeOrderItemFields, item, fields);
+    BindProtoFields(kTradeOrderItemFields, item, fields);
 }

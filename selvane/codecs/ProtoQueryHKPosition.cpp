@@ -10,15 +10,14 @@ using Req = QueryHKPosition_Req;
 using Ret = QueryHKPosition_Ret;
 using Item = QueryHKPosition_HKPositionArrItem;
 
+constexpr char kItemArrKey[] = "HKPositionArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::HKPositionArr, kTradePositionItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"HKPositionArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kPositionListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryHKPosition::CProtoQueryHKPosition(Req* req, Ret* ret) : CProtoFlatCod
 
 bool CProtoQueryHKPosition::ParseHKPositionArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryHKPosition::MakeHKPositionArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryHKPosition::GetHKPositionArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradePositionItemFields, item, fields);
+    BindProtoFields(kTradePositionItemFields, item, fields);
 }

@@ -10,15 +10,14 @@ using Req = QueryUSDeal_Req;
 using Ret = QueryUSDeal_Ret;
 using Item = QueryUSDeal_USDealArrItem;
 
+constexpr char kItemArrKey[] = "USDealArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USDealArr, kTradeDealItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"USDealArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryUSDeal::CProtoQueryUSDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayo
 
 bool CProtoQueryUSDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryUSDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryUSDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradeDealItemFields, item, fields);
+    BindProtoFields(kTradeDealItemFields, item, fields);
 }

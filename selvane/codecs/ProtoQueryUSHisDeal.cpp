@@ -10,15 +10,14 @@ using Req = QueryUSHisDeal_Req;
 using Ret = QueryUSHisDeal_Ret;
 using Item = QueryUSHisDeal_USDealArrItem;
 
+constexpr char kItemArrKey[] = "USDealArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USDealArr, kTradeDealItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"USDealArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisDealListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryUSHisDeal::CProtoQueryUSHisDeal(Req* req, Ret* ret) : CProtoFlatCodec
 
 bool CProtoQueryUSHisDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryUSHisDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryUSHisDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradeDealItemFields, item, fields);
+    BindProtoFields(kTradeDealItemFields, item, fields);
 }

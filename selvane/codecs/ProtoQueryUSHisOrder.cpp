@@ -23,15 +23,14 @@ constexpr ProtoField<Item> kHisOrderItem[] = {
     {"UpdatedTime", &Item::UpdatedTime},
 };
 
+constexpr char kItemArrKey[] = "USOrderArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USOrderArr, kHisOrderItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"USOrderArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisOrderListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -41,15 +40,15 @@ CProtoQueryUSHisOrder::CProtoQueryUSHisOrder(Req* req, Ret* ret) : CProtoFlatCod
 
 bool CProtoQueryUSHisOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryUSHisOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryUSHisOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kHisOrderItem, item, fields);
+    BindProtoFields(kHisOrderItem, item, fields);
 }

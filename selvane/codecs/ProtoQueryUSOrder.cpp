@@ -10,15 +10,14 @@ using Req = QueryUSOrder_Req;
 using Ret = QueryUSOrder_Ret;
 using Item = QueryUSOrder_USOrderArrItem;
 
+constexpr char kItemArrKey[] = "USOrderArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USOrderArr, kTradeOrderItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"USOrderArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kOrderListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryUSOrder::CProtoQueryUSOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLa
 
 bool CProtoQueryUSOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryUSOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryUSOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradeOrderItemFields, item, fields);
+    BindProtoFields(kTradeOrderItemFields, item, fields);
 }

@@ -10,15 +10,14 @@ using Req = QueryUSPosition_Req;
 using Ret = QueryUSPosition_Ret;
 using Item = QueryUSPosition_USPositionArrItem;
 
+constexpr char kItemArrKey[] = "USPositionArr";
 constexpr ProtoObjectArray<Ret, Item> kItemArr{&Ret::USPositionArr, kTradePositionItemFields};
 
 constexpr ProtoField<Ret> kRetBody[] = {
     {"EnvType", &Ret::EnvType},
     {"Cookie", &Ret::Cookie},
-    {"USPositionArr", kItemArr},
+    {kItemArrKey, kItemArr},
 };
-
-constexpr const ProtoField<Ret>& kItemArrRow = kRetBody[2];
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kPositionListReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
@@ -28,15 +27,15 @@ CProtoQueryUSPosition::CProtoQueryUSPosition(Req* req, Ret* ret) : CProtoFlatCod
 
 bool CProtoQueryUSPosition::ParseUSPositionArr(const Json::Value& retData, Ret& ret)
 {
-    return ReadFlatArray(retData, kItemArrRow, ret, nullptr);
+    return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 bool CProtoQueryUSPosition::MakeUSPositionArr(Json::Value& retData, const Ret& ret)
 {
-    return WriteFlatArray(retData, kItemArrRow, ret, nullptr);
+    return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
 void CProtoQueryUSPosition::GetUSPositionArrItemFields(ProtoFieldList& fields, Item& item)
 {
-    BindProtoFields<Item>(kTradePositionItemFields, item, fields);
+    BindProtoFields(kTradePositionItemFields, item, fields);
 }
