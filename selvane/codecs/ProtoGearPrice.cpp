@@ -15,12 +15,8 @@ constexpr ProtoField<Req> kReqBody[] = {
 };
 
 constexpr ProtoField<Item> kGearItem[] = {
-    {"BuyPrice", &Item::BuyPrice},
-    {"BuyOrder", &Item::BuyOrder},
-    {"BuyVol", &Item::BuyVol},
-    {"SellPrice", &Item::SellPrice},
-    {"SellOrder", &Item::SellOrder},
-    {"SellVol", &Item::SellVol},
+    {"BuyPrice", &Item::BuyPrice},   {"BuyOrder", &Item::BuyOrder},   {"BuyVol", &Item::BuyVol},
+    {"SellPrice", &Item::SellPrice}, {"SellOrder", &Item::SellOrder}, {"SellVol", &Item::SellVol},
 };
 
 constexpr ProtoObjectArray<Ret, Item> kGearArr{&Ret::GearArr, kGearItem};

@@ -58,26 +58,18 @@ constexpr ProtoObjectArray<Ret, Stock> kRetStockArr{&Ret::StockArr, kStockItem};
 constexpr ProtoObjectArray<Ret, StockKLines> kStockKLinesArr{&Ret::StockHistoryKLArr, kStockKLinesItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
-    {"Cookie", &Ret::Cookie},
-    {"HasNext", &Ret::HasNext},
-    {"RehabType", &Ret::RehabType},
-    {"KLType", &Ret::KLType},
-    {"MaxKLNum", &Ret::MaxKLNum},
-    {"NoDataMode", &Ret::NoDataMode},
-    {"TimePoints", &Ret::TimePoints},
-    {"NeedKLData", &Ret::NeedKLData},
-    {"StockArr", kRetStockArr},
-    {"StockHistoryKLArr", kStockKLinesArr},
+    {"Cookie", &Ret::Cookie},         {"HasNext", &Ret::HasNext},
+    {"RehabType", &Ret::RehabType},   {"KLType", &Ret::KLType},
+    {"MaxKLNum", &Ret::MaxKLNum},     {"NoDataMode", &Ret::NoDataMode},
+    {"TimePoints", &Ret::TimePoints}, {"NeedKLData", &Ret::NeedKLData},
+    {"StockArr", kRetStockArr},       {"StockHistoryKLArr", kStockKLinesArr},
 };
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::OnSuccess, false};
 
 }  // namespace
 
-CProtoHisKLPoints::CProtoHisKLPoints(HisKLPoints_Req* req, HisKLPoints_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+CProtoHisKLPoints::CProtoHisKLPoints(HisKLPoints_Req* req, HisKLPoints_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
 CProtoHisKLPoints::~CProtoHisKLPoints() = default;
 

@@ -38,17 +38,10 @@ constexpr ProtoField<Item> kKLineItem[] = {
 constexpr ProtoObjectArray<Ret, Item> kHistoryKLArr{&Ret::HistoryKLArr, kKLineItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
-    {"RehabType", &Ret::RehabType},
-    {"KLType", &Ret::KLType},
-    {"Market", &Ret::Market},
-    {"StockCode", &Ret::StockCode},
-    {"start_date", &Ret::start_date},
-    {"end_date", &Ret::end_date},
-    {"HasNext", &Ret::HasNext},
-    {"NextKLTime", &Ret::NextKLTime},
-    {"MaxKLNum", &Ret::MaxKLNum},
-    {"NeedKLData", &Ret::NeedKLData},
-    {"HistoryKLArr", kHistoryKLArr},
+    {"RehabType", &Ret::RehabType},   {"KLType", &Ret::KLType},         {"Market", &Ret::Market},
+    {"StockCode", &Ret::StockCode},   {"start_date", &Ret::start_date}, {"end_date", &Ret::end_date},
+    {"HasNext", &Ret::HasNext},       {"NextKLTime", &Ret::NextKLTime}, {"MaxKLNum", &Ret::MaxKLNum},
+    {"NeedKLData", &Ret::NeedKLData}, {"HistoryKLArr", kHistoryKLArr},
 };
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::OnSuccess};

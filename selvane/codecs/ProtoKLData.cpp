@@ -9,10 +9,7 @@ using Ret = KLData_Ret;
 using Item = KLData_KLDataArrItem;
 
 constexpr ProtoField<Req> kReqBody[] = {
-    {"RehabType", &Req::RehabType},
-    {"KLType", &Req::KLType},
-    {"Market", &Req::Market},
-    {"Num", &Req::Num},
+    {"RehabType", &Req::RehabType}, {"KLType", &Req::KLType}, {"Market", &Req::Market}, {"Num", &Req::Num},
     {"StockCode", &Req::StockCode},
 };
 
@@ -32,11 +29,8 @@ constexpr ProtoField<Item> kKLineItem[] = {
 constexpr ProtoObjectArray<Ret, Item> kKLDataArr{&Ret::KLDataArr, kKLineItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
-    {"RehabType", &Ret::RehabType},
-    {"KLType", &Ret::KLType},
-    {"Market", &Ret::Market},
-    {"StockCode", &Ret::StockCode},
-    {"KLDataArr", kKLDataArr},
+    {"RehabType", &Ret::RehabType}, {"KLType", &Ret::KLType},  {"Market", &Ret::Market},
+    {"StockCode", &Ret::StockCode}, {"KLDataArr", kKLDataArr},
 };
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::OnSuccess};

@@ -32,7 +32,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoPlatesetIDs::CProtoPlatesetIDs(PlatesetIDs_Req* req, PlatesetIDs_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+CProtoPlatesetIDs::CProtoPlatesetIDs(PlatesetIDs_Req* req, PlatesetIDs_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}

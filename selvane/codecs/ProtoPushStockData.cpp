@@ -24,5 +24,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 CProtoPushStockData::CProtoPushStockData(PushStockData_Req* req, PushStockData_Ret* ret)
     : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+{}

@@ -30,8 +30,7 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 CProtoQueryStockSub::CProtoQueryStockSub(QueryStockSub_Req* req, QueryStockSub_Ret* ret)
     : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+{}
 
 bool CProtoQueryStockSub::ParseReqBody(const Json::Value& root, QueryStockSub_Req& req)
 {

@@ -14,14 +14,9 @@ constexpr ProtoField<Req> kReqBody[] = {
 };
 
 constexpr ProtoField<Item> kMinuteItem[] = {
-    {"DataStatus", &Item::DataStatus},
-    {"Time", &Item::Time},
-    {"OpenedMins", &Item::OpenedMins},
-    {"CurPrice", &Item::CurPrice},
-    {"LastClose", &Item::LastClose},
-    {"AvgPrice", &Item::AvgPrice},
-    {"Volume", &Item::Volume},
-    {"Turnover", &Item::Turnover},
+    {"DataStatus", &Item::DataStatus}, {"Time", &Item::Time},           {"OpenedMins", &Item::OpenedMins},
+    {"CurPrice", &Item::CurPrice},     {"LastClose", &Item::LastClose}, {"AvgPrice", &Item::AvgPrice},
+    {"Volume", &Item::Volume},         {"Turnover", &Item::Turnover},
 };
 
 constexpr ProtoObjectArray<Ret, Item> kRTDataArr{&Ret::RTDataArr, kMinuteItem};

@@ -40,11 +40,8 @@ constexpr ProtoObjectArray<Ret, Stock> kRetStockArr{&Ret::StockArr, kStockItem};
 constexpr ProtoObjectArray<Ret, StockDays> kStockSuspendArr{&Ret::StockSuspendArr, kStockDaysItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {
-    {"Cookie", &Ret::Cookie},
-    {"start_date", &Ret::start_date},
-    {"end_date", &Ret::end_date},
-    {"StockArr", kRetStockArr},
-    {"StockSuspendArr", kStockSuspendArr},
+    {"Cookie", &Ret::Cookie},   {"start_date", &Ret::start_date},      {"end_date", &Ret::end_date},
+    {"StockArr", kRetStockArr}, {"StockSuspendArr", kStockSuspendArr},
 };
 
 constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::OnSuccess, false};

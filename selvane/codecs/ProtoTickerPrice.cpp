@@ -16,12 +16,8 @@ constexpr ProtoField<Req> kReqBody[] = {
 };
 
 constexpr ProtoField<Item> kTickerItem[] = {
-    {"Time", &Item::Time},
-    {"Price", &Item::Price},
-    {"Direction", &Item::Direction},
-    {"Sequence", &Item::Sequence},
-    {"Volume", &Item::Volume},
-    {"Turnover", &Item::Turnover},
+    {"Time", &Item::Time},         {"Price", &Item::Price},   {"Direction", &Item::Direction},
+    {"Sequence", &Item::Sequence}, {"Volume", &Item::Volume}, {"Turnover", &Item::Turnover},
 };
 
 constexpr ProtoObjectArray<Ret, Item> kTickerArr{&Ret::TickerArr, kTickerItem};
@@ -37,7 +33,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoTickerPrice::CProtoTickerPrice(TickerPrice_Req* req, TickerPrice_Ret* ret)
-    : CProtoGenericCodec(kLayout, req, ret)
-{
-}
+CProtoTickerPrice::CProtoTickerPrice(TickerPrice_Req* req, TickerPrice_Ret* ret) : CProtoGenericCodec(kLayout, req, ret)
+{}

@@ -61,6 +61,16 @@ std::string WriteReply(Ret& ret, Codec codec = Codec())
     return codec.MakeRetJson(root) ? WireBody(root) : "<write failed>";
 }
 
+// A push written the way the flat push senders write it: MakeRetHead, then the codec's MakeRetBody.
+template <class Codec, class Ret>
+std::string WritePush(Ret& ret)
+{
+    Codec codec(nullptr, &ret);
+    Json::Value root;
+    const bool written = CProtoParseBase::MakeRetHead(root, ret) && codec.MakeRetBody(root, ret);
+    return written ? WireBody(root) : "<write failed>";
+}
+
 struct ReadCase {
     const char* name;
     CodecOutcome (*run)(const char* prefill, const char* json);

@@ -15,7 +15,8 @@ namespace {
 
 const ReadCase kRequests[] = {
     {"TradeDate_full", ReadRequest<CProtoTradeDate, TradeDate_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1013","ReqParam":{"Market":"1","start_date":"2017-01-01","end_date":"2017-01-05"}})", true,
+     R"({"Version":"1","Protocol":"1013","ReqParam":{"Market":"1","start_date":"2017-01-01","end_date":"2017-01-05"}})",
+     true,
      R"({"Protocol":"1013","ReqParam":{"Market":"1","end_date":"2017-01-05","start_date":"2017-01-01"},"Version":"1"})"},
     {"TradeDate_missing_start_fails", ReadRequest<CProtoTradeDate, TradeDate_Req>, nullptr,
      R"({"Version":"1","Protocol":"1013","ReqParam":{"Market":"1","end_date":"2017-01-05"}})", false,
@@ -31,7 +32,8 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"1014","ReqParam":{"Market":"1","StockType":"0"},"Version":"1"})"},
     {"ExRightInfo_null_element_is_an_item", ReadRequest<CProtoExRightInfo, ExRightInfo_Req>, nullptr,
      R"({"Version":"1","Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},null]}})", true,
-     R"({"Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0","StockCode":""}]},"Version":"1"})"},
+     R"({"Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0",)"
+     R"("StockCode":""}]},"Version":"1"})"},
     {"ExRightInfo_text_StockArr_fails", ReadRequest<CProtoExRightInfo, ExRightInfo_Req>, nullptr,
      R"({"Version":"1","Protocol":"1025","ReqParam":{"StockArr":"00700"}})", false,
      R"({"Protocol":"1025","ReqParam":{"StockArr":null},"Version":"1"})"},
@@ -58,9 +60,11 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1029","ReqParam":{"StateType":2}})", true,
      R"({"Protocol":"1029","ReqParam":{"StateType":"0"},"Version":"1"})"},
     {"SwitchUser_full", ReadRequest<CProtoSwitchUser, SwitchUser_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1037","ReqParam":{"Cookie":"7","UserID":"12345678901","PasswordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
+     R"({"Version":"1","Protocol":"1037","ReqParam":{"Cookie":"7","UserID":"12345678901",)"
+     R"("PasswordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
      true,
-     R"({"Protocol":"1037","ReqParam":{"Cookie":"7","PasswordMD5":"e10adc3949ba59abbe56e057f20f883e","UserID":"12345678901"},"Version":"1"})"},
+     R"({"Protocol":"1037","ReqParam":{"Cookie":"7","PasswordMD5":"e10adc3949ba59abbe56e057f20f883e",)"
+     R"("UserID":"12345678901"},"Version":"1"})"},
     {"SwitchUser_without_Cookie", ReadRequest<CProtoSwitchUser, SwitchUser_Req>, nullptr,
      R"({"Version":"1","Protocol":"1037","ReqParam":{"UserID":"5","PasswordMD5":"d"}})", true,
      R"({"Protocol":"1037","ReqParam":{"Cookie":"0","PasswordMD5":"d","UserID":"5"},"Version":"1"})"},
@@ -71,13 +75,17 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1039","ReqParam":{"Cookie":"7","start_date":"2017-01-01","end_date":"2017-06-30",)"
      R"("StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}]}})",
      true,
-     R"({"Protocol":"1039","ReqParam":{"Cookie":"7","StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}],)"
+     R"({"Protocol":"1039","ReqParam":{"Cookie":"7","StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"2",)"
+     R"("StockCode":"AAPL"}],)"
      R"("end_date":"2017-06-30","start_date":"2017-01-01"},"Version":"1"})"},
     {"Suspend_without_start_leaves_the_rest", ReadRequest<CProtoSuspend, Suspend_Req>,
-     R"({"Version":"1","Protocol":"1039","ReqParam":{"Cookie":"9","start_date":"a","end_date":"b","StockArr":[{"Market":"9","StockCode":"pre"}]}})",
-     R"({"Version":"1","Protocol":"1039","ReqParam":{"end_date":"2017-06-30","StockArr":[{"Market":"1","StockCode":"00700"}]}})",
+     R"({"Version":"1","Protocol":"1039","ReqParam":{"Cookie":"9","start_date":"a","end_date":"b",)"
+     R"("StockArr":[{"Market":"9","StockCode":"pre"}]}})",
+     R"({"Version":"1","Protocol":"1039","ReqParam":{"end_date":"2017-06-30","StockArr":[{"Market":"1",)"
+     R"("StockCode":"00700"}]}})",
      true,
-     R"({"Protocol":"1039","ReqParam":{"Cookie":"0","StockArr":[{"Market":"9","StockCode":"pre"}],"end_date":"b","start_date":""},"Version":"1"})"},
+     R"({"Protocol":"1039","ReqParam":{"Cookie":"0","StockArr":[{"Market":"9","StockCode":"pre"}],"end_date":"b",)"
+     R"("start_date":""},"Version":"1"})"},
 };
 
 TradeDate_Ret DaysReply()
@@ -173,27 +181,71 @@ Suspend_Ret SuspendReply()
 }
 
 const WriteCase kReplies[] = {
-    {"TradeDate_days", [] { auto ret = DaysReply(); return WriteReply<CProtoTradeDate>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":["2017-01-03","2017-01-04"],)"
+    {"TradeDate_days",
+     [] {
+         auto ret = DaysReply();
+         return WriteReply<CProtoTradeDate>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":["2017-01-03",)"
+     R"("2017-01-04"],)"
      R"("end_date":"2017-01-05","start_date":"2017-01-01"},"Version":"1"})"},
-    {"TradeDate_error_keeps_body", [] { auto ret = DaysReply(); ret.ErrCode = 404; ret.ErrDesc = "参数错误！"; ret.TradeDateArr.clear(); return WriteReply<CProtoTradeDate>(ret); },
+    {"TradeDate_error_keeps_body",
+     [] {
+         auto ret = DaysReply();
+         ret.ErrCode = 404;
+         ret.ErrDesc = "参数错误！";
+         ret.TradeDateArr.clear();
+         return WriteReply<CProtoTradeDate>(ret);
+     },
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":null,)"
      R"("end_date":"2017-01-05","start_date":"2017-01-01"},"Version":"1"})"},
-    {"StockList_item", [] { StockList_Ret ret; ret.Protocol = 1014; ret.Market = 1; ret.BasicInfoArr.push_back(ListedStock()); return WriteReply<CProtoStockList>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1014","RetData":{"BasicInfoArr":[{"ListTime":"2004-06-16","LotSize":"100",)"
+    {"StockList_item",
+     [] {
+         StockList_Ret ret;
+         ret.Protocol = 1014;
+         ret.Market = 1;
+         ret.BasicInfoArr.push_back(ListedStock());
+         return WriteReply<CProtoStockList>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1014","RetData":{"BasicInfoArr":[{"ListTime":"2004-06-16",)"
+     R"("LotSize":"100",)"
      R"("OwnerMarketType":"0","OwnerStockCode":"","StockChildType":"2","StockCode":"00700","StockID":"5000000001",)"
      R"("StockName":"腾达控股","StockType":"3"}],"Market":"1"},"Version":"1"})"},
-    {"StockList_error_keeps_body", [] { StockList_Ret ret; ret.Protocol = 1014; ret.Market = 1; ret.ErrCode = 404; ret.ErrDesc = "参数错误！"; return WriteReply<CProtoStockList>(ret); },
-     R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1014","RetData":{"BasicInfoArr":null,"Market":"1"},"Version":"1"})"},
-    {"ExRightInfo_item", [] { ExRightInfo_Ret ret; ret.Protocol = 1025; ret.ExRightInfoArr.push_back(ExRightItem()); return WriteReply<CProtoExRightInfo>(ret); },
+    {"StockList_error_keeps_body",
+     [] {
+         StockList_Ret ret;
+         ret.Protocol = 1014;
+         ret.Market = 1;
+         ret.ErrCode = 404;
+         ret.ErrDesc = "参数错误！";
+         return WriteReply<CProtoStockList>(ret);
+     },
+     R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1014","RetData":{"BasicInfoArr":null,"Market":"1"},)"
+     R"("Version":"1"})"},
+    {"ExRightInfo_item",
+     [] {
+         ExRightInfo_Ret ret;
+         ret.Protocol = 1025;
+         ret.ExRightInfoArr.push_back(ExRightItem());
+         return WriteReply<CProtoExRightInfo>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1025","RetData":{"ExRightInfoArr":[{"AllotmentPrice":"5000000009",)"
-     R"("AllotmentRatio":"8","BackwarAdjFactorB":"5000000015","BackwardAdjFactorA":"5000000014","ExDivDate":"2017-05-19",)"
+     R"("AllotmentRatio":"8","BackwarAdjFactorB":"5000000015","BackwardAdjFactorA":"5000000014",)"
+     R"("ExDivDate":"2017-05-19",)"
      R"("ForwardAdjFactorA":"5000000012","ForwardAdjFactorB":"5000000013","Market":"1","PerCashDiv":"5000000005",)"
      R"("PerShareDivRatio":"6","PerShareTransRatio":"7","SplitRatio":"4","StkSpoPrice":"5000000011","StkSpoRatio":"10",)"
      R"("StockCode":"00700"}]},"Version":"1"})"},
-    {"ExRightInfo_error_keeps_body", [] { ExRightInfo_Ret ret; ret.Protocol = 1025; ret.ErrCode = 400; ret.ErrDesc = "x"; return WriteReply<CProtoExRightInfo>(ret); },
+    {"ExRightInfo_error_keeps_body",
+     [] {
+         ExRightInfo_Ret ret;
+         ret.Protocol = 1025;
+         ret.ErrCode = 400;
+         ret.ErrDesc = "x";
+         return WriteReply<CProtoExRightInfo>(ret);
+     },
      R"({"ErrCode":"400","ErrDesc":"x","Protocol":"1025","RetData":{"ExRightInfoArr":null},"Version":"1"})"},
-    {"PlatesetIDs_plates", [] {
+    {"PlatesetIDs_plates",
+     [] {
          PlatesetIDs_Ret ret;
          ret.Protocol = 1026;
          ret.PlateClass = 2;
@@ -208,7 +260,8 @@ const WriteCase kReplies[] = {
      },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1026","RetData":{"Market":"1","PlateClass":"2","PlatesetIDsArr":[)"
      R"({"Market":"1","StockCode":"BK1001","StockID":"5000000001","StockName":"板块甲"}]},"Version":"1"})"},
-    {"PlatesetIDs_error_is_header_only", [] {
+    {"PlatesetIDs_error_is_header_only",
+     [] {
          PlatesetIDs_Ret ret;
          ret.Protocol = 1026;
          ret.ErrCode = 404;
@@ -216,7 +269,8 @@ const WriteCase kReplies[] = {
          return WriteReply<CProtoPlatesetIDs>(ret);
      },
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1026","Version":"1"})"},
-    {"PlateSubIDs_stocks_without_ID_and_listing", [] {
+    {"PlateSubIDs_stocks_without_ID_and_listing",
+     [] {
          PlateSubIDs_Ret ret;
          ret.Protocol = 1027;
          ret.Market = 1;
@@ -227,15 +281,30 @@ const WriteCase kReplies[] = {
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1027","RetData":{"Market":"1","PlateSubIDsArr":[{"LotSize":"100",)"
      R"("Market":"9","OwnerMarketType":"0","OwnerStockCode":"","StockChildType":"2","StockCode":"00700",)"
      R"("StockName":"腾达控股","StockType":"3"}],"StockCode":"BK1001"},"Version":"1"})"},
-    {"BrokerQueue_empty_bid_side_is_null", [] { auto ret = BrokerReply(1028); return WriteReply<CProtoBrokerQueue>(ret); },
+    {"BrokerQueue_empty_bid_side_is_null",
+     [] {
+         auto ret = BrokerReply(1028);
+         return WriteReply<CProtoBrokerQueue>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1028","RetData":{"BrokerAskArr":[{"BrokerID":"1","BrokerName":"经纪甲",)"
      R"("BrokerPos":"1"}],"BrokerBidArr":null,"Market":"1","StockCode":"00700"},"Version":"1"})"},
-    {"BrokerQueue_push_differs_only_in_Protocol", [] { auto ret = BrokerReply(1035); return WriteReply<CProtoBrokerQueue>(ret); },
+    {"BrokerQueue_push_differs_only_in_Protocol",
+     [] {
+         auto ret = BrokerReply(1035);
+         return WriteReply<CProtoBrokerQueue>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1035","RetData":{"BrokerAskArr":[{"BrokerID":"1","BrokerName":"经纪甲",)"
      R"("BrokerPos":"1"}],"BrokerBidArr":null,"Market":"1","StockCode":"00700"},"Version":"1"})"},
-    {"BrokerQueue_error_is_header_only", [] { auto ret = BrokerReply(1028); ret.ErrCode = 407; ret.ErrDesc = "股票未订阅！"; return WriteReply<CProtoBrokerQueue>(ret); },
+    {"BrokerQueue_error_is_header_only",
+     [] {
+         auto ret = BrokerReply(1028);
+         ret.ErrCode = 407;
+         ret.ErrDesc = "股票未订阅！";
+         return WriteReply<CProtoBrokerQueue>(ret);
+     },
      R"({"ErrCode":"407","ErrDesc":"股票未订阅！","Protocol":"1028","Version":"1"})"},
-    {"GlobalState_state", [] {
+    {"GlobalState_state",
+     [] {
          GlobalState_Ret ret;
          ret.Protocol = 1029;
          ret.Market_HK = 1;
@@ -252,33 +321,61 @@ const WriteCase kReplies[] = {
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1029","RetData":{"Market_HK":"1","Market_HKFuture":"5","Market_SH":"3",)"
      R"("Market_SZ":"4","Market_US":"2","Quote_Logined":"1","TimeStamp":"1500000000123","Trade_Logined":"0",)"
      R"("Version":"版本 3.2"},"Version":"1"})"},
-    {"SwitchUser_cookie", [] { SwitchUser_Ret ret; ret.Protocol = 1037; ret.Cookie = 7; return WriteReply<CProtoSwitchUser>(ret); },
+    {"SwitchUser_cookie",
+     [] {
+         SwitchUser_Ret ret;
+         ret.Protocol = 1037;
+         ret.Cookie = 7;
+         return WriteReply<CProtoSwitchUser>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1037","RetData":{"Cookie":"7"},"Version":"1"})"},
-    {"SwitchUser_error_is_header_only", [] { SwitchUser_Ret ret; ret.Protocol = 1037; ret.Cookie = 7; ret.ErrCode = 400; return WriteReply<CProtoSwitchUser>(ret); },
+    {"SwitchUser_error_is_header_only",
+     [] {
+         SwitchUser_Ret ret;
+         ret.Protocol = 1037;
+         ret.Cookie = 7;
+         ret.ErrCode = 400;
+         return WriteReply<CProtoSwitchUser>(ret);
+     },
      R"({"ErrCode":"400","ErrDesc":"","Protocol":"1037","Version":"1"})"},
-    {"Suspend_days_per_stock", [] { auto ret = SuspendReply(); return WriteReply<CProtoSuspend>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1039","RetData":{"Cookie":"7","StockArr":[{"Market":"1","StockCode":"00700"},)"
+    {"Suspend_days_per_stock",
+     [] {
+         auto ret = SuspendReply();
+         return WriteReply<CProtoSuspend>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1039","RetData":{"Cookie":"7","StockArr":[{"Market":"1",)"
+     R"("StockCode":"00700"},)"
      R"({"Market":"2","StockCode":"AAPL"}],"StockSuspendArr":[{"Market":"1","StockCode":"00700","SuspendArr":[)"
      R"({"SuspendTime":"2017-01-03"}]},{"Market":"2","StockCode":"AAPL","SuspendArr":null}],"end_date":"2017-06-30",)"
      R"("start_date":"2017-01-01"},"Version":"1"})"},
-    {"Suspend_no_stock_keeps_StockArr", [] { auto ret = SuspendReply(); ret.StockSuspendArr.clear(); return WriteReply<CProtoSuspend>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1039","RetData":{"Cookie":"7","StockArr":[{"Market":"1","StockCode":"00700"},)"
+    {"Suspend_no_stock_keeps_StockArr",
+     [] {
+         auto ret = SuspendReply();
+         ret.StockSuspendArr.clear();
+         return WriteReply<CProtoSuspend>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1039","RetData":{"Cookie":"7","StockArr":[{"Market":"1",)"
+     R"("StockCode":"00700"},)"
      R"({"Market":"2","StockCode":"AAPL"}],"StockSuspendArr":null,"end_date":"2017-06-30","start_date":"2017-01-01"},)"
      R"("Version":"1"})"},
 };
 
 constexpr char kTwoAsksThreeBids[] =
     R"({"Version":"1","Protocol":"1028","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700",)"
-    R"("BrokerAskArr":[{"BrokerID":"1","BrokerName":"a","BrokerPos":"1"},{"BrokerID":"2","BrokerName":"b","BrokerPos":"2"}],)"
-    R"("BrokerBidArr":[{"BrokerID":"3","BrokerName":"c","BrokerPos":"1"},{"BrokerID":"4","BrokerName":"d","BrokerPos":"2"},)"
+    R"("BrokerAskArr":[{"BrokerID":"1","BrokerName":"a","BrokerPos":"1"},{"BrokerID":"2","BrokerName":"b",)"
+    R"("BrokerPos":"2"}],)"
+    R"("BrokerBidArr":[{"BrokerID":"3","BrokerName":"c","BrokerPos":"1"},{"BrokerID":"4","BrokerName":"d",)"
+    R"("BrokerPos":"2"},)"
     R"({"BrokerID":"5","BrokerName":"e","BrokerPos":"3"}]}})";
 
 const ReadCase kReplyReads[] = {
     {"TradeDate_reply_days", ReadReply<CProtoTradeDate, TradeDate_Ret>, nullptr,
-     R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"1","TradeDateArr":["2017-01-03","2017-01-04"],)"
+     R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"1","TradeDateArr":["2017-01-03",)"
+     R"("2017-01-04"],)"
      R"("start_date":"a","end_date":"b"}})",
      true,
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":["2017-01-03","2017-01-04"],)"
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":["2017-01-03",)"
+     R"("2017-01-04"],)"
      R"("end_date":"b","start_date":"a"},"Version":"1"})"},
     {"TradeDate_reply_number_day_fails", ReadReply<CProtoTradeDate, TradeDate_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"1","TradeDateArr":["2017-01-03",20170104],)"

@@ -33,14 +33,17 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"0","ReqParam":{"Market":"0","Num":"0","StockCode":""},"Version":"0"})"},
 
     {"Ticker_full", ReadRequest<CProtoTickerPrice, TickerPrice_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700","Num":"100","Sequence":"123456789012"}})",
+     R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700","Num":"100",)"
+     R"("Sequence":"123456789012"}})",
      true,
-     R"({"Protocol":"1012","ReqParam":{"Market":"1","Num":"100","Sequence":"123456789012","StockCode":"00700"},"Version":"1"})"},
+     R"({"Protocol":"1012","ReqParam":{"Market":"1","Num":"100","Sequence":"123456789012","StockCode":"00700"},)"
+     R"("Version":"1"})"},
     {"Ticker_without_Sequence", ReadRequest<CProtoTickerPrice, TickerPrice_Req>, nullptr,
      R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700","Num":"100"}})", true,
      R"({"Protocol":"1012","ReqParam":{"Market":"1","Num":"100","Sequence":"0","StockCode":"00700"},"Version":"1"})"},
     {"Ticker_number_Sequence_is_ignored", ReadRequest<CProtoTickerPrice, TickerPrice_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700","Num":"100","Sequence":5}})", true,
+     R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700","Num":"100","Sequence":5}})",
+     true,
      R"({"Protocol":"1012","ReqParam":{"Market":"1","Num":"100","Sequence":"0","StockCode":"00700"},"Version":"1"})"},
     {"Ticker_missing_Num_fails", ReadRequest<CProtoTickerPrice, TickerPrice_Req>, nullptr,
      R"({"Version":"1","Protocol":"1012","ReqParam":{"Market":"1","StockCode":"00700"}})", false,
@@ -56,7 +59,8 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"1012","ReqParam":{"Market":"0","Num":"0","Sequence":"0","StockCode":""},"Version":"1"})"},
     {"Snapshot_null_element_is_an_item_at_defaults", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
      R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[null,{"Market":"1","StockCode":"00700"}]}})", true,
-     R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"0","StockCode":""},{"Market":"1","StockCode":"00700"}]},"Version":"1"})"},
+     R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"0","StockCode":""},{"Market":"1",)"
+     R"("StockCode":"00700"}]},"Version":"1"})"},
     {"Snapshot_without_StockArr_reads_empty", ReadRequest<CProtoSnapshot, Snapshot_Req>,
      R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"}]}})",
      R"({"Version":"1","Protocol":"1015","ReqParam":{}})", true,
@@ -66,23 +70,28 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"1015","ReqParam":{"StockArr":null},"Version":"1"})"},
     {"Snapshot_number_element_fails", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
      R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},7]}})", false,
-     R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0","StockCode":""}]},"Version":"1"})"},
+     R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0",)"
+     R"("StockCode":""}]},"Version":"1"})"},
     {"Snapshot_element_without_StockCode_fails", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
      R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1"}]}})", false,
      R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":""}]},"Version":"1"})"},
 
     {"Batch_two_items", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}]}})",
+     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2",)"
+     R"("StockCode":"AAPL"}]}})",
      true,
-     R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
+     R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2",)"
+     R"("StockCode":"AAPL"}]},"Version":"1"})"},
     {"Batch_null_element_is_skipped", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
      R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[null,{"Market":"2","StockCode":"AAPL"}]}})", true,
      R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
     {"Batch_first_element_without_Market_ends_list", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}]}})",
+     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"StockCode":"00700"},{"Market":"2",)"
+     R"("StockCode":"AAPL"}]}})",
      true, R"({"Protocol":"1023","ReqParam":{"ReqArr":null},"Version":"1"})"},
     {"Batch_number_element_ends_list", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},7,{"Market":"2","StockCode":"AAPL"}]}})",
+     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},7,{"Market":"2",)"
+     R"("StockCode":"AAPL"}]}})",
      true, R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"}]},"Version":"1"})"},
     {"Batch_text_ReqArr_reads_empty", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
      R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":"00700"}})", true,
@@ -90,7 +99,8 @@ const ReadCase kRequests[] = {
     {"Batch_items_append_to_the_record", ReadRequest<CProtoBatchBasic, BatchBasic_Req>,
      R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"}]}})",
      R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]}})", true,
-     R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
+     R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2",)"
+     R"("StockCode":"AAPL"}]},"Version":"1"})"},
 };
 
 GearPrice_Ret GearReply(std::int64_t errCode)
@@ -208,27 +218,64 @@ BatchBasic_SubSnapshotArrItem BatchItem()
 }
 
 const WriteCase kReplies[] = {
-    {"Gear_levels", [] { auto ret = GearReply(0); return WriteReply<CProtoGearPrice>(ret); },
+    {"Gear_levels",
+     [] {
+         auto ret = GearReply(0);
+         return WriteReply<CProtoGearPrice>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":[)"
      R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"12000","SellOrder":"5","SellPrice":"352000","SellVol":"8000"},)"
-     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000","SellVol":"8000"}],)"
+     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000",)"
+     R"("SellVol":"8000"}],)"
      R"("Market":"1","StockCode":"00700"},"Version":"1"})"},
-    {"Gear_no_level_is_null", [] { auto ret = GearReply(0); ret.GearArr.clear(); return WriteReply<CProtoGearPrice>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"1","StockCode":"00700"},"Version":"1"})"},
-    {"Gear_error_is_header_only", [] { auto ret = GearReply(407); ret.ErrDesc = "股票未订阅！"; return WriteReply<CProtoGearPrice>(ret); },
+    {"Gear_no_level_is_null",
+     [] {
+         auto ret = GearReply(0);
+         ret.GearArr.clear();
+         return WriteReply<CProtoGearPrice>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"1","StockCode":"00700"},)"
+     R"("Version":"1"})"},
+    {"Gear_error_is_header_only",
+     [] {
+         auto ret = GearReply(407);
+         ret.ErrDesc = "股票未订阅！";
+         return WriteReply<CProtoGearPrice>(ret);
+     },
      R"({"ErrCode":"407","ErrDesc":"股票未订阅！","Protocol":"1002","Version":"1"})"},
-    {"Ticker_ticks", [] { auto ret = TickerReply(); return WriteReply<CProtoTickerPrice>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1012","RetData":{"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)"
-     R"({"Direction":"1","Price":"352000","Sequence":"123456","Time":"2017-06-01 09:30:00","Turnover":"35200000","Volume":"100"}]},"Version":"1"})"},
-    {"Ticker_error_keeps_body", [] { TickerPrice_Ret ret; ret.Protocol = 1012; ret.ErrCode = 402; ret.ErrDesc = "找不到股票！"; return WriteReply<CProtoTickerPrice>(ret); },
-     R"({"ErrCode":"402","ErrDesc":"找不到股票！","Protocol":"1012","RetData":{"Market":"0","NextSequence":"0","StockCode":"","TickerArr":null},"Version":"1"})"},
-    {"Snapshot_every_key", [] { Snapshot_Ret ret; ret.Protocol = 1015; ret.SnapshotArr.push_back(FullSnapshotItem()); return WriteReply<CProtoSnapshot>(ret); },
+    {"Ticker_ticks",
+     [] {
+         auto ret = TickerReply();
+         return WriteReply<CProtoTickerPrice>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1012","RetData":{"Market":"1","NextSequence":"-1","StockCode":"00700",)"
+     R"("TickerArr":[)"
+     R"({"Direction":"1","Price":"352000","Sequence":"123456","Time":"2017-06-01 09:30:00","Turnover":"35200000",)"
+     R"("Volume":"100"}]},"Version":"1"})"},
+    {"Ticker_error_keeps_body",
+     [] {
+         TickerPrice_Ret ret;
+         ret.Protocol = 1012;
+         ret.ErrCode = 402;
+         ret.ErrDesc = "找不到股票！";
+         return WriteReply<CProtoTickerPrice>(ret);
+     },
+     R"({"ErrCode":"402","ErrDesc":"找不到股票！","Protocol":"1012","RetData":{"Market":"0","NextSequence":"0",)"
+     R"("StockCode":"","TickerArr":null},"Version":"1"})"},
+    {"Snapshot_every_key",
+     [] {
+         Snapshot_Ret ret;
+         ret.Protocol = 1015;
+         ret.SnapshotArr.push_back(FullSnapshotItem());
+         return WriteReply<CProtoSnapshot>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1015","RetData":{"SnapshotArr":[{"CircularMarketVal":"5000000019",)"
      R"("Eqt_EYRatio":"45","Eqt_EarningPerShare":"5000000042","Eqt_IssuedShares":"5000000039",)"
      R"("Eqt_NetAssetPerShare":"5000000044","Eqt_NetAssetValue":"5000000040","Eqt_NetProfit":"5000000041",)"
      R"("Eqt_OutStandingShares":"5000000043","Eqt_PBRatio":"47","Eqt_PERatio":"46","Eqt_Valid":"38",)"
      R"("HighestPrice":"5000000014","LastClose":"5000000005","ListingDate":"5000000011","ListingStatus":"5000000010",)"
-     R"("LotSize":"20","LowestPrice":"5000000015","MarketType":"3","NominalPrice":"5000000006","OpenPrice":"5000000007",)"
+     R"("LotSize":"20","LowestPrice":"5000000015","MarketType":"3","NominalPrice":"5000000006",)"
+     R"("OpenPrice":"5000000007",)"
      R"("PriceSpread":"22","RetErrCode":"17","StockCode":"s2","StockID":"5000000001","StockType":"4",)"
      R"("SuspendFlag":"5000000009","TotalMarketVal":"5000000018","Turnover":"5000000013","TurnoverRate":"16",)"
      R"("UpdateTime":"5000000008","UpdateTimeStr":"s21","Volume":"5000000012","Wrt_ConversionRatio":"25",)"
@@ -236,15 +283,44 @@ const WriteCase kReplies[] = {
      R"("Wrt_MaturityDateStr":"s27","Wrt_OwnerMarketType":"30","Wrt_OwnerStockCode":"s29","Wrt_Premium":"37",)"
      R"("Wrt_RecoveryPrice":"5000000031","Wrt_StreetRatio":"34","Wrt_StreetVol":"5000000032",)"
      R"("Wrt_StrikePrice":"5000000026","Wrt_Type":"24","Wrt_Valid":"23"}]},"Version":"1"})"},
-    {"Snapshot_error_keeps_body", [] { Snapshot_Ret ret; ret.Protocol = 1015; ret.ErrCode = 404; ret.ErrDesc = "参数错误！"; return WriteReply<CProtoSnapshot>(ret); },
+    {"Snapshot_error_keeps_body",
+     [] {
+         Snapshot_Ret ret;
+         ret.Protocol = 1015;
+         ret.ErrCode = 404;
+         ret.ErrDesc = "参数错误！";
+         return WriteReply<CProtoSnapshot>(ret);
+     },
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1015","RetData":{"SnapshotArr":null},"Version":"1"})"},
-    {"Batch_item", [] { BatchBasic_Ret ret; ret.Protocol = 1023; ret.SubSnapshotArr.push_back(BatchItem()); return WriteReply<CProtoBatchBasic>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1023","RetData":{"SubSnapshotArr":[{"Amplitude":"-5","CurPrice":"352000","Date":"2017年06月01日",)"
-     R"("High":"355000","LastClose":"348000","ListTime":"2004-06-16","Low":"349000","Market":"1","Open":"350000","PriceSpread":"200",)"
-     R"("StockCode":"00700","Suspension":"1","Time":"09:30:00","Turnover":"4321098765432","TurnoverRate":"123","Volume":"12345678901"}]},"Version":"1"})"},
-    {"Batch_no_item_is_null", [] { BatchBasic_Ret ret; ret.Protocol = 1023; return WriteReply<CProtoBatchBasic>(ret); },
+    {"Batch_item",
+     [] {
+         BatchBasic_Ret ret;
+         ret.Protocol = 1023;
+         ret.SubSnapshotArr.push_back(BatchItem());
+         return WriteReply<CProtoBatchBasic>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1023","RetData":{"SubSnapshotArr":[{"Amplitude":"-5",)"
+     R"("CurPrice":"352000","Date":"2017年06月01日",)"
+     R"("High":"355000","LastClose":"348000","ListTime":"2004-06-16","Low":"349000","Market":"1","Open":"350000",)"
+     R"("PriceSpread":"200",)"
+     R"("StockCode":"00700","Suspension":"1","Time":"09:30:00","Turnover":"4321098765432","TurnoverRate":"123",)"
+     R"("Volume":"12345678901"}]},"Version":"1"})"},
+    {"Batch_no_item_is_null",
+     [] {
+         BatchBasic_Ret ret;
+         ret.Protocol = 1023;
+         return WriteReply<CProtoBatchBasic>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1023","RetData":{"SubSnapshotArr":null},"Version":"1"})"},
-    {"Batch_error_is_header_only", [] { BatchBasic_Ret ret; ret.Protocol = 1023; ret.ErrCode = 404; ret.ErrDesc = "参数错误！"; ret.SubSnapshotArr.push_back(BatchItem()); return WriteReply<CProtoBatchBasic>(ret); },
+    {"Batch_error_is_header_only",
+     [] {
+         BatchBasic_Ret ret;
+         ret.Protocol = 1023;
+         ret.ErrCode = 404;
+         ret.ErrDesc = "参数错误！";
+         ret.SubSnapshotArr.push_back(BatchItem());
+         return WriteReply<CProtoBatchBasic>(ret);
+     },
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1023","Version":"1"})"},
 };
 
@@ -252,30 +328,38 @@ const ReadCase kReplyReads[] = {
     {"Gear_reply_reads_back", ReadReply<CProtoGearPrice, GearPrice_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1002","ErrCode":"0","ErrDesc":"","RetData":{"GearArr":[)"
      R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"12000","SellOrder":"5","SellPrice":"352000","SellVol":"8000"},)"
-     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000","SellVol":"8000"}],)"
+     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000",)"
+     R"("SellVol":"8000"}],)"
      R"("Market":"1","StockCode":"00700"}})",
      true,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":[)"
      R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"12000","SellOrder":"5","SellPrice":"352000","SellVol":"8000"},)"
-     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000","SellVol":"8000"}],)"
+     R"({"BuyOrder":"3","BuyPrice":"351800","BuyVol":"5000000000","SellOrder":"2","SellPrice":"352000",)"
+     R"("SellVol":"8000"}],)"
      R"("Market":"1","StockCode":"00700"},"Version":"1"})"},
     {"Gear_reply_null_GearArr_fails", ReadReply<CProtoGearPrice, GearPrice_Ret>, nullptr,
-     R"({"Version":"1","Protocol":"1002","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700","GearArr":null}})", false,
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"1","StockCode":"00700"},"Version":"1"})"},
+     R"({"Version":"1","Protocol":"1002","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700","GearArr":null}})",
+     false,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"1","StockCode":"00700"},)"
+     R"("Version":"1"})"},
     {"Gear_reply_without_RetData_fails", ReadReply<CProtoGearPrice, GearPrice_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1002","ErrCode":"0"})", false,
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"0","StockCode":""},"Version":"1"})"},
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":null,"Market":"0","StockCode":""},)"
+     R"("Version":"1"})"},
     {"Gear_reply_bad_level_keeps_levels_before", ReadReply<CProtoGearPrice, GearPrice_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1002","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700","GearArr":[)"
      R"({"BuyPrice":"1","BuyOrder":"2","BuyVol":"3","SellPrice":"4","SellOrder":"5","SellVol":"6"},)"
      R"({"BuyPrice":"1","BuyOrder":"2","BuyVol":3,"SellPrice":"4","SellOrder":"5","SellVol":"6"}]}})",
      false,
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":[{"BuyOrder":"2","BuyPrice":"1","BuyVol":"3",)"
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1002","RetData":{"GearArr":[{"BuyOrder":"2","BuyPrice":"1",)"
+     R"("BuyVol":"3",)"
      R"("SellOrder":"5","SellPrice":"4","SellVol":"6"}],"Market":"1","StockCode":"00700"},"Version":"1"})"},
     {"Ticker_error_reply_reads_body", ReadReply<CProtoTickerPrice, TickerPrice_Ret>, nullptr,
-     R"({"Version":"1","Protocol":"1012","ErrCode":"402","ErrDesc":"e","RetData":{"Market":"1","StockCode":"00700","TickerArr":null}})",
+     R"({"Version":"1","Protocol":"1012","ErrCode":"402","ErrDesc":"e","RetData":{"Market":"1","StockCode":"00700",)"
+     R"("TickerArr":null}})",
      true,
-     R"({"ErrCode":"402","ErrDesc":"e","Protocol":"1012","RetData":{"Market":"1","NextSequence":"0","StockCode":"00700",)"
+     R"({"ErrCode":"402","ErrDesc":"e","Protocol":"1012","RetData":{"Market":"1","NextSequence":"0",)"
+     R"("StockCode":"00700",)"
      R"("TickerArr":null},"Version":"1"})"},
     {"Ticker_null_tick_is_an_item_at_defaults", ReadReply<CProtoTickerPrice, TickerPrice_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1012","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700","NextSequence":"-1",)"
@@ -289,7 +373,8 @@ const ReadCase kReplyReads[] = {
      R"("TickerArr":[{"Time":"t","Price":"1","Direction":"2","Sequence":3,"Volume":"4","Turnover":"5"}]}})",
      false,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1012","RetData":{"Market":"1","NextSequence":"0","StockCode":"00700",)"
-     R"("TickerArr":[{"Direction":"2","Price":"1","Sequence":"0","Time":"t","Turnover":"0","Volume":"0"}]},"Version":"1"})"},
+     R"("TickerArr":[{"Direction":"2","Price":"1","Sequence":"0","Time":"t","Turnover":"0","Volume":"0"}]},)"
+     R"("Version":"1"})"},
     {"Snapshot_required_keys_are_enough", ReadReply<CProtoSnapshot, Snapshot_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1015","ErrCode":"0","RetData":{"SnapshotArr":[{"StockID":"5000000001",)"
      R"("StockCode":"s2","MarketType":"3","StockType":"4","LastClose":"5000000005","NominalPrice":"5000000006",)"
@@ -306,7 +391,8 @@ const ReadCase kReplyReads[] = {
      R"("StockID":"5000000001","StockType":"4","SuspendFlag":"5000000009","TotalMarketVal":"0","Turnover":"5000000013",)"
      R"("TurnoverRate":"16","UpdateTime":"5000000008","UpdateTimeStr":"","Volume":"5000000012",)"
      R"("Wrt_ConversionRatio":"0","Wrt_Delta":"0","Wrt_EndTradeDateStr":"","Wrt_ImpliedVolatility":"0",)"
-     R"("Wrt_IssueVol":"0","Wrt_MaturityDateStr":"","Wrt_OwnerMarketType":"0","Wrt_OwnerStockCode":"","Wrt_Premium":"0",)"
+     R"("Wrt_IssueVol":"0","Wrt_MaturityDateStr":"","Wrt_OwnerMarketType":"0","Wrt_OwnerStockCode":"",)"
+     R"("Wrt_Premium":"0",)"
      R"("Wrt_RecoveryPrice":"0","Wrt_StreetRatio":"0","Wrt_StreetVol":"0","Wrt_StrikePrice":"0","Wrt_Type":"0",)"
      R"("Wrt_Valid":"0"}]},"Version":"1"})"},
     {"Snapshot_without_RetErrCode_fails", ReadReply<CProtoSnapshot, Snapshot_Ret>, nullptr,
@@ -325,7 +411,8 @@ const ReadCase kReplyReads[] = {
      R"("StockID":"5000000001","StockType":"4","SuspendFlag":"5000000009","TotalMarketVal":"0","Turnover":"5000000013",)"
      R"("TurnoverRate":"16","UpdateTime":"5000000008","UpdateTimeStr":"","Volume":"5000000012",)"
      R"("Wrt_ConversionRatio":"0","Wrt_Delta":"0","Wrt_EndTradeDateStr":"","Wrt_ImpliedVolatility":"0",)"
-     R"("Wrt_IssueVol":"0","Wrt_MaturityDateStr":"","Wrt_OwnerMarketType":"0","Wrt_OwnerStockCode":"","Wrt_Premium":"0",)"
+     R"("Wrt_IssueVol":"0","Wrt_MaturityDateStr":"","Wrt_OwnerMarketType":"0","Wrt_OwnerStockCode":"",)"
+     R"("Wrt_Premium":"0",)"
      R"("Wrt_RecoveryPrice":"0","Wrt_StreetRatio":"0","Wrt_StreetVol":"0","Wrt_StrikePrice":"0","Wrt_Type":"0",)"
      R"("Wrt_Valid":"0"}]},"Version":"1"})"},
     {"Batch_reply_null_array_fails", ReadReply<CProtoBatchBasic, BatchBasic_Ret>, nullptr,

@@ -35,18 +35,26 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1007","ReqParam":{"QueryAllSocket":1}})", true,
      R"({"Protocol":"1007","ReqParam":{"QueryAllSocket":"0"},"Version":"1"})"},
     {"PushStockData_full", ReadRequest<CProtoPushStockData, PushStockData_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","UnPush":"1","StockCode":"00700"}})", true,
-     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"1"},"Version":"1"})"},
+     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","UnPush":"1",)"
+     R"("StockCode":"00700"}})",
+     true,
+     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"1"},)"
+     R"("Version":"1"})"},
     {"PushStockData_without_UnPush", ReadRequest<CProtoPushStockData, PushStockData_Req>, nullptr,
      R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","StockCode":"00700"}})", true,
-     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"0"},"Version":"1"})"},
+     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"0"},)"
+     R"("Version":"1"})"},
     {"PushStockData_number_UnPush_is_skipped", ReadRequest<CProtoPushStockData, PushStockData_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","UnPush":1,"StockCode":"00700"}})", true,
-     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"0"},"Version":"1"})"},
+     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","UnPush":1,"StockCode":"00700"}})",
+     true,
+     R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"0"},)"
+     R"("Version":"1"})"},
     {"PushStockData_number_Market_stops", ReadRequest<CProtoPushStockData, PushStockData_Req>,
      R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"9","Market":"9","UnPush":"9","StockCode":"pre"}})",
-     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":1,"UnPush":"1","StockCode":"00700"}})", true,
-     R"({"Protocol":"1008","ReqParam":{"Market":"0","StockCode":"pre","StockPushType":"2","UnPush":"9"},"Version":"1"})"},
+     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":1,"UnPush":"1","StockCode":"00700"}})",
+     true,
+     R"({"Protocol":"1008","ReqParam":{"Market":"0","StockCode":"pre","StockPushType":"2","UnPush":"9"},)"
+     R"("Version":"1"})"},
 };
 
 template <class Ret>
@@ -78,20 +86,52 @@ QueryStockSub_Ret ListReply()
 }
 
 const WriteCase kReplies[] = {
-    {"StockSub_echo", [] { auto ret = SubReply<StockSub_Ret>(1005, 0); return WriteReply<CProtoStockSub>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1005","RetData":{"Market":"1","StockCode":"00700","StockSubType":"4"},"Version":"1"})"},
-    {"StockSub_error_is_header_only", [] { auto ret = SubReply<StockSub_Ret>(1005, 406); ret.ErrDesc = "订阅失败"; return WriteReply<CProtoStockSub>(ret); },
+    {"StockSub_echo",
+     [] {
+         auto ret = SubReply<StockSub_Ret>(1005, 0);
+         return WriteReply<CProtoStockSub>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1005","RetData":{"Market":"1","StockCode":"00700",)"
+     R"("StockSubType":"4"},"Version":"1"})"},
+    {"StockSub_error_is_header_only",
+     [] {
+         auto ret = SubReply<StockSub_Ret>(1005, 406);
+         ret.ErrDesc = "订阅失败";
+         return WriteReply<CProtoStockSub>(ret);
+     },
      R"({"ErrCode":"406","ErrDesc":"订阅失败","Protocol":"1005","Version":"1"})"},
-    {"StockUnSub_echo", [] { auto ret = SubReply<StockUnSub_Ret>(1006, 0); return WriteReply<CProtoStockUnSub>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1006","RetData":{"Market":"1","StockCode":"00700","StockSubType":"4"},"Version":"1"})"},
-    {"QueryStockSub_items", [] { auto ret = ListReply(); return WriteReply<CProtoQueryStockSub>(ret); },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1007","RetData":{"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"},)"
+    {"StockUnSub_echo",
+     [] {
+         auto ret = SubReply<StockUnSub_Ret>(1006, 0);
+         return WriteReply<CProtoStockUnSub>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1006","RetData":{"Market":"1","StockCode":"00700",)"
+     R"("StockSubType":"4"},"Version":"1"})"},
+    {"QueryStockSub_items",
+     [] {
+         auto ret = ListReply();
+         return WriteReply<CProtoQueryStockSub>(ret);
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1007","RetData":{"SubInfoArr":[{"Market":"1","StockCode":"00700",)"
+     R"("StockSubType":"1"},)"
      R"({"Market":"3","StockCode":"代码","StockSubType":"14"}]},"Version":"1"})"},
-    {"QueryStockSub_no_item", [] { QueryStockSub_Ret ret; ret.Protocol = 1007; return WriteReply<CProtoQueryStockSub>(ret); },
+    {"QueryStockSub_no_item",
+     [] {
+         QueryStockSub_Ret ret;
+         ret.Protocol = 1007;
+         return WriteReply<CProtoQueryStockSub>(ret);
+     },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1007","RetData":{"SubInfoArr":null},"Version":"1"})"},
-    {"QueryStockSub_error_is_header_only", [] { auto ret = ListReply(); ret.ErrCode = 502; ret.ErrDesc = "请求超时！"; return WriteReply<CProtoQueryStockSub>(ret); },
+    {"QueryStockSub_error_is_header_only",
+     [] {
+         auto ret = ListReply();
+         ret.ErrCode = 502;
+         ret.ErrDesc = "请求超时！";
+         return WriteReply<CProtoQueryStockSub>(ret);
+     },
      R"({"ErrCode":"502","ErrDesc":"请求超时！","Protocol":"1007","Version":"1"})"},
-    {"PushStockData_echo", [] {
+    {"PushStockData_echo",
+     [] {
          PushStockData_Ret ret;
          ret.Protocol = 1008;
          ret.StockPushType = 2;
@@ -99,7 +139,8 @@ const WriteCase kReplies[] = {
          ret.StockCode = "AAPL";
          return WriteReply<CProtoPushStockData>(ret);
      },
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1008","RetData":{"Market":"2","StockCode":"AAPL","StockPushType":"2"},"Version":"1"})"},
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1008","RetData":{"Market":"2","StockCode":"AAPL",)"
+     R"("StockPushType":"2"},"Version":"1"})"},
 };
 
 const ReadCase kReplyReads[] = {
@@ -114,7 +155,8 @@ const ReadCase kReplyReads[] = {
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1007","RetData":{"SubInfoArr":null},"Version":"1"})"},
     {"StockSub_reply_missing_code_fails", ReadReply<CProtoStockSub, StockSub_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1005","ErrCode":"0","RetData":{"StockSubType":"1","Market":"1"}})", false,
-     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1005","RetData":{"Market":"1","StockCode":"","StockSubType":"1"},"Version":"1"})"},
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1005","RetData":{"Market":"1","StockCode":"","StockSubType":"1"},)"
+     R"("Version":"1"})"},
 };
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "selvane/codecs/ProtoPushGearPrice.h"
+
+CProtoPushGearPrice::CProtoPushGearPrice(PushGearPrice_Req* req, PushGearPrice_Ret* ret) : CProtoGearPrice(req, ret) {}
