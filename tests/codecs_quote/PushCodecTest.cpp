@@ -207,6 +207,12 @@ const ReadCase kRequestForms[] = {
     {"BatchBasic_form", ReadRequest<CProtoPushBatchBasic, PushBatchBasic_Req>, nullptr,
      R"({"Version":"1","Protocol":"1030","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]}})", true,
      R"({"Protocol":"1030","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
+    {"GearPrice_form_stops_at_number_Num", ReadRequest<CProtoPushGearPrice, PushGearPrice_Req>, nullptr,
+     R"({"Version":"1","Protocol":"1031","ReqParam":{"Num":10,"Market":"1","StockCode":"00700"}})", true,
+     R"({"Protocol":"1031","ReqParam":{"Market":"0","Num":"0","StockCode":""},"Version":"1"})"},
+    {"RTData_form", ReadRequest<CProtoPushRTData, PushRTData_Req>, nullptr,
+     R"({"Version":"1","Protocol":"1034","ReqParam":{"Market":"1","StockCode":"00700"}})", true,
+     R"({"Protocol":"1034","ReqParam":{"Market":"1","StockCode":"00700"},"Version":"1"})"},
 };
 
 }  // namespace
