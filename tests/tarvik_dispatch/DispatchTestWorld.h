@@ -113,6 +113,16 @@ protected:
         return WaitFor([&] { return m_sink.HasPost(10000, state); });
     }
 
+    // In state 6: lets a few ticks note the finish, then moves the clock past the 30 s restart delay.
+    bool PassRestartDelay()
+    {
+        uint64_t ticks = 0;
+        if (!WaitFor([&] { return ++ticks >= 3; }))
+            return false;
+        m_clock.Advance(30001);
+        return true;
+    }
+
     std::string ServerRoot() const { return m_env.Root() + "/server"; }
     std::string DataDir() const { return m_env.DefaultDataDir(); }
 

@@ -107,7 +107,7 @@ TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothing
 
     // An hour later the index files are stale: both are fetched again at the next restart.
     m_clock.AdvanceWallClock(3600);
-    m_clock.Advance(30001);
+    ASSERT_TRUE(PassRestartDelay());
     ASSERT_TRUE(WaitFor([&] { return m_server.GetRequestCount("/exright_index") == 2; }));
     EXPECT_EQ(m_server.GetRequestCount("/data_index"), 2);
 }
