@@ -24,5 +24,5 @@ void ReadRequestRoot(const Json::Value& root)
         CProtoParseBase::SerializeJson(echo, text);
 }
 
-// The quote codecs' readers.
+// The quote codecs' readers (QuoteRequestReaders.cpp); a table of another group is declared beside it.
 std::span<const RequestReaderEntry> QuoteRequestReaders();
