@@ -99,7 +99,6 @@ private:
     std::wstring m_userAgent = L"WinHttpClient";
     bool m_forceCharset = false;
     std::wstring m_location;
-    int m_resolveTimeoutMs = 0;
     int m_connectTimeoutMs = 60000;
     int m_sendTimeoutMs = 30000;
     int m_receiveTimeoutMs = 30000;
