@@ -10,6 +10,7 @@ namespace {
 // One table per group of codecs; a new group adds its table here.
 std::span<const RequestReaderEntry> (*const kReaderTables[])() = {
     QuoteRequestReaders,
+    TradeRequestReaders,
 };
 
 }  // namespace

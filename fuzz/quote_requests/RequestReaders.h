@@ -26,3 +26,5 @@ void ReadRequestRoot(const Json::Value& root)
 
 // The quote codecs' readers (QuoteRequestReaders.cpp); a table of another group is declared beside it.
 std::span<const RequestReaderEntry> QuoteRequestReaders();
+// The trade codecs' readers (TradeRequestReaders.cpp).
+std::span<const RequestReaderEntry> TradeRequestReaders();
