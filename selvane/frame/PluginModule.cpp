@@ -108,6 +108,7 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
 
 void CPluginModule::ProcessRecvData(SOCKET s) {
     if (s == INVALID_SOCKET) return;
+    m_network.HoldSendWake();
     while (m_network.GetRecvData(s, m_recvScratch)) {
         if (m_recvScratch.empty()) break;
         m_lineFramer.Frame(
@@ -119,6 +120,7 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
                        std::to_string(s));
             });
     }
+    m_network.ReleaseSendWake();
 }
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {

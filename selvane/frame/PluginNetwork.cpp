@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -178,6 +179,17 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         std::memcpy(last->buffer.get() + last->length, data, static_cast<std::size_t>(len));
         last->length += len;
     }
+    if (m_sendWakeHeld) {
+        m_queuedWhileHeld = true;
+        return;
+    }
+    if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
+}
+
+void CPluginNetwork::ReleaseSendWake() {
+    m_sendWakeHeld = false;
+    if (!m_queuedWhileHeld) return;
+    m_queuedWhileHeld = false;
     if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
 }
 
@@ -360,6 +372,10 @@ int CPluginNetwork::OpenListener() {
 void CPluginNetwork::AcceptOne(int listener) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    // Replies are small and leave as soon as they are queued; with Nagle's algorithm a reply queued while
+    // an earlier one is unacknowledged waits for the client's delayed ACK (up to 40 ms).
+    const int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     CloseWaitSockets();
     std::size_t count;
     {

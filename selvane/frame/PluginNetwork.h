@@ -33,6 +33,10 @@ public:
     void Stop();
 
     void SendData(SOCKET s, const char* data, int len);
+    // Window thread: between these two, SendData queues without waking the send thread, and the release
+    // wakes it once, so the replies to the requests of one received block leave together.
+    void HoldSendWake() { m_sendWakeHeld = true; }
+    void ReleaseSendWake();
     // Copies the next received block of s into out (reusing its capacity).
     bool GetRecvData(SOCKET s, std::string& out);
 
@@ -98,6 +102,8 @@ private:
     Wakeup m_sendWake;
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
+    bool m_sendWakeHeld = false;     // window thread only
+    bool m_queuedWhileHeld = false;  // window thread only
     std::atomic<int> m_runningThreads{0};
     platform::Event m_threadsEnded;        // set by the last network thread to end
     platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
