@@ -71,7 +71,8 @@ struct ChangeOrder_Ret : ProtoHead {
     std::int32_t SvrResult = 0;
 };
 
-// The password texts are copied between the JSON tree and this record only; the handler wipes them.
+// The codec copies the password texts between the JSON tree and this record and nowhere else; whoever
+// reads a request into it wipes them once the host has taken them.
 struct UnlockTrade_Req : ProtoHead {
     std::int32_t Cookie = 0;
     std::string Password;
