@@ -1,0 +1,32 @@
+#pragma once
+// A server under measurement, running as a process of its own: a forked floor server, or vorn-host with
+// a copy of the plug-in in a temporary folder. Ended with SIGTERM when destroyed.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "FloorServer.h"
+
+class ServerProcess {
+public:
+    static std::unique_ptr<ServerProcess> StartFloor(FloorServer::Mode mode);
+    // Waits for vorn-host's "running" line (the listener is set up before it); null when it does not come.
+    static std::unique_ptr<ServerProcess> StartHost(const std::string& hostPath, const std::string& pluginPath);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
+    // User and system CPU time of all its threads so far.
+    double CpuSeconds() const;
+
+private:
+    ServerProcess(pid_t pid, int port, std::string folder, int output);
+
+    const pid_t m_pid;
+    const int m_port;
+    const std::string m_folder;  // removed at the end (empty: none)
+    const int m_output;          // read end of vorn-host's standard error (-1: none)
+};
