@@ -1,6 +1,7 @@
 #include "tarvik/core/HistDataKLIndex.h"
 
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,11 +19,18 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// The whole file, or nothing when it cannot be read or holds fewer than 2 bytes.
+bool IsRegularFile(FILE* file)
+{
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The whole file, or nothing when it cannot be read or holds fewer than 2 bytes. A folder opens too and
+// seeks to a huge end, so only a regular file is read.
 std::optional<std::string> ReadIndexBytes(const wchar_t* path)
 {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(HistPathToNarrow(path).c_str(), "r"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
+    if (!file || !IsRegularFile(file.get()) || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return std::nullopt;
     }
     const long length = std::ftell(file.get());

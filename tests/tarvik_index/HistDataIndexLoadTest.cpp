@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tarvik_index/HistIndexTestFiles.h"
 #include "tarvik/core/HistDataExrIndex.h"
 #include "tarvik/core/HistDataKLIndex.h"
@@ -61,6 +63,17 @@ TEST(HistDataIndexLoad, MissingFileOrNullPathDoesNotLoad)
     EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Wide(env.Root() + "/absent.dat").c_str()));
     EXPECT_FALSE(index.IsLoaded());
     EXPECT_FALSE(index.LoadIndexFile(nullptr));
+}
+
+// A folder in the index file's place (a package can make one) opens and seeks like a file of huge length.
+TEST(HistDataIndexLoad, FolderInPlaceOfTheFileDoesNotLoad)
+{
+    HistTestEnv env;
+    CHistDataKLIndex index;
+    const std::string folder = env.Root() + "/import_kl_index.tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Wide(folder).c_str()));
+    EXPECT_FALSE(index.IsLoaded());
 }
 
 TEST(HistDataIndexLoad, EntryFieldsAreReadAsUtf8TextAnd64BitSize)
