@@ -343,6 +343,16 @@ void SetSendQueuedHookForTest(std::function<void(HWND)> hook) {
   State().sendQueuedHook = std::move(hook);
 }
 
+bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs) {
+  Lock lock(State().mutex);
+  std::shared_ptr<Window> target = FindOwnLocked(window);
+  if (!target) return false;
+  auto timer = target->owner->timers.find({window, id});
+  if (timer == target->owner->timers.end()) return false;
+  timer->second.due = Clock::now() - std::chrono::milliseconds(overdueMs);
+  return true;
+}
+
 ThreadHandle CurrentThread() { return CurrentQueue().handle; }
 
 int RunMessageLoop() {

@@ -66,6 +66,9 @@ bool RunPending();
 // Test seam: called on the sending thread (under the layer's lock, so it must not call back into it) each time
 // a cross-thread send has been queued for its window. Empty function removes it.
 void SetSendQueuedHookForTest(std::function<void(HWND)> hook);
+// Test seam: makes a timer of a window of the calling thread overdue by overdueMs, as if its tick had been
+// due that long ago. False when the window or the timer does not exist.
+bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs);
 
 // Manual-reset event, settable from any thread.
 class Event {

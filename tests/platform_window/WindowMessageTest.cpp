@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -147,15 +146,14 @@ TEST(WindowMessage, DispatchOrderIsSentThenPostedThenOneTickPerTimer) {
   Journal journal;
   HWND window = CreateHiddenWindow(Recorder(journal));
   ASSERT_EQ(SetTimer(window, 5, 10, nullptr), 5u);
-  const auto tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
   PostMessage(window, kMsg, 1, 0);
   PostMessage(window, kMsg, 2, 0);
   std::latch queued(1);
   SendQueuedHook hook([&queued](HWND) { queued.count_down(); });
   std::thread sender([window] { SendMessage(window, kMsg, 3, 0); });
   queued.wait();
-  // Several periods pass before dispatching starts; a timer still has only one tick pending.
-  std::this_thread::sleep_until(tickDue + std::chrono::milliseconds(35));
+  // Several periods have passed when dispatching starts; a timer still has only one tick pending.
+  EXPECT_TRUE(MakeTimerOverdueForTest(window, 5, 35));
   EXPECT_TRUE(RunPending());
   sender.join();
   EXPECT_EQ(journal.Get(), (std::vector<std::string>{"msg 3", "msg 1", "msg 2", "timer 5"}));
