@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "tarvik/core/HistDbExceptionLog.h"
+#include "tarvik/core/HistDbStatements.h"
 #include "tarvik/core/Sqlite3xCommand.h"
 #include "tarvik/core/Sqlite3xReader.h"
 
@@ -111,20 +111,6 @@ std::string BuildInsertSql()
     return "INSERT INTO ERTData (" + names + "stock_id, ex_date) VALUES(" + marks + "?, ?)";
 }
 
-struct ExrStatements {
-    ExrStatements(sqlite3x::connection& conn, HistDbWriteStep& step)
-    {
-        step = HistDbWriteStep::Select;
-        select = std::make_unique<sqlite3x::command>(conn, kSelectSql);
-        step = HistDbWriteStep::Write;
-        update = std::make_unique<sqlite3x::command>(conn, BuildUpdateSql());
-        insert = std::make_unique<sqlite3x::command>(conn, BuildInsertSql());
-    }
-    std::unique_ptr<sqlite3x::command> select;
-    std::unique_ptr<sqlite3x::command> update;
-    std::unique_ptr<sqlite3x::command> insert;
-};
-
 // Binds the value columns, then stock_id and ex_date, and runs the statement.
 void RunWithRow(sqlite3x::command& cmd, const ExRightRowData& row)
 {
@@ -137,14 +123,10 @@ void RunWithRow(sqlite3x::command& cmd, const ExRightRowData& row)
 }
 
 // Inserts a new row; a stored row is replaced only by a row of a later update_time.
-void WriteRow(ExrStatements& sql, HistDbWriteStep& step, const ExRightRowData& row)
+void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const ExRightRowData& row)
 {
     const std::string updateTime(row.update_time, strnlen(row.update_time, sizeof(row.update_time)));
-    step = HistDbWriteStep::Select;
-    sql.select->bind(1, static_cast<std::int64_t>(row.stock_id));
-    sql.select->bind(2, static_cast<int>(row.ex_date));
-    const HistDbStoredRow stored = CHistDataExrWriter::LookUpStoredRow(*sql.select, updateTime);
-    step = HistDbWriteStep::Write;
+    const HistDbStoredRow stored = sql.LookUp(step, row.stock_id, static_cast<int>(row.ex_date), updateTime);
     if (stored == HistDbStoredRow::Missing) {
         RunWithRow(*sql.insert, row);
     } else if (stored == HistDbStoredRow::Older) {
@@ -162,7 +144,7 @@ bool CHistDataExrWriter::WriteExrData(const ExRightDbBatch& batch)
         return false;
     }
     return WriteInTransaction([&batch](sqlite3x::connection& conn, HistDbWriteStep& step) {
-        ExrStatements sql(conn, step);
+        HistDbStatements sql(conn, step, kSelectSql, BuildUpdateSql(), BuildInsertSql());
         for (const ExRightStockData& stock : batch.stocks) {
             for (const ExRightRowData& row : stock.rows) {
                 WriteRow(sql, step, row);

@@ -1,10 +1,10 @@
 #include "tarvik/core/HistDataKLWriter.h"
 
 #include <cstring>
-#include <memory>
 
 #include "common/TimeText.h"
 #include "tarvik/core/HistDbExceptionLog.h"
+#include "tarvik/core/HistDbStatements.h"
 #include "tarvik/core/Sqlite3xCommand.h"
 #include "tarvik/core/Sqlite3xReader.h"
 
@@ -29,20 +29,6 @@ constexpr const char* kUpdateSql =
 constexpr const char* kInsertSql =
     "INSERT INTO KLData (time_key, time_desc, open_price, close_price, highest_price, lowest_price, volume, "
     "turnover, pe, turnover_rate, update_time, stock_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-struct KLineStatements {
-    KLineStatements(sqlite3x::connection& conn, HistDbWriteStep& step)
-    {
-        step = HistDbWriteStep::Select;
-        select = std::make_unique<sqlite3x::command>(conn, kSelectSql);
-        step = HistDbWriteStep::Write;
-        update = std::make_unique<sqlite3x::command>(conn, kUpdateSql);
-        insert = std::make_unique<sqlite3x::command>(conn, kInsertSql);
-    }
-    std::unique_ptr<sqlite3x::command> select;
-    std::unique_ptr<sqlite3x::command> update;
-    std::unique_ptr<sqlite3x::command> insert;
-};
 
 std::string RowUpdateTime(const KLineRowData& row)
 {
@@ -94,14 +80,10 @@ void UpdateRow(sqlite3x::command& update, const KLineStockData& stock, const KLi
 }
 
 // Inserts a new row; a stored row is replaced only by a row of a later update_time.
-void WriteRow(KLineStatements& sql, HistDbWriteStep& step, const KLineStockData& stock, const KLineRowData& row)
+void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const KLineStockData& stock, const KLineRowData& row)
 {
     const std::string updateTime = RowUpdateTime(row);
-    step = HistDbWriteStep::Select;
-    sql.select->bind(1, static_cast<std::int64_t>(stock.stock_id));
-    sql.select->bind(2, StoredTimeKey(row));
-    const HistDbStoredRow stored = CHistDataKLWriter::LookUpStoredRow(*sql.select, updateTime);
-    step = HistDbWriteStep::Write;
+    const HistDbStoredRow stored = sql.LookUp(step, stock.stock_id, StoredTimeKey(row), updateTime);
     if (stored == HistDbStoredRow::Missing) {
         InsertRow(*sql.insert, stock, row, updateTime);
     } else if (stored == HistDbStoredRow::Older) {
@@ -119,7 +101,7 @@ bool CHistDataKLWriter::WriteKLData(const KLineDbBatch& batch)
         return false;
     }
     return WriteInTransaction([&batch](sqlite3x::connection& conn, HistDbWriteStep& step) {
-        KLineStatements sql(conn, step);
+        HistDbStatements sql(conn, step, kSelectSql, kUpdateSql, kInsertSql);
         for (const KLineStockData& stock : batch.stocks) {
             for (const KLineRowData& row : stock.rows) {
                 WriteRow(sql, step, stock, row);
