@@ -49,14 +49,15 @@ TEST_F(TimerMsgWndExTest, CreateIsIdempotentAndRegistersTheWindow) {
   EXPECT_EQ(g_mapTimerWnd[window], &timer);
 }
 
+// The short period goes first: ticks of a replaced timer that kept running would come too early.
 TEST_F(TimerMsgWndExTest, StartingARunningEventReplacesItWithANewIdAndPeriod) {
-  ASSERT_TRUE(timer.StartTimer(1000, 355));
+  ASSERT_TRUE(timer.StartTimer(15, 355));
   const int firstId = timer.FindTimerByEvent(355)->nTimerID;
-  ASSERT_TRUE(timer.StartTimer(20, 355));
+  ASSERT_TRUE(timer.StartTimer(60, 355));
   const TimerWndEntry* entry = timer.FindTimerByEvent(355);
   ASSERT_NE(entry, nullptr);
   EXPECT_GT(entry->nTimerID, firstId);
-  EXPECT_EQ(entry->nElapse, 20);
+  EXPECT_EQ(entry->nElapse, 60);
   EXPECT_EQ(entry->nEventID, 355);
   EXPECT_GE(g_nTimerID, entry->nTimerID + 1);
   owner.after = [this](int) {
@@ -64,8 +65,8 @@ TEST_F(TimerMsgWndExTest, StartingARunningEventReplacesItWithANewIdAndPeriod) {
   };
   const auto start = Clock::now();
   EXPECT_EQ(platform::RunMessageLoop(), 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(59));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(179));
   timer.StopTimer(355);
   EXPECT_EQ(timer.FindTimerByEvent(355), nullptr);
 }
