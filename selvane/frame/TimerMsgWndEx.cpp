@@ -35,9 +35,7 @@ bool CTimerMsgWndEx::Destroy() {
 
 bool CTimerMsgWndEx::StartTimer(UINT nElapse, int nEventID) {
   if (m_hWnd == 0) return false;
-  if (TimerWndEntry* running = FindTimerByEvent(nEventID)) {
-    KillAndFree(m_mapTimer.find(static_cast<std::uint64_t>(running->nTimerID)));
-  }
+  StopTimer(nEventID);
   const int timerId = g_nTimerID++;
   if (platform::SetTimer(m_hWnd, static_cast<std::uint64_t>(timerId), nElapse, TimerProc) == 0) return false;
   m_mapTimer[static_cast<std::uint64_t>(timerId)] =
