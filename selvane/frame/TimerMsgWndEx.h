@@ -5,12 +5,7 @@
 #include <map>
 
 #include "platform/WindowThread.h"
-
-class CTimerWndInterface {
- public:
-  virtual ~CTimerWndInterface() = default;
-  virtual void OnTimeEvent(int nEventID) = 0;
-};
+#include "selvane/frame/TimerWndInterface.h"
 
 struct TimerWndEntry {
   std::int32_t nElapse = 0;
