@@ -35,10 +35,14 @@ protected:
             m_sink.reset();
         });
     }
-    // Every piece queued on the window thread in one go, before the send thread can take any of them.
+    // Every piece queued on the window thread in one go, as the replies to one received block are: the
+    // send thread is woken once all are queued.
     void QueueOnWindowThread(const std::vector<std::string>& pieces) {
         m_loop.Invoke([&] {
-            for (const std::string& piece : pieces) m_network.SendData(m_socket, piece.data(), static_cast<int>(piece.size()));
+            m_network.HoldSendWake();
+            for (const std::string& piece : pieces)
+                m_network.SendData(m_socket, piece.data(), static_cast<int>(piece.size()));
+            m_network.ReleaseSendWake();
         });
     }
 
