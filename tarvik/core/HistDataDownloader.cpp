@@ -32,12 +32,13 @@ bool CHistDataDownloader::Download(const wchar_t* name, const wchar_t* path, con
     m_client->SetRequestUrl(m_url);
     m_client->SetCharset(L"utf-8");
     m_client->ClearPostData();
-    bool success = m_client->SendHttpRequest(L"GET", nullptr);
+    const bool received = m_client->SendHttpRequest(L"GET", nullptr);
     // A body that cannot be saved whole is no download: the retry path takes it.
-    if (success)
-        success = m_client->SaveResponseToFile(m_path);
-    if (!success)
+    const bool success = received && m_client->SaveResponseToFile(m_path);
+    if (!received)
         LogFailure();
+    else if (!success)
+        LogSaveFailure();
     m_success = success ? 1 : 0;
     m_done = 1;
     return success;
@@ -47,6 +48,12 @@ void CHistDataDownloader::LogFailure() const
 {
     WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__, L"download failed, error=%d, status=%ls, file=%ls",
                        m_client->GetLastError(), m_client->GetStatusText().c_str(), m_name.c_str());
+}
+
+void CHistDataDownloader::LogSaveFailure() const
+{
+    WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__, L"download failed, body of %lld bytes not saved, file=%ls",
+                       static_cast<long long>(m_client->GetResponseBody().size()), m_name.c_str());
 }
 
 void CHistDataDownloader::NotifyFinish(bool success)

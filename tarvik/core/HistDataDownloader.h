@@ -30,6 +30,7 @@ public:
 
 private:
     void LogFailure() const;
+    void LogSaveFailure() const;
 
     int m_success = 0;
     int m_done = 0;

@@ -151,6 +151,7 @@ TEST_F(DownloaderTest, AnEmptyBodyIsAFailedDownload)
     const std::string path = m_temp + "/empty.zip";
     EXPECT_FALSE(Download("empty.zip", path, url));
     EXPECT_FALSE(FileExists(path));
+    EXPECT_NE(LogText().find("download failed, body of 0 bytes not saved, file=empty.zip"), std::string::npos);
 }
 
 TEST_F(DownloaderTest, ASaveIntoAMissingFolderIsAFailedDownload)
@@ -158,6 +159,8 @@ TEST_F(DownloaderTest, ASaveIntoAMissingFolderIsAFailedDownload)
     const std::string url = Publish("a.zip", "data");
     EXPECT_FALSE(Download("a.zip", m_temp + "/no/such/folder/a.zip", url));
     EXPECT_FALSE(m_downloader.GetSuccess());
+    EXPECT_NE(LogText().find("download failed, body of 4 bytes not saved, file=a.zip"), std::string::npos);
+    EXPECT_EQ(LogText().find("download failed, error="), std::string::npos);
 }
 
 struct HtmlCase
