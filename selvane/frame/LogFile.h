@@ -63,9 +63,9 @@ public:
     static constexpr std::size_t kMaxLineBytes = 16275;  // CR LF included
 
 private:
-    mutable std::mutex m_lock;
     int m_fd = -1;
     std::string m_fileName;
+    mutable std::mutex m_lock;
 };
 
 // The process-wide API log, created on first use; valid until the library is unloaded.
