@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -104,6 +105,47 @@ TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines)
     char month[8];
     std::snprintf(month, sizeof(month), "[%02u\\", unsigned{now.wMonth});
     EXPECT_EQ(content.rfind(month, 0), 0u);
+}
+
+// Milliseconds since local midnight.
+long MsOfDay(unsigned hour, unsigned minute, unsigned second, unsigned ms)
+{
+    return ((static_cast<long>(hour) * 60 + minute) * 60 + second) * 1000 + ms;
+}
+
+TEST_F(ApiLogTest, PrefixHoldsTheLocalTimeOfTheWriteInItsFields)
+{
+    CLogFile* log = GetApiLogFile();
+    platform::LocalTime before = platform::GetLocalTime();
+    log->WriteLine("t");
+    platform::LocalTime after = platform::GetLocalTime();
+    if (before.wDay != after.wDay)
+        GTEST_SKIP() << "the date changed during the test";
+
+    std::string content = ReadFile(log->FileName());
+    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(content.c_str(), "[%2u\\%2u %2u:%2u:%2u:%3u] ", &month, &day, &hour, &minute, &second, &ms),
+              6)
+        << content;
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "[%02u\\%02u %02u:%02u:%02u:%02u] t\r\n", month, day, hour, minute,
+                  second, ms);
+    EXPECT_EQ(content, expected);
+    EXPECT_EQ(month, before.wMonth);
+    EXPECT_EQ(day, before.wDay);
+    long written = MsOfDay(hour, minute, second, ms);
+    EXPECT_GE(written, MsOfDay(before.wHour, before.wMinute, before.wSecond, before.wMilliseconds));
+    EXPECT_LE(written, MsOfDay(after.wHour, after.wMinute, after.wSecond, after.wMilliseconds));
+}
+
+TEST_F(ApiLogTest, NarrowTextsAreWrittenAsTheirBytesAndWideTextsAsUtf8)
+{
+    CLogFile* log = GetApiLogFile();
+    const std::string invalidUtf8 = "bad \xFF\xC0\xAF utf-8 \xE4\xBD";
+    log->WriteLine(invalidUtf8.c_str());
+    *log << L"lone " << std::wstring(1, static_cast<wchar_t>(0xD800)) << L" 宽";
+    EXPECT_EQ(TextsOf(ReadFile(log->FileName())),
+              (std::vector<std::string>{invalidUtf8, "lone \xEF\xBF\xBD \xE5\xAE\xBD"}));
 }
 
 TEST_F(ApiLogTest, AppendsToAnExistingFileOfTheSameDay)
