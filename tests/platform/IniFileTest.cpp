@@ -28,6 +28,8 @@ constexpr const char* kIni =
     "unpaired=\"open\r\n"
     "long=123456789012345678901234567890\r\n"
     "port=999\r\n"
+    "[letters]\r\n"
+    "port=eleven\r\n"
     "[empty]\r\n";
 
 class IniFileTest : public ::testing::Test {
@@ -66,6 +68,8 @@ TEST_F(IniFileTest, IntegerReads)
         {"selvane", "negative", 0, static_cast<UINT>(-7)},
         {"selvane", "plus", 0, 8},
         {"selvane", "huge", 0, 1},           // wraps at 32 bits
+        {"selvane", "long", 0, 1312754386},  // 30 digits wrap the same way
+        {"letters", "port", 11111, 0},       // a port that is not a number reads as 0, not the default
         {"selvane", "missing", 77, 77},
         {"nosuch", "port", 78, 78},
         {"empty", "port", 79, 79},
