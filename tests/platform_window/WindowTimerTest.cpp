@@ -115,6 +115,8 @@ TEST(WindowTimer, TimerProcReceivesTheTicksInsteadOfTheWindow) {
 TEST(WindowTimer, DestroyedWindowHasNoTimersLeft) {
   auto window = std::make_unique<TickWindow>();
   SetTimer(window->handle, 1, 10, nullptr);
+  // Due already, so a timer that outlived its window would still be dispatched below.
+  ASSERT_TRUE(MakeTimerOverdueForTest(window->handle, 1, 100));
   HWND old = window->handle;
   window.reset();
   EXPECT_FALSE(KillTimer(old, 1));
