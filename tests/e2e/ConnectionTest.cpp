@@ -74,8 +74,10 @@ TEST_F(Connections, ClientDisconnectingMidLineIsReportedOnceAndOthersGoOn) {
         const std::size_t seen = watch.Count();
         ASSERT_TRUE(leaving.Send(Request403(9202).substr(0, 15)));
         ASSERT_TRUE(watch.WaitForMoreThan(seen));
+        leaving.ShutdownWrite();
+        // The server closes its side only after it has logged the close.
+        EXPECT_TRUE(leaving.WaitForClose());
     }
-    ASSERT_TRUE(Recorder().WaitForCount(kClosedCall, 1, std::chrono::seconds(5)));
     ExpectServed(other, 9203);
     const auto closed = Recorder().CallsOf(kClosedCall);
     ASSERT_EQ(closed.size(), 1u);
@@ -88,6 +90,32 @@ TEST_F(Connections, ClientDisconnectingMidLineIsReportedOnceAndOthersGoOn) {
     testsupport::TcpClient next(m_plugin.Port());
     ExpectServed(next, 9204);
     EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "ParseRecvData"), 0u);
+}
+
+TEST_F(Connections, RequestArrivingTogetherWithThePeersCloseIsDiscarded) {
+    testsupport::TcpClient client(m_plugin.Port());
+    ExpectServed(client, 9250);
+    e2e::HandOffWatch watch(m_plugin.InvokerWindow());
+    bool handOffQueued = false;
+    m_plugin.RunOnWindowThread([&] {
+        // While the first request waits for the busy window thread, the second and the close both
+        // arrive, so the next receive finds them together.
+        const std::size_t seen = watch.Count();
+        if (!client.Send(Request403(9251) + "\r\n")) return;
+        handOffQueued = watch.WaitForMoreThan(seen);
+        client.Send(Request403(9252) + "\r\n");
+        client.ShutdownWrite();
+    });
+    ASSERT_TRUE(handOffQueued);
+    EXPECT_TRUE(client.WaitForClose());
+    // The first request's answer may still leave before the connection is dropped; the second gets none.
+    EXPECT_TRUE(client.Buffered().empty() || client.Buffered() == Reply403(9251)) << client.Buffered();
+    ASSERT_TRUE(Recorder().WaitForCount(kClosedCall, 1, std::chrono::seconds(5)));
+    const long long handle = Recorder().CallsOf(kClosedCall).front().numbers.at(0);
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::NotifySocketClosed socket=" +
+                                                      std::to_string(handle) +
+                                                      " Reason: RecvLoop Check Close Error -  event waited\r\n"),
+              1u);
 }
 
 TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscardsIt) {

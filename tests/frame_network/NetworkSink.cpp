@@ -17,6 +17,7 @@ platform::LRESULT NetworkSink::Handle(platform::WPARAM what, SOCKET s) {
         while (m_network.GetRecvData(s, m_scratch)) m_received[s] += m_scratch;
     } else {
         m_received.erase(s);
+        m_closed.insert(s);
     }
     m_changed.notify_all();
     return 0;
@@ -35,4 +36,9 @@ SOCKET NetworkSink::WaitForConnectionEndingWith(const std::string& text, std::ch
         return false;
     });
     return found;
+}
+
+bool NetworkSink::WaitForClosed(SOCKET s, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return m_closed.count(s) != 0; });
 }

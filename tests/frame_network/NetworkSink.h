@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/WindowThread.h"
@@ -25,6 +26,8 @@ public:
 
     // The handle of the connection whose received bytes end with text; INVALID_SOCKET when none did in time.
     SOCKET WaitForConnectionEndingWith(const std::string& text, std::chrono::milliseconds timeout);
+    // Whether the close of s reached the window thread in time.
+    bool WaitForClosed(SOCKET s, std::chrono::milliseconds timeout);
 
 private:
     enum : platform::WPARAM { kReceived = 1, kClosed = 2 };
@@ -36,4 +39,5 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::map<SOCKET, std::string> m_received;
+    std::set<SOCKET> m_closed;
 };

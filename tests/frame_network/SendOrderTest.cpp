@@ -112,15 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                     QueueCase{"Mixed", {100, 2 * kMiB, 300, kMiB - 50, 10, 5000}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ServerWithClient, DataForAClosedConnectionIsDropped) {
+TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
     m_client->Close();
-    // The close is reported on the window thread; the sink forgets the connection then.
-    ASSERT_EQ(m_sink->WaitForConnectionEndingWith("hello\n", std::chrono::milliseconds(0)), m_socket);
+    ASSERT_TRUE(m_sink->WaitForClosed(m_socket, std::chrono::seconds(5)));
     testsupport::TcpClient second(m_network.GetListenPort());
     ASSERT_TRUE(second.Send("second\n"));
     const SOCKET other = m_sink->WaitForConnectionEndingWith("second\n", std::chrono::seconds(5));
     ASSERT_NE(other, INVALID_SOCKET);
-    EXPECT_NE(other, m_socket);  // handles are never reused
+    EXPECT_NE(other, m_socket);
+    m_loop.Invoke([&] {
+        m_network.SendData(m_socket, "stale\r\n\r\n", 9);
+        m_network.SendData(other, "fresh\r\n\r\n", 9);
+    });
+    EXPECT_EQ(second.ReadMessage(), "fresh\r\n\r\n");
 }
 
 }  // namespace
