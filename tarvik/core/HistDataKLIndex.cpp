@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -59,6 +60,15 @@ bool IsJsonInteger(const Json::Value& value)
 }
 
 // A member reads as text only from a JSON string; a missing (or null) one is empty.
+// The integer value of a JSON number is 1 (1.0 counts); any other JSON type is no version.
+bool IsVersionOne(const Json::Value& value)
+{
+    if (IsJsonInteger(value)) {
+        return value.asInt64() == 1;
+    }
+    return value.type() == Json::realValue && std::trunc(value.asDouble()) == 1.0;
+}
+
 bool ReadText(const Json::Value& object, const char* key, std::wstring& out)
 {
     const Json::Value& value = object[key];
@@ -174,7 +184,7 @@ bool CHistDataKLIndex::LoadIndexFile(const wchar_t* path)
         return false;
     }
     const Json::Value& version = root["Version"];
-    if (!IsJsonInteger(version) || version.asInt64() != 1) {
+    if (!IsVersionOne(version)) {
         return false;
     }
     const bool result = ParseMetaList(root);
