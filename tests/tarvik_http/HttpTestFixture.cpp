@@ -11,6 +11,7 @@
 #include "tarvik/core/HistDataLogger.h"
 #include "tarvik/core/HistDataPaths.h"
 #include "tarvik/core/HistSettings.h"
+#include "tarvik_settings/TarvikTestEnv.h"
 
 void HttpTestFixture::SetUp()
 {
@@ -22,6 +23,7 @@ void HttpTestFixture::SetUp()
     std::filesystem::create_directories(m_temp + "/program");
     setenv("HOME", m_temp.c_str(), 1);
     setenv("XDG_DATA_HOME", (m_temp + "/xdg").c_str(), 1);
+    TarvikTestEnv::ClearProxyEnvironment();
     SetHistProgramDirForTest(Wide(m_temp + "/program/"));
     ResetHistDataDirForTest();
     InitHistLog();

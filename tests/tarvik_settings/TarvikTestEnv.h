@@ -29,6 +29,7 @@ public:
         std::filesystem::create_directories(m_root + "/xdg");
         setenv("XDG_DATA_HOME", (m_root + "/xdg").c_str(), 1);
         setenv("HOME", m_root.c_str(), 1);
+        ClearProxyEnvironment();
         SetHistProgramDirForTest(Widen(m_root + "/prog/"));
         ResetHistDataDirForTest();
     }
@@ -42,6 +43,13 @@ public:
     }
     TarvikTestEnv(const TarvikTestEnv&) = delete;
     TarvikTestEnv& operator=(const TarvikTestEnv&) = delete;
+
+    // A proxy of the machine running the tests would take the requests meant for the loopback fixture server.
+    static void ClearProxyEnvironment()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+    }
 
     static std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
