@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "common/Utf8.h"
@@ -101,14 +102,17 @@ std::string ColumnText(sqlite3_stmt* statement, int column)
 template <class OnRow>
 void QueryRows(const std::string& path, const char* sql, OnRow onRow)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+    // The handle is closed on every path: a failed open still allocates one.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(nullptr, sqlite3_close);
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    db.reset(opened);
+    ASSERT_EQ(rc, SQLITE_OK) << path;
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
     while (sqlite3_step(statement) == SQLITE_ROW)
         onRow(statement);
     sqlite3_finalize(statement);
-    sqlite3_close(db);
 }
 
 std::vector<KLRow> ReadKLRows(const std::string& path)
