@@ -106,6 +106,7 @@ void CountingTimerProc(HWND window, UINT msg, std::uint64_t id, DWORD) {
 TEST(WindowTimer, TimerProcReceivesTheTicksInsteadOfTheWindow) {
   TickWindow window;
   g_procWindow = window.handle;
+  g_procTicks = 0;
   ASSERT_EQ(SetTimer(window.handle, 3, 10, CountingTimerProc), 3u);
   EXPECT_EQ(RunMessageLoop(), 3);
   EXPECT_EQ(g_procTicks, 2);
