@@ -250,18 +250,33 @@ TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines)
     }
 }
 
+// A plain file stands where one level of the log's folder path should be.
 TEST(LogFileTest, UncreatableFolderMakesLoggingASilentNoOp)
 {
-    TestFolder temp;
-    std::ofstream(temp / "file") << "not a folder";
-    ScopedEnv env("XDG_DATA_HOME", temp / "file");
-    CLogFile* log = GetApiLogFile();
-    ASSERT_NE(log, nullptr);
-    EXPECT_FALSE(log->IsOpen());
-    *log << "lost" << 1;
-    log->WriteLine("lost too");
-    EXPECT_FALSE(Exists(temp / "file/vorn"));
-    EXPECT_EQ(ReadFile(temp / "file"), "not a folder");
+    struct Case {
+        const char* dataHome;
+        const char* blocker;
+    } cases[] = {
+        {"file", "file"},
+        {"home", "home/vorn"},
+        {"home", "home/vorn/1.0/logs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        TestFolder temp;
+        std::string blocker = temp / c.blocker;
+        ASSERT_TRUE(platform::CreateFolderPath(blocker.substr(0, blocker.rfind('/'))));
+        std::ofstream(blocker) << "not a folder";
+        ScopedEnv env("XDG_DATA_HOME", temp / c.dataHome);
+        CLogFile* log = GetApiLogFile();
+        ASSERT_NE(log, nullptr);
+        EXPECT_FALSE(log->IsOpen());
+        *log << "lost" << 1;
+        log->WriteLine("lost too");
+        struct stat info {};
+        EXPECT_FALSE(stat((temp / c.dataHome + "/vorn/1.0/logs").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+        EXPECT_EQ(ReadFile(blocker), "not a folder");
+    }
 }
 
 TEST(LogFileTest, DatedNamesAndOpenRules)
