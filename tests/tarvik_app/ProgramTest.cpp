@@ -1,0 +1,280 @@
+// The real program tarvik against the fixture server on loopback: a whole run (both indexes, every wanted
+// package, a wrap package from the import folder), its databases compared with what the builder put in, a
+// second run that fetches nothing; a second copy started while one runs; an exit during a download.
+
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "tarvik_app/ProgramWorld.h"
+#include "tools/histdata-builder/DataFileWriter.h"
+#include "tools/histdata-builder/DataSet.h"
+#include "tools/histdata-builder/SampleDataSet.h"
+#include "tools/histdata-server/HistDataServer.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// One stored K-line row: stock, time key, the four prices, volume, version text.
+using KLRow = std::tuple<int64_t, int64_t, double, double, double, double, int64_t, std::string>;
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+std::vector<std::string> GroupsOf(const std::string& dataFile)
+{
+    std::vector<std::string> groups;
+    const uint32_t count = BigEndian32(dataFile, 2);
+    size_t at = 6;
+    for (uint32_t i = 0; i < count && at + 4 <= dataFile.size(); ++i)
+    {
+        const uint32_t length = BigEndian32(dataFile, at);
+        groups.push_back(dataFile.substr(at + 4, length));
+        at += 4 + length;
+    }
+    return groups;
+}
+
+double Price(uint64_t raw)
+{
+    return static_cast<double>(static_cast<float>(static_cast<double>(raw) / 1e9));
+}
+
+// The database file of a K-line row, for the markets and types the tests use.
+std::string KLFileOf(uint32_t klineType, uint64_t market, uint64_t stockId)
+{
+    const std::map<uint64_t, std::string> prefix = {{1, "hist_hk/hknor_kl"}, {2, "hist_us/us_kl"}, {3, "hist_cn/cn_kl"}};
+    const uint32_t s = static_cast<uint32_t>(stockId) & 0x7fffffffu;
+    if (klineType == 2)
+        return prefix.at(market) + "_day_" + std::to_string(s % 2) + ".db";
+    return prefix.at(market) + "_min5_" + std::to_string(s % 156) + ".db";
+}
+
+// What the builder put into the K-line packages, by database file, as the program stores it.
+void AddExpectedRows(const histbuild::CDataSet& dataSet, std::map<std::string, std::set<KLRow>>& rows)
+{
+    for (const histbuild::PackageSpec& package : dataSet.KLinePackages())
+    {
+        for (const histbuild::ZipEntrySpec& entry : package.entries)
+        {
+            for (const std::string& bytes : GroupsOf(entry.content))
+            {
+                APKline::KlineGroup group;
+                ASSERT_TRUE(group.ParseFromString(bytes));
+                for (const APKline::KlineItem& item : group.kline_record())
+                    rows[KLFileOf(group.kline_type(), item.market_code(), item.stock_id())].insert(
+                        KLRow{static_cast<int64_t>(item.stock_id()), item.time_key(), Price(item.open_price()),
+                              Price(item.close_price()), Price(item.highest_price()), Price(item.lowest_price()),
+                              static_cast<int64_t>(item.volume()), group.update_time()});
+            }
+        }
+    }
+}
+
+std::set<KLRow> StoredRows(const std::string& path)
+{
+    std::set<KLRow> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT stock_id, time_key, open_price, close_price, highest_price, lowest_price, volume, "
+                           "update_time FROM KLData",
+                           -1, &s, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            rows.insert(KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_double(s, 2),
+                              sqlite3_column_double(s, 3), sqlite3_column_double(s, 4), sqlite3_column_double(s, 5),
+                              sqlite3_column_int64(s, 6), reinterpret_cast<const char*>(sqlite3_column_text(s, 7))});
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<std::string> RecordNames(const std::string& path, const char* table)
+{
+    std::vector<std::string> names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = std::string("SELECT file_name FROM ") + table + " ORDER BY file_name";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
+        {
+            while (sqlite3_step(s) == SQLITE_ROW)
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+// A package only the import folder has: a day K-line stock that the server does not list.
+histbuild::CDataSet ImportOnlyDataSet()
+{
+    APKline::KlineGroup group;
+    group.set_kline_type(2);
+    group.set_update_time("20261214170000");
+    for (uint32_t i = 0; i < 15; ++i)
+    {
+        APKline::KlineItem* item = group.add_kline_record();
+        item->set_stock_id(5555);
+        item->set_market_code(1);
+        item->set_stock_code("05555");
+        item->set_time_key(1765756800u + i * 86400u);
+        item->set_open_price(3000000000ull + i * 1000000ull);
+        item->set_close_price(3100000000ull);
+        item->set_highest_price(3200000000ull);
+        item->set_lowest_price(2900000000ull);
+        item->set_volume(1000 + i);
+        item->set_turnover(5000);
+        item->set_pe(9000);
+        item->set_turnover_rate(1500);
+    }
+    histbuild::CDataSet dataSet;
+    dataSet.AddKLinePackage(histbuild::PackageSpec{
+        "hk_day_05555.zip", "20261214170000", {histbuild::ZipEntrySpec{"imported", histbuild::BuildKLineDataFile({group}), true}}});
+    return dataSet;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.Start()); }
+
+    void Publish(const histbuild::CDataSet& dataSet)
+    {
+        std::string error;
+        ASSERT_TRUE(dataSet.Write(m_world.Root() + "/server", m_server.GetBaseUrl(), error)) << error;
+    }
+
+    // Runs the program until it has written record_finish.dat, then ends it as a signal does.
+    void RunUntilFinished()
+    {
+        FolderWatch watch(m_world.DataDir(), IN_CLOSE_WRITE);
+        TarvikProcess process;
+        ASSERT_TRUE(m_world.Start(process));
+        ASSERT_TRUE(watch.WaitFor("record_finish.dat", 120s)) << m_world.ReadFile(m_world.ErrorLog());
+        EXPECT_TRUE(process.IsRunning()) << "the program stays after a finished run";
+        process.Signal(SIGTERM);
+        ASSERT_TRUE(process.WaitForExit(30s));
+        EXPECT_TRUE(process.ExitedCleanly()) << process.Status() << m_world.ReadFile(m_world.ErrorLog());
+    }
+
+    ProgramWorld m_world;
+    histserver::CHistDataServer m_server{m_world.Root() + "/server"};
+};
+
+TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing)
+{
+    histbuild::SampleOptions options;
+    options.barsPerFile = 25;
+    const histbuild::CDataSet served = histbuild::MakeSampleDataSet(options);
+    Publish(served);
+    const histbuild::CDataSet imported = ImportOnlyDataSet();
+    std::string error;
+    std::filesystem::create_directories(m_world.DataDir() + "ImportDataDir");
+    ASSERT_TRUE(imported.WriteWrapPackage(m_world.DataDir() + "ImportDataDir/extra.zip", "20261214", "http://127.0.0.1:1",
+                                          error))
+        << error;
+    m_world.WriteSettings(m_server.GetBaseUrl());
+
+    RunUntilFinished();
+
+    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
+    EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
+    EXPECT_EQ(m_server.GetRequests().size(), 2u + served.KLinePackages().size() + served.ExRightPackages().size());
+    std::map<std::string, std::set<KLRow>> expected;
+    AddExpectedRows(served, expected);
+    AddExpectedRows(imported, expected);
+    size_t rows = 0;
+    for (const auto& [file, fileRows] : expected)
+    {
+        EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
+        rows += fileRows.size();
+    }
+    EXPECT_EQ(rows, 6u * 25u + 15u);
+    EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record"),
+              (std::vector<std::string>{"cn_5min_600123.zip", "cn_day_600123.zip", "hk_5min_01234.zip",
+                                        "hk_day_01234.zip", "hk_day_05555.zip", "us_5min_VRNX.zip", "us_day_VRNX.zip"}));
+    EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_exr_v2.db", "exr_download_record"),
+              (std::vector<std::string>{"cn_600123.zip", "hk_01234.zip", "us_VRNX.zip"}));
+    EXPECT_EQ(m_world.ReadFile(m_world.DataDir() + "record_import.dat"), "extra.zip\n");
+    EXPECT_NE(m_world.ReadFile(m_world.DataDir() + "histdata.log").find("HistDataDisp_TodayFinish"), std::string::npos);
+
+    const size_t requestsBefore = m_server.GetRequests().size();
+    RunUntilFinished();
+    EXPECT_EQ(m_server.GetRequests().size(), requestsBefore) << "nothing new to fetch";
+    for (const auto& [file, fileRows] : expected)
+        EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
+}
+
+TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
+{
+    m_world.WriteSettings(m_server.GetBaseUrl(), false);
+    FolderWatch watch(m_world.DataDir(), IN_CREATE);
+    TarvikProcess first;
+    ASSERT_TRUE(m_world.Start(first));
+    ASSERT_TRUE(watch.WaitFor("histdata.log", 60s)) << "the first copy holds the lock once its log is open";
+
+    TarvikProcess second;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_world.Start(second));
+    ASSERT_TRUE(second.WaitForExit(20s));
+    EXPECT_TRUE(second.ExitedCleanly());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_TRUE(first.IsRunning());
+
+    first.Signal(SIGINT);
+    ASSERT_TRUE(first.WaitForExit(30s));
+    EXPECT_TRUE(first.ExitedCleanly());
+}
+
+TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabasesConsistent)
+{
+    histbuild::SampleOptions options;
+    options.barsPerFile = 12;
+    Publish(histbuild::MakeSampleDataSet(options));
+    m_server.SetFault("/files/hk_day_01234.zip", histserver::Fault::SlowBody);
+    m_world.WriteSettings(m_server.GetBaseUrl());
+    TarvikProcess process;
+    ASSERT_TRUE(m_world.Start(process));
+    ASSERT_TRUE(m_server.WaitForSlowBodyStarted(120s));
+
+    const auto start = std::chrono::steady_clock::now();
+    process.Signal(SIGTERM);
+    ASSERT_TRUE(process.WaitForExit(28s)) << "25 s for the parse thread, 3 s for a writer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the running request was aborted";
+    EXPECT_TRUE(process.ExitedCleanly());
+
+    const std::vector<std::string> recorded =
+        RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record");
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "hk_day_01234.zip"), 0);
+    for (const std::string& name : recorded)
+    {
+        // Every recorded file's rows are all there; sample names are market_type_code.zip.
+        const std::string market = name.substr(0, 2);
+        const bool day = name.find("_day_") != std::string::npos;
+        const std::map<std::string, std::pair<uint64_t, uint64_t>> ids = {{"hk", {1, 1001}}, {"us", {2, 2002}},
+                                                                         {"cn", {3, 3003}}};
+        const auto [marketId, stockId] = ids.at(market);
+        EXPECT_EQ(StoredRows(m_world.DataDir() + KLFileOf(day ? 2 : 6, marketId, stockId)).size(), 12u) << name;
+    }
+    EXPECT_TRUE(StoredRows(m_world.DataDir() + "hist_hk/hknor_kl_day_1.db").empty());
+    m_server.ReleaseSlowBodies();
+}
+
+}  // namespace
