@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "tarvik/core/HistDownloadTimeRange.h"
+#include "tarvik/core/ZipArchive.h"
+#include "tools/histdata-builder/ZipPackageWriter.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
 
 namespace
@@ -180,6 +182,128 @@ TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded)
     EXPECT_TRUE(HasLogLine("import wrap zip finish, file=wrap_a.zip"));
     for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+}  // namespace
+
+namespace
+{
+
+// The test clock, but its pause really waits on the exit event, as the program's clock does.
+class RealPauseClock : public FakeDispatchClock
+{
+public:
+    bool Sleep(uint32_t ms, const CManualResetEvent& exitEvent) override
+    {
+        m_pausing.Set();
+        return !exitEvent.Wait(static_cast<int>(ms));
+    }
+    CManualResetEvent m_pausing;
+};
+
+TEST(DispatcherPauseTest, ThePauseAfterAFinishedRunEndsAtOnceForTheExit)
+{
+    TarvikTestEnv env;
+    InitHistLog();
+    histserver::CHistDataServer server(env.Root() + "/server");
+    ASSERT_TRUE(server.Start());
+    std::string error;
+    histbuild::SampleOptions options;
+    options.barsPerFile = 2;
+    ASSERT_TRUE(histbuild::MakeSampleDataSet(options).Write(env.Root() + "/server", server.GetBaseUrl(), error));
+    env.WriteIni("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end=2359"
+                 "\r\ndownload_kline_type=day\r\ndownload_market=hk\r\nhist_data_server_url=" +
+                 server.GetBaseUrl() + "\r\n");
+    RealPauseClock clock;
+    RecordingProgressSink sink;
+    auto dispatcher = std::make_unique<CHistDataDispatcher>(&clock);
+    dispatcher->SetProgressWindow(&sink, WM_HISTDATA_PROGRESS);
+    dispatcher->SetEnabled(true);
+    ASSERT_TRUE(dispatcher->WaitForTickCondition([&] { return sink.HasPost(10000, HistDataDisp_TodayFinish); }, 60000));
+    uint64_t ticks = 0;
+    ASSERT_TRUE(dispatcher->WaitForTickCondition([&] { return ++ticks >= 3; }, 60000));
+    clock.Advance(30001);
+    ASSERT_TRUE(clock.m_pausing.Wait(60000));
+
+    const auto start = std::chrono::steady_clock::now();
+    dispatcher.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900))
+        << "the shortest pause is 1 s: the exit did not wait for it";
+    server.Stop();
+}
+
+TEST_F(DispatcherRunTest, TheWindowClosingDuringARunIdlesAndTheNextOpeningContinuesTheLists)
+{
+    Publish(Sample(3));
+    m_server.SetFault("/files/cn_5min_600123.zip", histserver::Fault::SlowBody);  // the first in the list
+    StartDispatcher();
+    ASSERT_TRUE(m_server.WaitForSlowBodyStarted(std::chrono::seconds(60)));
+    WriteSettings("0000", "1100");
+    m_clock.SetLocalClock(11, 30);
+    m_server.ReleaseSlowBodies();
+    ASSERT_TRUE(WaitForState(HistDataDisp_Idle));
+    ASSERT_TRUE(WaitFor([&] { return KLRecords().size() == 1; })) << "the finished download is still stored";
+    EXPECT_EQ(FileRequests(), 1);
+
+    m_server.ClearFaults();
+    m_clock.SetLocalClock(10, 0);
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+    EXPECT_EQ(m_server.GetRequestCount("/files/cn_5min_600123.zip"), 1) << "the old list went on after it";
+    EXPECT_EQ(FileRequests(), 9);
+    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
+    ExpectSampleStored(3);
+}
+
+TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExaminedAgain)
+{
+    histbuild::CDataSet dataSet = Sample(4);
+    std::filesystem::create_directories(DataDir() + "ImportDataDir");
+    std::string error;
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215", m_server.GetBaseUrl(),
+                                         error));
+    // Rewrite the package with one stock file replaced by bytes that are no zip archive.
+    const std::string unpacked = m_env.Root() + "/unpacked";
+    std::filesystem::create_directories(unpacked);
+    ZipArchiveHandle* zip = OpenZipArchive(TarvikTestEnv::Widen(DataDir() + "ImportDataDir/wrap.zip"));
+    ASSERT_NE(zip, nullptr);
+    ZipEntryInfo info;
+    ASSERT_EQ(GetZipEntry(zip, -1, &info), ZIP_OK);
+    std::vector<histbuild::ZipEntrySpec> entries;
+    for (int i = 0, n = info.index; i < n; ++i)
+    {
+        ASSERT_EQ(GetZipEntry(zip, i, &info), ZIP_OK);
+        const std::string name = TarvikTestEnv::Narrow(info.name);
+        ASSERT_EQ(ExtractZipEntry(zip, i, TarvikTestEnv::Widen(unpacked + "/" + name)), ZIP_OK);
+        std::string content = TarvikTestEnv::ReadFile(unpacked + "/" + name);
+        if (name == "hk_day_01234.zip")
+            content = "not a zip archive";
+        entries.push_back(histbuild::ZipEntrySpec{name, content, true});
+    }
+    CloseZipArchive(zip);
+    ASSERT_TRUE(histbuild::WriteZipPackage(DataDir() + "ImportDataDir/wrap.zip", entries));
+    WriteSettings("0000", "2359", "day|min5", "none");  // nothing wanted from the server
+    Publish(histbuild::CDataSet());
+
+    StartDispatcher();
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+    EXPECT_TRUE(HasLogLine("import zip kline item(hk_day_01234.zip) failed"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "record_import.dat") &&
+                 !TarvikTestEnv::ReadFile(DataDir() + "record_import.dat").empty());
+    std::vector<std::string> expected = kSampleKLFiles;
+    expected.erase(std::find(expected.begin(), expected.end(), "hk_day_01234.zip"));
+    EXPECT_EQ(KLRecords(), expected);
+    EXPECT_EQ(ExrRecords(), kSampleExrFiles);
+    EXPECT_EQ(CountRows("hist_hk/hknor_kl_min5_65.db", "KLData"), 4);
+    EXPECT_EQ(CountRows("hist_hk/hknor_kl_day_1.db", "KLData"), -1);
+
+    // The next run examines the package again: the stored files are skipped, the broken one fails again.
+    ASSERT_TRUE(PassRestartDelay());
+    ASSERT_TRUE(WaitFor([&] {
+        FlushHistLog();
+        return m_env.LogLinesEndingWith("import zip kline item(hk_day_01234.zip) failed").size() == 2;
+    }));
+    EXPECT_EQ(m_env.LogLinesEndingWith("LoadKLStockFile() finish, file=hk_5min_01234.zip, bucket stat\xEF\xBC\x9Atotal=1").size(),
+              1u);
 }
 
 }  // namespace
