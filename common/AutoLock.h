@@ -4,15 +4,11 @@
 
 class CAutoLock {
 public:
-    explicit CAutoLock(CCriticalSection* section) : m_section(section)
-    {
-        if (m_section != nullptr)
-            m_section->Enter();
+    explicit CAutoLock(CCriticalSection* section) : m_section(section) {
+        if (m_section != nullptr) m_section->Enter();
     }
-    ~CAutoLock()
-    {
-        if (m_section != nullptr)
-            m_section->Leave();
+    ~CAutoLock() {
+        if (m_section != nullptr) m_section->Leave();
     }
     CAutoLock(const CAutoLock&) = delete;
     CAutoLock& operator=(const CAutoLock&) = delete;

@@ -1,9 +1,9 @@
 #include "common/PriceSpread.h"
 
-#include "selvane/hostapi/IHostQuoteData.h"
-
 #include <cstdint>
 #include <limits>
+
+#include "selvane/hostapi/IHostQuoteData.h"
 
 namespace {
 
@@ -13,16 +13,12 @@ constexpr int kSpreadAtPrice = 1;
 
 }  // namespace
 
-unsigned AdjustPriceBySpread(unsigned price, int mode, INT64 stockId, IHostQuoteData* quoteData)
-{
-    if ((mode != kRoundUp && mode != kRoundDown) || quoteData == nullptr || price == 0)
-        return price;
+unsigned AdjustPriceBySpread(unsigned price, int mode, INT64 stockId, IHostQuoteData* quoteData) {
+    if ((mode != kRoundUp && mode != kRoundDown) || quoteData == nullptr || price == 0) return price;
     int spread = quoteData->GetPriceSpread(stockId, static_cast<int>(price), kSpreadAtPrice);
-    if (spread <= 0)
-        return price;
+    if (spread <= 0) return price;
     std::uint64_t step = static_cast<std::uint64_t>(spread);
     std::uint64_t up = (std::uint64_t{price} + step - 1) / step * step;
-    if (up == price || up > std::numeric_limits<unsigned>::max())
-        return price;
+    if (up == price || up > std::numeric_limits<unsigned>::max()) return price;
     return static_cast<unsigned>(mode == kRoundUp ? up : up - step);
 }

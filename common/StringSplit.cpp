@@ -1,9 +1,7 @@
 #include "common/StringSplit.h"
 
-int SplitString(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out)
-{
-    if (text.empty() || delimiters.empty())
-        return 0;
+int SplitString(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out) {
+    if (text.empty() || delimiters.empty()) return 0;
     out.clear();
     std::wstring::size_type start = text.find_first_not_of(delimiters);
     while (start != std::wstring::npos) {

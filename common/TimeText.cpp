@@ -12,22 +12,22 @@ namespace {
 // Up to 2006 from the first Sunday of April to the last Sunday of October, from 2007 from the second Sunday
 // of March to the first Sunday of November, each change at 02:00 local time (07:00 and 06:00 UTC).
 constexpr std::array<std::int64_t, 130> kUSEasternDaylight = {
-    513154800, 530690400,  // 1986
-    544604400, 562140000,  // 1987
-    576054000, 594194400,  // 1988
-    607503600, 625644000,  // 1989
-    638953200, 657093600,  // 1990
-    671007600, 688543200,  // 1991
-    702457200, 719992800,  // 1992
-    733906800, 752047200,  // 1993
-    765356400, 783496800,  // 1994
-    796806000, 814946400,  // 1995
-    828860400, 846396000,  // 1996
-    860310000, 877845600,  // 1997
-    891759600, 909295200,  // 1998
-    923209200, 941349600,  // 1999
-    954658800, 972799200,  // 2000
-    986108400, 1004248800,  // 2001
+    513154800,  530690400,   // 1986
+    544604400,  562140000,   // 1987
+    576054000,  594194400,   // 1988
+    607503600,  625644000,   // 1989
+    638953200,  657093600,   // 1990
+    671007600,  688543200,   // 1991
+    702457200,  719992800,   // 1992
+    733906800,  752047200,   // 1993
+    765356400,  783496800,   // 1994
+    796806000,  814946400,   // 1995
+    828860400,  846396000,   // 1996
+    860310000,  877845600,   // 1997
+    891759600,  909295200,   // 1998
+    923209200,  941349600,   // 1999
+    954658800,  972799200,   // 2000
+    986108400,  1004248800,  // 2001
     1018162800, 1035698400,  // 2002
     1049612400, 1067148000,  // 2003
     1081062000, 1099202400,  // 2004
@@ -87,9 +87,9 @@ constexpr int kChinaHours = 8;
 
 }  // namespace
 
-std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours)
-{
-    time_t instant = static_cast<time_t>(static_cast<std::int64_t>(seconds) + std::int64_t{offsetHours} * 3600);
+std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours) {
+    time_t instant =
+        static_cast<time_t>(static_cast<std::int64_t>(seconds) + std::int64_t{offsetHours} * 3600);
     tm parts{};
     if (gmtime_r(&instant, &parts) == nullptr) {
         out.clear();
@@ -99,31 +99,37 @@ std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours)
                               parts.tm_min, parts.tm_sec);
 }
 
-std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute, int second)
-{
+std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute,
+                                int second) {
     char text[64] = {};
     std::snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
     out = text;
     return out;
 }
 
-int GetUSEasternOffset(int unixTime)
-{
+int GetUSEasternOffset(int unixTime) {
     std::int64_t time = unixTime;
     auto found = std::lower_bound(kUSEasternDaylight.begin(), kUSEasternDaylight.end(), time);
-    if (found == kUSEasternDaylight.end())
-        return kEasternStandardHours;
+    if (found == kUSEasternDaylight.end()) return kEasternStandardHours;
     bool isIntervalEnd = (found - kUSEasternDaylight.begin()) % 2 == 1;
     return (isIntervalEnd || *found == time) ? kEasternDaylightHours : kEasternStandardHours;
 }
 
-std::string& FormatMarketTime(std::string& out, int unixTime, int market)
-{
+std::string& FormatMarketTime(std::string& out, int unixTime, int market) {
     int offsetHours = 0;
     switch (market) {
-    case 2: offsetHours = GetUSEasternOffset(unixTime); break;
-    case 1: case 3: case 4: case 5: case 6: offsetHours = kChinaHours; break;
-    default: break;
+        case 2:
+            offsetHours = GetUSEasternOffset(unixTime);
+            break;
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            offsetHours = kChinaHours;
+            break;
+        default:
+            break;
     }
     return FormatUtcTimeText(out, unixTime, offsetHours);
 }

@@ -6,7 +6,8 @@
 // proleptic calendar gives them (for example "1969-12-31 23:00:00").
 std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours);
 
-std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute, int second);
+std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute,
+                                int second);
 
 // -4 inside US Eastern daylight-saving time of 1986-2050 (both ends included), else -5.
 int GetUSEasternOffset(int unixTime);

@@ -1,11 +1,11 @@
 #include "common/Utf8.h"
 
-#include "common/AutoLock.h"
-
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <vector>
+
+#include "common/AutoLock.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::size_t kMaxWideUnits = std::size_t{1} << 30;
 constexpr std::size_t kBufferStep = 1024;
 
-bool IsContinuation(unsigned char byte)
-{
+bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
@@ -26,8 +25,7 @@ struct LeadRule {
     unsigned char secondMax;
 };
 
-LeadRule RuleFor(unsigned char lead)
-{
+LeadRule RuleFor(unsigned char lead) {
     if (lead < 0x80) return {1, 0, 0};
     if (lead < 0xC2) return {0, 0, 0};
     if (lead < 0xE0) return {2, 0x80, 0xBF};
@@ -42,39 +40,30 @@ LeadRule RuleFor(unsigned char lead)
 
 // Decodes one character at text[at] (at < n) and advances at. A malformed sequence gives U+FFFD and
 // consumes its longest valid beginning (at least one byte), so the next character is not lost.
-char32_t DecodeOne(const unsigned char* text, std::size_t n, std::size_t& at)
-{
+char32_t DecodeOne(const unsigned char* text, std::size_t n, std::size_t& at) {
     unsigned char lead = text[at++];
     LeadRule rule = RuleFor(lead);
-    if (rule.length == 1)
-        return lead;
-    if (rule.length == 0)
-        return kReplacement;
-    if (at >= n || text[at] < rule.secondMin || text[at] > rule.secondMax)
-        return kReplacement;
+    if (rule.length == 1) return lead;
+    if (rule.length == 0) return kReplacement;
+    if (at >= n || text[at] < rule.secondMin || text[at] > rule.secondMax) return kReplacement;
     char32_t value = lead & (0x7F >> rule.length);
     for (int i = 1; i < rule.length; ++i) {
-        if (at >= n || !IsContinuation(text[at]))
-            return kReplacement;
+        if (at >= n || !IsContinuation(text[at])) return kReplacement;
         value = (value << 6) | (text[at++] & 0x3F);
     }
     return value;
 }
 
 // Writes the units of n bytes into out (room for at least n units) and returns the count written.
-std::size_t DecodeUtf8(const char* text, std::size_t n, wchar_t* out)
-{
+std::size_t DecodeUtf8(const char* text, std::size_t n, wchar_t* out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t written = 0;
-    for (std::size_t at = 0; at < n;)
-        out[written++] = static_cast<wchar_t>(DecodeOne(bytes, n, at));
+    for (std::size_t at = 0; at < n;) out[written++] = static_cast<wchar_t>(DecodeOne(bytes, n, at));
     return written;
 }
 
-void AppendUtf8(char32_t c, std::string& out)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = kReplacement;
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -97,43 +86,35 @@ struct ConversionBuffer {
     CCriticalSection lock;
     std::vector<wchar_t> units;
 
-    wchar_t* Reserve(std::size_t needed)
-    {
-        if (units.size() < needed)
-            units.resize((needed - 1 + kBufferStep) / kBufferStep * kBufferStep);
+    wchar_t* Reserve(std::size_t needed) {
+        if (units.size() < needed) units.resize((needed - 1 + kBufferStep) / kBufferStep * kBufferStep);
         return units.data();
     }
 };
 
-ConversionBuffer& Buffer()
-{
+ConversionBuffer& Buffer() {
     static ConversionBuffer buffer;
     return buffer;
 }
 
 }  // namespace
 
-void WideToUtf8(const wchar_t* text, std::string& out)
-{
+void WideToUtf8(const wchar_t* text, std::string& out) {
     out.clear();
-    if (text == nullptr)
-        return;
+    if (text == nullptr) return;
     std::size_t length = std::wcslen(text);
-    if (length == 0 || length >= kMaxWideUnits)
-        return;
+    if (length == 0 || length >= kMaxWideUnits) return;
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
         AppendUtf8(static_cast<char32_t>(static_cast<std::uint32_t>(text[i])), out);
 }
 
-void Utf8ToWide(const char* text, std::wstring& out)
-{
+void Utf8ToWide(const char* text, std::wstring& out) {
     ConversionBuffer& buffer = Buffer();
     CAutoLock lock(&buffer.lock);
     out.clear();
     std::size_t n = text != nullptr ? std::strlen(text) : 0;
-    if (n == 0)
-        return;
+    if (n == 0) return;
     wchar_t* units = buffer.Reserve(2 * n + 1);
     std::size_t written = DecodeUtf8(text, n, units);
     units[written] = L'\0';

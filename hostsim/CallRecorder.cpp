@@ -27,9 +27,9 @@ std::vector<RecordedCall> CallRecorder::CallsOf(const std::string& operation) co
 }
 
 std::size_t CallRecorder::CountLocked(const std::string& operation) const {
-    return static_cast<std::size_t>(std::count_if(m_calls.begin(), m_calls.end(), [&](const RecordedCall& call) {
-        return call.operation == operation;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_calls.begin(), m_calls.end(),
+                      [&](const RecordedCall& call) { return call.operation == operation; }));
 }
 
 std::size_t CallRecorder::Count(const std::string& operation) const {

@@ -18,7 +18,8 @@ public:
     std::vector<RecordedCall> CallsOf(const std::string& operation) const;
     std::size_t Count(const std::string& operation) const;
     // Waits until at least count calls of the operation were recorded; false when the deadline passed.
-    bool WaitForCount(const std::string& operation, std::size_t count, std::chrono::milliseconds timeout) const;
+    bool WaitForCount(const std::string& operation, std::size_t count,
+                      std::chrono::milliseconds timeout) const;
     void Clear();
 
 private:

@@ -9,8 +9,8 @@
 namespace hostsim {
 
 struct RecordedCall {
-    std::string operation;      // e.g. "IHostReport::ReportRequest"
-    bool hasGuid = false;  // the call carried a GUID (plug-in or interface id)
+    std::string operation;  // e.g. "IHostReport::ReportRequest"
+    bool hasGuid = false;   // the call carried a GUID (plug-in or interface id)
     GUID guid{};
     std::vector<long long> numbers;  // the integer arguments, in order
     std::wstring text;               // the text argument, if any

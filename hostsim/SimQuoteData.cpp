@@ -36,7 +36,8 @@ void NoItems(Item** items, int* count) {
 SimQuoteData::SimQuoteData(const StockUniverse& universe, CallRecorder& recorder)
     : m_universe(universe), m_recorder(recorder) {}
 
-void SimQuoteData::Note(const char* operation, std::initializer_list<long long> numbers, const wchar_t* text) {
+void SimQuoteData::Note(const char* operation, std::initializer_list<long long> numbers,
+                        const wchar_t* text) {
     NoteCall(m_recorder, operation, numbers, nullptr, text);
 }
 

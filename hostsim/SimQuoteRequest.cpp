@@ -14,39 +14,43 @@ void SimQuoteRequest::NotifySocketClosed(const GUID* plugin, SOCKET socket) {
 
 int SimQuoteRequest::SubscribeBasicPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                          SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBasicPrice", {market, subscribe ? 1 : 0, socket}, plugin, code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBasicPrice", {market, subscribe ? 1 : 0, socket},
+             plugin, code);
     return kRefused;
 }
 
 int SimQuoteRequest::SubscribeGearPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                         SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeGearPrice", {market, subscribe ? 1 : 0, socket}, plugin, code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeGearPrice", {market, subscribe ? 1 : 0, socket}, plugin,
+             code);
     return kRefused;
 }
 
 int SimQuoteRequest::SubscribeTicker(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeTicker", {market, subscribe ? 1 : 0, socket}, plugin, code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeTicker", {market, subscribe ? 1 : 0, socket}, plugin,
+             code);
     return kRefused;
 }
 
 int SimQuoteRequest::SubscribeRTData(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeRTData", {market, subscribe ? 1 : 0, socket}, plugin, code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeRTData", {market, subscribe ? 1 : 0, socket}, plugin,
+             code);
     return kRefused;
 }
 
 int SimQuoteRequest::SubscribeKLData(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      int stockSubType, SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeKLData", {market, subscribe ? 1 : 0, stockSubType, socket},
-             plugin, code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeKLData",
+             {market, subscribe ? 1 : 0, stockSubType, socket}, plugin, code);
     return kRefused;
 }
 
 int SimQuoteRequest::SubscribeBrokerQueue(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                           SOCKET socket) {
-    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBrokerQueue", {market, subscribe ? 1 : 0, socket}, plugin,
-             code);
+    NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBrokerQueue", {market, subscribe ? 1 : 0, socket},
+             plugin, code);
     return kRefused;
 }
 
@@ -84,9 +88,9 @@ void SimQuoteRequest::SwitchUser(INT64 userId, const char*) {
     NoteCall(m_recorder, "IHostQuoteRequest::SwitchUser", {userId});
 }
 
-int SimQuoteRequest::RequestHisKLPoints(const GUID* plugin, const INT64*, int stockCount, const wchar_t* const*,
-                                        int timePointCount, int klType, int rehabType, int noDataMode, int maxKLNum,
-                                        int*) {
+int SimQuoteRequest::RequestHisKLPoints(const GUID* plugin, const INT64*, int stockCount,
+                                        const wchar_t* const*, int timePointCount, int klType, int rehabType,
+                                        int noDataMode, int maxKLNum, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestHisKLPoints",
              {stockCount, timePointCount, klType, rehabType, noDataMode, maxKLNum}, plugin);
     return kRefused;

@@ -17,8 +17,10 @@ public:
                             SOCKET socket) override;
     int SubscribeGearPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                            SOCKET socket) override;
-    int SubscribeTicker(const GUID* plugin, const wchar_t* code, int market, bool subscribe, SOCKET socket) override;
-    int SubscribeRTData(const GUID* plugin, const wchar_t* code, int market, bool subscribe, SOCKET socket) override;
+    int SubscribeTicker(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
+                        SOCKET socket) override;
+    int SubscribeRTData(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
+                        SOCKET socket) override;
     int SubscribeKLData(const GUID* plugin, const wchar_t* code, int market, bool subscribe, int stockSubType,
                         SOCKET socket) override;
     int SubscribeBrokerQueue(const GUID* plugin, const wchar_t* code, int market, bool subscribe,

@@ -16,8 +16,8 @@ bool SimTradeHK::UnlockTrade(int*, const wchar_t*, const wchar_t*) {
     return false;
 }
 
-bool SimTradeHK::PlaceOrder(int env, int*, int orderType, int orderSide, const wchar_t*, INT64 price, INT64 qty,
-                            int*) {
+bool SimTradeHK::PlaceOrder(int env, int*, int orderType, int orderSide, const wchar_t*, INT64 price,
+                            INT64 qty, int*) {
     Note("IHostTrade_HK::PlaceOrder", {env, orderType, orderSide, price, qty});
     return false;
 }

@@ -12,8 +12,8 @@ public:
     virtual ~SimTradeHK() = default;
 
     bool UnlockTrade(int* cookie, const wchar_t* password, const wchar_t* passwordMD5) override;
-    bool PlaceOrder(int env, int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price, INT64 qty,
-                    int* err) override;
+    bool PlaceOrder(int env, int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price,
+                    INT64 qty, int* err) override;
     bool GetOrderStatus(int env, INT64 orderId, int* status) override;
     bool GetOrderInfo(int env, INT64 orderId, HostOrderRecord* out) override;
     bool SetOrderStatus(int env, int* cookie, INT64 orderId, int status, int* err) override;
@@ -27,8 +27,10 @@ public:
     INT64 GetSvrOrderID(int env, INT64 localId) override;
     bool GetOrderDeals(int env, INT64 orderId, HostDealRecord** buffer, int* count) override;
     void GetServerTime(INT64* time) override;
-    bool QueryHisOrderList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) override;
-    bool QueryHisDealList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) override;
+    bool QueryHisOrderList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                           int* err) override;
+    bool QueryHisDealList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                          int* err) override;
     bool GetOrderIDList(int env, INT64* ids, int* count) override;
 
 private:

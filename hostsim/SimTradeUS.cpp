@@ -10,7 +10,8 @@ void SimTradeUS::Note(const char* operation, std::initializer_list<long long> nu
     NoteCall(m_recorder, operation, numbers);
 }
 
-bool SimTradeUS::PlaceOrder(int*, int orderType, int orderSide, const wchar_t*, INT64 price, INT64 qty, int*) {
+bool SimTradeUS::PlaceOrder(int*, int orderType, int orderSide, const wchar_t*, INT64 price, INT64 qty,
+                            int*) {
     Note("IHostTrade_US::PlaceOrder", {orderType, orderSide, price, qty});
     return false;
 }

@@ -45,7 +45,7 @@ constexpr std::array<FixedStock, 13> kFixedStocks = {{
 }};
 
 constexpr std::array<const wchar_t*, 12> kNameHeads = {L"华", L"中", L"东方", L"新", L"金", L"永",
-                                                       L"恒", L"瑞", L"安", L"广", L"海", L"长"};
+                                                       L"恒", L"瑞", L"安",   L"广", L"海", L"长"};
 constexpr std::array<const wchar_t*, 10> kNameMiddles = {L"信", L"达", L"盛", L"泰", L"联",
                                                          L"通", L"源", L"宝", L"丰", L"兴"};
 constexpr std::array<const wchar_t*, 10> kNameTails = {L"科技", L"控股", L"银行", L"地产", L"能源",
@@ -53,8 +53,8 @@ constexpr std::array<const wchar_t*, 10> kNameTails = {L"科技", L"控股", L"�
 constexpr std::array<int, 6> kHkLots = {100, 200, 400, 500, 1000, 2000};
 
 std::wstring DrawName(std::uint64_t& state) {
-    return std::wstring(kNameHeads[Below(state, kNameHeads.size())]) + kNameMiddles[Below(state, kNameMiddles.size())] +
-           kNameTails[Below(state, kNameTails.size())];
+    return std::wstring(kNameHeads[Below(state, kNameHeads.size())]) +
+           kNameMiddles[Below(state, kNameMiddles.size())] + kNameTails[Below(state, kNameTails.size())];
 }
 
 std::wstring Digits(std::uint64_t value, std::size_t width) {
@@ -64,19 +64,19 @@ std::wstring Digits(std::uint64_t value, std::size_t width) {
 
 std::wstring DrawCode(std::uint64_t& state, int market) {
     switch (market) {
-    case 1:
-        return Digits(1000 + Below(state, 8000), 5);
-    case 2: {
-        std::wstring code;
-        for (int i = 0; i < 4; ++i) {
-            code += static_cast<wchar_t>(L'A' + Below(state, 26));
+        case 1:
+            return Digits(1000 + Below(state, 8000), 5);
+        case 2: {
+            std::wstring code;
+            for (int i = 0; i < 4; ++i) {
+                code += static_cast<wchar_t>(L'A' + Below(state, 26));
+            }
+            return code;
         }
-        return code;
-    }
-    case 3:
-        return L"60" + Digits(1000 + Below(state, 8000), 4);
-    default:
-        return (Below(state, 2) == 0 ? L"00" : L"30") + Digits(1000 + Below(state, 8000), 4);
+        case 3:
+            return L"60" + Digits(1000 + Below(state, 8000), 4);
+        default:
+            return (Below(state, 2) == 0 ? L"00" : L"30") + Digits(1000 + Below(state, 8000), 4);
     }
 }
 

@@ -1,28 +1,25 @@
 #include "platform/DebugOutput.h"
 
-#include "platform/CodePage.h"
-
 #include <unistd.h>
 
 #include <cstring>
 #include <cwchar>
 #include <string>
 
+#include "platform/CodePage.h"
+
 namespace platform {
 namespace {
 
 // One write call per line, so that lines of several threads do not mix.
-void WriteLine(std::string line)
-{
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+void WriteLine(std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     line += '\n';
     const char* data = line.data();
     size_t left = line.size();
     while (left > 0) {
         ssize_t written = write(STDERR_FILENO, data, left);
-        if (written <= 0)
-            return;
+        if (written <= 0) return;
         data += written;
         left -= static_cast<size_t>(written);
     }
@@ -30,16 +27,13 @@ void WriteLine(std::string line)
 
 }  // namespace
 
-void OutputDebugString(const char* text)
-{
+void OutputDebugString(const char* text) {
     WriteLine(text != nullptr ? text : "");
 }
 
-void OutputDebugString(const wchar_t* text)
-{
+void OutputDebugString(const wchar_t* text) {
     std::string utf8;
-    if (text != nullptr)
-        WideToCodePage(CP_UTF8, text, std::wcslen(text), utf8);
+    if (text != nullptr) WideToCodePage(CP_UTF8, text, std::wcslen(text), utf8);
     WriteLine(std::move(utf8));
 }
 

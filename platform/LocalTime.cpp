@@ -4,8 +4,7 @@
 
 namespace platform {
 
-LocalTime GetLocalTime()
-{
+LocalTime GetLocalTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm parts{};

@@ -9,22 +9,18 @@
 namespace platform {
 namespace {
 
-std::string LockFolder()
-{
+std::string LockFolder() {
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] == '/')
-            return value;
+        if (value != nullptr && value[0] == '/') return value;
     }
     return "/tmp";
 }
 
 // The GUID text is a file name, never a path.
-std::string FileNameOf(std::string text)
-{
+std::string FileNameOf(std::string text) {
     for (char& c : text) {
-        if (c == '/' || c == '\0')
-            c = '_';
+        if (c == '/' || c == '\0') c = '_';
     }
     return text.empty() ? std::string("_") : text;
 }
@@ -32,22 +28,16 @@ std::string FileNameOf(std::string text)
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& guidText)
-    : m_path(LockFolder() + "/" + FileNameOf(guidText) + ".lock")
-{
-}
+    : m_path(LockFolder() + "/" + FileNameOf(guidText) + ".lock") {}
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     Release();
 }
 
-bool SingleInstance::Acquire()
-{
-    if (IsHeld())
-        return true;
+bool SingleInstance::Acquire() {
+    if (IsHeld()) return true;
     int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return false;
@@ -56,10 +46,8 @@ bool SingleInstance::Acquire()
     return true;
 }
 
-void SingleInstance::Release()
-{
-    if (!IsHeld())
-        return;
+void SingleInstance::Release() {
+    if (!IsHeld()) return;
     flock(m_fd, LOCK_UN);
     close(m_fd);
     m_fd = -1;

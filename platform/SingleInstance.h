@@ -12,7 +12,8 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another holder has the lock or the lock file cannot be opened. Repeated calls once held: true.
+    // False when another holder has the lock or the lock file cannot be opened. Repeated calls once held:
+    // true.
     bool Acquire();
     void Release();
     bool IsHeld() const { return m_fd >= 0; }

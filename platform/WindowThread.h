@@ -1,10 +1,10 @@
 #pragma once
 // Hidden "windows" with thread affinity, the stand-in for window messages and timers.
 //
-// Each thread that creates a window (or asks for CurrentThread) gets a message queue. Posted messages and timer
-// ticks are handled only by the owning thread while it runs RunMessageLoop or RunPending; messages sent from
-// another thread are also handled while it waits in WaitForEventDispatchingSent. Dispatch order: sent messages,
-// then posted ones in order, then due timer ticks (a timer never has more than one tick pending).
+// Each thread that creates a window (or asks for CurrentThread) gets a message queue. Posted messages and
+// timer ticks are handled only by the owning thread while it runs RunMessageLoop or RunPending; messages sent
+// from another thread are also handled while it waits in WaitForEventDispatchingSent. Dispatch order: sent
+// messages, then posted ones in order, then due timer ticks (a timer never has more than one tick pending).
 // Window handles, thread handles and timer instances come from 64-bit counters and are never reused.
 #include <cstdint>
 #include <functional>
@@ -32,16 +32,17 @@ using TimerProc = void (*)(HWND, UINT msg, std::uint64_t timerId, DWORD time);
 
 // The window belongs to the calling thread. Returns 0 when proc is empty.
 HWND CreateHiddenWindow(WindowProc proc, DiscardProc discard = {});
-// Only the owning thread may destroy a window. Drops (and reports to the discard proc) the messages still queued
-// for it, releases senders waiting on it with result 0 and kills its timers.
+// Only the owning thread may destroy a window. Drops (and reports to the discard proc) the messages still
+// queued for it, releases senders waiting on it with result 0 and kills its timers.
 bool DestroyWindow(HWND window);
 bool IsWindow(HWND window);
 // Any thread; false when the window does not exist (the caller keeps the payload).
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-// On the owning thread a direct call; from another thread blocks until the owner has handled it and returns the
-// handler's result. While blocked, a sender that owns windows itself handles messages sent to them. Returns 0 when the window does not exist or is destroyed before handling the message.
-// accepted (optional) tells whether the window took the message (handled, or dropped through its discard proc);
-// when false nothing was delivered and the caller keeps the payload.
+// On the owning thread a direct call; from another thread blocks until the owner has handled it and returns
+// the handler's result. While blocked, a sender that owns windows itself handles messages sent to them.
+// Returns 0 when the window does not exist or is destroyed before handling the message. accepted (optional)
+// tells whether the window took the message (handled, or dropped through its discard proc); when false
+// nothing was delivered and the caller keeps the payload.
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool* accepted = nullptr);
 
 // Periodic timer on a window of the calling thread; setting an existing id replaces that timer (new period,
@@ -56,15 +57,15 @@ ThreadHandle CurrentThread();
 int RunMessageLoop();
 // Asks the calling thread's message loop to end.
 void PostQuitMessage(int code);
-// Any thread (not from inside a signal handler: use a thread that waits for signals). A request made before the
-// loop runs ends the next loop at once. False when the thread is gone.
+// Any thread (not from inside a signal handler: use a thread that waits for signals). A request made before
+// the loop runs ends the next loop at once. False when the thread is gone.
 bool RequestQuit(ThreadHandle thread, int code);
 // Dispatches everything due now (each due timer at most once) and returns; true when anything was dispatched.
 // A pending quit request stays pending for the enclosing message loop.
 bool RunPending();
 
-// Test seam: called on the sending thread (under the layer's lock, so it must not call back into it) each time
-// a cross-thread send has been queued for its window. Empty function removes it.
+// Test seam: called on the sending thread (under the layer's lock, so it must not call back into it) each
+// time a cross-thread send has been queued for its window. Empty function removes it.
 void SetSendQueuedHookForTest(std::function<void(HWND)> hook);
 // Test seam: makes a timer of a window of the calling thread overdue by overdueMs, as if its tick had been
 // due that long ago. False when the window or the timer does not exist.
@@ -72,21 +73,21 @@ bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs);
 
 // Manual-reset event, settable from any thread.
 class Event {
- public:
-  Event() = default;
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  ~Event();
+public:
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    ~Event();
 
-  void Set();
-  void Reset();
-  bool IsSet() const;
-  // Plain wait on any thread (no dispatching); false on timeout. timeoutMs < 0 waits without limit.
-  bool Wait(int timeoutMs) const;
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // Plain wait on any thread (no dispatching); false on timeout. timeoutMs < 0 waits without limit.
+    bool Wait(int timeoutMs) const;
 
- private:
-  friend struct WindowThreadAccess;
-  bool m_set = false;
+private:
+    friend struct WindowThreadAccess;
+    bool m_set = false;
 };
 
 // On the calling thread: handles only messages sent to its windows until the event is set or timeoutMs has

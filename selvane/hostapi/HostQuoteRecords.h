@@ -228,8 +228,10 @@ struct HostExRightItem {
     double BackwardAdjFactorB;
 };
 static_assert(offsetof(HostExRightItem, SplitBase) == 16 && offsetof(HostExRightItem, SplitErt) == 20);
-static_assert(offsetof(HostExRightItem, PerShareDivBase) == 32 && offsetof(HostExRightItem, AllotmentBase) == 40);
-static_assert(offsetof(HostExRightItem, AllotmentPrice) == 48 && offsetof(HostExRightItem, PerShareTransBase) == 56);
+static_assert(offsetof(HostExRightItem, PerShareDivBase) == 32 &&
+              offsetof(HostExRightItem, AllotmentBase) == 40);
+static_assert(offsetof(HostExRightItem, AllotmentPrice) == 48 &&
+              offsetof(HostExRightItem, PerShareTransBase) == 56);
 static_assert(offsetof(HostExRightItem, StkSpoBase) == 64 && offsetof(HostExRightItem, StkSpoPrice) == 72);
 static_assert(offsetof(HostExRightItem, CashDivDivisor) == 80 && offsetof(HostExRightItem, PerCashDiv) == 88);
 static_assert(offsetof(HostExRightItem, BackwardAdjFactorB) == 120 && sizeof(HostExRightItem) == 128);

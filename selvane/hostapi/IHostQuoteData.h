@@ -22,7 +22,8 @@ public:
     virtual int IsRTDataReady(INT64 stockId) = 0;
     virtual void FreeRTData(HostRTDataRecord* items) = 0;
     // The array stays valid until FreeKLData.
-    virtual bool GetKLData(INT64 stockId, HostKLDataRecord** items, int* count, int klType, int rehabType) = 0;
+    virtual bool GetKLData(INT64 stockId, HostKLDataRecord** items, int* count, int klType,
+                           int rehabType) = 0;
     virtual int IsKLDataReady(INT64 stockId, int klType) = 0;
     virtual void FreeKLData(HostKLDataRecord* items) = 0;
     virtual int MarkRTDataRead(INT64 stockId) = 0;
@@ -32,7 +33,8 @@ public:
                                int* count) = 0;
     // An array of item pointers (null entries are skipped); the array belongs to the host.
     virtual void GetStockList(int market, int stockType, HostStockListItem*** items, int* count) = 0;
-    virtual bool GetExRightInfo(const INT64* stockIds, int stockCount, HostExRightItem** items, int* count) = 0;
+    virtual bool GetExRightInfo(const INT64* stockIds, int stockCount, HostExRightItem** items,
+                                int* count) = 0;
     // The item array belongs to the host.
     virtual bool GetHistoryKL(int market, INT64 stockId, int klType, int rehabType, const wchar_t* startDate,
                               const wchar_t* endDate, int maxKLNum, int* hasNext, int* nextTime,

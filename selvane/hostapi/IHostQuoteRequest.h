@@ -20,7 +20,8 @@ public:
     virtual int SubscribeBrokerQueue(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      SOCKET socket) = 0;
     virtual int RequestRTData(const GUID* plugin, int* cookie, const wchar_t* code, int market) = 0;
-    virtual int RequestKLData(const GUID* plugin, int* cookie, const wchar_t* code, int market, int klType) = 0;
+    virtual int RequestKLData(const GUID* plugin, int* cookie, const wchar_t* code, int market,
+                              int klType) = 0;
     virtual int RequestSnapshot(const GUID* plugin, const INT64* stockIds, int count, int* cookie) = 0;
     virtual void CancelSnapshot(int cookie) = 0;
     virtual void NotifySocketClosed(const GUID* plugin, SOCKET socket) = 0;

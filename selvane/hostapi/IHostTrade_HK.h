@@ -8,8 +8,8 @@ class IHostTrade_HK {
 public:
     virtual bool UnlockTrade(int* cookie, const wchar_t* password, const wchar_t* passwordMD5) = 0;
     // false: *err holds the host's request-result code.
-    virtual bool PlaceOrder(int env, int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price,
-                            INT64 qty, int* err) = 0;
+    virtual bool PlaceOrder(int env, int* cookie, int orderType, int orderSide, const wchar_t* code,
+                            INT64 price, INT64 qty, int* err) = 0;
     virtual bool GetOrderStatus(int env, INT64 orderId, int* status) = 0;
     virtual bool GetOrderInfo(int env, INT64 orderId, HostOrderRecord* out) = 0;
     virtual bool SetOrderStatus(int env, int* cookie, INT64 orderId, int status, int* err) = 0;

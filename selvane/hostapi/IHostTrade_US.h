@@ -6,8 +6,8 @@
 
 class IHostTrade_US {
 public:
-    virtual bool PlaceOrder(int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price, INT64 qty,
-                            int* err) = 0;
+    virtual bool PlaceOrder(int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price,
+                            INT64 qty, int* err) = 0;
     virtual bool SetOrderStatus(int* cookie, INT64 orderId, int status) = 0;
     virtual bool ChangeOrder(int* cookie, INT64 orderId, INT64 price, INT64 qty, int* err) = 0;
     virtual void GetErrDesc(INT64 err, wchar_t* text) = 0;
@@ -20,8 +20,10 @@ public:
     virtual bool GetOrderInfo(INT64 orderId, HostOrderRecord* out) = 0;
     virtual bool GetOrderDeals(INT64 orderId, HostDealRecord** buffer, int* count) = 0;
     virtual void GetServerTime(INT64* time) = 0;
-    virtual bool QueryHisOrderList(int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) = 0;
-    virtual bool QueryHisDealList(int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) = 0;
+    virtual bool QueryHisOrderList(int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                                   int* err) = 0;
+    virtual bool QueryHisDealList(int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                                  int* err) = 0;
     virtual bool GetOrderIDList(INT64* ids, int* count) = 0;
 
 protected:

@@ -1,14 +1,13 @@
-#include "common/HostResult.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "common/HostResult.h"
+
 namespace {
 
-TEST(HostResultTest, CodesAndTexts)
-{
+TEST(HostResultTest, CodesAndTexts) {
     struct Case {
         int hostResult;
         int errCode;
@@ -38,13 +37,13 @@ TEST(HostResultTest, CodesAndTexts)
     }
 }
 
-TEST(HostResultTest, TextsAreUtf8BytesExactly)
-{
+TEST(HostResultTest, TextsAreUtf8BytesExactly) {
     std::string out;
     HostResultToErrDesc(out, 8);
     // The comma is the full-width one, U+FF0C.
-    EXPECT_EQ(out, "\xE8\xAF\xB7\xE6\xB1\x82\xE7\xBD\x91\xE7\xBB\x9C\xE5\xBC\x82\xE5\xB8\xB8\xEF\xBC\x8C"
-                   "\xE5\x8F\x91\xE9\x80\x81\xE5\xA4\xB1\xE8\xB4\xA5");
+    EXPECT_EQ(out,
+              "\xE8\xAF\xB7\xE6\xB1\x82\xE7\xBD\x91\xE7\xBB\x9C\xE5\xBC\x82\xE5\xB8\xB8\xEF\xBC\x8C"
+              "\xE5\x8F\x91\xE9\x80\x81\xE5\xA4\xB1\xE8\xB4\xA5");
 }
 
 }  // namespace

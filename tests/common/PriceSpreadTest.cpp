@@ -1,10 +1,9 @@
-#include "common/PriceSpread.h"
-
-#include "selvane/hostapi/IHostQuoteData.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "common/PriceSpread.h"
+#include "selvane/hostapi/IHostQuoteData.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ public:
     int lastPrice = 0;
     int lastMode = 0;
 
-    int GetPriceSpread(INT64 stockId, int price, int mode) override
-    {
+    int GetPriceSpread(INT64 stockId, int price, int mode) override {
         ++calls;
         lastStockId = stockId;
         lastPrice = price;
@@ -45,8 +43,7 @@ public:
     void GetStockList(int, int, HostStockListItem***, int*) override {}
     bool GetExRightInfo(const INT64*, int, HostExRightItem**, int*) override { return false; }
     bool GetHistoryKL(int, INT64, int, int, const wchar_t*, const wchar_t*, int, int*, int*, HostKLItem**,
-                      int*) override
-    {
+                      int*) override {
         return false;
     }
     void Reserved_19() override {}
@@ -67,8 +64,7 @@ private:
     int m_step;
 };
 
-TEST(PriceSpreadTest, Adjustments)
-{
+TEST(PriceSpreadTest, Adjustments) {
     struct Case {
         unsigned price;
         int mode;
@@ -85,23 +81,23 @@ TEST(PriceSpreadTest, Adjustments)
         {1234, 1, -10, 1234},
         {1, 1, 250, 250},
         {1, 2, 250, 0},
-        {0, 1, 10, 0},                         // nothing to round
-        {UINT_MAX, 1, 10, UINT_MAX},           // up would pass 32 bits
+        {0, 1, 10, 0},                // nothing to round
+        {UINT_MAX, 1, 10, UINT_MAX},  // up would pass 32 bits
         {UINT_MAX, 2, 10, UINT_MAX},
         {UINT_MAX - 5, 1, 10, UINT_MAX - 5},
-        {4294967290u, 1, 10, 4294967290u},     // already on the step
-        {4294967001u, 2, 1000, 4294967001u},   // the step above would pass 32 bits
+        {4294967290u, 1, 10, 4294967290u},    // already on the step
+        {4294967001u, 2, 1000, 4294967001u},  // the step above would pass 32 bits
         {3000000001u, 1, INT_MAX, 4294967294u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.price) + " mode " + std::to_string(c.mode) + " step " + std::to_string(c.step));
+        SCOPED_TRACE(std::to_string(c.price) + " mode " + std::to_string(c.mode) + " step " +
+                     std::to_string(c.step));
         StepQuoteData host(c.step);
         EXPECT_EQ(AdjustPriceBySpread(c.price, c.mode, 77, &host), c.expected);
     }
 }
 
-TEST(PriceSpreadTest, AsksTheHostForTheStepAtThePrice)
-{
+TEST(PriceSpreadTest, AsksTheHostForTheStepAtThePrice) {
     StepQuoteData host(10);
     AdjustPriceBySpread(1234, 2, 0x123456789LL, &host);
     EXPECT_EQ(host.calls, 1);

@@ -1,13 +1,12 @@
-#include "common/StringSplit.h"
-
 #include <gtest/gtest.h>
+
+#include "common/StringSplit.h"
 
 namespace {
 
 using Tokens = std::vector<std::wstring>;
 
-TEST(StringSplitTest, Tokens)
-{
+TEST(StringSplitTest, Tokens) {
     struct Case {
         std::wstring text;
         std::wstring delimiters;
@@ -26,8 +25,7 @@ TEST(StringSplitTest, Tokens)
     }
 }
 
-TEST(StringSplitTest, EmptyTextOrDelimitersLeaveOutAlone)
-{
+TEST(StringSplitTest, EmptyTextOrDelimitersLeaveOutAlone) {
     Tokens out = {L"kept"};
     EXPECT_EQ(SplitString(L"", L",", out), 0);
     EXPECT_EQ(SplitString(L"a,b", L"", out), 0);

@@ -1,20 +1,17 @@
-#include "common/Utf8.h"
-
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
+#include "common/Utf8.h"
+
 namespace {
 
-TEST(Utf8Test, RoundTripsEveryEncodedLength)
-{
+TEST(Utf8Test, RoundTripsEveryEncodedLength) {
     const std::wstring texts[] = {
-        L"Success!",
-        L"请求遇到未知错误",
-        L"\x00E9\x07FF\x0800\xFFFF",
+        L"Success!", L"请求遇到未知错误", L"\x00E9\x07FF\x0800\xFFFF",
         L"\U0001F600 \U00010000\U0010FFFF",  // four-byte characters are one wide unit each
     };
     for (const std::wstring& text : texts) {
@@ -29,20 +26,25 @@ TEST(Utf8Test, RoundTripsEveryEncodedLength)
     EXPECT_EQ(utf8, "\xF0\x9F\x98\x80");
 }
 
-TEST(Utf8Test, InvalidUtf8BecomesReplacementCharacters)
-{
+TEST(Utf8Test, InvalidUtf8BecomesReplacementCharacters) {
     struct Case {
         const char* bytes;
         std::wstring expected;
     } cases[] = {
-        {"a\x80" "b", L"a\xFFFD" L"b"},                       // lone continuation byte
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},                        // overlong '/'
-        {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},              // overlong three-byte form
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},              // encoded surrogate
-        {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},    // above U+10FFFF
+        {"a\x80"
+         "b",
+         L"a\xFFFD"
+         L"b"},                                             // lone continuation byte
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                      // overlong '/'
+        {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},            // overlong three-byte form
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},            // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
         {"\xF5\xFF", L"\xFFFD\xFFFD"},
-        {"\xE4\xBD" "x", L"\xFFFD" L"x"},                     // truncated, then a new character
-        {"\xF0\x9F\x98", L"\xFFFD"},                          // truncated at the very end
+        {"\xE4\xBD"
+         "x",
+         L"\xFFFD"
+         L"x"},                       // truncated, then a new character
+        {"\xF0\x9F\x98", L"\xFFFD"},  // truncated at the very end
         {"ok\xE4", L"ok\xFFFD"},
     };
     for (const Case& c : cases) {
@@ -53,8 +55,7 @@ TEST(Utf8Test, InvalidUtf8BecomesReplacementCharacters)
     }
 }
 
-TEST(Utf8Test, StopsAtTheFirstZeroByteAndHandlesNull)
-{
+TEST(Utf8Test, StopsAtTheFirstZeroByteAndHandlesNull) {
     std::wstring out = L"old";
     Utf8ToWide("ab\0cd", out);
     EXPECT_EQ(out, L"ab");
@@ -68,8 +69,7 @@ TEST(Utf8Test, StopsAtTheFirstZeroByteAndHandlesNull)
     EXPECT_EQ(narrow, "");
 }
 
-TEST(Utf8Test, TruncatedSequenceAtTheEndOfAPageReadsNoFurther)
-{
+TEST(Utf8Test, TruncatedSequenceAtTheEndOfAPageReadsNoFurther) {
     // The last bytes of a readable page followed by an unreadable one: any read past the text faults.
     long page = sysconf(_SC_PAGESIZE);
     auto* pages = static_cast<char*>(
@@ -84,8 +84,7 @@ TEST(Utf8Test, TruncatedSequenceAtTheEndOfAPageReadsNoFurther)
     munmap(pages, 2 * page);
 }
 
-TEST(Utf8Test, InvalidWideCharactersBecomeReplacementCharacters)
-{
+TEST(Utf8Test, InvalidWideCharactersBecomeReplacementCharacters) {
     std::wstring text = L"a";
     text += static_cast<wchar_t>(0xD800);
     text += static_cast<wchar_t>(0x110000);
@@ -94,8 +93,7 @@ TEST(Utf8Test, InvalidWideCharactersBecomeReplacementCharacters)
     EXPECT_EQ(out, "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-TEST(Utf8Test, LongTextsGrowTheSharedBuffer)
-{
+TEST(Utf8Test, LongTextsGrowTheSharedBuffer) {
     for (size_t length : {1u, 511u, 512u, 513u, 5000u, 20u}) {
         std::string utf8(length, 'x');
         utf8.back() = 'y';

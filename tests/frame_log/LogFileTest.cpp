@@ -1,33 +1,30 @@
-#include "selvane/frame/LogFile.h"
-
-#include "platform/Folders.h"
-#include "platform/LocalTime.h"
-#include "tests/platform/TestFolder.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
+#include "platform/Folders.h"
+#include "platform/LocalTime.h"
+#include "selvane/frame/LogFile.h"
+#include "tests/platform/TestFolder.h"
+
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
 }
 
-std::vector<std::string> SplitLines(const std::string& content)
-{
+std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < content.size();) {
         std::size_t end = content.find("\r\n", start);
@@ -41,22 +38,20 @@ std::vector<std::string> SplitLines(const std::string& content)
     return lines;
 }
 
-std::string DateSuffix(const platform::LocalTime& t)
-{
+std::string DateSuffix(const platform::LocalTime& t) {
     char text[16];
-    std::snprintf(text, sizeof(text), "%04u%02u%02u", unsigned{t.wYear}, unsigned{t.wMonth}, unsigned{t.wDay});
+    std::snprintf(text, sizeof(text), "%04u%02u%02u", unsigned{t.wYear}, unsigned{t.wMonth},
+                  unsigned{t.wDay});
     return text;
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
 // Texts written with the line prefix stripped; fails on any line without the exact prefix.
-std::vector<std::string> TextsOf(const std::string& content)
-{
+std::vector<std::string> TextsOf(const std::string& content) {
     static const std::regex prefix(R"(^\[(\d\d)\\(\d\d) (\d\d):(\d\d):(\d\d):(\d{2,3})\] )");
     std::vector<std::string> texts;
     for (const std::string& line : SplitLines(content)) {
@@ -75,8 +70,7 @@ protected:
     std::string LogsFolder() const { return m_home / "vorn/1.0/logs"; }
 };
 
-TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines)
-{
+TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines) {
     platform::LocalTime before = platform::GetLocalTime();
     CLogFile* log = GetApiLogFile();
     ASSERT_NE(log, nullptr);
@@ -89,16 +83,18 @@ TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines)
         << name;
 
     *log << "CPluginNetwork::AccpetLoop begin ...";
-    *log << "CPluginNetwork::NotifySocketClosed socket=" << 7 << " Reason:" << L"RecvLoop - BytesTrans=0  badSocket=0";
+    *log << "CPluginNetwork::NotifySocketClosed socket=" << 7
+         << " Reason:" << L"RecvLoop - BytesTrans=0  badSocket=0";
     log->WriteLine("请求 raw");
 
     std::string content = ReadFile(name);
     ASSERT_EQ(content.size() >= 2 ? content.substr(content.size() - 2) : "", "\r\n");
-    EXPECT_EQ(TextsOf(content), (std::vector<std::string>{
-                                    "CPluginNetwork::AccpetLoop begin ...",
-                                    "CPluginNetwork::NotifySocketClosed socket=7 Reason:RecvLoop - BytesTrans=0  badSocket=0",
-                                    "请求 raw",
-                                }));
+    EXPECT_EQ(TextsOf(content),
+              (std::vector<std::string>{
+                  "CPluginNetwork::AccpetLoop begin ...",
+                  "CPluginNetwork::NotifySocketClosed socket=7 Reason:RecvLoop - BytesTrans=0  badSocket=0",
+                  "请求 raw",
+              }));
 
     // The prefix is the local time of the write.
     platform::LocalTime now = platform::GetLocalTime();
@@ -108,28 +104,26 @@ TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines)
 }
 
 // Milliseconds since local midnight.
-long MsOfDay(unsigned hour, unsigned minute, unsigned second, unsigned ms)
-{
+long MsOfDay(unsigned hour, unsigned minute, unsigned second, unsigned ms) {
     return ((static_cast<long>(hour) * 60 + minute) * 60 + second) * 1000 + ms;
 }
 
-TEST_F(ApiLogTest, PrefixHoldsTheLocalTimeOfTheWriteInItsFields)
-{
+TEST_F(ApiLogTest, PrefixHoldsTheLocalTimeOfTheWriteInItsFields) {
     CLogFile* log = GetApiLogFile();
     platform::LocalTime before = platform::GetLocalTime();
     log->WriteLine("t");
     platform::LocalTime after = platform::GetLocalTime();
-    if (before.wDay != after.wDay)
-        GTEST_SKIP() << "the date changed during the test";
+    if (before.wDay != after.wDay) GTEST_SKIP() << "the date changed during the test";
 
     std::string content = ReadFile(log->FileName());
     unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-    ASSERT_EQ(std::sscanf(content.c_str(), "[%2u\\%2u %2u:%2u:%2u:%3u] ", &month, &day, &hour, &minute, &second, &ms),
+    ASSERT_EQ(std::sscanf(content.c_str(), "[%2u\\%2u %2u:%2u:%2u:%3u] ", &month, &day, &hour, &minute,
+                          &second, &ms),
               6)
         << content;
     char expected[64];
-    std::snprintf(expected, sizeof(expected), "[%02u\\%02u %02u:%02u:%02u:%02u] t\r\n", month, day, hour, minute,
-                  second, ms);
+    std::snprintf(expected, sizeof(expected), "[%02u\\%02u %02u:%02u:%02u:%02u] t\r\n", month, day, hour,
+                  minute, second, ms);
     EXPECT_EQ(content, expected);
     EXPECT_EQ(month, before.wMonth);
     EXPECT_EQ(day, before.wDay);
@@ -138,8 +132,7 @@ TEST_F(ApiLogTest, PrefixHoldsTheLocalTimeOfTheWriteInItsFields)
     EXPECT_LE(written, MsOfDay(after.wHour, after.wMinute, after.wSecond, after.wMilliseconds));
 }
 
-TEST_F(ApiLogTest, NarrowTextsAreWrittenAsTheirBytesAndWideTextsAsUtf8)
-{
+TEST_F(ApiLogTest, NarrowTextsAreWrittenAsTheirBytesAndWideTextsAsUtf8) {
     CLogFile* log = GetApiLogFile();
     const std::string invalidUtf8 = "bad \xFF\xC0\xAF utf-8 \xE4\xBD";
     log->WriteLine(invalidUtf8.c_str());
@@ -148,22 +141,19 @@ TEST_F(ApiLogTest, NarrowTextsAreWrittenAsTheirBytesAndWideTextsAsUtf8)
               (std::vector<std::string>{invalidUtf8, "lone \xEF\xBF\xBD \xE5\xAE\xBD"}));
 }
 
-TEST_F(ApiLogTest, AppendsToAnExistingFileOfTheSameDay)
-{
+TEST_F(ApiLogTest, AppendsToAnExistingFileOfTheSameDay) {
     ASSERT_TRUE(platform::CreateFolderPath(LogsFolder()));
     std::string name = LogsFolder() + "/Vorn_API_" + DateSuffix(platform::GetLocalTime()) + ".txt";
     std::ofstream(name, std::ios::binary) << "earlier run\r\n";
     CLogFile* log = GetApiLogFile();
-    if (log->FileName() != name)
-        GTEST_SKIP() << "the date changed during the test";
+    if (log->FileName() != name) GTEST_SKIP() << "the date changed during the test";
     *log << "later run";
     std::string content = ReadFile(name);
     EXPECT_EQ(content.rfind("earlier run\r\n[", 0), 0u) << content;
     EXPECT_NE(content.find("] later run\r\n"), std::string::npos);
 }
 
-TEST_F(ApiLogTest, LongLineIsCutTo16275BytesAndStillEndsWithCrLf)
-{
+TEST_F(ApiLogTest, LongLineIsCutTo16275BytesAndStillEndsWithCrLf) {
     CLogFile* log = GetApiLogFile();
     std::string request(20000, 'x');
     *log << request;
@@ -175,13 +165,11 @@ TEST_F(ApiLogTest, LongLineIsCutTo16275BytesAndStillEndsWithCrLf)
     EXPECT_EQ(TextsOf(ReadFile(log->FileName()))[1], "next");
 }
 
-TEST_F(ApiLogTest, LinesAroundTheLimitAreCutOnlyWhenTheyDoNotFit)
-{
+TEST_F(ApiLogTest, LinesAroundTheLimitAreCutOnlyWhenTheyDoNotFit) {
     CLogFile* log = GetApiLogFile();
     // The prefix is 21 or 22 bytes (milliseconds take two or three digits).
     const std::size_t lengths[] = {0, 1, 16000, 16251, 16252, 16253, 16254, 16275, 20000};
-    for (std::size_t length : lengths)
-        log->WriteLine(std::string(length, 'y').c_str());
+    for (std::size_t length : lengths) log->WriteLine(std::string(length, 'y').c_str());
     std::vector<std::string> lines = SplitLines(ReadFile(log->FileName()));
     ASSERT_EQ(lines.size(), std::size(lengths));
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -193,14 +181,12 @@ TEST_F(ApiLogTest, LinesAroundTheLimitAreCutOnlyWhenTheyDoNotFit)
     }
 }
 
-TEST_F(ApiLogTest, TwoThreadsWriteWholeLinesNeverInterleaved)
-{
+TEST_F(ApiLogTest, TwoThreadsWriteWholeLinesNeverInterleaved) {
     CLogFile* log = GetApiLogFile();
     constexpr int kLinesPerThread = 2000;
     auto writer = [log](char mark) {
         std::string piece(100, mark);
-        for (int i = 0; i < kLinesPerThread; ++i)
-            *log << piece << i << piece << L"宽" << piece;
+        for (int i = 0; i < kLinesPerThread; ++i) *log << piece << i << piece << L"宽" << piece;
     };
     std::thread a(writer, 'a');
     std::thread b(writer, 'b');
@@ -220,13 +206,11 @@ TEST_F(ApiLogTest, TwoThreadsWriteWholeLinesNeverInterleaved)
     }
 }
 
-TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines)
-{
+TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines) {
     constexpr int kLinesPerProcess = 500;
     auto writeLines = [](char mark) {
         std::string piece(300, mark);
-        for (int i = 0; i < kLinesPerProcess; ++i)
-            *GetApiLogFile() << piece << i;
+        for (int i = 0; i < kLinesPerProcess; ++i) *GetApiLogFile() << piece << i;
     };
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -251,8 +235,7 @@ TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines)
 }
 
 // A plain file stands where one level of the log's folder path should be.
-TEST(LogFileTest, UncreatableFolderMakesLoggingASilentNoOp)
-{
+TEST(LogFileTest, UncreatableFolderMakesLoggingASilentNoOp) {
     struct Case {
         const char* dataHome;
         const char* blocker;
@@ -274,13 +257,13 @@ TEST(LogFileTest, UncreatableFolderMakesLoggingASilentNoOp)
         *log << "lost" << 1;
         log->WriteLine("lost too");
         struct stat info {};
-        EXPECT_FALSE(stat((temp / c.dataHome + "/vorn/1.0/logs").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+        EXPECT_FALSE(stat((temp / c.dataHome + "/vorn/1.0/logs").c_str(), &info) == 0 &&
+                     S_ISDIR(info.st_mode));
         EXPECT_EQ(ReadFile(blocker), "not a folder");
     }
 }
 
-TEST(LogFileTest, DatedNamesAndOpenRules)
-{
+TEST(LogFileTest, DatedNamesAndOpenRules) {
     TestFolder temp;
     std::string date = DateSuffix(platform::GetLocalTime());
     struct Case {
@@ -294,8 +277,7 @@ TEST(LogFileTest, DatedNamesAndOpenRules)
     };
     for (const Case& c : cases) {
         CLogFile log(c.path.c_str());
-        if (DateSuffix(platform::GetLocalTime()) != date)
-            GTEST_SKIP() << "the date changed during the test";
+        if (DateSuffix(platform::GetLocalTime()) != date) GTEST_SKIP() << "the date changed during the test";
         EXPECT_EQ(log.FileName(), c.expected);
         EXPECT_TRUE(Exists(c.expected));
         EXPECT_FALSE(log.Open(c.expected.c_str(), 0));  // already open

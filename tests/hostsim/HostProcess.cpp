@@ -17,7 +17,8 @@ extern char** environ;
 
 namespace {
 int PollOne(int fd, std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd pfd{fd, POLLIN, 0};
     return poll(&pfd, 1, static_cast<int>(left.count() < 0 ? 0 : left.count()));
 }
@@ -51,8 +52,8 @@ bool HostProcess::Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argvText = {VORN_HOST_PROGRAM};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -60,7 +61,8 @@ bool HostProcess::Start(const std::vector<std::string>& args) {
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> envText = {"VORN_FAKE_PLUGIN_FD=3", "HOME=" + m_folder, "XDG_DATA_HOME=" + m_folder};
+    std::vector<std::string> envText = {"VORN_FAKE_PLUGIN_FD=3", "HOME=" + m_folder,
+                                        "XDG_DATA_HOME=" + m_folder};
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
         if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0) {

@@ -28,10 +28,14 @@ TEST_P(HostSimProgramRefused, ExitsWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     HostSim, HostSimProgramRefused,
     ::testing::Values(
-        RefusedCase{"MissingFile", {"--plugin", "/nonexistent/libselvane.so"}, 1,
+        RefusedCase{"MissingFile",
+                    {"--plugin", "/nonexistent/libselvane.so"},
+                    1,
                     "vorn-host: cannot load the plug-in library /nonexistent/libselvane.so"},
         RefusedCase{"NoExport", {"--plugin", FAKE_NOEXPORT_PATH}, 1, "does not export GetVkPluginMoudle"},
-        RefusedCase{"WrongVersion", {"--plugin", FAKE_PLUGIN_V124_PATH}, 1,
+        RefusedCase{"WrongVersion",
+                    {"--plugin", FAKE_PLUGIN_V124_PATH},
+                    1,
                     "reports interface version 124, this host needs 125"},
         RefusedCase{"UnknownOption", {"--port", "11111"}, 2, "usage: vorn-host [--plugin PATH] [--seed N]"},
         RefusedCase{"MissingValue", {"--plugin"}, 2, "option --plugin needs a value"},

@@ -19,16 +19,16 @@ void* Ask(IHostCore* core, const GUID& id) {
 // What the plug-in would get for each id, as the interface it asked for.
 void* Expected(SimHost& host, HostService service) {
     switch (service) {
-    case HostService::QuoteData:
-        return static_cast<IHostQuoteData*>(&host.QuoteData());
-    case HostService::QuoteRequest:
-        return static_cast<IHostQuoteRequest*>(&host.QuoteRequest());
-    case HostService::Report:
-        return static_cast<IHostReport*>(&host.Report());
-    case HostService::TradeHK:
-        return static_cast<IHostTrade_HK*>(&host.TradeHK());
-    case HostService::TradeUS:
-        return static_cast<IHostTrade_US*>(&host.TradeUS());
+        case HostService::QuoteData:
+            return static_cast<IHostQuoteData*>(&host.QuoteData());
+        case HostService::QuoteRequest:
+            return static_cast<IHostQuoteRequest*>(&host.QuoteRequest());
+        case HostService::Report:
+            return static_cast<IHostReport*>(&host.Report());
+        case HostService::TradeHK:
+            return static_cast<IHostTrade_HK*>(&host.TradeHK());
+        case HostService::TradeUS:
+            return static_cast<IHostTrade_US*>(&host.TradeUS());
     }
     return nullptr;
 }
@@ -53,10 +53,11 @@ TEST_P(HostSimWithheld, OnlyTheWithheldServiceIsMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSim, HostSimWithheld,
-                         ::testing::Values(HostService::QuoteData, HostService::QuoteRequest, HostService::Report,
-                                           HostService::TradeHK, HostService::TradeUS),
+                         ::testing::Values(HostService::QuoteData, HostService::QuoteRequest,
+                                           HostService::Report, HostService::TradeHK, HostService::TradeUS),
                          [](const auto& info) {
-                             return std::string(hostsim::kHostServices[static_cast<std::size_t>(info.param)].name);
+                             return std::string(
+                                 hostsim::kHostServices[static_cast<std::size_t>(info.param)].name);
                          });
 
 TEST(HostSimCore, EveryServiceIsHandedOutByDefaultAndUnknownIdsGetNothing) {
@@ -124,7 +125,8 @@ TEST(HostSimRecorder, WaitForCountSeesCallsOfOtherThreadsAndTimesOut) {
     auto reports = host.Recorder().CallsOf("IHostReport::ReportRequest");
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_NE(reports[0].thread, std::this_thread::get_id());
-    EXPECT_FALSE(host.Recorder().WaitForCount("IHostReport::ReportRequest", 4, std::chrono::milliseconds(20)));
+    EXPECT_FALSE(
+        host.Recorder().WaitForCount("IHostReport::ReportRequest", 4, std::chrono::milliseconds(20)));
     host.Recorder().Clear();
     EXPECT_EQ(host.Recorder().Count("IHostReport::ReportRequest"), 0u);
 }

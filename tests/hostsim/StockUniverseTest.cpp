@@ -24,7 +24,7 @@ struct KnownStock {
 
 // Stocks every seed has, so that tests across the project can name them.
 const KnownStock kKnown[] = {
-    {1, L"00700", L"腾华控股", 100}, {1, L"00005", L"汇海银行", 400}, {1, L"13999", L"腾华认购证", 5000},
+    {1, L"00700", L"腾华控股", 100}, {1, L"00005", L"汇海银行", 400},  {1, L"13999", L"腾华认购证", 5000},
     {2, L"QLTX", L"量子科技", 1},    {3, L"600519", L"黔台酒业", 100}, {4, L"000001", L"深发银行", 100},
 };
 
@@ -113,23 +113,25 @@ class HostSimPriceStepLadder : public ::testing::TestWithParam<StepCase> {};
 TEST_P(HostSimPriceStepLadder, StepAtPriceFollowsTheLadder) {
     const StepCase& c = GetParam();
     SimHost host;
-    const wchar_t* code = c.market == 1 ? L"00700" : c.market == 2 ? L"QLTX" : c.market == 3 ? L"600519" : L"000001";
+    const wchar_t* code = c.market == 1   ? L"00700"
+                          : c.market == 2 ? L"QLTX"
+                          : c.market == 3 ? L"600519"
+                                          : L"000001";
     INT64 id = host.QuoteData().GetStockIDByCode(code, c.market);
     EXPECT_EQ(host.QuoteData().GetPriceSpread(id, c.price, 1), c.step);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostSim, HostSimPriceStepLadder,
-                         ::testing::Values(StepCase{1, 10, 1}, StepCase{1, 249, 1}, StepCase{1, 250, 5},
-                                           StepCase{1, 499, 5}, StepCase{1, 500, 10}, StepCase{1, 1234, 10},
-                                           StepCase{1, 9999, 10}, StepCase{1, 10000, 20}, StepCase{1, 19999, 20},
-                                           StepCase{1, 20000, 50}, StepCase{1, 350000, 200},
-                                           StepCase{1, 999999, 500}, StepCase{1, 1000000, 1000},
-                                           StepCase{1, 9995000, 5000}, StepCase{2, 999, 1}, StepCase{2, 1000, 10},
-                                           StepCase{2, 120350, 10}, StepCase{3, 1650000, 10},
-                                           StepCase{4, 500, 10}),
-                         [](const auto& info) {
-                             return "m" + std::to_string(info.param.market) + "_p" + std::to_string(info.param.price);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    HostSim, HostSimPriceStepLadder,
+    ::testing::Values(StepCase{1, 10, 1}, StepCase{1, 249, 1}, StepCase{1, 250, 5}, StepCase{1, 499, 5},
+                      StepCase{1, 500, 10}, StepCase{1, 1234, 10}, StepCase{1, 9999, 10},
+                      StepCase{1, 10000, 20}, StepCase{1, 19999, 20}, StepCase{1, 20000, 50},
+                      StepCase{1, 350000, 200}, StepCase{1, 999999, 500}, StepCase{1, 1000000, 1000},
+                      StepCase{1, 9995000, 5000}, StepCase{2, 999, 1}, StepCase{2, 1000, 10},
+                      StepCase{2, 120350, 10}, StepCase{3, 1650000, 10}, StepCase{4, 500, 10}),
+    [](const auto& info) {
+        return "m" + std::to_string(info.param.market) + "_p" + std::to_string(info.param.price);
+    });
 
 TEST(HostSimPriceStep, UnknownStockHasNoStepAndHkLikeMarketsUseTheHkLadder) {
     SimHost host;

@@ -1,24 +1,21 @@
-#include "platform/Folders.h"
-
-#include "tests/platform/TestFolder.h"
-
 #include <gtest/gtest.h>
-
-#include <exception>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
+#include <fstream>
+
+#include "platform/Folders.h"
+#include "tests/platform/TestFolder.h"
+
 namespace {
 
-bool IsFolder(const std::string& path)
-{
+bool IsFolder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-TEST(FoldersTest, RoamingFolderIsXdgDataHomeAndIsCreated)
-{
+TEST(FoldersTest, RoamingFolderIsXdgDataHomeAndIsCreated) {
     TestFolder temp;
     std::string data = temp / "data/home";
     ScopedEnv env("XDG_DATA_HOME", data + "/");
@@ -26,8 +23,7 @@ TEST(FoldersTest, RoamingFolderIsXdgDataHomeAndIsCreated)
     EXPECT_TRUE(IsFolder(data));
 }
 
-TEST(FoldersTest, RoamingFolderFallsBackToHome)
-{
+TEST(FoldersTest, RoamingFolderFallsBackToHome) {
     TestFolder temp;
     ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
     ScopedEnv home("HOME", temp.Path());
@@ -35,8 +31,7 @@ TEST(FoldersTest, RoamingFolderFallsBackToHome)
     EXPECT_TRUE(IsFolder(temp / ".local/share"));
 }
 
-TEST(FoldersTest, ProgramAndModuleDirectoryEndWithSlash)
-{
+TEST(FoldersTest, ProgramAndModuleDirectoryEndWithSlash) {
     std::string program = platform::GetProgramDirectory();
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.back(), '/');
@@ -58,8 +53,7 @@ TEST(FoldersTest, ProgramAndModuleDirectoryEndWithSlash)
     EXPECT_EQ(stat((runtime + "libstdc++.so.6").c_str(), &info), 0) << runtime;
 }
 
-TEST(FoldersTest, CreateFolderPathMakesEveryLevel)
-{
+TEST(FoldersTest, CreateFolderPathMakesEveryLevel) {
     TestFolder temp;
     std::string deep = temp / "vorn/1.0/logs";
     EXPECT_TRUE(platform::CreateFolderPath(deep));
@@ -68,8 +62,7 @@ TEST(FoldersTest, CreateFolderPathMakesEveryLevel)
     EXPECT_TRUE(platform::CreateFolderPath(deep + "/"));  // existing: still true
 }
 
-TEST(FoldersTest, CreateFolderPathStopsAtALevelThatIsAFile)
-{
+TEST(FoldersTest, CreateFolderPathStopsAtALevelThatIsAFile) {
     TestFolder temp;
     std::ofstream(temp / "blocker") << "x";
     EXPECT_FALSE(platform::CreateFolderPath(temp / "blocker/a/b"));

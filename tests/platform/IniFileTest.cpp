@@ -1,11 +1,10 @@
-#include "platform/IniFile.h"
-
-#include "tests/platform/TestFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+
+#include "platform/IniFile.h"
+#include "tests/platform/TestFolder.h"
 
 namespace {
 
@@ -36,13 +35,11 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override { std::ofstream(m_path, std::ios::binary) << kIni; }
     std::string ReadString(const char* section, const char* key, const char* fallback, DWORD size,
-                           DWORD* count = nullptr)
-    {
+                           DWORD* count = nullptr) {
         char buffer[64];
         std::fill(std::begin(buffer), std::end(buffer), 'Z');
         DWORD n = platform::GetPrivateProfileString(section, key, fallback, buffer, size, m_path.c_str());
-        if (count != nullptr)
-            *count = n;
+        if (count != nullptr) *count = n;
         return std::string(buffer);
     }
 
@@ -50,8 +47,7 @@ protected:
     std::string m_path = m_folder / "config.ini";
 };
 
-TEST_F(IniFileTest, IntegerReads)
-{
+TEST_F(IniFileTest, IntegerReads) {
     struct Case {
         const char* section;
         const char* key;
@@ -59,21 +55,15 @@ TEST_F(IniFileTest, IntegerReads)
         UINT expected;
     } cases[] = {
         {"selvane", "port", 11111, 12345},  // names match in any letter case, first key wins
-        {"SELVANE", "Port", 11111, 12345},
-        {"other", "port", 5, 1},
-        {"selvane", "blank", 11111, 11111},  // blank value: default
-        {"selvane", "spaces", 11111, 11111},
-        {"selvane", "word", 11111, 0},       // not a number: 0
-        {"selvane", "lead", 0, 42},
-        {"selvane", "negative", 0, static_cast<UINT>(-7)},
-        {"selvane", "plus", 0, 8},
-        {"selvane", "huge", 0, 1},           // wraps at 32 bits
-        {"selvane", "long", 0, 1312754386},  // 30 digits wrap the same way
-        {"letters", "port", 11111, 0},       // a port that is not a number reads as 0, not the default
-        {"selvane", "missing", 77, 77},
-        {"nosuch", "port", 78, 78},
-        {"empty", "port", 79, 79},
-        {"selvane", "ip", 0, 192},
+        {"SELVANE", "Port", 11111, 12345},   {"other", "port", 5, 1},
+        {"selvane", "blank", 11111, 11111},                                  // blank value: default
+        {"selvane", "spaces", 11111, 11111}, {"selvane", "word", 11111, 0},  // not a number: 0
+        {"selvane", "lead", 0, 42},          {"selvane", "negative", 0, static_cast<UINT>(-7)},
+        {"selvane", "plus", 0, 8},           {"selvane", "huge", 0, 1},  // wraps at 32 bits
+        {"selvane", "long", 0, 1312754386},                              // 30 digits wrap the same way
+        {"letters", "port", 11111, 0},  // a port that is not a number reads as 0, not the default
+        {"selvane", "missing", 77, 77},      {"nosuch", "port", 78, 78},
+        {"empty", "port", 79, 79},           {"selvane", "ip", 0, 192},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -81,8 +71,7 @@ TEST_F(IniFileTest, IntegerReads)
     }
 }
 
-TEST_F(IniFileTest, StringReads)
-{
+TEST_F(IniFileTest, StringReads) {
     struct Case {
         const char* section;
         const char* key;
@@ -94,7 +83,7 @@ TEST_F(IniFileTest, StringReads)
         {"selvane", "ip", "", 10, "192.168.1"},        // cut to size - 1
         {"selvane", "single", "", 64, "quoted text"},
         {"selvane", "unpaired", "", 64, "\"open"},
-        {"selvane", "blank", "dflt", 64, ""},          // present but blank: empty, not the default
+        {"selvane", "blank", "dflt", 64, ""},  // present but blank: empty, not the default
         {"selvane", "missing", "dflt", 64, "dflt"},
         {"nosuch", "ip", "dflt", 64, "dflt"},
         {"selvane", "missing", nullptr, 64, ""},
@@ -111,12 +100,12 @@ TEST_F(IniFileTest, StringReads)
     }
 }
 
-TEST_F(IniFileTest, MissingFileAndBadArguments)
-{
+TEST_F(IniFileTest, MissingFileAndBadArguments) {
     std::string missing = m_folder / "none.ini";
     EXPECT_EQ(platform::GetPrivateProfileInt("selvane", "port", 11111, missing.c_str()), 11111u);
     char buffer[8] = "xxxxxxx";
-    EXPECT_EQ(platform::GetPrivateProfileString("selvane", "ip", "", buffer, sizeof(buffer), missing.c_str()), 0u);
+    EXPECT_EQ(platform::GetPrivateProfileString("selvane", "ip", "", buffer, sizeof(buffer), missing.c_str()),
+              0u);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(platform::GetPrivateProfileString("selvane", "ip", "x", nullptr, 8, m_path.c_str()), 0u);
     EXPECT_EQ(platform::GetPrivateProfileString("selvane", "ip", "x", buffer, 0, m_path.c_str()), 0u);

@@ -1,19 +1,16 @@
-#include "platform/SingleInstance.h"
-
-#include "tests/platform/TestFolder.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/SingleInstance.h"
+#include "tests/platform/TestFolder.h"
 
 namespace {
 
 constexpr const char* kGuid = "{6F1C2B7E-0D4A-4C55-9E1B-3A2F8D7C6B51}";
 
 // Exit status of a child process that tries to take the lock once.
-int AcquireInChild()
-{
+int AcquireInChild() {
     pid_t child = fork();
     if (child == 0) {
         platform::SingleInstance instance(kGuid);
@@ -24,8 +21,7 @@ int AcquireInChild()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(SingleInstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheLock)
-{
+TEST(SingleInstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
     TestFolder runtime;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path());
     {
@@ -41,8 +37,7 @@ TEST(SingleInstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheLock)
     EXPECT_EQ(AcquireInChild(), 1) << "lock not released with its holder";
 }
 
-TEST(SingleInstanceTest, OtherGuidsAreIndependentAndSlashesStayInTheFolder)
-{
+TEST(SingleInstanceTest, OtherGuidsAreIndependentAndSlashesStayInTheFolder) {
     TestFolder runtime;
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path());
     platform::SingleInstance a(kGuid);
@@ -54,8 +49,7 @@ TEST(SingleInstanceTest, OtherGuidsAreIndependentAndSlashesStayInTheFolder)
     EXPECT_EQ(sneaky.LockFilePath().find('/', runtime.Path().size() + 1), std::string::npos);
 }
 
-TEST(SingleInstanceTest, FallsBackToTheTempFolder)
-{
+TEST(SingleInstanceTest, FallsBackToTheTempFolder) {
     TestFolder temp;
     ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv tmp("TMPDIR", temp.Path());

@@ -8,17 +8,13 @@
 
 class TestFolder {
 public:
-    TestFolder()
-    {
+    TestFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vorn-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
     }
-    ~TestFolder()
-    {
+    ~TestFolder() {
         std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
@@ -32,10 +28,8 @@ private:
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
         Set(value);
     }
     ~ScopedEnv() { Set(m_old); }
@@ -43,8 +37,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void Set(const std::optional<std::string>& value)
-    {
+    void Set(const std::optional<std::string>& value) {
         if (value)
             setenv(m_name.c_str(), value->c_str(), 1);
         else

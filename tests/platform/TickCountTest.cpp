@@ -1,10 +1,10 @@
-#include "platform/TickCount.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
+
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ protected:
     void TearDown() override { platform::ResetTickSourceForTest(); }
 };
 
-TEST_F(TickCountTest, FollowsTheMonotonicClock)
-{
+TEST_F(TickCountTest, FollowsTheMonotonicClock) {
     std::uint32_t first = platform::GetTickCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // lets time pass; nothing to wait for
     std::uint32_t second = platform::GetTickCount();
@@ -23,8 +22,7 @@ TEST_F(TickCountTest, FollowsTheMonotonicClock)
     EXPECT_LT(elapsed, 5000u);
 }
 
-TEST_F(TickCountTest, SeamReplacesAndResetRestoresTheClock)
-{
+TEST_F(TickCountTest, SeamReplacesAndResetRestoresTheClock) {
     std::uint32_t fake = 0xFFFFFFF0u;
     platform::SetTickSourceForTest([&fake] { return fake; });
     EXPECT_EQ(platform::GetTickCount(), 0xFFFFFFF0u);

@@ -39,8 +39,8 @@ class FakeVkPlugin : public IVkPluginMoudle {
 public:
     void Init(IHostCore* host) override {
         std::string services;
-        for (const GUID* id : {&IID_IHostQuoteData, &IID_IHostQuoteRequest, &IID_IHostReport, &IID_IHostTrade_HK,
-                               &IID_IHostTrade_US}) {
+        for (const GUID* id : {&IID_IHostQuoteData, &IID_IHostQuoteRequest, &IID_IHostReport,
+                               &IID_IHostTrade_HK, &IID_IHostTrade_US}) {
             services += host == nullptr ? '0' : Offered(host, *id);
         }
         WriteRecord(std::string("Init main=") + OnMainThread() + " services=" + services);
