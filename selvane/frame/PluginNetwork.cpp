@@ -180,7 +180,8 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         last->length += len;
     }
     if (m_sendWakeHeld) {
-        m_queuedWhileHeld = true;
+        if (std::find(m_queuedWhileHeld.begin(), m_queuedWhileHeld.end(), s) == m_queuedWhileHeld.end())
+            m_queuedWhileHeld.push_back(s);
         return;
     }
     if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
@@ -188,9 +189,36 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
 
 void CPluginNetwork::ReleaseSendWake() {
     m_sendWakeHeld = false;
-    if (!m_queuedWhileHeld) return;
-    m_queuedWhileHeld = false;
-    if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
+    if (m_queuedWhileHeld.empty()) return;
+    // Sending here spares the reply a hand-off to the send thread; the socket is non-blocking, so the
+    // window thread still never waits for the network.
+    const bool leftForSendThread = SendHeldNow();
+    m_queuedWhileHeld.clear();
+    if (leftForSendThread && !m_sendWakePending.exchange(true)) m_sendWake.Signal();
+}
+
+// True when something is left for the send thread: a send it has under way, a remainder the socket did not
+// take, or a failure it is to report.
+bool CPluginNetwork::SendHeldNow() {
+    bool left = false;
+    std::lock_guard lock(m_sendLock);
+    for (SOCKET s : m_queuedWhileHeld) {
+        auto found = m_sendContexts.find(s);
+        if (found == m_sendContexts.end()) continue;
+        SocketIOContext& ctx = *found->second;
+        if (!ctx.posted.empty()) {
+            left = true;  // the send thread is partway through earlier blocks: the new ones follow them
+            continue;
+        }
+        PostQueuedBlocks(s, ctx);
+        if (ctx.posted.empty()) continue;
+        if (SendPosted(ctx) && ctx.posted.empty()) {
+            FreeDoneSendBlocks(s);
+        } else {
+            left = true;
+        }
+    }
+    return left;
 }
 
 bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
@@ -537,15 +565,19 @@ void CPluginNetwork::FreeDoneSendBlocks(SOCKET s) {
     }
 }
 
+void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
+    for (TransDataInfo* block : m_sendQueues[s]) {
+        if (block->posted || block->done || block->complete) continue;
+        block->posted = 1;
+        ctx.posted.push_back(block);
+    }
+}
+
 void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed) {
     std::lock_guard lock(m_sendLock);
     for (auto& [s, ctx] : m_sendContexts) {
         if (ctx->posted.empty()) {
-            for (TransDataInfo* block : m_sendQueues[s]) {
-                if (block->posted || block->done || block->complete) continue;
-                block->posted = 1;
-                ctx->posted.push_back(block);
-            }
+            PostQueuedBlocks(s, *ctx);
             if (ctx->posted.empty()) continue;
         }
         if (!SendPosted(*ctx)) {

@@ -33,8 +33,9 @@ public:
     void Stop();
 
     void SendData(SOCKET s, const char* data, int len);
-    // Window thread: between these two, SendData queues without waking the send thread, and the release
-    // wakes it once, so the replies to the requests of one received block leave together.
+    // Window thread: between these two, SendData only queues; the release sends what was queued at once
+    // without blocking (the replies to the requests of one received block leave together) and leaves to
+    // the send thread only what the socket does not take.
     void HoldSendWake() { m_sendWakeHeld = true; }
     void ReleaseSendWake();
     // Copies the next received block of s into out (reusing its capacity).
@@ -81,6 +82,8 @@ private:
     void PostReceives();
     void CompleteReceive(SOCKET s, short revents);
     void GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed);
+    void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx);
+    bool SendHeldNow();
     bool SendPosted(SocketIOContext& ctx);
     void FreeDoneSendBlocks(SOCKET s);
     void FreeAll();
@@ -102,8 +105,8 @@ private:
     Wakeup m_sendWake;
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
-    bool m_sendWakeHeld = false;     // window thread only
-    bool m_queuedWhileHeld = false;  // window thread only
+    bool m_sendWakeHeld = false;         // window thread only
+    std::vector<SOCKET> m_queuedWhileHeld;  // window thread only
     std::atomic<int> m_runningThreads{0};
     platform::Event m_threadsEnded;        // set by the last network thread to end
     platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
