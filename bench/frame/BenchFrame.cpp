@@ -6,6 +6,8 @@
 // reported.
 //
 // Usage: bench_frame [round trips] [seconds per throughput run] [idle seconds] [rounds]
+// Round trips depend much on whether a wake-up crosses CPUs; "taskset -c N bench_frame" keeps every
+// process on one CPU and shows the cost of the work and the hand-offs alone.
 #include <unistd.h>
 
 #include <algorithm>
