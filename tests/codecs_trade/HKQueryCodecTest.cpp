@@ -65,6 +65,9 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6012","ReqParam":{"EnvType":"1","Cookie":"42","StockCode":"00700",)"
      R"("start_date":"2017-07-01","end_date":"2017-07-14"}})",
      "Version=1;Protocol=6012;EnvType=1;Cookie=42;StockCode=00700;start_date=2017-07-01;end_date=2017-07-14;"},
+    {"history deals without EnvType", ReadRequest<CProtoQueryHKHisDeal>,
+     R"({"Version":"1","Protocol":"6012","ReqParam":{"Cookie":"42","end_date":"2017-07-14"}})",
+     "Version=1;Protocol=6012;EnvType=0;Cookie=42;StockCode=;start_date=;end_date=2017-07-14;"},
     {"history deals without Cookie read no filter", ReadRequest<CProtoQueryHKHisDeal>,
      R"({"Version":"1","Protocol":"6012","ReqParam":{"EnvType":"1","StockCode":"00700","start_date":"x"}})",
      "Version=1;Protocol=6012;EnvType=1;Cookie=0;StockCode=;start_date=;end_date=;"},

@@ -81,6 +81,12 @@ const RequestCase kRequestCases[] = {
      R"("OrderType":"3","Price":352400,"Qty":"500","StockCode":"00700","PriceMode":"1"}})",
      true,
      "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order without StockCode leaves PriceMode unread", ReadRequest<CProtoPlaceOrder>,
+     R"({"Version":"1","Protocol":"7003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"2",)"
+     R"("OrderType":"1","Price":"175250","Qty":"10","PriceMode":"1"}})",
+     true,
+     "Version=1;Protocol=7003;EnvType=1;Cookie=77;OrderSide=2;OrderType=1;Price=175250;Qty=10;StockCode=;"
+     "PriceMode=0;"},
     {"place order without PriceMode", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})",
@@ -114,6 +120,9 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"7005","ReqParam":{"EnvType":"0","Cookie":"3","Price":"1500","Qty":"200",)"
      R"("LocalID":"12"}})",
      true, "Version=1;Protocol=7005;EnvType=0;Cookie=3;OrderID=0;Price=1500;Qty=200;LocalID=12;"},
+    {"change order without Qty leaves LocalID unread", ReadRequest<CProtoChangeOrder>,
+     R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"0","Cookie":"3","Price":"1500","LocalID":"12"}})",
+     true, "Version=1;Protocol=6005;EnvType=0;Cookie=3;OrderID=0;Price=1500;Qty=0;LocalID=0;"},
     {"change order without Price stops there", ReadRequest<CProtoChangeOrder>,
      R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"0","Cookie":"3","OrderID":"44","Qty":"200",)"
      R"("LocalID":"12"}})",

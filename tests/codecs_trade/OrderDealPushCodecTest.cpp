@@ -53,6 +53,9 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6100","ReqParam":{"Cookie":"42","EnvType":"1","OrderID":"22","SubDeal":"1",)"
      R"("FirstPush":"1"}})",
      true, "Version=1;Protocol=6100;Cookie=42;EnvType=1;OrderID=22;SubOrder=0;SubDeal=0;FirstPush=0;"},
+    {"subscription without SubDeal leaves FirstPush unread", ReadRequest<CProtoSubUSOrderDeal>,
+     R"({"Version":"1","Protocol":"7100","ReqParam":{"Cookie":"42","EnvType":"0","SubOrder":"1","FirstPush":"1"}})",
+     true, "Version=1;Protocol=7100;Cookie=42;EnvType=0;OrderID=;SubOrder=1;SubDeal=0;FirstPush=0;"},
     {"subscription without EnvType", ReadRequest<CProtoSubUSOrderDeal>,
      R"({"Version":"1","Protocol":"7100","ReqParam":{"Cookie":"42","OrderID":"22","SubOrder":"1","SubDeal":"1",)"
      R"("FirstPush":"1"}})",
