@@ -318,6 +318,18 @@ const WriteCase kReplies[] = {
      R"("TimePoint":"2017-06-01"}],"Market":"1","StockCode":"00700"},{"HistoryKLArr":null,"Market":"1",)"
      R"("StockCode":"00005"}],)"
      R"("TimePoints":"2017-06-01"},"Version":"1"})"},
+    {"HisKLPoints_wanted_Time_and_Close",
+     [] {
+         auto ret = PointsReply();
+         ret.StockHistoryKLArr.pop_back();
+         return WritePoints(ret, {1, 3});
+     },
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1038","RetData":{"Cookie":"7","HasNext":"1","KLType":"2",)"
+     R"("MaxKLNum":"10",)"
+     R"("NeedKLData":"2","NoDataMode":"0","RehabType":"1","StockArr":[{"Market":"1","StockCode":"00700"},)"
+     R"({"Market":"1","StockCode":"00005"}],"StockHistoryKLArr":[{"HistoryKLArr":[{"Close":"5000000003",)"
+     R"("DataValid":"1","Time":"2017-06-01","TimePoint":"2017-06-01"}],"Market":"1","StockCode":"00700"}],)"
+     R"("TimePoints":"2017-06-01"},"Version":"1"})"},
     {"HisKLPoints_every_field",
      [] {
          auto ret = PointsReply();

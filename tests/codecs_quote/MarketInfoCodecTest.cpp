@@ -59,6 +59,10 @@ const ReadCase kRequests[] = {
     {"GlobalState_number_StateType_reads", ReadRequest<CProtoGlobalState, GlobalState_Req>, nullptr,
      R"({"Version":"1","Protocol":"1029","ReqParam":{"StateType":2}})", true,
      R"({"Protocol":"1029","ReqParam":{"StateType":"0"},"Version":"1"})"},
+    {"GlobalState_empty_ReqParam_reads", ReadRequest<CProtoGlobalState, GlobalState_Req>,
+     R"({"Version":"1","Protocol":"1029","ReqParam":{"StateType":"3"}})",
+     R"({"Version":"1","Protocol":"1029","ReqParam":{}})", true,
+     R"({"Protocol":"1029","ReqParam":{"StateType":"0"},"Version":"1"})"},
     {"SwitchUser_full", ReadRequest<CProtoSwitchUser, SwitchUser_Req>, nullptr,
      R"({"Version":"1","Protocol":"1037","ReqParam":{"Cookie":"7","UserID":"12345678901",)"
      R"("PasswordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
@@ -377,6 +381,14 @@ const ReadCase kReplyReads[] = {
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"1","TradeDateArr":["2017-01-03",)"
      R"("2017-01-04"],)"
      R"("end_date":"b","start_date":"a"},"Version":"1"})"},
+    {"TradeDate_reply_null_days_clears_the_list", ReadReply<CProtoTradeDate, TradeDate_Ret>,
+     R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"1","TradeDateArr":["2017-01-03"],)"
+     R"("start_date":"a","end_date":"b"}})",
+     R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"2","TradeDateArr":null,)"
+     R"("start_date":"c","end_date":"d"}})",
+     true,
+     R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"Market":"2","TradeDateArr":null,)"
+     R"("end_date":"d","start_date":"c"},"Version":"1"})"},
     {"TradeDate_reply_number_day_fails", ReadReply<CProtoTradeDate, TradeDate_Ret>, nullptr,
      R"({"Version":"1","Protocol":"1013","ErrCode":"0","RetData":{"Market":"1","TradeDateArr":["2017-01-03",20170104],)"
      R"("start_date":"a","end_date":"b"}})",
@@ -438,7 +450,7 @@ const ReadCase kReplyReads[] = {
      false,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1028","RetData":{"BrokerAskArr":null,"BrokerBidArr":[{"BrokerID":"3",)"
      R"("BrokerName":"c","BrokerPos":"1"}],"Market":"1","StockCode":"00700"},"Version":"1"})"},
-    {"SwitchUser_error_reply_reads_no_body", ReadReply<CProtoSwitchUser, SwitchUser_Ret>,
+    {"SwitchUser_reply_reads_Cookie", ReadReply<CProtoSwitchUser, SwitchUser_Ret>,
      R"({"Version":"1","Protocol":"1037","ErrCode":"0","RetData":{"Cookie":"9"}})",
      R"({"Version":"1","Protocol":"1037","ErrCode":"0","RetData":{"Cookie":"7"}})", true,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1037","RetData":{"Cookie":"7"},"Version":"1"})"},
@@ -453,3 +465,16 @@ const ReadCase kReplyReads[] = {
 INSTANTIATE_TEST_SUITE_P(MarketInfoRequests, CodecReadTest, ::testing::ValuesIn(kRequests), ReadCaseName);
 INSTANTIATE_TEST_SUITE_P(MarketInfoReplies, CodecWriteTest, ::testing::ValuesIn(kReplies), WriteCaseName);
 INSTANTIATE_TEST_SUITE_P(MarketInfoReplyReads, CodecReadTest, ::testing::ValuesIn(kReplyReads), ReadCaseName);
+
+// A flat error reply counts as read without its body, even when one is there.
+TEST(SwitchUserReply, ErrorReplyLeavesTheBodyUnread)
+{
+    SwitchUser_Ret ret;
+    ret.Cookie = 9;
+    CProtoSwitchUser codec(nullptr, &ret);
+    EXPECT_TRUE(ReadRoot(codec, false,
+                         R"({"Version":"1","Protocol":"1037","ErrCode":"400","ErrDesc":"e","RetData":{"Cookie":"7"}})"));
+    EXPECT_EQ(ret.ErrCode, 400);
+    EXPECT_EQ(ret.ErrDesc, "e");
+    EXPECT_EQ(ret.Cookie, 9);
+}
