@@ -115,13 +115,32 @@ private:
     void Post(unsigned wParam, int state);
     void NotifyTick();
 
+    // The index entry of the stock file just downloaded, once its size and MD5 match; null (logged) otherwise.
+    const HistDataMetaItem* DownloadedItem(const std::wstring& path, const std::vector<HistDataMetaItem>& list,
+                                           int cursor);
+    template <class Batch, class Parse, class Hand>
+    bool LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse, Hand hand,
+                       const wchar_t* finishFormat);
     template <class Batch, class Parse>
     bool ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches, Parse parse);
+    // One wrap package being imported.
+    struct ImportRun
+    {
+        ZipArchiveHandle* zip = nullptr;
+        std::wstring packageName;
+        std::map<std::wstring, int> stockEntries;  // entry name -> entry number, the index entries left out
+        int entryCount = 0;
+        int total = 0;  // packages of this import
+        int index = 0;  // this package's position among them
+        int counted = 0;
+        bool stopped = false;  // the exit flag ended it
+    };
+    // The K-line or ex-right part of a package: its index entry and the stock files that index lists.
     template <class Index, class Lookup, class Load>
-    void ImportPart(ZipArchiveHandle* zip, int indexEntry, const std::wstring& tempName,
-                    const std::map<std::wstring, int>& stockEntries, int entryCount, int total, int index,
-                    const std::wstring& packageName, const wchar_t* warningFormat, Lookup lookup, Load load,
-                    int& counted, bool& stopped);
+    void ImportPart(ImportRun& run, int indexEntry, const wchar_t* tempName, const wchar_t* warningFormat,
+                    Lookup lookup, Load load);
+    void ImportStockEntry(ImportRun& run, const HistDataMetaItem& item, int entry, const wchar_t* warningFormat,
+                          const std::function<bool(const std::wstring&, const HistDataMetaItem&)>& load);
 
     IHistDispatchClock& m_clock;
     std::mutex m_downloaderLock;  // the UI thread aborts the downloader the parse thread owns

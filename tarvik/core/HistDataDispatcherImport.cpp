@@ -119,60 +119,58 @@ bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<
     return result;
 }
 
+const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& path,
+                                                            const std::vector<HistDataMetaItem>& list, int cursor)
+{
+    if (cursor < 0 || cursor >= static_cast<int>(list.size()))
+    {
+        WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"download context changed.");
+        return nullptr;
+    }
+    const HistDataMetaItem* item = &list[static_cast<size_t>(cursor)];
+    if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path))
+    {
+        WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"check code mismatched");
+        return nullptr;
+    }
+    return item;
+}
+
+template <class Batch, class Parse, class Hand>
+bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse,
+                                        Hand hand, const wchar_t* finishFormat)
+{
+    std::vector<Batch> batches;
+    const bool result = ExtractAndParse(path, batches, parse);
+    wchar_t stat[32];
+    FormatShortText(stat, L"total=%d", static_cast<int>(batches.size()));
+    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, finishFormat, item.FileName.c_str(), stat);
+    // Rows parsed before a failure are still written; a failed file gets no record.
+    (m_taskMgr.*hand)(item, batches, result);
+    return result;
+}
+
 bool CHistDataDispatcher::LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item)
 {
     if (!item)
     {
-        if (!m_klRecord)
+        if (!m_klRecord || !(item = DownloadedItem(path, m_klList, m_klCursor)))
             return false;
-        if (m_klCursor < 0 || m_klCursor >= static_cast<int>(m_klList.size()))
-        {
-            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"download context changed.");
-            return false;
-        }
-        item = &m_klList[static_cast<size_t>(m_klCursor)];
-        if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path))
-        {
-            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"check code mismatched");
-            return false;
-        }
     }
-    std::vector<KLineDbBatch> batches;
-    const bool result = ExtractAndParse(path, batches, &CHistDataDispatcher::ParseKLDataFile);
-    wchar_t stat[32];
-    FormatShortText(stat, L"total=%d", static_cast<int>(batches.size()));
-    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"LoadKLStockFile() finish, file=%ls, bucket stat\xFF1A%ls",
-                       item->FileName.c_str(), stat);
-    m_taskMgr.AddKLTasks(*item, batches, result);
-    return result;
+    return LoadStockFile<KLineDbBatch>(path, *item, &CHistDataDispatcher::ParseKLDataFile,
+                                       &CWriteDbTaskMgr::AddKLTasks,
+                                       L"LoadKLStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
 
 bool CHistDataDispatcher::LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item)
 {
     if (!m_exrRecord)
         return false;
-    if (!item)
-    {
-        if (m_exrCursor < 0 || m_exrCursor >= static_cast<int>(m_exrList.size()))
-        {
-            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"download context changed.");
-            return false;
-        }
-        item = &m_exrList[static_cast<size_t>(m_exrCursor)];
-        if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path))
-        {
-            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"check code mismatched");
-            return false;
-        }
-    }
-    std::vector<ExRightDbBatch> batches;
-    const bool result = ExtractAndParse(path, batches, &CHistDataDispatcher::ParseExrDataFile);
-    wchar_t stat[32];
-    FormatShortText(stat, L"total=%d", static_cast<int>(batches.size()));
-    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__,
-                       L"LoadExrStockFile() finish, file=%ls, bucket stat\xFF1A%ls", item->FileName.c_str(), stat);
-    m_taskMgr.AddExrTasks(*item, batches, result);
-    return result;
+    if (!item && !(item = DownloadedItem(path, m_exrList, m_exrCursor)))
+        return false;
+    return LoadStockFile<ExRightDbBatch>(path, *item, &CHistDataDispatcher::ParseExrDataFile,
+                                         &CWriteDbTaskMgr::AddExrTasks,
+                                         L"LoadExrStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
 
 void CHistDataDispatcher::ImportHistData()
@@ -204,76 +202,86 @@ void CHistDataDispatcher::ImportHistData()
 }
 
 template <class Index, class Lookup, class Load>
-void CHistDataDispatcher::ImportPart(ZipArchiveHandle* zip, int indexEntry, const std::wstring& tempName,
-                                     const std::map<std::wstring, int>& stockEntries, int entryCount, int total,
-                                     int index, const std::wstring& packageName, const wchar_t* warningFormat,
-                                     Lookup lookup, Load load, int& counted, bool& stopped)
+void CHistDataDispatcher::ImportPart(ImportRun& run, int indexEntry, const wchar_t* tempName,
+                                     const wchar_t* warningFormat, Lookup lookup, Load load)
 {
-    const std::wstring cacheDir = GetDownloadCacheDir();
-    const std::wstring indexPath = cacheDir + tempName;
+    const std::wstring indexPath = GetDownloadCacheDir() + tempName;
     Index packageIndex;
-    const bool loaded =
-        ExtractZipEntry(zip, indexEntry, indexPath) == ZIP_OK && packageIndex.LoadIndexFile(indexPath.c_str());
+    const bool loaded = ExtractZipEntry(run.zip, indexEntry, indexPath) == ZIP_OK &&
+                        packageIndex.LoadIndexFile(indexPath.c_str());
     RemoveFile(indexPath);
     if (!loaded)
         return;
     const HistDataMetaItem* items = nullptr;
     int itemCount = 0;
     packageIndex.GetMetaList(items, itemCount);
-    for (const auto& [name, entry] : stockEntries)
+    const HistDataMetaItem* end = items ? items + itemCount : items;
+    for (const auto& [name, entry] : run.stockEntries)
     {
-        const HistDataMetaItem* end = items ? items + itemCount : items;
         const HistDataMetaItem* item =
             std::find_if(items, end, [&](const HistDataMetaItem& candidate) { return candidate.FileName == name; });
         if (item == end)
             continue;
         HistDataFileInfo stored;
         if (lookup(name, stored) && stored.update_time == item->UpdateTime)
-            continue;
-        const std::wstring stockPath = cacheDir + L"import_" + name + L".tmp";
-        if (ExtractZipEntry(zip, entry, stockPath) != ZIP_OK)
-        {
-            RemoveFile(stockPath);
-            continue;
-        }
-        const bool ok = load(stockPath, *item);
-        RemoveFile(stockPath);
-        if (m_exit.load())
-        {
-            stopped = true;
+            continue;  // already imported
+        ImportStockEntry(run, *item, entry, warningFormat, load);
+        if (run.stopped)
             return;
-        }
-        ImportPackage& package = m_importPackages[packageName];
-        if (!ok)
-        {
-            WriteHistLogFormat(HIST_LOG_WARNING, kModule, __LINE__, warningFormat, name.c_str());
-            FlushHistLog();
-            package.failed = true;
-            continue;
-        }
-        package.pending.push_back(name);
-        ++counted;
-        PostImportProgress(static_cast<float>(counted) / static_cast<float>(entryCount) / static_cast<float>(total) +
-                           static_cast<float>(index) / static_cast<float>(total));
-        CollectWriteDbResults(false);
     }
+}
+
+void CHistDataDispatcher::ImportStockEntry(
+    ImportRun& run, const HistDataMetaItem& item, int entry, const wchar_t* warningFormat,
+    const std::function<bool(const std::wstring&, const HistDataMetaItem&)>& load)
+{
+    const std::wstring stockPath = GetDownloadCacheDir() + L"import_" + item.FileName + L".tmp";
+    if (ExtractZipEntry(run.zip, entry, stockPath) != ZIP_OK)
+    {
+        RemoveFile(stockPath);
+        return;
+    }
+    const bool ok = load(stockPath, item);
+    RemoveFile(stockPath);
+    if (m_exit.load())
+    {
+        run.stopped = true;
+        return;
+    }
+    ImportPackage& package = m_importPackages[run.packageName];
+    if (!ok)
+    {
+        WriteHistLogFormat(HIST_LOG_WARNING, kModule, __LINE__, warningFormat, item.FileName.c_str());
+        FlushHistLog();
+        package.failed = true;  // no import record: the package is examined again at the next run
+        return;
+    }
+    package.pending.push_back(item.FileName);
+    ++run.counted;
+    PostImportProgress(static_cast<float>(run.counted) / static_cast<float>(run.entryCount) /
+                           static_cast<float>(run.total) +
+                       static_cast<float>(run.index) / static_cast<float>(run.total));
+    CollectWriteDbResults(false);
 }
 
 void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wstring& path, int total, int index)
 {
     if (!m_klIndex || !m_exrIndex || !m_klRecord || !m_exrRecord || total <= 0)
         return;
-    ZipArchiveHandle* zip = OpenZipArchive(path);
-    if (!zip)
+    ImportRun run;
+    run.zip = OpenZipArchive(path);
+    if (!run.zip)
         return;
+    run.packageName = name;
+    run.total = total;
+    run.index = index;
     ZipEntryInfo info;
-    const int entryCount = GetZipEntry(zip, -1, &info) == ZIP_OK ? info.index : 0;
+    run.entryCount = GetZipEntry(run.zip, -1, &info) == ZIP_OK ? info.index : 0;
     int klEntry = -1;
     int exrEntry = -1;
-    std::map<std::wstring, int> stockEntries;
-    for (int i = 0; i < entryCount; ++i)
+    for (int i = 0; i < run.entryCount; ++i)
     {
-        if (GetZipEntry(zip, i, &info) != ZIP_OK)
+        if (GetZipEntry(run.zip, i, &info) != ZIP_OK)
             continue;
         const std::wstring entryName = info.name;
         if (StartsWith(entryName, L"kl_index_"))
@@ -281,32 +289,26 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
         else if (StartsWith(entryName, L"exr_index_"))
             exrEntry = i;
         else
-            stockEntries[entryName] = i;
+            run.stockEntries[entryName] = i;
     }
-    int counted = 0;
-    bool stopped = false;
     if (klEntry >= 0)
         ImportPart<CHistDataKLIndex>(
-            zip, klEntry, L"import_kl_index.tmp", stockEntries, entryCount, total, index, name,
-            L"import zip kline item(%ls) failed",
+            run, klEntry, L"import_kl_index.tmp", L"import zip kline item(%ls) failed",
             [this](const std::wstring& file, HistDataFileInfo& stored) {
                 return m_klRecord->GetDownloadKLFileInfo(file.c_str(), stored);
             },
-            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadKLStockFile(file, &item); },
-            counted, stopped);
-    if (!stopped && exrEntry >= 0)
+            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadKLStockFile(file, &item); });
+    if (!run.stopped && exrEntry >= 0)
         ImportPart<CHistDataExrIndex>(
-            zip, exrEntry, L"import_exr_index.tmp", stockEntries, entryCount, total, index, name,
-            L"import zip exright item(%ls) failed",
+            run, exrEntry, L"import_exr_index.tmp", L"import zip exright item(%ls) failed",
             [this](const std::wstring& file, HistDataFileInfo& stored) {
                 return m_exrRecord->GetDownloadExrFileInfo(file.c_str(), stored);
             },
-            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadExrStockFile(file, &item); },
-            counted, stopped);
-    if (!stopped)
+            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadExrStockFile(file, &item); });
+    if (!run.stopped)
     {
         WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"parse import zip file(%ls) finish", name.c_str());
         FlushHistLog();
     }
-    CloseZipArchive(zip);
+    CloseZipArchive(run.zip);
 }
