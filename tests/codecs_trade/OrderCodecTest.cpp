@@ -304,6 +304,36 @@ TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply)
     EXPECT_EQ(CompactText(root) + "\r\n\r\n", WriteReply<CProtoPlaceOrder>(ret));
 }
 
+// The record's ErrCode is the order's own code; the reply's code is ProtoHead::ErrCode. Both writing paths
+// put each on the wire in its own place, and reading gives each back to its own member.
+TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart)
+{
+    PlaceOrder_Ret ret = PlacedOrder(7003);
+    ret.ProtoHead::ErrCode = 502;
+    ret.ErrDesc = "协议超时";
+    ret.ErrCode = 7;
+    const std::string expected = Terminated(
+        R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"7003","RetData":{"Cookie":"77",)"
+        R"("DealtAvgPrice":"352200","DealtQty":"100","EnvType":"1","ErrCode":"7","LocalID":"1234567890123",)"
+        R"("OrderID":"9876543210","OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500","Status":"2",)"
+        R"("StockCode":"00700","StockName":"腾讯控股","SubmitedTime":"1500000000","SvrResult":"0",)"
+        R"("UpdatedTime":"1500000060"},"Version":"1"})");
+    EXPECT_EQ(WriteReply<CProtoPlaceOrder>(ret), expected);
+
+    CProtoPlaceOrder codec(nullptr, &ret);
+    Json::Value root;
+    ASSERT_TRUE(CProtoParseBase::MakeRetHead(root, ret));
+    ASSERT_TRUE(codec.MakeRetBody(root, ret));
+    std::string text;
+    ASSERT_TRUE(CProtoParseBase::SerializeJson(root, text));
+    EXPECT_EQ(text, expected);
+
+    PlaceOrder_Ret read;
+    ASSERT_TRUE(ReadReply<CProtoPlaceOrder>(expected, read));
+    EXPECT_EQ(read.ProtoHead::ErrCode, 502);
+    EXPECT_EQ(read.ErrCode, 7);
+}
+
 TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody)
 {
     UnlockTrade_Ret ret;

@@ -203,6 +203,30 @@ TEST(OrderDealPushCodecs, RepliesAndPushesReadBackToTheSameBytes)
         EXPECT_EQ(c.reread(Terminated(c.text)), Terminated(c.text)) << c.name;
 }
 
+// In the order push ErrCode is the order's code; only the header's ProtoHead::ErrCode decides the body.
+TEST(OrderDealPushCodecs, OrderErrCodeNeverStandsInForTheHeaders)
+{
+    PushHKOrder_Ret failed = OrderPush(6200);
+    failed.ProtoHead::ErrCode = 1;
+    failed.ErrCode = 0;
+    EXPECT_EQ(WriteReply<CProtoPushHKOrder>(failed),
+              Terminated(R"({"ErrCode":"1","ErrDesc":"","Protocol":"6200","Version":"1"})"));
+
+    const std::string body =
+        R"("RetData":{"DealtAvgPrice":"1","DealtQty":"2","EnvType":"1","ErrCode":"5","OrderID":"22",)"
+        R"("OrderSide":"1","OrderType":"3","Price":"4","Qty":"5","Status":"2","StockCode":"A","StockName":"B",)"
+        R"("SubmitedTime":"6","UpdatedTime":"7"},"Version":"1"})";
+    PushHKOrder_Ret pushed;
+    ASSERT_TRUE(ReadReply<CProtoPushHKOrder>(R"({"ErrCode":"0","Protocol":"6200",)" + body, pushed));
+    EXPECT_EQ(pushed.ProtoHead::ErrCode, 0);
+    EXPECT_EQ(pushed.ErrCode, 5);
+    PushHKOrder_Ret refused;
+    ASSERT_TRUE(ReadReply<CProtoPushHKOrder>(R"({"ErrCode":"3","Protocol":"6200",)" + body, refused));
+    EXPECT_EQ(refused.ProtoHead::ErrCode, 3);
+    EXPECT_EQ(refused.ErrCode, 0) << "the body of an error push is not read";
+    EXPECT_EQ(refused.OrderID, 0);
+}
+
 TEST(OrderDealPushCodecs, PushReadingNeedsTheKeysOfItsOwnTable)
 {
     const std::string withoutErrCode =
