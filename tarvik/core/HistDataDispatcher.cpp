@@ -185,63 +185,71 @@ void CHistDataDispatcher::RunSteps()
         Start();
     if (!m_downloader || !m_klIndex || !m_klRecord)
         return;
-    struct Step
+    while (RunStep())
     {
-        int state;
-        bool (CHistDataDispatcher::*check)(int*);
-        const wchar_t* failText;
-        int next;
-        const wchar_t* nextText;
-    };
-    static const Step kSteps[] = {
-        {HistDataDisp_DownloadKLIndex, &CHistDataDispatcher::CheckAndDownloadKLIndex,
-         L"CheckAndDownloadKLIndex() HistDataDisp_TodayFailStoped", HistDataDisp_DownloadKLStock,
-         L"HistDataDisp_DownloadKLStock start"},
-        {HistDataDisp_DownloadKLStock, &CHistDataDispatcher::CheckAndDownloadKLStock,
-         L"CheckAndDownloadKLStock() HistDataDisp_TodayFailStoped", HistDataDisp_DownloadExrIndex,
-         L"HistDataDisp_DownloadExrIndex start"},
-        {HistDataDisp_DownloadExrIndex, &CHistDataDispatcher::CheckAndDownloadExrIndex,
-         L"CheckAndDownloadExrIndex() HistDataDisp_TodayFailStoped.", HistDataDisp_DownloadExrStock,
-         L"HistDataDisp_DownloadExrStock start"},
-        {HistDataDisp_DownloadExrStock, &CHistDataDispatcher::CheckAndDownloadExrStock,
-         L"CheckAndDownloadExrStock() HistDataDisp_TodayFailStoped", HistDataDisp_TodayFinish, nullptr},
-    };
-    for (;;)
-    {
-        const int state = m_state.load();
-        if (state == HistDataDisp_ImportHistData)
-        {
-            ImportHistData();
-            if (m_exit.load())
-                return;
-            m_state.store(HistDataDisp_DownloadKLIndex);
-            LogInfo(__LINE__, L"HistDataDisp_DownloadKLIndex start");
-            continue;
-        }
-        const Step* step = nullptr;
-        for (const Step& candidate : kSteps)
-            step = candidate.state == state ? &candidate : step;
-        if (!step)
-            return;
-        int pending = 0;
-        if (!(this->*step->check)(&pending))
-        {
-            SetState(HistDataDisp_TodayFailStoped);
-            LogError(__LINE__, step->failText);
-            return;
-        }
-        if (pending)
-            return;
-        if (step->next == HistDataDisp_TodayFinish)
-        {
-            SetState(HistDataDisp_TodayFinish);
-            LogInfo(__LINE__, L"HistDataDisp_TodayFinish");
-            FlushHistLog();
-            return;
-        }
-        m_state.store(step->next);
-        LogInfo(__LINE__, step->nextText);
     }
+}
+
+// The download steps: what each checks, its failure text, and the state that follows when it is done.
+struct CHistDataDispatcher::DownloadStep
+{
+    int state;
+    bool (CHistDataDispatcher::*check)(int*);
+    const wchar_t* failText;
+    int next;
+    const wchar_t* nextText;
+};
+
+const CHistDataDispatcher::DownloadStep CHistDataDispatcher::kDownloadSteps[] = {
+    {HistDataDisp_DownloadKLIndex, &CHistDataDispatcher::CheckAndDownloadKLIndex,
+     L"CheckAndDownloadKLIndex() HistDataDisp_TodayFailStoped", HistDataDisp_DownloadKLStock,
+     L"HistDataDisp_DownloadKLStock start"},
+    {HistDataDisp_DownloadKLStock, &CHistDataDispatcher::CheckAndDownloadKLStock,
+     L"CheckAndDownloadKLStock() HistDataDisp_TodayFailStoped", HistDataDisp_DownloadExrIndex,
+     L"HistDataDisp_DownloadExrIndex start"},
+    {HistDataDisp_DownloadExrIndex, &CHistDataDispatcher::CheckAndDownloadExrIndex,
+     L"CheckAndDownloadExrIndex() HistDataDisp_TodayFailStoped.", HistDataDisp_DownloadExrStock,
+     L"HistDataDisp_DownloadExrStock start"},
+    {HistDataDisp_DownloadExrStock, &CHistDataDispatcher::CheckAndDownloadExrStock,
+     L"CheckAndDownloadExrStock() HistDataDisp_TodayFailStoped", HistDataDisp_TodayFinish, nullptr},
+};
+
+bool CHistDataDispatcher::RunStep()
+{
+    const int state = m_state.load();
+    if (state == HistDataDisp_ImportHistData)
+    {
+        ImportHistData();
+        if (m_exit.load())
+            return false;
+        m_state.store(HistDataDisp_DownloadKLIndex);
+        LogInfo(__LINE__, L"HistDataDisp_DownloadKLIndex start");
+        return true;
+    }
+    const DownloadStep* step = nullptr;
+    for (const DownloadStep& candidate : kDownloadSteps)
+        step = candidate.state == state ? &candidate : step;
+    if (!step)
+        return false;
+    int pending = 0;
+    if (!(this->*step->check)(&pending))
+    {
+        SetState(HistDataDisp_TodayFailStoped);
+        LogError(__LINE__, step->failText);
+        return false;
+    }
+    if (pending)
+        return false;
+    if (step->next == HistDataDisp_TodayFinish)
+    {
+        SetState(HistDataDisp_TodayFinish);
+        LogInfo(__LINE__, L"HistDataDisp_TodayFinish");
+        FlushHistLog();
+        return false;
+    }
+    m_state.store(step->next);
+    LogInfo(__LINE__, step->nextText);
+    return true;
 }
 
 bool CHistDataDispatcher::CheckAndDownloadIndex(CHistDataKLIndex* index, const std::wstring& path,

@@ -84,8 +84,13 @@ private:
         bool failed = false;                // an inner file failed: the package is examined again next run
     };
 
+    struct DownloadStep;
+    static const DownloadStep kDownloadSteps[];
+
     void SetState(int state);
     void RunSteps();
+    // One step of RunSteps; false when it waits for a download, failed or reached the end.
+    bool RunStep();
     int CollectWriteDbResults(bool wait);
     void ResetDownloadLists();
     void DeleteStaleIndexFiles();
