@@ -45,7 +45,10 @@ double Percentile(std::vector<double>& values, double fraction) {
 
 }  // namespace
 
-BenchClient::BenchClient(int port) : m_port(port), m_request(R"({"Protocol":"8000","Version":"1"})" "\r\n") {}
+BenchClient::BenchClient(int port)
+    : m_port(port),
+      m_request(R"({"Protocol":"8000","Version":"1"})"
+                "\r\n") {}
 
 int BenchClient::Connect() const {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -118,7 +121,8 @@ double BenchClient::Pipelined(int connections, int window, double seconds) {
             // Refill to the full window once half of it has been answered.
             if (sending && c.outstanding <= window / 2) {
                 const long add = window - c.outstanding;
-                if (!SendAll(c.fd, std::string_view(batch).substr(0, static_cast<std::size_t>(add) * m_request.size())))
+                if (!SendAll(c.fd, std::string_view(batch).substr(
+                                       0, static_cast<std::size_t>(add) * m_request.size())))
                     return 0;
                 c.outstanding += add;
             }

@@ -63,7 +63,9 @@ Figures Median(std::vector<Figures>& runs) {
     return median;
 }
 
-std::unique_ptr<ServerProcess> StartHost() { return ServerProcess::StartHost(VORN_HOST_PATH, SELVANE_PLUGIN_PATH); }
+std::unique_ptr<ServerProcess> StartHost() {
+    return ServerProcess::StartHost(VORN_HOST_PATH, SELVANE_PLUGIN_PATH);
+}
 
 }  // namespace
 
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
     std::vector<Figures> rows;
     for (std::vector<Figures>& r : runs) rows.push_back(Median(r));
 
-    std::printf("median of %d rounds; pipelined with %d requests in flight per connection\n", rounds, kWindow);
+    std::printf("median of %d rounds; pipelined with %d requests in flight per connection\n", rounds,
+                kWindow);
     std::printf("%-24s %10s %10s %14s %14s\n", "server", "p50 us", "p99 us", "1 conn req/s", "16 conn req/s");
     for (const Figures& f : rows) {
         std::printf("%-24s %10.1f %10.1f %14.0f %14.0f\n", f.name.c_str(), f.latency.p50Us, f.latency.p99Us,

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\r' || c == '\n'; }
+bool IsSeparator(char c) {
+    return c == '\r' || c == '\n';
+}
 
 bool Write403(int protocol, std::string& text) {
     BasicPrice_Ret ret;

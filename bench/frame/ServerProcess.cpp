@@ -77,7 +77,8 @@ std::unique_ptr<ServerProcess> ServerProcess::StartFloor(FloorServer::Mode mode)
     return std::unique_ptr<ServerProcess>(new ServerProcess(pid, port, {}, -1));
 }
 
-std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostPath, const std::string& pluginPath) {
+std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostPath,
+                                                        const std::string& pluginPath) {
     char pattern[] = "/tmp/vorn-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return nullptr;
     const std::string folder = pattern;

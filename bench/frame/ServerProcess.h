@@ -12,7 +12,8 @@ class ServerProcess {
 public:
     static std::unique_ptr<ServerProcess> StartFloor(FloorServer::Mode mode);
     // Waits for vorn-host's "running" line (the listener is set up before it); null when it does not come.
-    static std::unique_ptr<ServerProcess> StartHost(const std::string& hostPath, const std::string& pluginPath);
+    static std::unique_ptr<ServerProcess> StartHost(const std::string& hostPath,
+                                                    const std::string& pluginPath);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

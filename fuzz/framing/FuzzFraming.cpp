@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<SOCKET, std::vector<std::string>> framed;
     while (input.remaining_bytes() > 0) {
         const SOCKET s = input.ConsumeBool() ? 1 : 2;
-        const std::string block = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(1, 300));
+        const std::string block =
+            input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(1, 300));
         streams[s] += block;
         framer.Frame(
             s, block.data(), block.size(),

@@ -23,7 +23,8 @@ std::string RandomBytes(std::size_t count, unsigned seed) {
 }
 
 void SendMalformedJson(testsupport::TcpClient& c, int) {
-    c.Send("{\"Protocol\":\"1001\",\n{]\n[1,2,,]\n{\"Protocol\":\"6003\" \"Version\":\"1\"}\n\"unterminated\n");
+    c.Send(
+        "{\"Protocol\":\"1001\",\n{]\n[1,2,,]\n{\"Protocol\":\"6003\" \"Version\":\"1\"}\n\"unterminated\n");
 }
 void SendDeepNesting(testsupport::TcpClient& c, int) {
     c.Send(std::string(200000, '[') + "\n");
@@ -36,9 +37,12 @@ void SendHugeLine(testsupport::TcpClient& c, int) {
     for (int i = 0; i < 17; ++i) c.Send(chunk);
     c.Send("\n");
 }
-void SendBinaryBytes(testsupport::TcpClient& c, int) { c.Send(RandomBytes(256 * 1024, 7)); }
+void SendBinaryBytes(testsupport::TcpClient& c, int) {
+    c.Send(RandomBytes(256 * 1024, 7));
+}
 void SendNulBytes(testsupport::TcpClient& c, int) {
-    c.Send(std::string("{\"Protocol\":\"8") + '\0' + "001\",\"Version\":\"1\"}\n" + std::string(4096, '\0') + "\n");
+    c.Send(std::string("{\"Protocol\":\"8") + '\0' + "001\",\"Version\":\"1\"}\n" + std::string(4096, '\0') +
+           "\n");
 }
 void ResetMidLine(testsupport::TcpClient& c, int) {
     c.Send(Request403(9700).substr(0, 20));
@@ -73,8 +77,9 @@ struct BadInputCase {
     void (*attack)(testsupport::TcpClient& attacker, int port);
     bool attackerStillServed;  // the attacking connection itself is still open and answers afterwards
 };
-void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const BadInputCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BadInput : public testing::TestWithParam<BadInputCase> {
 protected:
@@ -125,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Attacks, BadInput,
                                          BadInputCase{"BinaryBytes", SendBinaryBytes, true},
                                          BadInputCase{"NulBytes", SendNulBytes, true},
                                          BadInputCase{"ResetMidLine", ResetMidLine, false},
-                                         BadInputCase{"ResetWithRequestsInFlight", ResetWithRequestsInFlight, false},
+                                         BadInputCase{"ResetWithRequestsInFlight", ResetWithRequestsInFlight,
+                                                      false},
                                          BadInputCase{"HalfClose", HalfClose, false},
                                          BadInputCase{"SixtyFiveConnections", SixtyFiveConnections, true}),
                          [](const auto& info) { return info.param.name; });

@@ -82,9 +82,9 @@ TEST_F(Connections, ClientDisconnectingMidLineIsReportedOnceAndOthersGoOn) {
     const auto closed = Recorder().CallsOf(kClosedCall);
     ASSERT_EQ(closed.size(), 1u);
     const long long handle = closed.front().numbers.at(0);
-    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::NotifySocketClosed socket=" +
-                                                      std::to_string(handle) +
-                                                      " Reason:RecvLoop - BytesTrans=0  badSocket=0\r\n"),
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(),
+                           "] CPluginNetwork::NotifySocketClosed socket=" + std::to_string(handle) +
+                               " Reason:RecvLoop - BytesTrans=0  badSocket=0\r\n"),
               1u);
     // The half line went with its connection: a new connection starts clean.
     testsupport::TcpClient next(m_plugin.Port());
@@ -112,9 +112,9 @@ TEST_F(Connections, RequestArrivingTogetherWithThePeersCloseIsDiscarded) {
     EXPECT_TRUE(client.Buffered().empty() || client.Buffered() == Reply403(9251)) << client.Buffered();
     ASSERT_TRUE(Recorder().WaitForCount(kClosedCall, 1, std::chrono::seconds(5)));
     const long long handle = Recorder().CallsOf(kClosedCall).front().numbers.at(0);
-    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::NotifySocketClosed socket=" +
-                                                      std::to_string(handle) +
-                                                      " Reason: RecvLoop Check Close Error -  event waited\r\n"),
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(),
+                           "] CPluginNetwork::NotifySocketClosed socket=" + std::to_string(handle) +
+                               " Reason: RecvLoop Check Close Error -  event waited\r\n"),
               1u);
 }
 
@@ -127,7 +127,9 @@ TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscard
     m_plugin.RunOnWindowThread([&] {
         // The window thread is busy here, so the receive thread's hand-off of this request waits for it.
         const std::size_t seen = watch.Count();
-        if (!client.Send(R"({"Protocol":"1001","Version":"1","ReqParam":{}})" "\r\n")) return;
+        if (!client.Send(R"({"Protocol":"1001","Version":"1","ReqParam":{}})"
+                         "\r\n"))
+            return;
         handOffQueued = watch.WaitForMoreThan(seen);
         const auto start = steady_clock::now();
         m_plugin.Module()->UnInit();
@@ -152,13 +154,14 @@ TEST_F(Connections, InitUnInitInitListensAgain) {
 
 struct ListenerCase {
     const char* name;
-    std::string ipLine;           // the "ip=" line of config.ini, or empty for none
-    std::string servedAt;         // where the API answers
-    std::string notAt;            // a loopback address it must not answer at (empty: none)
+    std::string ipLine;    // the "ip=" line of config.ini, or empty for none
+    std::string servedAt;  // where the API answers
+    std::string notAt;     // a loopback address it must not answer at (empty: none)
     bool warnsAboutOtherMachines;
 };
-void PrintTo(const ListenerCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ListenerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ListenerConfig : public testing::TestWithParam<ListenerCase> {};
 
@@ -181,8 +184,8 @@ TEST_P(ListenerConfig, ConfigIniPortAndIpAreHonoured) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ListenerConfig,
     testing::Values(ListenerCase{"PortOnly", "", "127.0.0.1", "127.0.0.2", false},
-                    ListenerCase{"FifteenCharacterAddress", "ip=127.100.200.250\n", "127.100.200.250", "127.0.0.1",
-                                 false},
+                    ListenerCase{"FifteenCharacterAddress", "ip=127.100.200.250\n", "127.100.200.250",
+                                 "127.0.0.1", false},
                     ListenerCase{"EmptyIpKeepsTheDefault", "ip=\n", "127.0.0.1", "127.0.0.2", false},
                     ListenerCase{"AllInterfacesWarns", "ip=0.0.0.0\n", "127.0.0.1", "", true}),
     [](const auto& info) { return info.param.name; });

@@ -104,7 +104,8 @@ TEST_F(Framing, LineThatIsNotJsonIsLoggedNotAnsweredAndTheConnectionStaysUsable)
     ASSERT_TRUE(client.Send("this is not json at all\r\n" + Request403(8401) + "\r\n"));
     ExpectNextReply(client, Reply403(8401));
     const std::string log = m_plugin.ReadApiLog();
-    EXPECT_EQ(e2e::CountOf(log, "] CPluginModule::ParseRecvData Error :  bufLen=23 Str=this is not json at all\r\n"),
+    EXPECT_EQ(e2e::CountOf(
+                  log, "] CPluginModule::ParseRecvData Error :  bufLen=23 Str=this is not json at all\r\n"),
               1u)
         << log;
     ASSERT_TRUE(client.Send(Request403(8402) + "\n"));
@@ -116,8 +117,9 @@ struct RedactionCase {
     std::string line;
     bool redacted;
 };
-void PrintTo(const RedactionCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const RedactionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PasswordRedaction : public Framing, public testing::WithParamInterface<RedactionCase> {};
 
@@ -127,7 +129,8 @@ TEST_P(PasswordRedaction, UnparsableLineIsLoggedWithItsLengthAndTextOnlyWhenItCa
     ASSERT_TRUE(client.Send(c.line + "\r\n" + Request403(8501) + "\r\n"));
     ExpectNextReply(client, Reply403(8501));
     const std::string log = m_plugin.ReadApiLog();
-    const std::string head = "CPluginModule::ParseRecvData Error :  bufLen=" + std::to_string(c.line.size()) + " Str=";
+    const std::string head =
+        "CPluginModule::ParseRecvData Error :  bufLen=" + std::to_string(c.line.size()) + " Str=";
     EXPECT_EQ(e2e::CountOf(log, head + (c.redacted ? "" : c.line) + "\r\n"), 1u) << log;
     if (c.redacted) {
         EXPECT_EQ(log.find("9876543"), std::string::npos) << log;
@@ -168,7 +171,8 @@ private:
 
 TEST_F(Framing, LineWithoutSeparatorIsDiscardedPastTheCapAndTheConnectionKeepsWorking) {
     constexpr std::size_t kMiB = 1024 * 1024;
-    const std::string discarded = "CPluginModule::ProcessRecvData Error : line longer than 16777216 bytes discarded";
+    const std::string discarded =
+        "CPluginModule::ProcessRecvData Error : line longer than 16777216 bytes discarded";
     testsupport::TcpClient client(m_plugin.Port());
     ASSERT_TRUE(client.Connected());
     const std::string chunk(kMiB, 'x');

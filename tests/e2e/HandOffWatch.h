@@ -39,7 +39,8 @@ public:
         return m_count;
     }
     // Waits until more than `seen` hand-offs were queued; false when the deadline passed.
-    bool WaitForMoreThan(std::size_t seen, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+    bool WaitForMoreThan(std::size_t seen,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
         std::unique_lock lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] { return m_count > seen; });
     }

@@ -26,7 +26,8 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-PluginHarness::PluginHarness(const std::string& configIni, hostsim::SimHostOptions options) : m_host(options) {
+PluginHarness::PluginHarness(const std::string& configIni, hostsim::SimHostOptions options)
+    : m_host(options) {
     PreparePluginFolder();
     std::string config = configIni;
     if (config.empty()) {

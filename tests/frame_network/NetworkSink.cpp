@@ -1,15 +1,22 @@
 #include "NetworkSink.h"
 
 NetworkSink::NetworkSink(CPluginNetwork& network) : m_network(network) {
-    m_window = platform::CreateHiddenWindow([this](platform::HWND, UINT, platform::WPARAM w, platform::LPARAM l) {
-        return Handle(w, static_cast<SOCKET>(l));
-    });
+    m_window =
+        platform::CreateHiddenWindow([this](platform::HWND, UINT, platform::WPARAM w, platform::LPARAM l) {
+            return Handle(w, static_cast<SOCKET>(l));
+        });
 }
 
-NetworkSink::~NetworkSink() { platform::DestroyWindow(m_window); }
+NetworkSink::~NetworkSink() {
+    platform::DestroyWindow(m_window);
+}
 
-void NetworkSink::OnRecv(SOCKET s) { platform::SendMessage(m_window, platform::WM_USER, kReceived, s); }
-void NetworkSink::OnClose(SOCKET s) { platform::SendMessage(m_window, platform::WM_USER, kClosed, s); }
+void NetworkSink::OnRecv(SOCKET s) {
+    platform::SendMessage(m_window, platform::WM_USER, kReceived, s);
+}
+void NetworkSink::OnClose(SOCKET s) {
+    platform::SendMessage(m_window, platform::WM_USER, kClosed, s);
+}
 
 platform::LRESULT NetworkSink::Handle(platform::WPARAM what, SOCKET s) {
     std::lock_guard lock(m_lock);
@@ -28,7 +35,8 @@ SOCKET NetworkSink::WaitForConnectionEndingWith(const std::string& text, std::ch
     SOCKET found = INVALID_SOCKET;
     m_changed.wait_for(lock, timeout, [&] {
         for (const auto& [s, bytes] : m_received) {
-            if (bytes.size() >= text.size() && bytes.compare(bytes.size() - text.size(), text.size(), text) == 0) {
+            if (bytes.size() >= text.size() &&
+                bytes.compare(bytes.size() - text.size(), text.size(), text) == 0) {
                 found = s;
                 return true;
             }

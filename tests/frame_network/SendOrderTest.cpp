@@ -66,7 +66,8 @@ class WholeReply : public ServerWithClient, public testing::WithParamInterface<i
 TEST_P(WholeReply, ArrivesWhole) {
     std::string reply;
     reply.reserve(static_cast<std::size_t>(GetParam()));
-    for (int i = 0; reply.size() + 1000 <= static_cast<std::size_t>(GetParam() - 4); ++i) reply += Piece(i, 1000);
+    for (int i = 0; reply.size() + 1000 <= static_cast<std::size_t>(GetParam() - 4); ++i)
+        reply += Piece(i, 1000);
     reply += Piece(0, GetParam() - 4 - static_cast<int>(reply.size())) + "\r\n\r\n";
     ASSERT_EQ(reply.size(), static_cast<std::size_t>(GetParam()));
     QueueOnWindowThread({reply});
@@ -84,7 +85,9 @@ struct QueueCase {
     const char* name;
     std::vector<int> sizes;
 };
-void PrintTo(const QueueCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QueueCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QueuedReplies : public ServerWithClient, public testing::WithParamInterface<QueueCase> {};
 
@@ -103,14 +106,14 @@ TEST_P(QueuedReplies, LeaveInTheOrderQueued) {
     EXPECT_TRUE(*received == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, QueuedReplies,
-    testing::Values(QueueCase{"TwoSmall", {100, 200}},
-                    // The middle one opens a block of its own; the last must not go into the first block's room.
-                    QueueCase{"SmallThenFullBlockThenSmall", {100, kMiB, 100}},
-                    QueueCase{"LargeThenSmall", {3 * kMiB / 2, 100}},
-                    QueueCase{"Mixed", {100, 2 * kMiB, 300, kMiB - 50, 10, 5000}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, QueuedReplies,
+                         testing::Values(QueueCase{"TwoSmall", {100, 200}},
+                                         // The middle one opens a block of its own; the last must not go into
+                                         // the first block's room.
+                                         QueueCase{"SmallThenFullBlockThenSmall", {100, kMiB, 100}},
+                                         QueueCase{"LargeThenSmall", {3 * kMiB / 2, 100}},
+                                         QueueCase{"Mixed", {100, 2 * kMiB, 300, kMiB - 50, 10, 5000}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
     m_client->Close();
