@@ -334,6 +334,34 @@ TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart)
     EXPECT_EQ(read.ErrCode, 7);
 }
 
+// The body descriptors come in reading order and point into the record handed in.
+TEST(TradeOrderCodecs, BodyDescriptorsFollowTheReadingOrder)
+{
+    PlaceOrder_Req req;
+    PlaceOrder_Ret ret;
+    CProtoPlaceOrder codec;
+    ProtoFieldList fields;
+    codec.GetReqBodyFields(fields, req);
+    EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,OrderSide,OrderType,Price,Qty,StockCode,PriceMode");
+    EXPECT_EQ(fields.back().pMember, &req.PriceMode);
+    EXPECT_EQ(fields.back().nOptional, kProtoOptional);
+    fields.clear();
+    codec.GetRetBodyFields(fields, ret);
+    EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,LocalID,SvrResult,OrderID,OrderType,OrderSide,Status,StockCode,"
+                              "StockName,Price,Qty,DealtQty,DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
+    EXPECT_EQ(fields.back().pMember, &ret.ErrCode);
+    EXPECT_EQ(fields.back().nType, FLD_INT32);
+
+    ChangeOrder_Req change;
+    fields.clear();
+    CProtoChangeOrder().GetReqBodyFields(fields, change);
+    EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,OrderID,Price,Qty,LocalID");
+    SetOrderStatus_Req status;
+    fields.clear();
+    CProtoSetOrderStatus().GetReqBodyFields(fields, status);
+    EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,OrderID,LocalID,SetOrderStatus");
+}
+
 TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody)
 {
     UnlockTrade_Ret ret;
