@@ -1,11 +1,9 @@
 // Faults during a run: failed downloads and their retries, the sixth failure in a row, the server down for a
 // while, a stock file whose MD5 does not match, a database locked by another process, exit during a download.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 
+#include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
 
 namespace
@@ -139,60 +137,6 @@ TEST_F(DispatcherFaultTest, AStockFileWithAWrongMd5FailsTheDayAndIsNotRecorded)
     for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
         EXPECT_NE(entry.path().extension(), ".dat") << entry.path();
 }
-
-// Another process holds an exclusive lock on one history database until told to let go.
-class DatabaseLocker
-{
-public:
-    explicit DatabaseLocker(const std::string& path)
-    {
-        if (::pipe(m_locked) != 0 || ::pipe(m_release) != 0)
-            return;
-        m_child = ::fork();
-        if (m_child == 0)
-            RunChild(path);
-        char ready = 0;
-        m_held = ::read(m_locked[0], &ready, 1) == 1 && ready == 'L';
-    }
-    ~DatabaseLocker()
-    {
-        Release();
-    }
-    bool IsHeld() const { return m_held; }
-    void Release()
-    {
-        if (m_child <= 0)
-            return;
-        ::close(m_release[1]);
-        int status = 0;
-        ::waitpid(m_child, &status, 0);
-        m_child = 0;
-    }
-
-private:
-    [[noreturn]] void RunChild(const std::string& path)
-    {
-        sqlite3* db = nullptr;
-        char reply = 'F';
-        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
-            reply = 'L';
-        (void)!::write(m_locked[1], &reply, 1);
-        ::close(m_release[1]);
-        char ignored;
-        while (::read(m_release[0], &ignored, 1) > 0)
-        {
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ::_exit(0);
-    }
-
-    int m_locked[2] = {-1, -1};
-    int m_release[2] = {-1, -1};
-    pid_t m_child = -1;
-    bool m_held = false;
-};
 
 TEST_F(DispatcherFaultTest, ADatabaseLockedForAMomentIsWaitedForAndWritten)
 {

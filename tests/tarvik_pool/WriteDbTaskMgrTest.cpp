@@ -16,6 +16,7 @@
 #include "tarvik/core/HistDbPath.h"
 #include "tarvik/core/KLineDbTask.h"
 #include "tarvik/core/ManualResetEvent.h"
+#include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_pool/PoolTestSupport.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
@@ -268,6 +269,33 @@ TEST_F(WriteDbTaskMgrTest, StoppingWhileABatchIsWrittenFinishesThatBatchAndStart
     int finished = 0;
     EXPECT_EQ(m_manager.GetPendingJobCount(&finished), 1);
     EXPECT_EQ(finished, 0);
+}
+
+// A writer waiting on a database another process has locked outlives the 3 s stop limit: the stop returns
+// without it, and nothing it uses goes before it has ended; the batch it runs stays whole.
+TEST(WriterStopLimitTest, AWriterPastTheLimitIsLeftRunningAndNotFreedUnderIt)
+{
+    TarvikTestEnv env;
+    InitHistLog();
+    const std::string path = env.DefaultDataDir() + "locked.db";
+    DatabaseLocker locker(path);
+    ASSERT_TRUE(locker.IsHeld());
+    auto manager = std::make_unique<RecordingTaskMgr>();
+    std::vector<KLineDbBatch> batches;
+    batches.push_back(MakeRowsBatch(TarvikTestEnv::Widen(path), 5, 50));
+    manager->AddKLTasks(MakeMeta(L"hk_day_locked.zip"), batches);
+    ASSERT_TRUE(manager->m_handedOut.Wait(20000));
+
+    const auto start = std::chrono::steady_clock::now();
+    manager->StopAll();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::milliseconds(8000)) << "the writer is no longer waited for";
+    EXPECT_EQ(manager->RunningWriterCount(), 1);
+
+    locker.Release();
+    manager.reset();  // waits for the writer: its task, bucket and manager are still there for it
+    EXPECT_EQ(CountTableRows(path, "KLData"), 50);
 }
 
 }  // namespace
