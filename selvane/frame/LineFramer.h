@@ -37,7 +37,9 @@ private:
     std::unordered_map<SOCKET, Pending> m_pending;
 };
 
-inline bool IsLineSeparator(char c) { return c == '\r' || c == '\n'; }
+inline bool IsLineSeparator(char c) {
+    return c == '\r' || c == '\n';
+}
 
 template <typename OnLine, typename OnOverflow>
 void CLineFramer::Frame(SOCKET s, const char* bytes, std::size_t count, OnLine&& onLine,
@@ -51,7 +53,8 @@ void CLineFramer::Frame(SOCKET s, const char* bytes, std::size_t count, OnLine&&
             // The line began in an earlier block: complete it in the pending text.
             if (!pending->discarding) {
                 if (Append(*pending, bytes + start, i - start)) {
-                    if (pending->text.size() >= kMinLineLength) onLine(pending->text.data(), pending->text.size());
+                    if (pending->text.size() >= kMinLineLength)
+                        onLine(pending->text.data(), pending->text.size());
                 } else {
                     onOverflow();
                 }

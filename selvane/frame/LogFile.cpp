@@ -1,9 +1,5 @@
 #include "selvane/frame/LogFile.h"
 
-#include "common/Utf8.h"
-#include "platform/Folders.h"
-#include "platform/LocalTime.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,32 +9,32 @@
 #include <memory>
 #include <string_view>
 
+#include "common/Utf8.h"
+#include "platform/Folders.h"
+#include "platform/LocalTime.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr const char* kApiLogRelativePath = "/vorn/1.0/logs/Vorn_API.txt";
 
 // "name.ext" → "name_YYYYMMDD.ext"; without an extension the date goes at the end.
-std::string DatedFileName(const std::string& path, const platform::LocalTime& now)
-{
+std::string DatedFileName(const std::string& path, const platform::LocalTime& now) {
     std::size_t nameStart = path.rfind('/');
     nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
     std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart || dot == 0)
-        dot = path.size();
+    if (dot == std::string::npos || dot < nameStart || dot == 0) dot = path.size();
     char date[32] = {};
     std::snprintf(date, sizeof(date), "_%d%.02d%.02d", now.wYear, now.wMonth, now.wDay);
     return path.substr(0, dot) + date + path.substr(dot);
 }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
-std::string LinePrefix(const platform::LocalTime& now)
-{
+std::string LinePrefix(const platform::LocalTime& now) {
     char prefix[64] = {};
     std::snprintf(prefix, sizeof(prefix), "[%02u\\%02u %02u:%02u:%02u:%02u] ", unsigned{now.wMonth},
                   unsigned{now.wDay}, unsigned{now.wHour}, unsigned{now.wMinute}, unsigned{now.wSecond},
@@ -47,8 +43,7 @@ std::string LinePrefix(const platform::LocalTime& now)
 }
 
 // Prefix, then as much of the text as fits, then CR LF: never more than kMaxLineBytes in all.
-std::string FormatLine(const char* text)
-{
+std::string FormatLine(const char* text) {
     std::string line = LinePrefix(platform::GetLocalTime());
     std::size_t room = CLogFile::kMaxLineBytes - kLineEnd.size() - line.size();
     line.append(text, strnlen(text, room));
@@ -56,21 +51,18 @@ std::string FormatLine(const char* text)
     return line;
 }
 
-void WriteAll(int fd, const std::string& bytes)
-{
+void WriteAll(int fd, const std::string& bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t written = write(fd, data, left);
-        if (written <= 0)
-            return;
+        if (written <= 0) return;
         data += written;
         left -= static_cast<std::size_t>(written);
     }
 }
 
-std::string ApiLogPath()
-{
+std::string ApiLogPath() {
     std::string folder = platform::GetRoamingAppDataFolder();
     return folder.empty() ? std::string() : folder + kApiLogRelativePath;
 }
@@ -84,114 +76,90 @@ struct LogRegistry {
 // object, deleted when the library unloads, can still log.
 __attribute__((init_priority(101))) LogRegistry g_logRegistry;
 
-LogRegistry& Registry()
-{
+LogRegistry& Registry() {
     return g_logRegistry;
 }
 
 }  // namespace
 
-CLogFile::CLine& CLogFile::CLine::operator<<(const char* text)
-{
-    if (text != nullptr)
-        m_text += text;
+CLogFile::CLine& CLogFile::CLine::operator<<(const char* text) {
+    if (text != nullptr) m_text += text;
     return *this;
 }
 
-CLogFile::CLine& CLogFile::CLine::operator<<(const std::string& text)
-{
+CLogFile::CLine& CLogFile::CLine::operator<<(const std::string& text) {
     m_text += text;
     return *this;
 }
 
-CLogFile::CLine& CLogFile::CLine::operator<<(const wchar_t* text)
-{
+CLogFile::CLine& CLogFile::CLine::operator<<(const wchar_t* text) {
     std::string narrow;
     WideToUtf8(text, narrow);
     m_text += narrow;
     return *this;
 }
 
-CLogFile::CLine& CLogFile::CLine::operator<<(const std::wstring& text)
-{
+CLogFile::CLine& CLogFile::CLine::operator<<(const std::wstring& text) {
     return *this << text.c_str();
 }
 
-void CLogFile::CLine::Flush()
-{
-    if (m_text.empty())
-        return;
+void CLogFile::CLine::Flush() {
+    if (m_text.empty()) return;
     m_log.WriteLine(m_text.c_str());
     m_text.clear();
 }
 
-CLogFile::CLogFile(const char* path)
-{
-    if (path == nullptr || path[0] == '\0')
-        return;
+CLogFile::CLogFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return;
     std::string fileName = DatedFileName(path, platform::GetLocalTime());
     std::string folder = FolderOf(fileName);
-    if (!folder.empty() && !platform::CreateFolderPath(folder))
-        return;
+    if (!folder.empty() && !platform::CreateFolderPath(folder)) return;
     Open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND);
 }
 
-CLogFile::~CLogFile()
-{
+CLogFile::~CLogFile() {
     Close();
 }
 
-bool CLogFile::Open(const char* name, int openFlags)
-{
-    if (name == nullptr)
-        return false;
+bool CLogFile::Open(const char* name, int openFlags) {
+    if (name == nullptr) return false;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_fd >= 0)
-        return false;
+    if (m_fd >= 0) return false;
     int fd = open(name, openFlags | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     m_fd = fd;
     m_fileName = name;
     return true;
 }
 
-void CLogFile::Close()
-{
+void CLogFile::Close() {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_fd >= 0)
-        close(m_fd);
+    if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     m_fileName.clear();
 }
 
-bool CLogFile::IsOpen() const
-{
+bool CLogFile::IsOpen() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_fd >= 0;
 }
 
-std::string CLogFile::FileName() const
-{
+std::string CLogFile::FileName() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_fileName;
 }
 
-void CLogFile::WriteLine(const char* text)
-{
+void CLogFile::WriteLine(const char* text) {
     std::string line = FormatLine(text != nullptr ? text : "");
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_fd >= 0)
-        WriteAll(m_fd, line);
+    if (m_fd >= 0) WriteAll(m_fd, line);
 }
 
-CLogFile* GetApiLogFile()
-{
+CLogFile* GetApiLogFile() {
     LogRegistry& registry = Registry();
     std::lock_guard<std::mutex> lock(registry.lock);
     std::string path = ApiLogPath();
     std::shared_ptr<CLogFile>& log = registry.logs[path];
-    if (!log)
-        log = std::make_shared<CLogFile>(path.empty() ? nullptr : path.c_str());
+    if (!log) log = std::make_shared<CLogFile>(path.empty() ? nullptr : path.c_str());
     return log.get();
 }

@@ -13,8 +13,7 @@ public:
     class CLine {
     public:
         template <typename T>
-        CLine(CLogFile& log, const T& first) : m_log(log)
-        {
+        CLine(CLogFile& log, const T& first) : m_log(log) {
             *this << first;
         }
         ~CLine() { Flush(); }
@@ -26,9 +25,8 @@ public:
         CLine& operator<<(const wchar_t* text);
         CLine& operator<<(const std::wstring& text);
         template <std::integral T>
-            requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t>)
-        CLine& operator<<(T value)
-        {
+        requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t>) CLine&
+        operator<<(T value) {
             m_text += std::to_string(value);
             return *this;
         }
@@ -55,8 +53,7 @@ public:
     void WriteLine(const char* text);
 
     template <typename T>
-    CLine operator<<(const T& first)
-    {
+    CLine operator<<(const T& first) {
         return CLine(*this, first);
     }
 

@@ -9,7 +9,7 @@ inline constexpr UINT WM_MSGHANDLER_EVENT = 1570;
 
 // Allocated with new by the sender, freed by the receiving window (also when it has no sink or drops it).
 struct MsgEventInfo {
-  std::int32_t nEvent = 0;
-  std::int32_t nParam1 = 0;
-  std::int32_t nParam2 = 0;
+    std::int32_t nEvent = 0;
+    std::int32_t nParam1 = 0;
+    std::int32_t nParam2 = 0;
 };

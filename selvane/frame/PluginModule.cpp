@@ -29,7 +29,9 @@ bool MayHoldPassword(std::string_view line) {
                        [&](char a, char b) { return lower(a) == b; }) != line.end();
 }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -65,11 +67,17 @@ int CPluginModule::UnInit() {
     return 0;
 }
 
-const wchar_t* CPluginModule::GetName() { return L"Selvane"; }
+const wchar_t* CPluginModule::GetName() {
+    return L"Selvane";
+}
 
-GUID CPluginModule::GetGUID() { return PLUGIN_GUID_SELVANE; }
+GUID CPluginModule::GetGUID() {
+    return PLUGIN_GUID_SELVANE;
+}
 
-int CPluginModule::ShowDialog(void*) { return platform::MessageBox(L"Selvane对话框", L""); }
+int CPluginModule::ShowDialog(void*) {
+    return platform::MessageBox(L"Selvane对话框", L"");
+}
 
 void CPluginModule::GetQuoteInfoCallback(void** out) {
     if (out != nullptr) *out = static_cast<IQuoteInfoCallback*>(&m_quoteServer);
@@ -89,9 +97,13 @@ void CPluginModule::DeliverNetworkEvent(int event, SOCKET s) {
     m_msgHandler.SendEvent(event, s, 0);
 }
 
-void CPluginModule::OnRecv(SOCKET s) { DeliverNetworkEvent(MSG_EVENT_SOCKET_RECV, s); }
+void CPluginModule::OnRecv(SOCKET s) {
+    DeliverNetworkEvent(MSG_EVENT_SOCKET_RECV, s);
+}
 void CPluginModule::OnSend(SOCKET) {}
-void CPluginModule::OnClose(SOCKET s) { DeliverNetworkEvent(MSG_EVENT_SOCKET_CLOSED, s); }
+void CPluginModule::OnClose(SOCKET s) {
+    DeliverNetworkEvent(MSG_EVENT_SOCKET_CLOSED, s);
+}
 
 void CPluginModule::OnMsgEvent(int event, int param1, int) {
     if (m_pHostCore == nullptr) return;
@@ -116,8 +128,8 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
             [&](const char* line, std::size_t length) { ParseRecvData(s, line, static_cast<int>(length)); },
             [&] {
                 ApiLog("CPluginModule::ProcessRecvData Error : line longer than " +
-                       std::to_string(CLineFramer::kMaxPendingLength) + " bytes discarded, socket=" +
-                       std::to_string(s));
+                       std::to_string(CLineFramer::kMaxPendingLength) +
+                       " bytes discarded, socket=" + std::to_string(s));
             });
     }
     m_network.ReleaseSendWake();

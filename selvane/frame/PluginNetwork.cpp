@@ -41,7 +41,9 @@ std::string ReasonText(const char* format, int bytes, int bad) {
     return buffer;
 }
 
-bool IsLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+bool IsLoopback(const in_addr& address) {
+    return (ntohl(address.s_addr) >> 24) == 127;
+}
 
 }  // namespace
 
@@ -365,9 +367,11 @@ void CPluginNetwork::CloseClientConnections() {
 int CPluginNetwork::OpenListener() {
     int port = kDefaultPort;
     std::string address = "127.0.0.1";
-    const std::string config = platform::GetModuleDirectory(reinterpret_cast<const void*>(&g_nextSocketHandle)) + "config.ini";
+    const std::string config =
+        platform::GetModuleDirectory(reinterpret_cast<const void*>(&g_nextSocketHandle)) + "config.ini";
     if (access(config.c_str(), F_OK) == 0) {
-        port = static_cast<int>(platform::GetPrivateProfileInt("selvane", "port", kDefaultPort, config.c_str()));
+        port =
+            static_cast<int>(platform::GetPrivateProfileInt("selvane", "port", kDefaultPort, config.c_str()));
         char ip[16] = {};
         platform::GetPrivateProfileString("selvane", "ip", "", ip, sizeof ip, config.c_str());
         if (ip[0] != '\0') address = ip;

@@ -105,7 +105,7 @@ private:
     Wakeup m_sendWake;
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
-    bool m_sendWakeHeld = false;         // window thread only
+    bool m_sendWakeHeld = false;            // window thread only
     std::vector<SOCKET> m_queuedWhileHeld;  // window thread only
     std::atomic<int> m_runningThreads{0};
     platform::Event m_threadsEnded;        // set by the last network thread to end

@@ -4,12 +4,18 @@
 
 CPluginModule* g_pPluginModule = nullptr;
 
-CSelvaneApp::CSelvaneApp() { InitInstance(); }
+CSelvaneApp::CSelvaneApp() {
+    InitInstance();
+}
 
-CSelvaneApp::~CSelvaneApp() { ExitInstance(); }
+CSelvaneApp::~CSelvaneApp() {
+    ExitInstance();
+}
 
 // Sockets need no library start on this platform, so loading cannot fail here.
-bool CSelvaneApp::InitInstance() { return true; }
+bool CSelvaneApp::InitInstance() {
+    return true;
+}
 
 int CSelvaneApp::ExitInstance() {
     delete g_pPluginModule;

@@ -36,7 +36,9 @@ void CStockIDCache::DestroyInstance() {
     g_pStockIDCache = nullptr;
 }
 
-CStockIDCache::~CStockIDCache() { Clear(); }
+CStockIDCache::~CStockIDCache() {
+    Clear();
+}
 
 INT64 CStockIDCache::GetStockID(const char* code, int market) {
     return g_pStockIDCache == nullptr ? 0 : g_pStockIDCache->FindStockID(code, market);

@@ -8,39 +8,39 @@
 #include "selvane/frame/TimerWndInterface.h"
 
 struct TimerWndEntry {
-  std::int32_t nElapse = 0;
-  std::int32_t nTimerID = 0;
-  std::int32_t nEventID = 0;
+    std::int32_t nElapse = 0;
+    std::int32_t nTimerID = 0;
+    std::int32_t nEventID = 0;
 };
 
 class CTimerMsgWndEx {
- public:
-  CTimerMsgWndEx() = default;
-  CTimerMsgWndEx(const CTimerMsgWndEx&) = delete;
-  CTimerMsgWndEx& operator=(const CTimerMsgWndEx&) = delete;
-  virtual ~CTimerMsgWndEx();
+public:
+    CTimerMsgWndEx() = default;
+    CTimerMsgWndEx(const CTimerMsgWndEx&) = delete;
+    CTimerMsgWndEx& operator=(const CTimerMsgWndEx&) = delete;
+    virtual ~CTimerMsgWndEx();
 
-  bool Create();
-  bool Destroy();
-  bool StartTimer(UINT nElapse, int nEventID);
-  void StopTimer(int nEventID);
-  TimerWndEntry* FindTimerByEvent(int nEventID);
-  platform::HWND GetSafeHwnd() const { return m_hWnd; }
+    bool Create();
+    bool Destroy();
+    bool StartTimer(UINT nElapse, int nEventID);
+    void StopTimer(int nEventID);
+    TimerWndEntry* FindTimerByEvent(int nEventID);
+    platform::HWND GetSafeHwnd() const { return m_hWnd; }
 
-  static void TimerProc(platform::HWND hWnd, UINT msg, std::uint64_t nTimerID, DWORD time);
-  void OnTimer(std::uint64_t nTimerID);
+    static void TimerProc(platform::HWND hWnd, UINT msg, std::uint64_t nTimerID, DWORD time);
+    void OnTimer(std::uint64_t nTimerID);
 
- private:
-  void KillAndFree(std::map<std::uint64_t, TimerWndEntry*>::iterator entry);
+private:
+    void KillAndFree(std::map<std::uint64_t, TimerWndEntry*>::iterator entry);
 
-  std::map<std::uint64_t, TimerWndEntry*> m_mapTimer;
+    std::map<std::uint64_t, TimerWndEntry*> m_mapTimer;
 
- public:
-  // Written directly by the owner before Create.
-  CTimerWndInterface* m_pTimerInterface = nullptr;
+public:
+    // Written directly by the owner before Create.
+    CTimerWndInterface* m_pTimerInterface = nullptr;
 
- private:
-  platform::HWND m_hWnd = 0;
+private:
+    platform::HWND m_hWnd = 0;
 };
 
 // Window handle -> object, for the static timer callback.

@@ -9,6 +9,6 @@ struct TransDataInfo {
     std::int32_t complete = 0;  // the I/O on it has finished
     std::int32_t posted = 0;    // handed to a send or receive in progress
     std::int32_t capacity = 0;
-    std::int32_t length = 0;    // bytes of valid data
+    std::int32_t length = 0;  // bytes of valid data
     std::unique_ptr<char[]> buffer;
 };

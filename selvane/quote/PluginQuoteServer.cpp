@@ -3,7 +3,9 @@
 #include "selvane/frame/HostServices.h"
 #include "selvane/frame/StockIDCache.h"
 
-CPluginQuoteServer::~CPluginQuoteServer() { UnInit(); }
+CPluginQuoteServer::~CPluginQuoteServer() {
+    UnInit();
+}
 
 void CPluginQuoteServer::Init(IHostCore* host, CPluginNetwork* network) {
     if (m_pHost != nullptr || host == nullptr || network == nullptr) return;

@@ -1,9 +1,9 @@
-#include "selvane/frame/LineFramer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "selvane/frame/LineFramer.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ struct Framed {
 
 void Feed(CLineFramer& framer, SOCKET s, const std::string& bytes, Framed& out) {
     framer.Frame(
-        s, bytes.data(), bytes.size(), [&](const char* line, std::size_t n) { out.lines.emplace_back(line, n); },
-        [&] { ++out.overflows; });
+        s, bytes.data(), bytes.size(),
+        [&](const char* line, std::size_t n) { out.lines.emplace_back(line, n); }, [&] { ++out.overflows; });
 }
 
 const std::string kRequest = R"({"Protocol":"5000","Version":"1"})";

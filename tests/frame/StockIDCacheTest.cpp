@@ -1,11 +1,10 @@
-#include "selvane/frame/StockIDCache.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "hostsim/SimHost.h"
 #include "platform/TickCount.h"
+#include "selvane/frame/StockIDCache.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include "pluginpb/Kline.pb.h"
 #include "pluginpb/exright.pb.h"
 
-namespace histbuild
-{
+namespace histbuild {
 
 // declaredCount is written as given, so tests can declare more or fewer groups than follow.
 std::string FrameDataFile(const std::vector<std::string>& groups, int32_t declaredCount, uint16_t word = 0);

@@ -11,18 +11,15 @@
 #include "tools/histdata-builder/IndexFileWriter.h"
 #include "tools/histdata-builder/ZipPackageWriter.h"
 
-namespace histbuild
-{
+namespace histbuild {
 
-struct PackageSpec
-{
+struct PackageSpec {
     std::string fileName;    // e.g. "hk_day_01234.zip" (K-line) or "hk_01234.zip" (ex-right)
     std::string updateTime;  // index UpdateTime
     std::vector<ZipEntrySpec> entries;
 };
 
-class CDataSet
-{
+class CDataSet {
 public:
     void AddKLinePackage(PackageSpec package) { m_klPackages.push_back(std::move(package)); }
     void AddExRightPackage(PackageSpec package) { m_exrPackages.push_back(std::move(package)); }
@@ -39,8 +36,7 @@ public:
     static bool PackageBytes(const PackageSpec& package, const std::string& scratchPath, std::string& bytes);
 
 private:
-    struct BuiltFile
-    {
+    struct BuiltFile {
         std::string name;
         std::string bytes;
     };

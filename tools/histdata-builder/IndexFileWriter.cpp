@@ -5,16 +5,13 @@
 
 #include <cstdio>
 
-namespace histbuild
-{
+namespace histbuild {
 
-std::string BuildIndexJson(const std::vector<IndexEntry>& entries, int version)
-{
+std::string BuildIndexJson(const std::vector<IndexEntry>& entries, int version) {
     Json::Value root(Json::objectValue);
     root["Version"] = version;
     Json::Value& list = root["MetaList"] = Json::Value(Json::arrayValue);
-    for (const IndexEntry& entry : entries)
-    {
+    for (const IndexEntry& entry : entries) {
         Json::Value item(Json::objectValue);
         item["FileSize"] = Json::Int64(entry.FileSize);
         item["FileName"] = entry.FileName;
@@ -29,15 +26,13 @@ std::string BuildIndexJson(const std::vector<IndexEntry>& entries, int version)
     return Json::writeString(writer, root);
 }
 
-std::string Md5Hex(const std::string& bytes)
-{
+std::string Md5Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
     std::string hex;
     char pair[3];
-    for (unsigned int i = 0; i < length; ++i)
-    {
+    for (unsigned int i = 0; i < length; ++i) {
         std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
         hex += pair;
     }

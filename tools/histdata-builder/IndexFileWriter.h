@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace histbuild
-{
+namespace histbuild {
 
-struct IndexEntry
-{
+struct IndexEntry {
     int64_t FileSize = 0;
     std::string FileName;
     std::string CheckCode;

@@ -2,14 +2,11 @@
 
 #include "tools/histdata-builder/DataFileWriter.h"
 
-namespace histbuild
-{
+namespace histbuild {
 
-namespace
-{
+namespace {
 
-struct SampleStock
-{
+struct SampleStock {
     uint64_t stockId;
     uint64_t market;
     const char* code;
@@ -22,8 +19,7 @@ const SampleStock kStocks[] = {
     {3003, 3, "600123", "cn"},
 };
 
-struct SampleKLineType
-{
+struct SampleKLineType {
     uint32_t klineType;
     const char* token;
     uint32_t step;
@@ -32,12 +28,10 @@ struct SampleKLineType
 const SampleKLineType kTypes[] = {{2, "day", 86400}, {6, "5min", 300}};
 
 // Deterministic pseudo-random numbers (a linear congruential step).
-class SampleRandom
-{
+class SampleRandom {
 public:
     explicit SampleRandom(uint32_t seed) : m_state(seed * 2654435761u + 1) {}
-    uint32_t Next(uint32_t range)
-    {
+    uint32_t Next(uint32_t range) {
         m_state = m_state * 1103515245u + 12345u;
         return (m_state >> 8) % range;
     }
@@ -46,15 +40,13 @@ private:
     uint32_t m_state;
 };
 
-APKline::KlineGroup MakeKLineGroup(const SampleStock& stock, const SampleKLineType& type, const SampleOptions& options,
-                                   SampleRandom& random)
-{
+APKline::KlineGroup MakeKLineGroup(const SampleStock& stock, const SampleKLineType& type,
+                                   const SampleOptions& options, SampleRandom& random) {
     APKline::KlineGroup group;
     group.set_kline_type(type.klineType);
     group.set_update_time(options.updateTime);
     uint64_t price = 10000000000ull + random.Next(1000) * 10000000ull;  // about 10 to 20 units
-    for (int i = 0; i < options.barsPerFile; ++i)
-    {
+    for (int i = 0; i < options.barsPerFile; ++i) {
         APKline::KlineItem* item = group.add_kline_record();
         item->set_stock_id(stock.stockId);
         item->set_market_code(stock.market);
@@ -74,12 +66,10 @@ APKline::KlineGroup MakeKLineGroup(const SampleStock& stock, const SampleKLineTy
     return group;
 }
 
-ExRightGroup MakeExRightGroup(const SampleStock& stock, const SampleOptions& options, SampleRandom& random)
-{
+ExRightGroup MakeExRightGroup(const SampleStock& stock, const SampleOptions& options, SampleRandom& random) {
     ExRightGroup group;
     group.set_update_time(options.updateTime);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
+    for (uint32_t i = 0; i < 3; ++i) {
         ExRight_Item* item = group.add_exright_record();
         item->set_stock_id(stock.stockId);
         item->set_market_code(stock.market);
@@ -100,24 +90,21 @@ ExRightGroup MakeExRightGroup(const SampleStock& stock, const SampleOptions& opt
 
 }  // namespace
 
-CDataSet MakeSampleDataSet(const SampleOptions& options)
-{
+CDataSet MakeSampleDataSet(const SampleOptions& options) {
     CDataSet dataSet;
     SampleRandom random(options.seed);
-    for (const SampleStock& stock : kStocks)
-    {
-        for (const SampleKLineType& type : kTypes)
-        {
+    for (const SampleStock& stock : kStocks) {
+        for (const SampleKLineType& type : kTypes) {
             const std::string name = std::string(stock.marketToken) + "_" + type.token + "_" + stock.code;
             PackageSpec package{name + ".zip", options.updateTime, {}};
-            package.entries.push_back(
-                ZipEntrySpec{name + "_0", BuildKLineDataFile({MakeKLineGroup(stock, type, options, random)}), true});
+            package.entries.push_back(ZipEntrySpec{
+                name + "_0", BuildKLineDataFile({MakeKLineGroup(stock, type, options, random)}), true});
             dataSet.AddKLinePackage(std::move(package));
         }
         const std::string name = std::string(stock.marketToken) + "_" + stock.code;
         PackageSpec package{name + ".zip", options.updateTime, {}};
-        package.entries.push_back(
-            ZipEntrySpec{name + "_0", BuildExRightDataFile({MakeExRightGroup(stock, options, random)}), true});
+        package.entries.push_back(ZipEntrySpec{
+            name + "_0", BuildExRightDataFile({MakeExRightGroup(stock, options, random)}), true});
         dataSet.AddExRightPackage(std::move(package));
     }
     return dataSet;

@@ -7,11 +7,9 @@
 
 #include "tools/histdata-builder/DataSet.h"
 
-namespace histbuild
-{
+namespace histbuild {
 
-struct SampleOptions
-{
+struct SampleOptions {
     uint32_t seed = 1;
     std::string updateTime = "20261215080000";
     int barsPerFile = 20;

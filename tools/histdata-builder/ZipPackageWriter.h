@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace histbuild
-{
+namespace histbuild {
 
-struct ZipEntrySpec
-{
+struct ZipEntrySpec {
     std::string name;
     std::string content;
     bool deflate = true;

@@ -1,5 +1,6 @@
 // histdata-builder: writes a sample history-data set into a folder for the fixture server.
-//   histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N] [--wrap ZIP --date YYYYMMDD]
+//   histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N] [--wrap ZIP --date
+//   YYYYMMDD]
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +9,9 @@
 
 #include "tools/histdata-builder/SampleDataSet.h"
 
-namespace
-{
+namespace {
 
-struct CliOptions
-{
+struct CliOptions {
     std::string out;
     std::string baseUrl = "http://127.0.0.1:8080";
     std::string wrap;
@@ -20,23 +19,20 @@ struct CliOptions
     histbuild::SampleOptions sample;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N]\n"
-                 "                        [--wrap ZIP [--date YYYYMMDD]]\n"
-                 "Writes DIR/data_index, DIR/exright_index and DIR/files/<name>.zip; --wrap also writes an\n"
-                 "import package holding both index files and every stock file.\n");
+int Usage() {
+    std::fprintf(
+        stderr,
+        "usage: histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N]\n"
+        "                        [--wrap ZIP [--date YYYYMMDD]]\n"
+        "Writes DIR/data_index, DIR/exright_index and DIR/files/<name>.zip; --wrap also writes an\n"
+        "import package holding both index files and every stock file.\n");
     return 2;
 }
 
-bool ParseArgs(int argc, char** argv, CliOptions& options)
-{
-    for (int i = 1; i < argc; ++i)
-    {
+bool ParseArgs(int argc, char** argv, CliOptions& options) {
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i + 1 >= argc)
-            return false;
+        if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         if (std::strcmp(arg, "--out") == 0)
             options.out = value;
@@ -60,18 +56,15 @@ bool ParseArgs(int argc, char** argv, CliOptions& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CliOptions options;
-    if (!ParseArgs(argc, argv, options))
-        return Usage();
-    while (!options.baseUrl.empty() && options.baseUrl.back() == '/')
-        options.baseUrl.pop_back();
+    if (!ParseArgs(argc, argv, options)) return Usage();
+    while (!options.baseUrl.empty() && options.baseUrl.back() == '/') options.baseUrl.pop_back();
     const histbuild::CDataSet dataSet = histbuild::MakeSampleDataSet(options.sample);
     std::string error;
     if (!dataSet.Write(options.out, options.baseUrl, error) ||
-        (!options.wrap.empty() && !dataSet.WriteWrapPackage(options.wrap, options.date, options.baseUrl, error)))
-    {
+        (!options.wrap.empty() &&
+         !dataSet.WriteWrapPackage(options.wrap, options.date, options.baseUrl, error))) {
         std::fprintf(stderr, "histdata-builder: %s\n", error.c_str());
         return 1;
     }

@@ -13,23 +13,19 @@
 #include <fstream>
 #include <sstream>
 
-namespace histserver
-{
-namespace
-{
+namespace histserver {
+namespace {
 
 constexpr const char* kContentType = "application/octet-stream";
 // Asked by Start() itself: once it is answered the accept loop runs, and Stop() can end it.
 constexpr const char* kReadyPath = "/.histdata-server-ready";
 
 // The kernel's table of IPv4 TCP sockets gives the inode of the connection with these two ports.
-unsigned long FindConnectionInode(int localPort, int remotePort)
-{
+unsigned long FindConnectionInode(int localPort, int remotePort) {
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line);  // column titles
-    while (std::getline(table, line))
-    {
+    while (std::getline(table, line)) {
         unsigned local = 0, remote = 0;
         unsigned long inode = 0;
         if (std::sscanf(line.c_str(), "%*s %*[^:]:%x %*[^:]:%x %*s %*s %*s %*s %*s %*s %lu", &local, &remote,
@@ -42,21 +38,17 @@ unsigned long FindConnectionInode(int localPort, int remotePort)
 
 // The server library does not hand out its sockets: the request's own descriptor is found by the
 // socket's inode, through the descriptor links only, so no other thread's descriptor is touched.
-int FindConnectionSocket(int localPort, int remotePort)
-{
+int FindConnectionSocket(int localPort, int remotePort) {
     const unsigned long inode = FindConnectionInode(localPort, remotePort);
     DIR* folder = inode ? opendir("/proc/self/fd") : nullptr;
-    if (!folder)
-        return -1;
+    if (!folder) return -1;
     const std::string wanted = "socket:[" + std::to_string(inode) + "]";
     int found = -1;
-    while (dirent* item = readdir(folder))
-    {
+    while (dirent* item = readdir(folder)) {
         char link[64] = {};
         const std::string path = std::string("/proc/self/fd/") + item->d_name;
         const ssize_t length = readlink(path.c_str(), link, sizeof(link) - 1);
-        if (length > 0 && wanted == std::string(link, static_cast<size_t>(length)))
-        {
+        if (length > 0 && wanted == std::string(link, static_cast<size_t>(length))) {
             found = std::atoi(item->d_name);
             break;
         }
@@ -67,31 +59,24 @@ int FindConnectionSocket(int localPort, int remotePort)
 
 // Closing with a zero linger time sends a reset. The descriptor number stays in use on /dev/null, so the
 // server library later closes that instead of a descriptor some other code may have been given meanwhile.
-void ResetConnection(int localPort, int remotePort)
-{
+void ResetConnection(int localPort, int remotePort) {
     const int fd = FindConnectionSocket(localPort, remotePort);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     const linger abortive{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0)
-    {
+    if (null >= 0) {
         dup2(null, fd);
         close(null);
     }
 }
 
-bool IsSafeUrlPath(const std::string& path)
-{
-    if (path.empty() || path[0] != '/')
-        return false;
+bool IsSafeUrlPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
     std::stringstream parts(path);
     std::string part;
-    while (std::getline(parts, part, '/'))
-    {
-        if (part == "..")
-            return false;
+    while (std::getline(parts, part, '/')) {
+        if (part == "..") return false;
     }
     return true;
 }
@@ -100,15 +85,12 @@ bool IsSafeUrlPath(const std::string& path)
 
 CHistDataServer::CHistDataServer(std::string rootFolder) : m_root(std::move(rootFolder)) {}
 
-CHistDataServer::~CHistDataServer()
-{
+CHistDataServer::~CHistDataServer() {
     Stop();
 }
 
-bool CHistDataServer::Start(int port, const std::string& host)
-{
-    if (m_server)
-        return false;
+bool CHistDataServer::Start(int port, const std::string& host) {
+    if (m_server) return false;
     m_host = host;
     m_server = std::make_unique<httplib::Server>();
     // One request per connection: an idle kept-alive connection would hold Stop() for seconds.
@@ -122,8 +104,7 @@ bool CHistDataServer::Start(int port, const std::string& host)
         m_port = m_server->bind_to_any_port(host);
     else
         m_port = m_server->bind_to_port(host, port) ? port : -1;
-    if (m_port <= 0)
-    {
+    if (m_port <= 0) {
         m_server.reset();
         return false;
     }
@@ -140,46 +121,38 @@ bool CHistDataServer::Start(int port, const std::string& host)
     return ready && ready->status == 200;
 }
 
-void CHistDataServer::Stop()
-{
-    if (!m_server)
-        return;
+void CHistDataServer::Stop() {
+    if (!m_server) return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = true;
     }
     m_changed.notify_all();
     m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
     m_server.reset();
 }
 
-std::string CHistDataServer::GetBaseUrl() const
-{
+std::string CHistDataServer::GetBaseUrl() const {
     return "http://" + m_host + ":" + std::to_string(m_port);
 }
 
-void CHistDataServer::SetFault(const std::string& path, Fault fault)
-{
+void CHistDataServer::SetFault(const std::string& path, Fault fault) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rules[path].fault = fault;
 }
 
-void CHistDataServer::SetRedirect(const std::string& path, const std::string& location)
-{
+void CHistDataServer::SetRedirect(const std::string& path, const std::string& location) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rules[path].redirect = location;
 }
 
-void CHistDataServer::ClearFaults()
-{
+void CHistDataServer::ClearFaults() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rules.clear();
 }
 
-void CHistDataServer::ReleaseSlowBodies()
-{
+void CHistDataServer::ReleaseSlowBodies() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_released = true;
@@ -187,42 +160,35 @@ void CHistDataServer::ReleaseSlowBodies()
     m_changed.notify_all();
 }
 
-bool CHistDataServer::WaitForSlowBodyStarted(std::chrono::milliseconds timeout)
-{
+bool CHistDataServer::WaitForSlowBodyStarted(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_changed.wait_for(guard, timeout, [this] { return m_slowBodiesStarted > 0; });
 }
 
-int CHistDataServer::GetRequestCount(const std::string& path) const
-{
+int CHistDataServer::GetRequestCount(const std::string& path) const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
-                                          [&](const RecordedRequest& request) { return request.path == path; }));
+    return static_cast<int>(
+        std::count_if(m_requests.begin(), m_requests.end(),
+                      [&](const RecordedRequest& request) { return request.path == path; }));
 }
 
-std::vector<RecordedRequest> CHistDataServer::GetRequests() const
-{
+std::vector<RecordedRequest> CHistDataServer::GetRequests() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_requests;
 }
 
-CHistDataServer::PathRule CHistDataServer::RuleFor(const std::string& path) const
-{
+CHistDataServer::PathRule CHistDataServer::RuleFor(const std::string& path) const {
     std::lock_guard<std::mutex> guard(m_lock);
     auto rule = m_rules.find(path);
-    if (rule == m_rules.end())
-        rule = m_rules.find("");
+    if (rule == m_rules.end()) rule = m_rules.find("");
     return rule == m_rules.end() ? PathRule{} : rule->second;
 }
 
-bool CHistDataServer::ReadServedFile(const std::string& path, std::string& bytes) const
-{
-    if (!IsSafeUrlPath(path))
-        return false;
+bool CHistDataServer::ReadServedFile(const std::string& path, std::string& bytes) const {
+    if (!IsSafeUrlPath(path)) return false;
     const std::string file = m_root + path;
     struct stat info {};
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::ifstream stream(file, std::ios::binary);
     std::ostringstream content;
     content << stream.rdbuf();
@@ -230,61 +196,51 @@ bool CHistDataServer::ReadServedFile(const std::string& path, std::string& bytes
     return !stream.bad();
 }
 
-void CHistDataServer::Handle(const httplib::Request& request, httplib::Response& response)
-{
-    if (request.path == kReadyPath)
-        return response.set_content("ready", "text/plain");
+void CHistDataServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    if (request.path == kReadyPath) return response.set_content("ready", "text/plain");
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(
             {request.method, request.path, {request.headers.begin(), request.headers.end()}, request.body});
     }
     const PathRule rule = RuleFor(request.path);
-    if (!rule.redirect.empty())
-        return response.set_redirect(rule.redirect, 302);
-    switch (rule.fault)
-    {
-    case Fault::NotFound:
-        response.status = 404;
-        return response.set_content("not found", "text/plain");
-    case Fault::Unavailable:
-        response.status = 503;
-        return response.set_content("service unavailable", "text/plain");
-    case Fault::ConnectionReset:
-        response.status = 500;
-        return ResetConnection(request.local_port, request.remote_port);
-    default:
-        break;
+    if (!rule.redirect.empty()) return response.set_redirect(rule.redirect, 302);
+    switch (rule.fault) {
+        case Fault::NotFound:
+            response.status = 404;
+            return response.set_content("not found", "text/plain");
+        case Fault::Unavailable:
+            response.status = 503;
+            return response.set_content("service unavailable", "text/plain");
+        case Fault::ConnectionReset:
+            response.status = 500;
+            return ResetConnection(request.local_port, request.remote_port);
+        default:
+            break;
     }
     auto body = std::make_shared<std::string>();
-    if (!ReadServedFile(request.path, *body))
-    {
+    if (!ReadServedFile(request.path, *body)) {
         response.status = 404;
         return response.set_content("not found", "text/plain");
     }
-    if (rule.fault == Fault::WrongSize)
-        body->push_back('x');
-    if (rule.fault == Fault::TruncatedBody && !body->empty())
-        return ServeTruncated(body, response);
-    if (rule.fault == Fault::SlowBody && body->size() > 1)
-        return ServeSlowly(body, response);
+    if (rule.fault == Fault::WrongSize) body->push_back('x');
+    if (rule.fault == Fault::TruncatedBody && !body->empty()) return ServeTruncated(body, response);
+    if (rule.fault == Fault::SlowBody && body->size() > 1) return ServeSlowly(body, response);
     response.set_content(*body, kContentType);
 }
 
-void CHistDataServer::ServeTruncated(std::shared_ptr<const std::string> body, httplib::Response& response)
-{
-    response.set_content_provider(body->size(), kContentType, [body](size_t, size_t, httplib::DataSink& sink) {
-        sink.write(body->data(), body->size() / 2);
-        return false;  // the server closes the connection here
-    });
+void CHistDataServer::ServeTruncated(std::shared_ptr<const std::string> body, httplib::Response& response) {
+    response.set_content_provider(body->size(), kContentType,
+                                  [body](size_t, size_t, httplib::DataSink& sink) {
+                                      sink.write(body->data(), body->size() / 2);
+                                      return false;  // the server closes the connection here
+                                  });
 }
 
-void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httplib::Response& response)
-{
+void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httplib::Response& response) {
     response.set_content_provider(
         body->size(), kContentType, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset == 0)
-            {
+            if (offset == 0) {
                 const size_t first = std::max<size_t>(1, std::min<size_t>(body->size() / 4, 4096));
                 sink.write(body->data(), first);
                 {
@@ -292,8 +248,7 @@ void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httpl
                     ++m_slowBodiesStarted;
                 }
                 m_changed.notify_all();
-                if (!WaitForRelease())
-                    return false;
+                if (!WaitForRelease()) return false;
                 offset = first;
             }
             sink.write(body->data() + offset, body->size() - offset);
@@ -301,8 +256,7 @@ void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httpl
         });
 }
 
-bool CHistDataServer::WaitForRelease()
-{
+bool CHistDataServer::WaitForRelease() {
     std::unique_lock<std::mutex> guard(m_lock);
     m_changed.wait(guard, [this] { return m_released || m_stopping; });
     return !m_stopping;

@@ -12,37 +12,32 @@
 #include <thread>
 #include <vector>
 
-namespace httplib
-{
+namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
-namespace histserver
-{
+namespace histserver {
 
-enum class Fault
-{
+enum class Fault {
     None,
     NotFound,         // 404 with a short body
     Unavailable,      // 503 with a short body
     ConnectionReset,  // the connection is reset before any answer
-    TruncatedBody,    // the full Content-Length is announced, half the body is sent, then the connection closes
-    WrongSize,        // a well-formed answer whose body has one byte more than the file
-    SlowBody,         // a first part is sent, the rest only after ReleaseSlowBodies() (or never, until Stop)
+    TruncatedBody,  // the full Content-Length is announced, half the body is sent, then the connection closes
+    WrongSize,      // a well-formed answer whose body has one byte more than the file
+    SlowBody,       // a first part is sent, the rest only after ReleaseSlowBodies() (or never, until Stop)
 };
 
-struct RecordedRequest
-{
+struct RecordedRequest {
     std::string method;
     std::string path;
     std::multimap<std::string, std::string> headers;
     std::string body;
 };
 
-class CHistDataServer
-{
+class CHistDataServer {
 public:
     explicit CHistDataServer(std::string rootFolder);
     ~CHistDataServer();
@@ -70,8 +65,7 @@ public:
     std::vector<RecordedRequest> GetRequests() const;
 
 private:
-    struct PathRule
-    {
+    struct PathRule {
         Fault fault = Fault::None;
         std::string redirect;
     };

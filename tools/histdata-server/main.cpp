@@ -11,22 +11,17 @@
 
 #include "tools/histdata-server/HistDataServer.h"
 
-namespace
-{
+namespace {
 
-struct CliOptions
-{
+struct CliOptions {
     std::string root;
     std::string host = "127.0.0.1";
     int port = 8080;
 };
 
-bool ParseArgs(int argc, char** argv, CliOptions& options)
-{
-    if (argc % 2 != 1)
-        return false;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
+bool ParseArgs(int argc, char** argv, CliOptions& options) {
+    if (argc % 2 != 1) return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
         const char* arg = argv[i];
         const char* value = argv[i + 1];
         if (std::strcmp(arg, "--root") == 0)
@@ -43,13 +38,12 @@ bool ParseArgs(int argc, char** argv, CliOptions& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CliOptions options;
-    if (!ParseArgs(argc, argv, options))
-    {
-        std::fprintf(stderr, "usage: histdata-server --root DIR [--port N] [--host ADDRESS]\n"
-                             "Serves DIR/data_index, DIR/exright_index and DIR/files/<name>; port 0 picks one.\n");
+    if (!ParseArgs(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: histdata-server --root DIR [--port N] [--host ADDRESS]\n"
+                     "Serves DIR/data_index, DIR/exright_index and DIR/files/<name>; port 0 picks one.\n");
         return 2;
     }
     // Blocked before the server's threads start, so that only sigwait below receives them.
@@ -60,8 +54,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     histserver::CHistDataServer server(options.root);
-    if (!server.Start(options.port, options.host))
-    {
+    if (!server.Start(options.port, options.host)) {
         std::fprintf(stderr, "histdata-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
