@@ -1,15 +1,15 @@
 // Feeds arbitrary bytes to the message parser and reads the result with a flat and a generic codec as
 // request and as reply. Whatever a codec read must write, serialize, parse and read back to the same record.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "selvane/codecs/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/ProtoGenericCodec.h"
 #include "selvane/codecs/ProtoObjectArray.h"
 #include "selvane/codecs/ProtoValueArray.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -62,33 +62,28 @@ public:
     CProtoGenericProbe(Probe_Ret* req, Probe_Ret* ret) : CProtoGenericCodec(kGenericLayout, req, ret) {}
 };
 
-bool SameHead(const ProtoHead& a, const ProtoHead& b)
-{
-    return a.Version == b.Version && a.Protocol == b.Protocol && a.ErrCode == b.ErrCode && a.ErrDesc == b.ErrDesc;
+bool SameHead(const ProtoHead& a, const ProtoHead& b) {
+    return a.Version == b.Version && a.Protocol == b.Protocol && a.ErrCode == b.ErrCode &&
+           a.ErrDesc == b.ErrDesc;
 }
 
-bool Same(const Probe_Ret& a, const Probe_Ret& b)
-{
+bool Same(const Probe_Ret& a, const Probe_Ret& b) {
     return SameHead(a, b) && a.Market == b.Market && a.StockCode == b.StockCode && a.Next == b.Next &&
            a.LegArr == b.LegArr && a.DayArr == b.DayArr;
 }
 
-bool Same(const BasicPrice_Ret& a, const BasicPrice_Ret& b)
-{
+bool Same(const BasicPrice_Ret& a, const BasicPrice_Ret& b) {
     return SameHead(a, b) && a.High == b.High && a.Open == b.Open && a.Close == b.Close &&
            a.LastClose == b.LastClose && a.Low == b.Low && a.CurPrice == b.CurPrice && a.Volume == b.Volume &&
            a.Turnover == b.Turnover && a.LotSize == b.LotSize && a.Market == b.Market &&
            a.StockCode == b.StockCode && a.Time == b.Time && a.PriceSpread == b.PriceSpread;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
+void Check(bool condition) {
+    if (!condition) __builtin_trap();
 }
 
-Json::Value Reparsed(const Json::Value& root)
-{
+Json::Value Reparsed(const Json::Value& root) {
     std::string text;
     Check(CProtoParseBase::SerializeJson(root, text));
     Check(text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0);
@@ -99,20 +94,17 @@ Json::Value Reparsed(const Json::Value& root)
 }
 
 template <class Codec, class Record>
-void ReplyRoundTrip(const Record& read)
-{
+void ReplyRoundTrip(const Record& read) {
     Record copy = read;
     Json::Value written;
     Check(Codec(nullptr, &copy).MakeRetJson(written));
     Record again;
     Check(Codec(nullptr, &again).ParseRetJson(Reparsed(written)) || read.ErrCode != 0);
-    if (read.ErrCode == 0)
-        Check(Same(again, read));
+    if (read.ErrCode == 0) Check(Same(again, read));
 }
 
 template <class Codec, class Record>
-void RequestRoundTrip(const Record& read)
-{
+void RequestRoundTrip(const Record& read) {
     Record copy = read;
     Json::Value written;
     Check(Codec(&copy, nullptr).MakeReqJson(written));
@@ -122,22 +114,17 @@ void RequestRoundTrip(const Record& read)
 }
 
 template <class Codec, class Record>
-void Exercise(const Json::Value& root)
-{
+void Exercise(const Json::Value& root) {
     Record req;
-    if (Codec(&req, nullptr).ParseReqJson(root))
-        RequestRoundTrip<Codec>(req);
+    if (Codec(&req, nullptr).ParseReqJson(root)) RequestRoundTrip<Codec>(req);
     Record ret;
-    if (Codec(nullptr, &ret).ParseRetJson(root))
-        ReplyRoundTrip<Codec>(ret);
+    if (Codec(nullptr, &ret).ParseRetJson(root)) ReplyRoundTrip<Codec>(ret);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size > (1u << 20))
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 20)) return 0;
     Json::Value root;
     if (!CProtoParseBase::ParseJsonText(reinterpret_cast<const char*>(data), static_cast<int>(size), root))
         return 0;
@@ -148,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BasicPrice_Req req;
     CProtoBasicPrice(&req).ParseReqJson(root);
     BasicPrice_Ret ret;
-    if (CProtoBasicPrice(nullptr, &ret).ParseRetJson(root))
-        ReplyRoundTrip<CProtoBasicPrice>(ret);
+    if (CProtoBasicPrice(nullptr, &ret).ParseRetJson(root)) ReplyRoundTrip<CProtoBasicPrice>(ret);
 
     Exercise<CProtoFlatProbe, Probe_Ret>(root);
     Exercise<CProtoGenericProbe, Probe_Ret>(root);

@@ -1,5 +1,4 @@
 #include "fuzz/quote_requests/RequestReaders.h"
-
 #include "selvane/codecs/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoBatchBasic.h"
 #include "selvane/codecs/ProtoBrokerQueue.h"
@@ -64,7 +63,6 @@ constexpr RequestReaderEntry kQuoteReaders[] = {
 
 }  // namespace
 
-std::span<const RequestReaderEntry> QuoteRequestReaders()
-{
+std::span<const RequestReaderEntry> QuoteRequestReaders() {
     return kQuoteReaders;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The request readers the fuzz target drives, one entry per codec class. An entry reads a parsed line into a
 // fresh request record and writes the record back as a request, as a handler's echo would.
-#include "selvane/codecs/ProtoParseBase.h"
-
 #include <jsoncpp/json/value.h>
+
 #include <span>
 #include <string>
+
+#include "selvane/codecs/ProtoParseBase.h"
 
 struct RequestReaderEntry {
     const char* name;
@@ -13,15 +14,13 @@ struct RequestReaderEntry {
 };
 
 template <class Codec, class Req>
-void ReadRequestRoot(const Json::Value& root)
-{
+void ReadRequestRoot(const Json::Value& root) {
     Req req;
     Codec codec(&req, nullptr);
     codec.ParseReqJson(root);
     Json::Value echo;
     std::string text;
-    if (codec.MakeReqJson(echo))
-        CProtoParseBase::SerializeJson(echo, text);
+    if (codec.MakeReqJson(echo)) CProtoParseBase::SerializeJson(echo, text);
 }
 
 // The quote codecs' readers (QuoteRequestReaders.cpp); a table of another group is declared beside it.

@@ -1,5 +1,4 @@
 #include "fuzz/quote_requests/RequestReaders.h"
-
 #include "selvane/codecs/ProtoChangeOrder.h"
 #include "selvane/codecs/ProtoPlaceOrder.h"
 #include "selvane/codecs/ProtoPushHKDeal.h"
@@ -53,7 +52,6 @@ constexpr RequestReaderEntry kTradeReaders[] = {
 
 }  // namespace
 
-std::span<const RequestReaderEntry> TradeRequestReaders()
-{
+std::span<const RequestReaderEntry> TradeRequestReaders() {
     return kTradeReaders;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Records of the basic-price message (1001). The reply record also carries every header-only error reply.
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct BasicPrice_Req : ProtoHead {
     std::int32_t Market = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the batch basic-price message (1023), also those of the batch basic push (1030).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct BatchBasic_ReqArrItem {
     std::int32_t Market = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the broker-queue message (1028), also the body of the broker-queue push (1035).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct BrokerQueue_Req : ProtoHead {
     std::int32_t Market = 0;

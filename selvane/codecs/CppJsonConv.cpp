@@ -1,26 +1,23 @@
 #include "selvane/codecs/CppJsonConv.h"
 
-#include "common/Utf8.h"
-
 #include <charconv>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <type_traits>
 
+#include "common/Utf8.h"
+
 namespace {
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 template <typename T>
-T ParseDecimal(const char* p, const char* end)
-{
+T ParseDecimal(const char* p, const char* end) {
     using Unsigned = std::make_unsigned_t<T>;
-    while (p != end && IsBlank(*p))
-        ++p;
+    while (p != end && IsBlank(*p)) ++p;
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -34,29 +31,24 @@ T ParseDecimal(const char* p, const char* end)
             return negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
         value = value * 10 + digit;
     }
-    if (!negative)
-        return static_cast<T>(value);
-    if (value == limit)
-        return std::numeric_limits<T>::min();
+    if (!negative) return static_cast<T>(value);
+    if (value == limit) return std::numeric_limits<T>::min();
     return static_cast<T>(-static_cast<T>(value));
 }
 
-bool ValidKey(const char* key)
-{
+bool ValidKey(const char* key) {
     return key != nullptr && key[0] != '\0';
 }
 
 // Texts handed to the wide conversion must end with a zero byte; this keeps one buffer per thread.
-void Utf8RangeToWide(const char* begin, const char* end, std::wstring& out)
-{
+void Utf8RangeToWide(const char* begin, const char* end, std::wstring& out) {
     thread_local std::string scratch;
     scratch.assign(begin, end);
     Utf8ToWide(scratch.c_str(), out);
 }
 
 template <typename T>
-bool FormatDecimal(T value, char (&buffer)[24], const char*& end)
-{
+bool FormatDecimal(T value, char (&buffer)[24], const char*& end) {
     std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
     end = result.ptr;
     return result.ec == std::errc();
@@ -64,37 +56,30 @@ bool FormatDecimal(T value, char (&buffer)[24], const char*& end)
 
 }  // namespace
 
-std::int32_t CppJsonConv::ParseInt32Text(const char* begin, const char* end)
-{
+std::int32_t CppJsonConv::ParseInt32Text(const char* begin, const char* end) {
     return ParseDecimal<std::int32_t>(begin, end);
 }
 
-std::int64_t CppJsonConv::ParseInt64Text(const char* begin, const char* end)
-{
+std::int64_t CppJsonConv::ParseInt64Text(const char* begin, const char* end) {
     return ParseDecimal<std::int64_t>(begin, end);
 }
 
-bool CppJsonConv::HasMember(const Json::Value& value, const char* key)
-{
-    if (!ValidKey(key) || !value.isObject())
-        return false;
+bool CppJsonConv::HasMember(const Json::Value& value, const char* key) {
+    if (!ValidKey(key) || !value.isObject()) return false;
     const Json::Value* member = value.find(key, key + std::strlen(key));
     return member != nullptr && !member->isNull();
 }
 
-bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const char*& begin, const char*& end)
-{
+bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const char*& begin,
+                                const char*& end) {
     static constexpr char kTrue[] = "true";
     static constexpr char kFalse[] = "false";
-    if (!ValidKey(key) || !value.isObject())
-        return false;
+    if (!ValidKey(key) || !value.isObject()) return false;
     try {
         const Json::Value* found = value.find(key, key + std::strlen(key));
-        if (found == nullptr)
-            return false;
+        if (found == nullptr) return false;
         const Json::Value& member = *found;
-        if (member.isString())
-            return member.getString(&begin, &end);
+        if (member.isString()) return member.getString(&begin, &end);
         if (member.isBool()) {
             begin = member.asBool() ? kTrue : kFalse;
             end = begin + std::strlen(begin);
@@ -105,20 +90,16 @@ bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const
     return false;
 }
 
-bool CppJsonConv::GetMemberString(const Json::Value& value, const char* key, std::string& text)
-{
+bool CppJsonConv::GetMemberString(const Json::Value& value, const char* key, std::string& text) {
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (!GetMemberText(value, key, begin, end))
-        return false;
+    if (!GetMemberText(value, key, begin, end)) return false;
     text.assign(begin, end);
     return true;
 }
 
-bool CppJsonConv::SetMemberText(Json::Value& value, const char* key, const char* begin, const char* end)
-{
-    if (!ValidKey(key) || !(value.isNull() || value.isObject()))
-        return false;
+bool CppJsonConv::SetMemberText(Json::Value& value, const char* key, const char* begin, const char* end) {
+    if (!ValidKey(key) || !(value.isNull() || value.isObject())) return false;
     try {
         value[key] = Json::Value(begin, end);
         return true;
@@ -127,90 +108,76 @@ bool CppJsonConv::SetMemberText(Json::Value& value, const char* key, const char*
     }
 }
 
-bool CppJsonConv::SetMemberString(Json::Value& value, const char* key, const std::string& text)
-{
+bool CppJsonConv::SetMemberString(Json::Value& value, const char* key, const std::string& text) {
     return SetMemberText(value, key, text.data(), text.data() + text.size());
 }
 
-bool CppJsonConv::GetInt(const char* key, std::int32_t& out) const
-{
+bool CppJsonConv::GetInt(const char* key, std::int32_t& out) const {
     out = 0;
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end))
-        return false;
+    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
     out = ParseInt32Text(begin, end);
     return true;
 }
 
-bool CppJsonConv::GetInt64(const char* key, std::int64_t& out) const
-{
+bool CppJsonConv::GetInt64(const char* key, std::int64_t& out) const {
     out = 0;
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end))
-        return false;
+    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
     out = ParseInt64Text(begin, end);
     return true;
 }
 
-bool CppJsonConv::GetString(const char* key, std::string& out) const
-{
+bool CppJsonConv::GetString(const char* key, std::string& out) const {
     out.clear();
     return m_pValue != nullptr && GetMemberString(*m_pValue, key, out);
 }
 
-bool CppJsonConv::GetWString(const char* key, std::wstring& out) const
-{
+bool CppJsonConv::GetWString(const char* key, std::wstring& out) const {
     out.clear();
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end))
-        return false;
+    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
     Utf8RangeToWide(begin, end, out);
     return true;
 }
 
-bool CppJsonConv::SetInt(const char* key, std::int32_t value)
-{
+bool CppJsonConv::SetInt(const char* key, std::int32_t value) {
     char buffer[24];
     const char* end = nullptr;
-    return m_pValue != nullptr && FormatDecimal(value, buffer, end) && SetMemberText(*m_pValue, key, buffer, end);
+    return m_pValue != nullptr && FormatDecimal(value, buffer, end) &&
+           SetMemberText(*m_pValue, key, buffer, end);
 }
 
-bool CppJsonConv::SetInt64(const char* key, std::int64_t value)
-{
+bool CppJsonConv::SetInt64(const char* key, std::int64_t value) {
     char buffer[24];
     const char* end = nullptr;
-    return m_pValue != nullptr && FormatDecimal(value, buffer, end) && SetMemberText(*m_pValue, key, buffer, end);
+    return m_pValue != nullptr && FormatDecimal(value, buffer, end) &&
+           SetMemberText(*m_pValue, key, buffer, end);
 }
 
-bool CppJsonConv::SetString(const char* key, const std::string& text)
-{
+bool CppJsonConv::SetString(const char* key, const std::string& text) {
     return m_pValue != nullptr && SetMemberString(*m_pValue, key, text);
 }
 
-bool CppJsonConv::SetWString(const char* key, const std::wstring& text)
-{
-    if (m_pValue == nullptr)
-        return false;
+bool CppJsonConv::SetWString(const char* key, const std::wstring& text) {
+    if (m_pValue == nullptr) return false;
     std::string utf8;
     WideToUtf8(text.c_str(), utf8);
     return SetMemberString(*m_pValue, key, utf8);
 }
 
-const Json::Value* CppJsonConv::ArrayElement(int index) const
-{
+const Json::Value* CppJsonConv::ArrayElement(int index) const {
     if (m_pValue == nullptr || !m_pValue->isArray() || index < 0 ||
         static_cast<Json::ArrayIndex>(index) >= m_pValue->size())
         return nullptr;
     return &(*m_pValue)[static_cast<Json::ArrayIndex>(index)];
 }
 
-Json::Value* CppJsonConv::ArraySlot(int index)
-{
-    if (m_pValue == nullptr || index < 0 || !(m_pValue->isNull() || m_pValue->isArray()))
-        return nullptr;
+Json::Value* CppJsonConv::ArraySlot(int index) {
+    if (m_pValue == nullptr || index < 0 || !(m_pValue->isNull() || m_pValue->isArray())) return nullptr;
     try {
         return &(*m_pValue)[static_cast<Json::ArrayIndex>(index)];
     } catch (const std::exception&) {
@@ -218,72 +185,58 @@ Json::Value* CppJsonConv::ArraySlot(int index)
     }
 }
 
-bool CppJsonConv::GetArrInt64(int index, std::int64_t& out) const
-{
+bool CppJsonConv::GetArrInt64(int index, std::int64_t& out) const {
     out = 0;
     const Json::Value* element = ArrayElement(index);
-    if (element == nullptr)
-        return false;
+    if (element == nullptr) return false;
     const bool integer = element->type() == Json::intValue || element->type() == Json::uintValue;
-    if (!integer || !element->isInt64())
-        return false;
+    if (!integer || !element->isInt64()) return false;
     out = element->asInt64();
     return true;
 }
 
-bool CppJsonConv::GetArrString(int index, std::string& out) const
-{
+bool CppJsonConv::GetArrString(int index, std::string& out) const {
     out.clear();
     const Json::Value* element = ArrayElement(index);
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (element == nullptr || !element->isString() || !element->getString(&begin, &end))
-        return false;
+    if (element == nullptr || !element->isString() || !element->getString(&begin, &end)) return false;
     out.assign(begin, end);
     return true;
 }
 
-bool CppJsonConv::GetArrWString(int index, std::wstring& out) const
-{
+bool CppJsonConv::GetArrWString(int index, std::wstring& out) const {
     out.clear();
     const Json::Value* element = ArrayElement(index);
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (element == nullptr || !element->isString() || !element->getString(&begin, &end))
-        return false;
+    if (element == nullptr || !element->isString() || !element->getString(&begin, &end)) return false;
     Utf8RangeToWide(begin, end, out);
     return true;
 }
 
-bool CppJsonConv::SetArrInt(int index, std::int32_t value)
-{
+bool CppJsonConv::SetArrInt(int index, std::int32_t value) {
     Json::Value* slot = ArraySlot(index);
-    if (slot == nullptr)
-        return false;
+    if (slot == nullptr) return false;
     *slot = Json::Value(value);
     return true;
 }
 
-bool CppJsonConv::SetArrInt64(int index, std::int64_t value)
-{
+bool CppJsonConv::SetArrInt64(int index, std::int64_t value) {
     Json::Value* slot = ArraySlot(index);
-    if (slot == nullptr)
-        return false;
+    if (slot == nullptr) return false;
     *slot = Json::Value(static_cast<Json::Int64>(value));
     return true;
 }
 
-bool CppJsonConv::SetArrString(int index, const std::string& text)
-{
+bool CppJsonConv::SetArrString(int index, const std::string& text) {
     Json::Value* slot = ArraySlot(index);
-    if (slot == nullptr)
-        return false;
+    if (slot == nullptr) return false;
     *slot = Json::Value(text.data(), text.data() + text.size());
     return true;
 }
 
-bool CppJsonConv::SetArrWString(int index, const std::wstring& text)
-{
+bool CppJsonConv::SetArrWString(int index, const std::wstring& text) {
     std::string utf8;
     WideToUtf8(text.c_str(), utf8);
     return SetArrString(index, utf8);

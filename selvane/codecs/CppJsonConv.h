@@ -46,7 +46,8 @@ public:
     Json::Value* m_pValue;  // not owned
 
 private:
-    static bool GetMemberText(const Json::Value& value, const char* key, const char*& begin, const char*& end);
+    static bool GetMemberText(const Json::Value& value, const char* key, const char*& begin,
+                              const char*& end);
     static bool SetMemberText(Json::Value& value, const char* key, const char* begin, const char* end);
     const Json::Value* ArrayElement(int index) const;
     Json::Value* ArraySlot(int index);

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the ex-right message (1025). Ratios, amounts and factors are scaled by the handler.
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct ExRightInfo_StockArrItem {
     std::int32_t Market = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the order-book message (1002), also the body of the order-book push (1031).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct GearPrice_Req : ProtoHead {
     std::int32_t Num = 0;

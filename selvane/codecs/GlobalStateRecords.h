@@ -1,9 +1,9 @@
 #pragma once
 // Records of the global-state message (1029).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct GlobalState_Req : ProtoHead {
     std::int32_t StateType = 0;

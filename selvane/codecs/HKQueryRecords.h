@@ -1,12 +1,12 @@
 #pragma once
 // Records of the HK trade queries: account (6007), today's orders (6008), positions (6009), today's deals
 // (6010), history orders (6011) and history deals (6012). The US queries share the request records.
-#include "selvane/codecs/ProtoHead.h"
-#include "selvane/codecs/TradeItemRecords.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/TradeItemRecords.h"
 
 struct QueryHKAccInfo_Req : ProtoHead {
     std::int32_t EnvType = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the K-lines-at-time-points message (1038).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct HisKLPoints_StockArrItem {
     std::int32_t Market = 0;

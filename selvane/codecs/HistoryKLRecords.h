@@ -1,10 +1,10 @@
 #pragma once
 // Records of the history K-line message (1024).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct HistoryKL_Req : ProtoHead {
     std::int32_t RehabType = 0;

@@ -2,11 +2,11 @@
 // Records of the order and deal subscription (6100, 7100) and of the pushes it asks for (6200, 7200, 6201,
 // 7201). A push record is the header, EnvType and the members of its item record; the pushes have no
 // request record. In the order pushes ErrCode names the order's code; the header's is ProtoHead::ErrCode.
-#include "selvane/codecs/ProtoHead.h"
-#include "selvane/codecs/TradeItemRecords.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/TradeItemRecords.h"
 
 // OrderID: server order ids separated by ","; empty: every order and deal of the environment.
 struct SubHKOrderDeal_Req : ProtoHead {

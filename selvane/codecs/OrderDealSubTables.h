@@ -15,10 +15,8 @@ inline constexpr ProtoField<SubHKOrderDeal_Req> kSubOrderDealReqFields[] = {
 };
 
 inline constexpr ProtoField<SubHKOrderDeal_Ret> kSubOrderDealRetFields[] = {
-    {"Cookie", &SubHKOrderDeal_Ret::Cookie},
-    {"EnvType", &SubHKOrderDeal_Ret::EnvType},
-    {"OrderID", &SubHKOrderDeal_Ret::OrderID},
-    {"SubOrderSuc", &SubHKOrderDeal_Ret::SubOrderSuc},
+    {"Cookie", &SubHKOrderDeal_Ret::Cookie},         {"EnvType", &SubHKOrderDeal_Ret::EnvType},
+    {"OrderID", &SubHKOrderDeal_Ret::OrderID},       {"SubOrderSuc", &SubHKOrderDeal_Ret::SubOrderSuc},
     {"SubDealSuc", &SubHKOrderDeal_Ret::SubDealSuc},
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 // Records of the stocks-of-a-plate message (1027); its items are stock-list items.
-#include "selvane/codecs/ProtoHead.h"
-#include "selvane/codecs/StockListRecords.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/StockListRecords.h"
 
 struct PlateSubIDs_Req : ProtoHead {
     std::int32_t Market = 0;

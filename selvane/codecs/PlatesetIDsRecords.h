@@ -1,10 +1,10 @@
 #pragma once
 // Records of the plate-set message (1026).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct PlatesetIDs_Req : ProtoHead {
     std::int32_t PlateClass = 0;

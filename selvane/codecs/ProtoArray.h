@@ -1,11 +1,11 @@
 #pragma once
 // An array member of a record, as seen by the two engines. Implementations are constant table objects
 // (ProtoObjectArray, ProtoValueArray) that know the vector's element type.
-#include "selvane/codecs/ProtoFieldDesc.h"
-
 #include <jsoncpp/json/value.h>
 
 #include <set>
+
+#include "selvane/codecs/ProtoFieldDesc.h"
 
 // Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
 using ProtoFieldSet = const std::set<int>*;

@@ -30,4 +30,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoBasicPrice::CProtoBasicPrice(BasicPrice_Req* req, BasicPrice_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoBasicPrice::CProtoBasicPrice(BasicPrice_Req* req, BasicPrice_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

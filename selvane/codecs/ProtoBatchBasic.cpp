@@ -49,4 +49,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoBatchBasic::CProtoBatchBasic(BatchBasic_Req* req, BatchBasic_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoBatchBasic::CProtoBatchBasic(BatchBasic_Req* req, BatchBasic_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

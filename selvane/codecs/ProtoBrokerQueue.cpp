@@ -38,14 +38,13 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoBrokerQueue::CProtoBrokerQueue(BrokerQueue_Req* req, BrokerQueue_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoBrokerQueue::CProtoBrokerQueue(BrokerQueue_Req* req, BrokerQueue_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}
 
 // With one side missing (or null) the plain members are still read, neither side is, and the read fails.
 // With both present the engine reads both sides and fails when either fails.
-bool CProtoBrokerQueue::ParseRetBody(const Json::Value& root, BrokerQueue_Ret& ret)
-{
-    if (!CppJsonConv::HasMember(root, kBody))
-        return false;
+bool CProtoBrokerQueue::ParseRetBody(const Json::Value& root, BrokerQueue_Ret& ret) {
+    if (!CppJsonConv::HasMember(root, kBody)) return false;
     const Json::Value& body = root[kBody];
     if (CppJsonConv::HasMember(body, kAsks) && CppJsonConv::HasMember(body, kBids))
         return CProtoFlatCodec::ParseRetBody(root, ret);

@@ -1,7 +1,7 @@
 #pragma once
 // Codec of the change-order message (6005, 7005). Its reply carries the body whatever its ErrCode.
-#include "selvane/codecs/TradeOrderRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/TradeOrderRecords.h"
 
 class CProtoChangeOrder : public CProtoFlatCodec<ChangeOrder_Req, ChangeOrder_Ret> {
 public:

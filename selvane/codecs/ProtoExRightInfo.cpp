@@ -48,5 +48,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoExRightInfo::CProtoExRightInfo(ExRightInfo_Req* req, ExRightInfo_Ret* ret) : CProtoGenericCodec(kLayout, req, ret)
-{}
+CProtoExRightInfo::CProtoExRightInfo(ExRightInfo_Req* req, ExRightInfo_Ret* ret)
+    : CProtoGenericCodec(kLayout, req, ret) {}

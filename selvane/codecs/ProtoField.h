@@ -1,9 +1,6 @@
 #pragma once
 // One row of a field table: a JSON key bound to a member of the record type Rec by pointer to member, so a
 // table is a constant array and the kind of each row follows from the member's type.
-#include "selvane/codecs/ProtoArray.h"
-#include "selvane/codecs/ProtoFieldDesc.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,45 +9,37 @@
 #include <type_traits>
 #include <variant>
 
+#include "selvane/codecs/ProtoArray.h"
+#include "selvane/codecs/ProtoFieldDesc.h"
+
 template <class Rec>
 class ProtoField {
 public:
     // select: number of the row for codecs that filter item rows (0: the row is always kept).
     constexpr ProtoField(const char* key, std::int32_t Rec::*member, std::int32_t optional = kProtoRequired,
                          int select = 0)
-        : m_key(key), m_type(FLD_INT32), m_optional(optional), m_select(select), m_member(member)
-    {
-    }
+        : m_key(key), m_type(FLD_INT32), m_optional(optional), m_select(select), m_member(member) {}
     constexpr ProtoField(const char* key, std::int64_t Rec::*member, std::int32_t optional = kProtoRequired,
                          int select = 0)
-        : m_key(key), m_type(FLD_INT64), m_optional(optional), m_select(select), m_member(member)
-    {
-    }
+        : m_key(key), m_type(FLD_INT64), m_optional(optional), m_select(select), m_member(member) {}
     constexpr ProtoField(const char* key, std::string Rec::*member, std::int32_t optional = kProtoRequired,
                          int select = 0)
-        : m_key(key), m_type(FLD_STRING), m_optional(optional), m_select(select), m_member(member)
-    {
-    }
+        : m_key(key), m_type(FLD_STRING), m_optional(optional), m_select(select), m_member(member) {}
     constexpr ProtoField(const char* key, std::wstring Rec::*member, std::int32_t optional = kProtoRequired,
                          int select = 0)
-        : m_key(key), m_type(FLD_WSTRING), m_optional(optional), m_select(select), m_member(member)
-    {
-    }
-    constexpr ProtoField(const char* key, const ProtoArray<Rec>& array, std::int32_t optional = kProtoRequired)
-        : m_key(key), m_type(FLD_ARRAY), m_optional(optional), m_select(0), m_member(&array)
-    {
-    }
+        : m_key(key), m_type(FLD_WSTRING), m_optional(optional), m_select(select), m_member(member) {}
+    constexpr ProtoField(const char* key, const ProtoArray<Rec>& array,
+                         std::int32_t optional = kProtoRequired)
+        : m_key(key), m_type(FLD_ARRAY), m_optional(optional), m_select(0), m_member(&array) {}
 
     const char* Key() const { return m_key; }
     bool IsArray() const { return m_type == FLD_ARRAY; }
     const ProtoArray<Rec>& Array() const { return *std::get<const ProtoArray<Rec>*>(m_member); }
-    bool Selected(ProtoFieldSet selection) const
-    {
+    bool Selected(ProtoFieldSet selection) const {
         return m_select == 0 || selection == nullptr || selection->empty() || selection->count(m_select) != 0;
     }
 
-    ProtoFieldDesc Bind(Rec& rec) const
-    {
+    ProtoFieldDesc Bind(Rec& rec) const {
         void* member = std::visit(
             [&rec](auto pointer) -> void* {
                 if constexpr (std::is_pointer_v<decltype(pointer)>)
@@ -78,27 +67,22 @@ using ProtoTable = std::span<const ProtoField<Rec>>;
 // Appends the descriptors of the selected rows; scalar rows only unless withArrays.
 template <class Rec>
 void BindProtoFields(ProtoTable<Rec> table, Rec& rec, ProtoFieldList& out, ProtoFieldSet selection = nullptr,
-                     bool withArrays = false)
-{
+                     bool withArrays = false) {
     out.reserve(out.size() + table.size());
     for (const ProtoField<Rec>& row : table)
-        if ((withArrays || !row.IsArray()) && row.Selected(selection))
-            out.push_back(row.Bind(rec));
+        if ((withArrays || !row.IsArray()) && row.Selected(selection)) out.push_back(row.Bind(rec));
 }
 
 template <class Rec, std::size_t N>
 void BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec, ProtoFieldList& out,
-                     ProtoFieldSet selection = nullptr, bool withArrays = false)
-{
+                     ProtoFieldSet selection = nullptr, bool withArrays = false) {
     BindProtoFields(ProtoTable<Rec>(table), rec, out, selection, withArrays);
 }
 
 // Descriptors of a small scalar table on the stack.
 template <class Rec, std::size_t N>
-std::array<ProtoFieldDesc, N> BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec)
-{
+std::array<ProtoFieldDesc, N> BindProtoFields(const ProtoField<Rec> (&table)[N], Rec& rec) {
     std::array<ProtoFieldDesc, N> fields;
-    for (std::size_t i = 0; i < N; ++i)
-        fields[i] = table[i].Bind(rec);
+    for (std::size_t i = 0; i < N; ++i) fields[i] = table[i].Bind(rec);
     return fields;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Base of the flat codecs: the four message operations and the body operations over two constant tables
 // (request body, reply body). A codec class gives its layout and adds only what is particular to it.
+#include <jsoncpp/json/value.h>
+
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
 #include "selvane/codecs/ProtoParseBase.h"
-
-#include <jsoncpp/json/value.h>
 
 // When a reply carries its body.
 enum class ProtoRetBody {
@@ -24,83 +24,65 @@ struct ProtoFlatLayout {
 template <class Req, class Ret>
 class CProtoFlatCodec : public CProtoParseBase {
 public:
-    bool ParseReqJson(const Json::Value& root) override
-    {
-        if (m_pReq == nullptr)
-            return false;
+    bool ParseReqJson(const Json::Value& root) override {
+        if (m_pReq == nullptr) return false;
         Req& req = Request();
         return ParseReqHead(root, req) && ParseReqBody(root, req);
     }
 
-    bool ParseRetJson(const Json::Value& root) override
-    {
-        if (m_pRet == nullptr || !m_layout->readsReplies)
-            return false;
+    bool ParseRetJson(const Json::Value& root) override {
+        if (m_pRet == nullptr || !m_layout->readsReplies) return false;
         Ret& ret = Reply();
-        if (!ParseRetHead(root, ret))
-            return false;
+        if (!ParseRetHead(root, ret)) return false;
         return !CarriesRetBody(ret) || ParseRetBody(root, ret);
     }
 
-    bool MakeReqJson(Json::Value& root) override
-    {
-        if (m_pReq == nullptr)
-            return false;
+    bool MakeReqJson(Json::Value& root) override {
+        if (m_pReq == nullptr) return false;
         const Req& req = Request();
         return MakeReqHead(root, req) && MakeReqBody(root, req);
     }
 
-    bool MakeRetJson(Json::Value& root) override
-    {
-        if (m_pRet == nullptr)
-            return false;
+    bool MakeRetJson(Json::Value& root) override {
+        if (m_pRet == nullptr) return false;
         const Ret& ret = Reply();
-        if (!MakeRetHead(root, ret))
-            return false;
+        if (!MakeRetHead(root, ret)) return false;
         return !CarriesRetBody(ret) || MakeRetBody(root, ret);
     }
 
     // A request body always counts as read: fields not reached keep their values and the handler checks them.
-    virtual bool ParseReqBody(const Json::Value& root, Req& req)
-    {
+    virtual bool ParseReqBody(const Json::Value& root, Req& req) {
         ReadFlatBody(root, "ReqParam", req, m_layout->request, FieldSelection());
         return true;
     }
 
-    virtual bool ParseRetBody(const Json::Value& root, Ret& ret)
-    {
+    virtual bool ParseRetBody(const Json::Value& root, Ret& ret) {
         return ReadFlatBody(root, "RetData", ret, m_layout->reply, FieldSelection()) == ProtoBodyRead::Read;
     }
 
-    virtual bool MakeReqBody(Json::Value& root, const Req& req)
-    {
+    virtual bool MakeReqBody(Json::Value& root, const Req& req) {
         return WriteFlatBody(root, "ReqParam", req, m_layout->request, FieldSelection());
     }
 
-    virtual bool MakeRetBody(Json::Value& root, const Ret& ret)
-    {
+    virtual bool MakeRetBody(Json::Value& root, const Ret& ret) {
         return WriteFlatBody(root, "RetData", ret, m_layout->reply, FieldSelection());
     }
 
     // Scalar descriptors of a body, in table order.
-    void GetReqBodyFields(ProtoFieldList& fields, Req& req) const
-    {
+    void GetReqBodyFields(ProtoFieldList& fields, Req& req) const {
         BindProtoFields(m_layout->request, req, fields, FieldSelection());
     }
 
-    void GetRetBodyFields(ProtoFieldList& fields, Ret& ret) const
-    {
+    void GetRetBodyFields(ProtoFieldList& fields, Ret& ret) const {
         BindProtoFields(m_layout->reply, ret, fields, FieldSelection());
     }
 
-    bool CarriesRetBody(const ProtoHead& head) const
-    {
+    bool CarriesRetBody(const ProtoHead& head) const {
         return m_layout->replyBody == ProtoRetBody::Always || head.ErrCode == 0;
     }
 
 protected:
-    CProtoFlatCodec(const ProtoFlatLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout)
-    {
+    CProtoFlatCodec(const ProtoFlatLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout) {
         m_pReq = req;
         m_pRet = ret;
     }

@@ -31,4 +31,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoGearPrice::CProtoGearPrice(GearPrice_Req* req, GearPrice_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoGearPrice::CProtoGearPrice(GearPrice_Req* req, GearPrice_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -2,12 +2,12 @@
 // Base of the generic codecs: the four message operations run the descriptor engine, and the providers
 // answer from two constant tables whose array rows name the arrays of the message. Every reply carries its
 // body, whatever ErrCode says.
-#include "selvane/codecs/ProtoField.h"
-#include "selvane/codecs/ProtoParseBase.h"
-
 #include <jsoncpp/json/value.h>
 
 #include <cstring>
+
+#include "selvane/codecs/ProtoField.h"
+#include "selvane/codecs/ProtoParseBase.h"
 
 template <class Req, class Ret>
 struct ProtoGenericLayout {
@@ -18,41 +18,35 @@ struct ProtoGenericLayout {
 template <class Req, class Ret>
 class CProtoGenericCodec : public CProtoParseBase {
 public:
-    bool ParseReqJson(const Json::Value& root) override
-    {
+    bool ParseReqJson(const Json::Value& root) override {
         return m_pReq != nullptr && ParseJsonTree(root, true, "", &Request(), 0);
     }
 
-    bool ParseRetJson(const Json::Value& root) override
-    {
+    bool ParseRetJson(const Json::Value& root) override {
         return m_pRet != nullptr && ParseJsonTree(root, false, "", &Reply(), 0);
     }
 
-    bool MakeReqJson(Json::Value& root) override
-    {
+    bool MakeReqJson(Json::Value& root) override {
         return m_pReq != nullptr && MakeJsonTree(root, true, "", &Request(), 0, true);
     }
 
-    bool MakeRetJson(Json::Value& root) override
-    {
+    bool MakeRetJson(Json::Value& root) override {
         return m_pRet != nullptr && MakeJsonTree(root, false, "", &Reply(), 0, true);
     }
 
-    void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data) override
-    {
+    void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
+                           void* data) override {
         ObjectFields(bReq, depth, key, fields, data);
     }
 
-    void GetMakeObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data) override
-    {
+    void GetMakeObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
+                          void* data) override {
         ObjectFields(bReq, depth, key, fields, data);
     }
 
     void GetParseArrFields(bool bReq, int depth, const char* key, int count, ProtoFieldList& fields,
-                           void* data) override
-    {
-        if (depth != 2)
-            return;
+                           void* data) override {
+        if (depth != 2) return;
         if (bReq) {
             if (const ProtoField<Req>* row = FindArray(m_layout->request, key))
                 row->Array().ResizeElementFields(data, count, row->Key(), fields);
@@ -61,10 +55,9 @@ public:
         }
     }
 
-    void GetMakeArrFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data) override
-    {
-        if (depth != 2)
-            return;
+    void GetMakeArrFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
+                          void* data) override {
+        if (depth != 2) return;
         if (bReq) {
             if (const ProtoField<Req>* row = FindArray(m_layout->request, key))
                 row->Array().ElementFields(data, row->Key(), fields);
@@ -74,8 +67,7 @@ public:
     }
 
 protected:
-    CProtoGenericCodec(const ProtoGenericLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout)
-    {
+    CProtoGenericCodec(const ProtoGenericLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout) {
         m_pReq = req;
         m_pRet = ret;
     }
@@ -87,21 +79,17 @@ protected:
 
 private:
     template <class Rec>
-    static const ProtoField<Rec>* FindArray(ProtoTable<Rec> table, const char* key)
-    {
-        if (key == nullptr)
-            return nullptr;
+    static const ProtoField<Rec>* FindArray(ProtoTable<Rec> table, const char* key) {
+        if (key == nullptr) return nullptr;
         for (const ProtoField<Rec>& row : table)
-            if (row.IsArray() && std::strcmp(row.Key(), key) == 0)
-                return &row;
+            if (row.IsArray() && std::strcmp(row.Key(), key) == 0) return &row;
         return nullptr;
     }
 
     // Depth 0: header and body object; 1: the body table; 3: the item table of an array.
     template <class Rec>
     void SideFields(ProtoTable<Rec> table, bool bReq, int depth, const char* key, ProtoFieldList& fields,
-                    void* data) const
-    {
+                    void* data) const {
         const char* bodyKey = bReq ? "ReqParam" : "RetData";
         if (depth == 0) {
             Rec& rec = *static_cast<Rec*>(data);
@@ -118,10 +106,8 @@ private:
         }
     }
 
-    void ObjectFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data) const
-    {
-        if (!fields.empty() || data == nullptr || depth < 0)
-            return;
+    void ObjectFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data) const {
+        if (!fields.empty() || data == nullptr || depth < 0) return;
         if (bReq)
             SideFields(m_layout->request, true, depth, key, fields, data);
         else

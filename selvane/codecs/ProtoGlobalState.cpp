@@ -25,4 +25,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoGlobalState::CProtoGlobalState(GlobalState_Req* req, GlobalState_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoGlobalState::CProtoGlobalState(GlobalState_Req* req, GlobalState_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -1,8 +1,8 @@
 #include "selvane/codecs/ProtoHisKLPoints.h"
 
-#include "selvane/codecs/ProtoObjectArray.h"
-
 #include <utility>
+
+#include "selvane/codecs/ProtoObjectArray.h"
 
 namespace {
 
@@ -69,16 +69,15 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoHisKLPoints::CProtoHisKLPoints(HisKLPoints_Req* req, HisKLPoints_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoHisKLPoints::CProtoHisKLPoints(HisKLPoints_Req* req, HisKLPoints_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}
 
 CProtoHisKLPoints::~CProtoHisKLPoints() = default;
 
-void CProtoHisKLPoints::SetNeedKLData(std::set<int> fields)
-{
+void CProtoHisKLPoints::SetNeedKLData(std::set<int> fields) {
     m_setNeedKLData = std::move(fields);
 }
 
-ProtoFieldSet CProtoHisKLPoints::FieldSelection() const
-{
+ProtoFieldSet CProtoHisKLPoints::FieldSelection() const {
     return &m_setNeedKLData;
 }

@@ -2,10 +2,10 @@
 // Codec of the K-lines-at-time-points message (1038). Each "StockHistoryKLArr" item holds its own
 // "HistoryKLArr", filtered by the set of wanted field numbers as in the history K-lines; "TimePoint" and
 // "DataValid" are always there. Replies are written only: ParseRetJson refuses.
+#include <set>
+
 #include "selvane/codecs/HisKLPointsRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
-
-#include <set>
 
 class CProtoHisKLPoints : public CProtoFlatCodec<HisKLPoints_Req, HisKLPoints_Ret> {
 public:

@@ -1,8 +1,8 @@
 #include "selvane/codecs/ProtoHistoryKL.h"
 
-#include "selvane/codecs/ProtoObjectArray.h"
-
 #include <utility>
+
+#include "selvane/codecs/ProtoObjectArray.h"
 
 namespace {
 
@@ -48,16 +48,15 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoHistoryKL::CProtoHistoryKL(HistoryKL_Req* req, HistoryKL_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoHistoryKL::CProtoHistoryKL(HistoryKL_Req* req, HistoryKL_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}
 
 CProtoHistoryKL::~CProtoHistoryKL() = default;
 
-void CProtoHistoryKL::SetNeedKLData(std::set<int> fields)
-{
+void CProtoHistoryKL::SetNeedKLData(std::set<int> fields) {
     m_setNeedKLData = std::move(fields);
 }
 
-ProtoFieldSet CProtoHistoryKL::FieldSelection() const
-{
+ProtoFieldSet CProtoHistoryKL::FieldSelection() const {
     return &m_setNeedKLData;
 }

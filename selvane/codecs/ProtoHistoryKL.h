@@ -1,10 +1,10 @@
 #pragma once
 // Codec of the history K-line message (1024). Its set of wanted field numbers (1 Time ... 10 ChangeRate;
 // empty: all) decides which item keys are written and expected on reading.
+#include <set>
+
 #include "selvane/codecs/HistoryKLRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
-
-#include <set>
 
 class CProtoHistoryKL : public CProtoFlatCodec<HistoryKL_Req, HistoryKL_Ret> {
 public:

@@ -39,7 +39,6 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 CProtoKLData::CProtoKLData(KLData_Req* req, KLData_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-ProtoTable<KLData_Req> CProtoKLData::RequestTable()
-{
+ProtoTable<KLData_Req> CProtoKLData::RequestTable() {
     return kReqBody;
 }

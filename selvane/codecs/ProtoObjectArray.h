@@ -1,72 +1,58 @@
 #pragma once
 // An array member whose elements are item records (std::vector<Item>), each read and written with the item's
 // own table, which may hold nested arrays.
+#include <utility>
+#include <vector>
+
 #include "selvane/codecs/ProtoArray.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
-
-#include <utility>
-#include <vector>
 
 template <class Rec, class Item>
 class ProtoObjectArray final : public ProtoArray<Rec> {
 public:
     constexpr ProtoObjectArray(std::vector<Item> Rec::*member, ProtoTable<Item> items)
-        : m_member(member), m_items(items)
-    {
-    }
+        : m_member(member), m_items(items) {}
 
     void* Vector(Rec& rec) const override { return &(rec.*m_member); }
 
-    bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet selection) const override
-    {
+    bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet selection) const override {
         std::vector<Item>& items = rec.*m_member;
         for (const Json::Value& element : array) {
-            if (element.isNull())
-                continue;
+            if (element.isNull()) continue;
             Item item{};
-            if (!ReadFlatObject(element, item, m_items, selection))
-                return false;
+            if (!ReadFlatObject(element, item, m_items, selection)) return false;
             items.push_back(std::move(item));
         }
         return true;
     }
 
-    bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet selection) const override
-    {
+    bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet selection) const override {
         const std::vector<Item>& items = rec.*m_member;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Json::Value& element = array[static_cast<Json::ArrayIndex>(i)];
             element = Json::Value(Json::objectValue);
-            if (!WriteFlatObject(element, items[i], m_items, selection))
-                return false;
+            if (!WriteFlatObject(element, items[i], m_items, selection)) return false;
         }
         return true;
     }
 
-    void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override
-    {
-        if (vector == nullptr || count < 0)
-            return;
+    void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
+        if (vector == nullptr || count < 0) return;
         static_cast<std::vector<Item>*>(vector)->resize(static_cast<std::size_t>(count));
         ElementFields(vector, key, out);
     }
 
-    void ElementFields(void* vector, const char* key, ProtoFieldList& out) const override
-    {
+    void ElementFields(void* vector, const char* key, ProtoFieldList& out) const override {
         out.clear();
-        if (vector == nullptr)
-            return;
+        if (vector == nullptr) return;
         std::vector<Item>& items = *static_cast<std::vector<Item>*>(vector);
         out.reserve(items.size());
-        for (Item& item : items)
-            CProtoParseBase::AddFieldDesc(out, kProtoRequired, FLD_OBJECT, &item, key);
+        for (Item& item : items) CProtoParseBase::AddFieldDesc(out, kProtoRequired, FLD_OBJECT, &item, key);
     }
 
-    void ItemFields(void* item, ProtoFieldList& out, ProtoFieldSet selection) const override
-    {
-        if (item != nullptr)
-            BindProtoFields(m_items, *static_cast<Item*>(item), out, selection, true);
+    void ItemFields(void* item, ProtoFieldList& out, ProtoFieldSet selection) const override {
+        if (item != nullptr) BindProtoFields(m_items, *static_cast<Item*>(item), out, selection, true);
     }
 
 private:

@@ -1,8 +1,5 @@
 #include "selvane/codecs/ProtoParseBase.h"
 
-#include "selvane/codecs/CppJsonConv.h"
-#include "selvane/codecs/ProtoField.h"
-
 #include <jsoncpp/json/reader.h>
 #include <jsoncpp/json/writer.h>
 
@@ -14,6 +11,9 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+
+#include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/ProtoField.h"
 
 namespace {
 
@@ -31,14 +31,12 @@ constexpr ProtoField<ProtoHead> kRetHead[] = {
 
 constexpr char kTerminator[] = "\r\n\r\n";
 
-bool IsLineEnd(char c)
-{
+bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
 // The settings of the classic reader: comments allowed, any root, nothing after the value checked.
-std::unique_ptr<Json::CharReader> MakeReader()
-{
+std::unique_ptr<Json::CharReader> MakeReader() {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["allowComments"] = true;
@@ -55,8 +53,7 @@ std::unique_ptr<Json::CharReader> MakeReader()
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
-Json::CharReader& Reader()
-{
+Json::CharReader& Reader() {
     thread_local std::unique_ptr<Json::CharReader> reader = MakeReader();
     return *reader;
 }
@@ -67,18 +64,14 @@ public:
     void Target(std::string* target) { m_target = target; }
 
 protected:
-    int_type overflow(int_type c) override
-    {
-        if (m_target == nullptr)
-            return traits_type::eof();
+    int_type overflow(int_type c) override {
+        if (m_target == nullptr) return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof()))
             m_target->push_back(traits_type::to_char_type(c));
         return traits_type::not_eof(c);
     }
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        if (m_target == nullptr)
-            return 0;
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (m_target == nullptr) return 0;
         m_target->append(text, static_cast<std::size_t>(count));
         return count;
     }
@@ -93,8 +86,7 @@ struct CompactWriter {
     std::ostream stream{&sink};
     std::unique_ptr<Json::StreamWriter> writer;
 
-    CompactWriter()
-    {
+    CompactWriter() {
         Json::StreamWriterBuilder builder;
         builder["indentation"] = "";
         builder["emitUTF8"] = true;
@@ -103,68 +95,59 @@ struct CompactWriter {
     }
 };
 
-CompactWriter& Writer()
-{
+CompactWriter& Writer() {
     thread_local CompactWriter writer;
     return writer;
 }
 
-bool ParseScalar(const CppJsonConv& object, const ProtoFieldDesc& field)
-{
+bool ParseScalar(const CppJsonConv& object, const ProtoFieldDesc& field) {
     switch (field.nType) {
-    case FLD_INT32:
-        return object.GetInt(field.strKey, *static_cast<std::int32_t*>(field.pMember));
-    case FLD_INT64:
-        return object.GetInt64(field.strKey, *static_cast<std::int64_t*>(field.pMember));
-    case FLD_STRING:
-        return object.GetString(field.strKey, *static_cast<std::string*>(field.pMember));
-    case FLD_WSTRING:
-        return object.GetWString(field.strKey, *static_cast<std::wstring*>(field.pMember));
-    default:
-        return false;
+        case FLD_INT32:
+            return object.GetInt(field.strKey, *static_cast<std::int32_t*>(field.pMember));
+        case FLD_INT64:
+            return object.GetInt64(field.strKey, *static_cast<std::int64_t*>(field.pMember));
+        case FLD_STRING:
+            return object.GetString(field.strKey, *static_cast<std::string*>(field.pMember));
+        case FLD_WSTRING:
+            return object.GetWString(field.strKey, *static_cast<std::wstring*>(field.pMember));
+        default:
+            return false;
     }
 }
 
-bool MakeScalar(CppJsonConv& object, const ProtoFieldDesc& field)
-{
+bool MakeScalar(CppJsonConv& object, const ProtoFieldDesc& field) {
     switch (field.nType) {
-    case FLD_INT32:
-        return object.SetInt(field.strKey, *static_cast<const std::int32_t*>(field.pMember));
-    case FLD_INT64:
-        return object.SetInt64(field.strKey, *static_cast<const std::int64_t*>(field.pMember));
-    case FLD_STRING:
-        return object.SetString(field.strKey, *static_cast<const std::string*>(field.pMember));
-    case FLD_WSTRING:
-        return object.SetWString(field.strKey, *static_cast<const std::wstring*>(field.pMember));
-    default:
-        return false;
+        case FLD_INT32:
+            return object.SetInt(field.strKey, *static_cast<const std::int32_t*>(field.pMember));
+        case FLD_INT64:
+            return object.SetInt64(field.strKey, *static_cast<const std::int64_t*>(field.pMember));
+        case FLD_STRING:
+            return object.SetString(field.strKey, *static_cast<const std::string*>(field.pMember));
+        case FLD_WSTRING:
+            return object.SetWString(field.strKey, *static_cast<const std::wstring*>(field.pMember));
+        default:
+            return false;
     }
 }
 
-bool IsScalar(std::int32_t type)
-{
+bool IsScalar(std::int32_t type) {
     return type >= FLD_INT32 && type <= FLD_WSTRING;
 }
 
 // A member of the node, or JSON null when it is missing.
-const Json::Value& MemberOrNull(const Json::Value& node, const char* key)
-{
+const Json::Value& MemberOrNull(const Json::Value& node, const char* key) {
     static const Json::Value kNull;
     const Json::Value* member = node.isObject() ? node.find(key, key + std::strlen(key)) : nullptr;
     return member != nullptr ? *member : kNull;
 }
 
-bool KindFits(std::int32_t type, const Json::Value& value)
-{
-    if (value.isNull())
-        return true;
+bool KindFits(std::int32_t type, const Json::Value& value) {
+    if (value.isNull()) return true;
     return type == FLD_OBJECT ? value.isObject() : value.isArray();
 }
 
-bool ValidTreeLevel(const char* key, int depth)
-{
-    if (depth < 0)
-        return false;
+bool ValidTreeLevel(const char* key, int depth) {
+    if (depth < 0) return false;
     return depth == 0 || (key != nullptr && key[0] != '\0' && depth <= CProtoParseBase::kMaxTreeDepth);
 }
 
@@ -185,14 +168,10 @@ void CProtoParseBase::GetParseArrFields(bool, int, const char*, int, ProtoFieldL
 
 void CProtoParseBase::GetMakeArrFields(bool, int, const char*, ProtoFieldList&, void*) {}
 
-bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root)
-{
-    if (text == nullptr || len < 0)
-        return false;
-    while (len > 0 && IsLineEnd(text[len - 1]))
-        --len;
-    if (len < 2)
-        return false;
+bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root) {
+    if (text == nullptr || len < 0) return false;
+    while (len > 0 && IsLineEnd(text[len - 1])) --len;
+    if (len < 2) return false;
     try {
         return Reader().parse(text, text + len, &root, nullptr);
     } catch (const std::exception&) {
@@ -201,8 +180,7 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
     }
 }
 
-bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text)
-{
+bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text) {
     text.clear();
     CompactWriter& writer = Writer();
     writer.sink.Target(&text);
@@ -213,8 +191,7 @@ bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text)
     }
     writer.stream.clear();
     writer.sink.Target(nullptr);
-    while (!text.empty() && IsLineEnd(text.back()))
-        text.pop_back();
+    while (!text.empty() && IsLineEnd(text.back())) text.pop_back();
     if (!written || text.empty()) {
         text.clear();
         return false;
@@ -223,134 +200,114 @@ bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text)
     return true;
 }
 
-int CProtoParseBase::GetProtocolID(const Json::Value& root)
-{
+int CProtoParseBase::GetProtocolID(const Json::Value& root) {
     std::int32_t protocol = 0;
     CppJsonConv(root).GetInt("Protocol", protocol);
     return protocol;
 }
 
-bool CProtoParseBase::ParseReqHead(const Json::Value& root, ProtoHead& head)
-{
+bool CProtoParseBase::ParseReqHead(const Json::Value& root, ProtoHead& head) {
     head.ErrCode = 0;
     head.ErrDesc.clear();
     return ParseJsonFields(root, BindProtoFields(kReqHead, head));
 }
 
-bool CProtoParseBase::ParseRetHead(const Json::Value& root, ProtoHead& head)
-{
+bool CProtoParseBase::ParseRetHead(const Json::Value& root, ProtoHead& head) {
     return ParseJsonFields(root, BindProtoFields(kRetHead, head));
 }
 
-bool CProtoParseBase::MakeReqHead(Json::Value& root, const ProtoHead& head)
-{
+bool CProtoParseBase::MakeReqHead(Json::Value& root, const ProtoHead& head) {
     return MakeJsonFields(root, BindProtoFields(kReqHead, const_cast<ProtoHead&>(head)));
 }
 
-bool CProtoParseBase::MakeRetHead(Json::Value& root, const ProtoHead& head)
-{
+bool CProtoParseBase::MakeRetHead(Json::Value& root, const ProtoHead& head) {
     return MakeJsonFields(root, BindProtoFields(kRetHead, const_cast<ProtoHead&>(head)));
 }
 
-void CProtoParseBase::GetReqHeadFields(ProtoFieldList& fields, ProtoHead* head)
-{
-    if (head != nullptr)
-        BindProtoFields<ProtoHead>(kReqHead, *head, fields);
+void CProtoParseBase::GetReqHeadFields(ProtoFieldList& fields, ProtoHead* head) {
+    if (head != nullptr) BindProtoFields<ProtoHead>(kReqHead, *head, fields);
 }
 
-void CProtoParseBase::GetRetHeadFields(ProtoFieldList& fields, ProtoHead* head)
-{
-    if (head != nullptr)
-        BindProtoFields<ProtoHead>(kRetHead, *head, fields);
+void CProtoParseBase::GetRetHeadFields(ProtoFieldList& fields, ProtoHead* head) {
+    if (head != nullptr) BindProtoFields<ProtoHead>(kRetHead, *head, fields);
 }
 
-bool CProtoParseBase::ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields)
-{
+bool CProtoParseBase::ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields) {
     const CppJsonConv conv(object);
     for (const ProtoFieldDesc& field : fields)
-        if (!ParseScalar(conv, field) && field.nOptional == kProtoRequired)
-            return false;
+        if (!ParseScalar(conv, field) && field.nOptional == kProtoRequired) return false;
     return true;
 }
 
-bool CProtoParseBase::MakeJsonFields(Json::Value& object, std::span<const ProtoFieldDesc> fields)
-{
+bool CProtoParseBase::MakeJsonFields(Json::Value& object, std::span<const ProtoFieldDesc> fields) {
     CppJsonConv conv(object);
     for (const ProtoFieldDesc& field : fields)
-        if (!MakeScalar(conv, field) && field.nOptional == kProtoRequired)
-            return false;
+        if (!MakeScalar(conv, field) && field.nOptional == kProtoRequired) return false;
     return true;
 }
 
 void CProtoParseBase::AddFieldDesc(ProtoFieldList& fields, std::int32_t optional, std::int32_t type,
-                                   void* member, const char* key)
-{
+                                   void* member, const char* key) {
     if (member != nullptr && type >= FLD_INT32 && type <= FLD_ARRAY)
         fields.push_back(ProtoFieldDesc{optional, type, member, key});
 }
 
-bool CProtoParseBase::ParseArrElement(const Json::Value& array, int index, const ProtoFieldDesc& field)
-{
+bool CProtoParseBase::ParseArrElement(const Json::Value& array, int index, const ProtoFieldDesc& field) {
     const CppJsonConv conv(array);
     switch (field.nType) {
-    case FLD_INT32: {
-        std::int64_t value = 0;
-        const bool read = conv.GetArrInt64(index, value);
-        value = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                         std::numeric_limits<std::int32_t>::max());
-        *static_cast<std::int32_t*>(field.pMember) = static_cast<std::int32_t>(value);
-        return read;
-    }
-    case FLD_INT64:
-        return conv.GetArrInt64(index, *static_cast<std::int64_t*>(field.pMember));
-    case FLD_STRING:
-        return conv.GetArrString(index, *static_cast<std::string*>(field.pMember));
-    case FLD_WSTRING:
-        return conv.GetArrWString(index, *static_cast<std::wstring*>(field.pMember));
-    default:
-        return false;
+        case FLD_INT32: {
+            std::int64_t value = 0;
+            const bool read = conv.GetArrInt64(index, value);
+            value = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max());
+            *static_cast<std::int32_t*>(field.pMember) = static_cast<std::int32_t>(value);
+            return read;
+        }
+        case FLD_INT64:
+            return conv.GetArrInt64(index, *static_cast<std::int64_t*>(field.pMember));
+        case FLD_STRING:
+            return conv.GetArrString(index, *static_cast<std::string*>(field.pMember));
+        case FLD_WSTRING:
+            return conv.GetArrWString(index, *static_cast<std::wstring*>(field.pMember));
+        default:
+            return false;
     }
 }
 
-bool CProtoParseBase::MakeArrElement(Json::Value& array, int index, const ProtoFieldDesc& field)
-{
+bool CProtoParseBase::MakeArrElement(Json::Value& array, int index, const ProtoFieldDesc& field) {
     CppJsonConv conv(array);
     switch (field.nType) {
-    case FLD_INT32:
-        return conv.SetArrInt(index, *static_cast<const std::int32_t*>(field.pMember));
-    case FLD_INT64:
-        return conv.SetArrInt64(index, *static_cast<const std::int64_t*>(field.pMember));
-    case FLD_STRING:
-        return conv.SetArrString(index, *static_cast<const std::string*>(field.pMember));
-    case FLD_WSTRING:
-        return conv.SetArrWString(index, *static_cast<const std::wstring*>(field.pMember));
-    default:
-        return false;
+        case FLD_INT32:
+            return conv.SetArrInt(index, *static_cast<const std::int32_t*>(field.pMember));
+        case FLD_INT64:
+            return conv.SetArrInt64(index, *static_cast<const std::int64_t*>(field.pMember));
+        case FLD_STRING:
+            return conv.SetArrString(index, *static_cast<const std::string*>(field.pMember));
+        case FLD_WSTRING:
+            return conv.SetArrWString(index, *static_cast<const std::wstring*>(field.pMember));
+        default:
+            return false;
     }
 }
 
-bool CProtoParseBase::ParseJsonTree(const Json::Value& node, bool bReq, const char* key, void* data, int depth)
-{
+bool CProtoParseBase::ParseJsonTree(const Json::Value& node, bool bReq, const char* key, void* data,
+                                    int depth) {
     TreeScratch scratch;
     return ParseTreeNode(node, bReq, key, data, depth, scratch);
 }
 
-bool CProtoParseBase::ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                    TreeScratch& scratch)
-{
-    if (data == nullptr || !ValidTreeLevel(key, depth))
-        return false;
-    if (node.isObject())
-        return ParseTreeObject(node, bReq, key, data, depth, scratch);
+bool CProtoParseBase::ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data,
+                                    int depth, TreeScratch& scratch) {
+    if (data == nullptr || !ValidTreeLevel(key, depth)) return false;
+    if (node.isObject()) return ParseTreeObject(node, bReq, key, data, depth, scratch);
     // A null node reads as an empty array; the root itself must not be an array.
     if (node.isNull() || (node.isArray() && depth > 0))
         return ParseTreeArray(node, bReq, key, data, depth, scratch);
     return false;
 }
 
-bool CProtoParseBase::ParseTreeObject(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                      TreeScratch& scratch)
-{
+bool CProtoParseBase::ParseTreeObject(const Json::Value& node, bool bReq, const char* key, void* data,
+                                      int depth, TreeScratch& scratch) {
     ProtoFieldList& fields = scratch.levels[depth];
     fields.clear();
     GetParseObjFields(bReq, depth, key, fields, data);
@@ -361,25 +318,21 @@ bool CProtoParseBase::ParseTreeObject(const Json::Value& node, bool bReq, const 
             read = ParseScalar(conv, field);
         } else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY) {
             const Json::Value& member = MemberOrNull(node, field.strKey);
-            if (!KindFits(field.nType, member))
-                return false;
+            if (!KindFits(field.nType, member)) return false;
             read = ParseTreeNode(member, bReq, field.strKey, field.pMember, depth + 1, scratch);
         }
-        if (!read && field.nOptional == kProtoRequired)
-            return false;
+        if (!read && field.nOptional == kProtoRequired) return false;
     }
     return true;
 }
 
-bool CProtoParseBase::ParseTreeArray(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                     TreeScratch& scratch)
-{
+bool CProtoParseBase::ParseTreeArray(const Json::Value& node, bool bReq, const char* key, void* data,
+                                     int depth, TreeScratch& scratch) {
     const int count = node.isArray() ? static_cast<int>(node.size()) : 0;
     ProtoFieldList& fields = scratch.levels[depth];
     fields.clear();
     GetParseArrFields(bReq, depth, key, count, fields, data);
-    if (fields.size() != static_cast<std::size_t>(count))
-        return false;
+    if (fields.size() != static_cast<std::size_t>(count)) return false;
     for (int i = 0; i < count; ++i) {
         const ProtoFieldDesc& field = fields[static_cast<std::size_t>(i)];
         bool read = false;
@@ -387,30 +340,24 @@ bool CProtoParseBase::ParseTreeArray(const Json::Value& node, bool bReq, const c
             read = ParseArrElement(node, i, field);
         } else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY) {
             const Json::Value& element = node[static_cast<Json::ArrayIndex>(i)];
-            if (!KindFits(field.nType, element))
-                return false;
+            if (!KindFits(field.nType, element)) return false;
             read = ParseTreeNode(element, bReq, field.strKey, field.pMember, depth + 1, scratch);
         }
-        if (!read && field.nOptional == kProtoRequired)
-            return false;
+        if (!read && field.nOptional == kProtoRequired) return false;
     }
     return true;
 }
 
 bool CProtoParseBase::MakeJsonTree(Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                   bool isObject)
-{
-    if (depth == 0 && (!node.isNull() || !isObject))
-        return false;
+                                   bool isObject) {
+    if (depth == 0 && (!node.isNull() || !isObject)) return false;
     TreeScratch scratch;
     return MakeTreeNode(node, bReq, key, data, depth, isObject, scratch);
 }
 
 bool CProtoParseBase::MakeTreeNode(Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                   bool isObject, TreeScratch& scratch)
-{
-    if (data == nullptr || !ValidTreeLevel(key, depth))
-        return false;
+                                   bool isObject, TreeScratch& scratch) {
+    if (data == nullptr || !ValidTreeLevel(key, depth)) return false;
     try {
         return isObject ? MakeTreeObject(node, bReq, key, data, depth, scratch)
                         : MakeTreeArray(node, bReq, key, data, depth, scratch);
@@ -420,10 +367,8 @@ bool CProtoParseBase::MakeTreeNode(Json::Value& node, bool bReq, const char* key
 }
 
 bool CProtoParseBase::MakeTreeObject(Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                     TreeScratch& scratch)
-{
-    if (!node.isNull() && !node.isObject())
-        return false;
+                                     TreeScratch& scratch) {
+    if (!node.isNull() && !node.isObject()) return false;
     ProtoFieldList& fields = scratch.levels[depth];
     fields.clear();
     GetMakeObjFields(bReq, depth, key, fields, data);
@@ -436,17 +381,14 @@ bool CProtoParseBase::MakeTreeObject(Json::Value& node, bool bReq, const char* k
             written = field.strKey != nullptr && field.strKey[0] != '\0' &&
                       MakeTreeNode(node[field.strKey], bReq, field.strKey, field.pMember, depth + 1,
                                    field.nType == FLD_OBJECT, scratch);
-        if (!written && field.nOptional == kProtoRequired)
-            return false;
+        if (!written && field.nOptional == kProtoRequired) return false;
     }
     return true;
 }
 
 bool CProtoParseBase::MakeTreeArray(Json::Value& node, bool bReq, const char* key, void* data, int depth,
-                                    TreeScratch& scratch)
-{
-    if (!node.isNull() && !node.isArray())
-        return false;
+                                    TreeScratch& scratch) {
+    if (!node.isNull() && !node.isArray()) return false;
     ProtoFieldList& fields = scratch.levels[depth];
     fields.clear();
     GetMakeArrFields(bReq, depth, key, fields, data);
@@ -459,8 +401,7 @@ bool CProtoParseBase::MakeTreeArray(Json::Value& node, bool bReq, const char* ke
         else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY)
             written = MakeTreeNode(node[static_cast<Json::ArrayIndex>(i)], bReq, field.strKey, field.pMember,
                                    depth + 1, field.nType == FLD_OBJECT, scratch);
-        if (!written && field.nOptional == kProtoRequired)
-            return false;
+        if (!written && field.nOptional == kProtoRequired) return false;
     }
     return true;
 }

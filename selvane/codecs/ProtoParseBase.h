@@ -2,13 +2,13 @@
 // Base of every message codec: whole-text parsing and writing, the message headers, the field-table engine
 // (flat codecs) and the descriptor engine (generic codecs). A codec lives on the caller's stack around
 // records the caller owns and never throws.
-#include "selvane/codecs/ProtoFieldDesc.h"
-#include "selvane/codecs/ProtoHead.h"
-
 #include <jsoncpp/json/value.h>
 
 #include <span>
 #include <string>
+
+#include "selvane/codecs/ProtoFieldDesc.h"
+#include "selvane/codecs/ProtoHead.h"
 
 class CProtoParseBase {
 public:

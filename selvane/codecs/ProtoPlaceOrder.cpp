@@ -6,14 +6,10 @@ using Req = PlaceOrder_Req;
 using Ret = PlaceOrder_Ret;
 
 constexpr ProtoField<Req> kReqBody[] = {
-    {"EnvType", &Req::EnvType},
-    {"Cookie", &Req::Cookie},
-    {"OrderSide", &Req::OrderSide},
-    {"OrderType", &Req::OrderType},
-    {"Price", &Req::Price},
-    {"Qty", &Req::Qty},
-    {"StockCode", &Req::StockCode},
-    {"PriceMode", &Req::PriceMode, kProtoOptional},
+    {"EnvType", &Req::EnvType},     {"Cookie", &Req::Cookie},
+    {"OrderSide", &Req::OrderSide}, {"OrderType", &Req::OrderType},
+    {"Price", &Req::Price},         {"Qty", &Req::Qty},
+    {"StockCode", &Req::StockCode}, {"PriceMode", &Req::PriceMode, kProtoOptional},
 };
 
 constexpr ProtoField<Ret> kRetBody[] = {
@@ -41,6 +37,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::Al
 }  // namespace
 
 CProtoPlaceOrder::CProtoPlaceOrder(PlaceOrder_Req* req, PlaceOrder_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

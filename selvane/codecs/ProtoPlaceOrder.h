@@ -1,7 +1,7 @@
 #pragma once
 // Codec of the place-order message (6003, 7003). Its reply carries the body whatever its ErrCode.
-#include "selvane/codecs/TradeOrderRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/TradeOrderRecords.h"
 
 class CProtoPlaceOrder : public CProtoFlatCodec<PlaceOrder_Req, PlaceOrder_Ret> {
 public:

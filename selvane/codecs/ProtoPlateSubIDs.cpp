@@ -36,4 +36,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoPlateSubIDs::CProtoPlateSubIDs(PlateSubIDs_Req* req, PlateSubIDs_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoPlateSubIDs::CProtoPlateSubIDs(PlateSubIDs_Req* req, PlateSubIDs_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -32,4 +32,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoPlatesetIDs::CProtoPlatesetIDs(PlatesetIDs_Req* req, PlatesetIDs_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoPlatesetIDs::CProtoPlatesetIDs(PlatesetIDs_Req* req, PlatesetIDs_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -1,5 +1,4 @@
 #include "selvane/codecs/ProtoPushBatchBasic.h"
 
 CProtoPushBatchBasic::CProtoPushBatchBasic(PushBatchBasic_Req* req, PushBatchBasic_Ret* ret)
-    : CProtoBatchBasic(req, ret)
-{}
+    : CProtoBatchBasic(req, ret) {}

@@ -1,3 +1,4 @@
 #include "selvane/codecs/ProtoPushGearPrice.h"
 
-CProtoPushGearPrice::CProtoPushGearPrice(PushGearPrice_Req* req, PushGearPrice_Ret* ret) : CProtoGearPrice(req, ret) {}
+CProtoPushGearPrice::CProtoPushGearPrice(PushGearPrice_Req* req, PushGearPrice_Ret* ret)
+    : CProtoGearPrice(req, ret) {}

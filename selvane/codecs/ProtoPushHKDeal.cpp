@@ -23,6 +23,4 @@ constexpr ProtoFlatLayout<ProtoHead, Ret> kLayout{ProtoTable<ProtoHead>{}, kRetB
 }  // namespace
 
 CProtoPushHKDeal::CProtoPushHKDeal(ProtoHead* req, PushHKDeal_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

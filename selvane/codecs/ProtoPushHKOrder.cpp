@@ -27,6 +27,4 @@ constexpr ProtoFlatLayout<ProtoHead, Ret> kLayout{ProtoTable<ProtoHead>{}, kRetB
 }  // namespace
 
 CProtoPushHKOrder::CProtoPushHKOrder(ProtoHead* req, PushHKOrder_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -18,5 +18,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 }  // namespace
 
 CProtoPushHeartBeat::CProtoPushHeartBeat(PushHeartBeat_Req* req, PushHeartBeat_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{}
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -28,8 +28,7 @@ constexpr ProtoField<Ret> kRetBody[] = {
 };
 
 // The request table lives with the K-line message, so the layout is made on first use.
-const ProtoFlatLayout<PushKLData_Req, Ret>& Layout()
-{
+const ProtoFlatLayout<PushKLData_Req, Ret>& Layout() {
     static const ProtoFlatLayout<PushKLData_Req, Ret> layout{CProtoKLData::RequestTable(), kRetBody,
                                                              ProtoRetBody::OnSuccess};
     return layout;
@@ -37,4 +36,5 @@ const ProtoFlatLayout<PushKLData_Req, Ret>& Layout()
 
 }  // namespace
 
-CProtoPushKLData::CProtoPushKLData(PushKLData_Req* req, PushKLData_Ret* ret) : CProtoFlatCodec(Layout(), req, ret) {}
+CProtoPushKLData::CProtoPushKLData(PushKLData_Req* req, PushKLData_Ret* ret)
+    : CProtoFlatCodec(Layout(), req, ret) {}

@@ -23,5 +23,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 }  // namespace
 
 CProtoPushStockData::CProtoPushStockData(PushStockData_Req* req, PushStockData_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{}
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -1,5 +1,4 @@
 #include "selvane/codecs/ProtoPushTickerPrice.h"
 
 CProtoPushTickerPrice::CProtoPushTickerPrice(PushTickerPrice_Req* req, PushTickerPrice_Ret* ret)
-    : CProtoTickerPrice(req, ret)
-{}
+    : CProtoTickerPrice(req, ret) {}

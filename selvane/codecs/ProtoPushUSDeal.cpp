@@ -5,14 +5,10 @@ namespace {
 using Ret = PushUSDeal_Ret;
 
 constexpr ProtoField<Ret> kRetBody[] = {
-    {"EnvType", &Ret::EnvType},
-    {"OrderID", &Ret::OrderID},
-    {"DealID", &Ret::DealID},
-    {"OrderSide", &Ret::OrderSide},
-    {"StockCode", &Ret::StockCode},
-    {"StockName", &Ret::StockName},
-    {"Price", &Ret::Price},
-    {"Qty", &Ret::Qty},
+    {"EnvType", &Ret::EnvType},     {"OrderID", &Ret::OrderID},
+    {"DealID", &Ret::DealID},       {"OrderSide", &Ret::OrderSide},
+    {"StockCode", &Ret::StockCode}, {"StockName", &Ret::StockName},
+    {"Price", &Ret::Price},         {"Qty", &Ret::Qty},
     {"Time", &Ret::Time},
 };
 
@@ -21,6 +17,4 @@ constexpr ProtoFlatLayout<ProtoHead, Ret> kLayout{ProtoTable<ProtoHead>{}, kRetB
 }  // namespace
 
 CProtoPushUSDeal::CProtoPushUSDeal(ProtoHead* req, PushUSDeal_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

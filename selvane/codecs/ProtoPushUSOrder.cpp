@@ -26,6 +26,4 @@ constexpr ProtoFlatLayout<ProtoHead, Ret> kLayout{ProtoTable<ProtoHead>{}, kRetB
 }  // namespace
 
 CProtoPushUSOrder::CProtoPushUSOrder(ProtoHead* req, PushUSOrder_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

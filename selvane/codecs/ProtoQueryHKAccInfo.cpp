@@ -3,6 +3,4 @@
 #include "selvane/codecs/TradeQueryTables.h"
 
 CProtoQueryHKAccInfo::CProtoQueryHKAccInfo(QueryHKAccInfo_Req* req, QueryHKAccInfo_Ret* ret)
-    : CProtoFlatCodec(kAccInfoLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kAccInfoLayout, req, ret) {}

@@ -1,7 +1,7 @@
 #pragma once
 // Codec of the HK account query (6007). Its reply carries the body whatever its ErrCode.
-#include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/HKQueryRecords.h"
+#include "selvane/codecs/ProtoFlatCodec.h"
 
 class CProtoQueryHKAccInfo : public CProtoFlatCodec<QueryHKAccInfo_Req, QueryHKAccInfo_Ret> {
 public:

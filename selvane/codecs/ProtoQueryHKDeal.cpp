@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoR
 
 CProtoQueryHKDeal::CProtoQueryHKDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryHKDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryHKDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryHKDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryHKDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryHKDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryHKDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradeDealItemFields, item, fields);
 }

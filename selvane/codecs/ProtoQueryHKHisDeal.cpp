@@ -37,17 +37,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisDealListReqFields, kRetBody, Pro
 
 CProtoQueryHKHisDeal::CProtoQueryHKHisDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryHKHisDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryHKHisDeal::ParseHKDealArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryHKHisDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryHKHisDeal::MakeHKDealArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryHKHisDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryHKHisDeal::GetHKDealArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kHisDealItem, item, fields);
 }

@@ -39,17 +39,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisOrderListReqFields, kRetBody, Pr
 
 CProtoQueryHKHisOrder::CProtoQueryHKHisOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryHKHisOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryHKHisOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryHKHisOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryHKHisOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryHKHisOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryHKHisOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kHisOrderItem, item, fields);
 }

@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kOrderListReqFields, kRetBody, Proto
 
 CProtoQueryHKOrder::CProtoQueryHKOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryHKOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryHKOrder::ParseHKOrderArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryHKOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryHKOrder::MakeHKOrderArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryHKOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryHKOrder::GetHKOrderArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradeOrderItemFields, item, fields);
 }

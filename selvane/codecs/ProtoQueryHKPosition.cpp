@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kPositionListReqFields, kRetBody, Pr
 
 CProtoQueryHKPosition::CProtoQueryHKPosition(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryHKPosition::ParseHKPositionArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryHKPosition::ParseHKPositionArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryHKPosition::MakeHKPositionArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryHKPosition::MakeHKPositionArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryHKPosition::GetHKPositionArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryHKPosition::GetHKPositionArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradePositionItemFields, item, fields);
 }

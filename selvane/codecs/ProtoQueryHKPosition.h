@@ -1,10 +1,10 @@
 #pragma once
 // Codec of HK positions (6009): a filter request, a reply listing "HKPositionArr".
 // An error reply is the header alone.
+#include <jsoncpp/json/value.h>
+
 #include "selvane/codecs/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
-
-#include <jsoncpp/json/value.h>
 
 class CProtoQueryHKPosition : public CProtoFlatCodec<QueryHKPosition_Req, QueryHKPosition_Ret> {
 public:

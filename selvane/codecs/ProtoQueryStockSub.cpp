@@ -29,11 +29,9 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 }  // namespace
 
 CProtoQueryStockSub::CProtoQueryStockSub(QueryStockSub_Req* req, QueryStockSub_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{}
+    : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryStockSub::ParseReqBody(const Json::Value& root, QueryStockSub_Req& req)
-{
+bool CProtoQueryStockSub::ParseReqBody(const Json::Value& root, QueryStockSub_Req& req) {
     req.QueryAllSocket = 0;
     return CProtoFlatCodec::ParseReqBody(root, req);
 }

@@ -3,6 +3,4 @@
 #include "selvane/codecs/TradeQueryTables.h"
 
 CProtoQueryUSAccInfo::CProtoQueryUSAccInfo(QueryUSAccInfo_Req* req, QueryUSAccInfo_Ret* ret)
-    : CProtoFlatCodec(kAccInfoLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kAccInfoLayout, req, ret) {}

@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kDealListReqFields, kRetBody, ProtoR
 
 CProtoQueryUSDeal::CProtoQueryUSDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryUSDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryUSDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryUSDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryUSDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryUSDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryUSDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradeDealItemFields, item, fields);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of today's US deals (7010): a filter request, a reply listing "USDealArr".
 // An error reply is the header alone.
-#include "selvane/codecs/USQueryRecords.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <jsoncpp/json/value.h>
+
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/USQueryRecords.h"
 
 class CProtoQueryUSDeal : public CProtoFlatCodec<QueryUSDeal_Req, QueryUSDeal_Ret> {
 public:

@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisDealListReqFields, kRetBody, Pro
 
 CProtoQueryUSHisDeal::CProtoQueryUSHisDeal(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryUSHisDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryUSHisDeal::ParseUSDealArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryUSHisDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryUSHisDeal::MakeUSDealArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryUSHisDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryUSHisDeal::GetUSDealArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradeDealItemFields, item, fields);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of US history deals (7012): a filter request, a reply listing "USDealArr".
 // An error reply is the header alone.
-#include "selvane/codecs/USQueryRecords.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <jsoncpp/json/value.h>
+
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/USQueryRecords.h"
 
 class CProtoQueryUSHisDeal : public CProtoFlatCodec<QueryUSHisDeal_Req, QueryUSHisDeal_Ret> {
 public:

@@ -38,17 +38,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kHisOrderListReqFields, kRetBody, Pr
 
 CProtoQueryUSHisOrder::CProtoQueryUSHisOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryUSHisOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryUSHisOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryUSHisOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryUSHisOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryUSHisOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryUSHisOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kHisOrderItem, item, fields);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of US history orders (7011): a filter request, a reply listing "USOrderArr".
 // An error reply is the header alone.
-#include "selvane/codecs/USQueryRecords.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <jsoncpp/json/value.h>
+
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/USQueryRecords.h"
 
 class CProtoQueryUSHisOrder : public CProtoFlatCodec<QueryUSHisOrder_Req, QueryUSHisOrder_Ret> {
 public:

@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kOrderListReqFields, kRetBody, Proto
 
 CProtoQueryUSOrder::CProtoQueryUSOrder(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryUSOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryUSOrder::ParseUSOrderArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryUSOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryUSOrder::MakeUSOrderArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryUSOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryUSOrder::GetUSOrderArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradeOrderItemFields, item, fields);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of today's US orders (7008): a filter request, a reply listing "USOrderArr".
 // An error reply is the header alone.
-#include "selvane/codecs/USQueryRecords.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <jsoncpp/json/value.h>
+
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/USQueryRecords.h"
 
 class CProtoQueryUSOrder : public CProtoFlatCodec<QueryUSOrder_Req, QueryUSOrder_Ret> {
 public:

@@ -25,17 +25,14 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kPositionListReqFields, kRetBody, Pr
 
 CProtoQueryUSPosition::CProtoQueryUSPosition(Req* req, Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
 
-bool CProtoQueryUSPosition::ParseUSPositionArr(const Json::Value& retData, Ret& ret)
-{
+bool CProtoQueryUSPosition::ParseUSPositionArr(const Json::Value& retData, Ret& ret) {
     return ReadFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-bool CProtoQueryUSPosition::MakeUSPositionArr(Json::Value& retData, const Ret& ret)
-{
+bool CProtoQueryUSPosition::MakeUSPositionArr(Json::Value& retData, const Ret& ret) {
     return WriteFlatArray(retData, kItemArrKey, kItemArr, ret);
 }
 
-void CProtoQueryUSPosition::GetUSPositionArrItemFields(ProtoFieldList& fields, Item& item)
-{
+void CProtoQueryUSPosition::GetUSPositionArrItemFields(ProtoFieldList& fields, Item& item) {
     BindProtoFields(kTradePositionItemFields, item, fields);
 }

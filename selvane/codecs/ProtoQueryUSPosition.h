@@ -1,10 +1,10 @@
 #pragma once
 // Codec of US positions (7009): a filter request, a reply listing "USPositionArr".
 // An error reply is the header alone.
-#include "selvane/codecs/USQueryRecords.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <jsoncpp/json/value.h>
+
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/USQueryRecords.h"
 
 class CProtoQueryUSPosition : public CProtoFlatCodec<QueryUSPosition_Req, QueryUSPosition_Ret> {
 public:

@@ -26,6 +26,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::Al
 }  // namespace
 
 CProtoSetOrderStatus::CProtoSetOrderStatus(SetOrderStatus_Req* req, SetOrderStatus_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

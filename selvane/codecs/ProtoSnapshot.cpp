@@ -81,4 +81,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoSnapshot::CProtoSnapshot(Snapshot_Req* req, Snapshot_Ret* ret) : CProtoGenericCodec(kLayout, req, ret) {}
+CProtoSnapshot::CProtoSnapshot(Snapshot_Req* req, Snapshot_Ret* ret)
+    : CProtoGenericCodec(kLayout, req, ret) {}

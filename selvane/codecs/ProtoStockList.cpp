@@ -36,4 +36,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoStockList::CProtoStockList(StockList_Req* req, StockList_Ret* ret) : CProtoGenericCodec(kLayout, req, ret) {}
+CProtoStockList::CProtoStockList(StockList_Req* req, StockList_Ret* ret)
+    : CProtoGenericCodec(kLayout, req, ret) {}

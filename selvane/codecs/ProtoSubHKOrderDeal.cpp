@@ -3,6 +3,4 @@
 #include "selvane/codecs/OrderDealSubTables.h"
 
 CProtoSubHKOrderDeal::CProtoSubHKOrderDeal(SubHKOrderDeal_Req* req, SubHKOrderDeal_Ret* ret)
-    : CProtoFlatCodec(kSubOrderDealLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kSubOrderDealLayout, req, ret) {}

@@ -3,6 +3,4 @@
 #include "selvane/codecs/OrderDealSubTables.h"
 
 CProtoSubUSOrderDeal::CProtoSubUSOrderDeal(SubUSOrderDeal_Req* req, SubUSOrderDeal_Ret* ret)
-    : CProtoFlatCodec(kSubOrderDealLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kSubOrderDealLayout, req, ret) {}

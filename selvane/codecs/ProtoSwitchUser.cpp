@@ -19,4 +19,5 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::On
 
 }  // namespace
 
-CProtoSwitchUser::CProtoSwitchUser(SwitchUser_Req* req, SwitchUser_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
+CProtoSwitchUser::CProtoSwitchUser(SwitchUser_Req* req, SwitchUser_Ret* ret)
+    : CProtoFlatCodec(kLayout, req, ret) {}

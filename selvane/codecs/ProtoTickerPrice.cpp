@@ -33,5 +33,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoTickerPrice::CProtoTickerPrice(TickerPrice_Req* req, TickerPrice_Ret* ret) : CProtoGenericCodec(kLayout, req, ret)
-{}
+CProtoTickerPrice::CProtoTickerPrice(TickerPrice_Req* req, TickerPrice_Ret* ret)
+    : CProtoGenericCodec(kLayout, req, ret) {}

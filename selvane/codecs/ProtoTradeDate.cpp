@@ -26,4 +26,5 @@ constexpr ProtoGenericLayout<Req, Ret> kLayout{kReqBody, kRetBody};
 
 }  // namespace
 
-CProtoTradeDate::CProtoTradeDate(TradeDate_Req* req, TradeDate_Ret* ret) : CProtoGenericCodec(kLayout, req, ret) {}
+CProtoTradeDate::CProtoTradeDate(TradeDate_Req* req, TradeDate_Ret* ret)
+    : CProtoGenericCodec(kLayout, req, ret) {}

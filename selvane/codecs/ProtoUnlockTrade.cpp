@@ -21,6 +21,4 @@ constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::Al
 }  // namespace
 
 CProtoUnlockTrade::CProtoUnlockTrade(UnlockTrade_Req* req, UnlockTrade_Ret* ret)
-    : CProtoFlatCodec(kLayout, req, ret)
-{
-}
+    : CProtoFlatCodec(kLayout, req, ret) {}

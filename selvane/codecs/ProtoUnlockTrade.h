@@ -1,8 +1,8 @@
 #pragma once
 // Codec of the trade unlock (6006). Its reply carries the body whatever its ErrCode. The password texts
 // pass between the JSON tree and the record and nowhere else.
-#include "selvane/codecs/TradeOrderRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/TradeOrderRecords.h"
 
 class CProtoUnlockTrade : public CProtoFlatCodec<UnlockTrade_Req, UnlockTrade_Ret> {
 public:

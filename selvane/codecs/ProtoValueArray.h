@@ -1,13 +1,13 @@
 #pragma once
 // An array member whose elements are plain values (std::vector of int32, int64, UTF-8 or wide text):
 // integers are JSON integers, texts JSON strings.
-#include "selvane/codecs/ProtoArray.h"
-#include "selvane/codecs/ProtoParseBase.h"
-
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "selvane/codecs/ProtoArray.h"
+#include "selvane/codecs/ProtoParseBase.h"
 
 template <class Rec, class Value>
 class ProtoValueArray final : public ProtoArray<Rec> {
@@ -16,12 +16,10 @@ public:
 
     void* Vector(Rec& rec) const override { return &(rec.*m_member); }
 
-    bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet) const override
-    {
+    bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet) const override {
         std::vector<Value>& values = rec.*m_member;
         for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
-            if (array[i].isNull())
-                continue;
+            if (array[i].isNull()) continue;
             Value value{};
             if (!CProtoParseBase::ParseArrElement(array, static_cast<int>(i), Element(&value, "")))
                 return false;
@@ -30,8 +28,7 @@ public:
         return true;
     }
 
-    bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet) const override
-    {
+    bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet) const override {
         const std::vector<Value>& values = rec.*m_member;
         for (std::size_t i = 0; i < values.size(); ++i)
             if (!CProtoParseBase::MakeArrElement(array, static_cast<int>(i),
@@ -40,33 +37,26 @@ public:
         return true;
     }
 
-    void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override
-    {
-        if (vector == nullptr || count < 0)
-            return;
+    void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
+        if (vector == nullptr || count < 0) return;
         static_cast<std::vector<Value>*>(vector)->resize(static_cast<std::size_t>(count));
         ElementFields(vector, key, out);
     }
 
-    void ElementFields(void* vector, const char* key, ProtoFieldList& out) const override
-    {
+    void ElementFields(void* vector, const char* key, ProtoFieldList& out) const override {
         out.clear();
-        if (vector == nullptr)
-            return;
-        for (Value& value : *static_cast<std::vector<Value>*>(vector))
-            out.push_back(Element(&value, key));
+        if (vector == nullptr) return;
+        for (Value& value : *static_cast<std::vector<Value>*>(vector)) out.push_back(Element(&value, key));
     }
 
     void ItemFields(void*, ProtoFieldList&, ProtoFieldSet) const override {}
 
 private:
-    static ProtoFieldDesc Element(Value* value, const char* key)
-    {
+    static ProtoFieldDesc Element(Value* value, const char* key) {
         return ProtoFieldDesc{kProtoRequired, ElementType(), value, key};
     }
 
-    static constexpr std::int32_t ElementType()
-    {
+    static constexpr std::int32_t ElementType() {
         if constexpr (std::is_same_v<Value, std::int32_t>)
             return FLD_INT32;
         else if constexpr (std::is_same_v<Value, std::int64_t>)

@@ -1,8 +1,8 @@
 #pragma once
 // Records of the heartbeat push (1036).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct PushHeartBeat_Req : ProtoHead {
     std::int32_t Reserved = 0;

@@ -1,11 +1,11 @@
 #pragma once
 // Records of the K-line push (1032). Its request form is that of the K-line message.
-#include "selvane/codecs/KLDataRecords.h"
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/KLDataRecords.h"
+#include "selvane/codecs/ProtoHead.h"
 
 using PushKLData_Req = KLData_Req;
 

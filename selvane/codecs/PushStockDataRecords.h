@@ -1,9 +1,9 @@
 #pragma once
 // Records of the push-registration message (1008).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct PushStockData_Req : ProtoHead {
     std::int32_t StockPushType = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the subscription-list message (1007).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct QueryStockSub_Req : ProtoHead {
     std::int32_t QueryAllSocket = 0;  // non-zero: every connection's subscriptions

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the intraday-data message (1010), also those of the intraday push (1034).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct RTData_Req : ProtoHead {
     std::int32_t Market = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the snapshot message (1015). The scales of the item members are the handler's.
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct Snapshot_StockArrItem {
     std::int32_t Market = 0;

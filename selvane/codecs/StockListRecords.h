@@ -1,10 +1,10 @@
 #pragma once
 // Records of the stock-list message (1014). The item record is also that of the stocks of a plate (1027).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct StockList_Req : ProtoHead {
     std::int32_t Market = 0;

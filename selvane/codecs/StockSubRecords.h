@@ -1,9 +1,9 @@
 #pragma once
 // Records of the subscribe message (1005), also those of the unsubscribe message (1006).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct StockSub_Req : ProtoHead {
     std::int32_t StockSubType = 0;

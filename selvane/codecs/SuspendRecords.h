@@ -1,10 +1,10 @@
 #pragma once
 // Records of the suspension-days message (1039).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct Suspend_StockArrItem {
     std::int32_t Market = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // Records of the user-switch message (1037).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct SwitchUser_Req : ProtoHead {
     std::int32_t Cookie = 0;

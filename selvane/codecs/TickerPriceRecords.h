@@ -1,10 +1,10 @@
 #pragma once
 // Records of the tick message (1012), also those of the tick push (1033).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct TickerPrice_Req : ProtoHead {
     std::int32_t Num = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the trading-days message (1013).
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct TradeDate_Req : ProtoHead {
     std::int32_t Market = 0;

@@ -2,10 +2,10 @@
 // Records of the order-side trade messages: place order (6003, 7003), order status (6004, 7004), change
 // order (6005, 7005) and trade unlock (6006). The HK and US protocols of a message share its records.
 // A body member named ErrCode (the order's own code) hides the header's; the header's is ProtoHead::ErrCode.
-#include "selvane/codecs/ProtoHead.h"
-
 #include <cstdint>
 #include <string>
+
+#include "selvane/codecs/ProtoHead.h"
 
 struct PlaceOrder_Req : ProtoHead {
     std::int32_t EnvType = 0;

@@ -11,18 +11,12 @@ inline constexpr ProtoField<QueryHKAccInfo_Req> kAccInfoReqFields[] = {
 };
 
 inline constexpr ProtoField<QueryHKAccInfo_Ret> kAccInfoRetFields[] = {
-    {"EnvType", &QueryHKAccInfo_Ret::EnvType},
-    {"Cookie", &QueryHKAccInfo_Ret::Cookie},
-    {"Power", &QueryHKAccInfo_Ret::Power},
-    {"ZCJZ", &QueryHKAccInfo_Ret::ZCJZ},
-    {"ZQSZ", &QueryHKAccInfo_Ret::ZQSZ},
-    {"XJJY", &QueryHKAccInfo_Ret::XJJY},
-    {"KQXJ", &QueryHKAccInfo_Ret::KQXJ},
-    {"DJZJ", &QueryHKAccInfo_Ret::DJZJ},
-    {"ZSJE", &QueryHKAccInfo_Ret::ZSJE},
-    {"ZGJDE", &QueryHKAccInfo_Ret::ZGJDE},
-    {"YYJDE", &QueryHKAccInfo_Ret::YYJDE},
-    {"GPBZJ", &QueryHKAccInfo_Ret::GPBZJ},
+    {"EnvType", &QueryHKAccInfo_Ret::EnvType}, {"Cookie", &QueryHKAccInfo_Ret::Cookie},
+    {"Power", &QueryHKAccInfo_Ret::Power},     {"ZCJZ", &QueryHKAccInfo_Ret::ZCJZ},
+    {"ZQSZ", &QueryHKAccInfo_Ret::ZQSZ},       {"XJJY", &QueryHKAccInfo_Ret::XJJY},
+    {"KQXJ", &QueryHKAccInfo_Ret::KQXJ},       {"DJZJ", &QueryHKAccInfo_Ret::DJZJ},
+    {"ZSJE", &QueryHKAccInfo_Ret::ZSJE},       {"ZGJDE", &QueryHKAccInfo_Ret::ZGJDE},
+    {"YYJDE", &QueryHKAccInfo_Ret::YYJDE},     {"GPBZJ", &QueryHKAccInfo_Ret::GPBZJ},
 };
 
 // The account reply carries its body whatever its ErrCode.

@@ -1,10 +1,10 @@
 #pragma once
 // Records of the US trade queries (7007-7012). Requests and the account reply are those of the HK twins;
 // the list replies have their own array keys.
-#include "selvane/codecs/HKQueryRecords.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "selvane/codecs/HKQueryRecords.h"
 
 using QueryUSAccInfo_Req = QueryHKAccInfo_Req;
 using QueryUSAccInfo_Ret = QueryHKAccInfo_Ret;

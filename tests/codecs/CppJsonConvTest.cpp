@@ -1,12 +1,11 @@
-#include "selvane/codecs/CppJsonConv.h"
-
-#include "JsonTestText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "JsonTestText.h"
+#include "selvane/codecs/CppJsonConv.h"
 
 namespace {
 
@@ -63,13 +62,12 @@ const IntCase kIntCases[] = {
     {nullptr, false, 0, 0},
 };
 
-Json::Value ObjectWith(const char* member)
-{
-    return ParseText(member == nullptr ? std::string(R"({"W":"1"})") : std::string(R"({"V":)") + member + "}");
+Json::Value ObjectWith(const char* member) {
+    return ParseText(member == nullptr ? std::string(R"({"W":"1"})")
+                                       : std::string(R"({"V":)") + member + "}");
 }
 
-TEST(CppJsonConvInt, ReadsDecimalTextLikeTheWideRuntimeConversion)
-{
+TEST(CppJsonConvInt, ReadsDecimalTextLikeTheWideRuntimeConversion) {
     for (const IntCase& c : kIntCases) {
         const Json::Value object = ObjectWith(c.member);
         const CppJsonConv conv(object);
@@ -105,8 +103,7 @@ const TextCase kTextCases[] = {
     {nullptr, false, ""},
 };
 
-TEST(CppJsonConvText, ReadsOnlyStringsAndBooleans)
-{
+TEST(CppJsonConvText, ReadsOnlyStringsAndBooleans) {
     for (const TextCase& c : kTextCases) {
         const Json::Value object = ObjectWith(c.member);
         const CppJsonConv conv(object);
@@ -117,8 +114,7 @@ TEST(CppJsonConvText, ReadsOnlyStringsAndBooleans)
     }
 }
 
-TEST(CppJsonConvText, WideTextIsConvertedFromUtf8AndStopsAtAZeroByte)
-{
+TEST(CppJsonConvText, WideTextIsConvertedFromUtf8AndStopsAtAZeroByte) {
     const Json::Value object = ParseText(R"({"A":"腾讯控股","B":"x\u0000y","C":5})");
     const CppJsonConv conv(object);
     std::wstring text = L"old";
@@ -130,8 +126,7 @@ TEST(CppJsonConvText, WideTextIsConvertedFromUtf8AndStopsAtAZeroByte)
     EXPECT_EQ(text, L"");
 }
 
-TEST(CppJsonConvMember, PresenceNeedsAnObjectAndANonNullMember)
-{
+TEST(CppJsonConvMember, PresenceNeedsAnObjectAndANonNullMember) {
     const Json::Value object = ParseText(R"({"a":null,"b":0})");
     EXPECT_FALSE(CppJsonConv::HasMember(object, "a"));
     EXPECT_TRUE(CppJsonConv::HasMember(object, "b"));
@@ -142,8 +137,7 @@ TEST(CppJsonConvMember, PresenceNeedsAnObjectAndANonNullMember)
     EXPECT_FALSE(CppJsonConv::HasMember(ParseText(R"("text")"), "a"));
 }
 
-TEST(CppJsonConvWrite, IntegersBecomeDecimalStrings)
-{
+TEST(CppJsonConvWrite, IntegersBecomeDecimalStrings) {
     Json::Value root;
     CppJsonConv conv(root);
     EXPECT_TRUE(conv.SetInt("A", -1));
@@ -153,12 +147,12 @@ TEST(CppJsonConvWrite, IntegersBecomeDecimalStrings)
     EXPECT_TRUE(conv.SetWString("E", L"腾讯"));
     EXPECT_TRUE(conv.SetString("F", ""));
     EXPECT_FALSE(conv.SetInt("", 1));
-    EXPECT_EQ(CompactText(root), R"({"A":"-1","B":"-2147483648","C":"-9223372036854775808","D":"12345678901",)"
-                                 R"("E":"腾讯","F":""})");
+    EXPECT_EQ(CompactText(root),
+              R"({"A":"-1","B":"-2147483648","C":"-9223372036854775808","D":"12345678901",)"
+              R"("E":"腾讯","F":""})");
 }
 
-TEST(CppJsonConvWrite, MembersGoOnlyIntoNullOrObjectValues)
-{
+TEST(CppJsonConvWrite, MembersGoOnlyIntoNullOrObjectValues) {
     Json::Value array(Json::arrayValue);
     Json::Value text("x");
     EXPECT_FALSE(CppJsonConv(array).SetInt("A", 1));
@@ -167,8 +161,7 @@ TEST(CppJsonConvWrite, MembersGoOnlyIntoNullOrObjectValues)
     EXPECT_EQ(text.asString(), "x");
 }
 
-TEST(CppJsonConvArray, ElementsAreJsonIntegersAndStrings)
-{
+TEST(CppJsonConvArray, ElementsAreJsonIntegersAndStrings) {
     const Json::Value array = ParseText(R"([5, -7, 5.0, "5", 18446744073709551615, "s", true, null])");
     const CppJsonConv conv(array);
     struct {
@@ -177,8 +170,8 @@ TEST(CppJsonConvArray, ElementsAreJsonIntegersAndStrings)
         std::int64_t value;
         bool text;
     } const cases[] = {
-        {0, true, 5, false},   {1, true, -7, false}, {2, false, 0, false}, {3, false, 0, true},
-        {4, false, 0, false}, {5, false, 0, true},  {6, false, 0, false}, {7, false, 0, false},
+        {0, true, 5, false},  {1, true, -7, false},  {2, false, 0, false}, {3, false, 0, true},
+        {4, false, 0, false}, {5, false, 0, true},   {6, false, 0, false}, {7, false, 0, false},
         {8, false, 0, false}, {-1, false, 0, false},
     };
     for (const auto& c : cases) {
@@ -190,8 +183,7 @@ TEST(CppJsonConvArray, ElementsAreJsonIntegersAndStrings)
     }
 }
 
-TEST(CppJsonConvArray, SettersBuildAnArrayFromNull)
-{
+TEST(CppJsonConvArray, SettersBuildAnArrayFromNull) {
     Json::Value array;
     CppJsonConv conv(array);
     EXPECT_TRUE(conv.SetArrInt(0, -3));

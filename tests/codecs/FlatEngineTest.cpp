@@ -1,15 +1,14 @@
 // The field-table engine on a message made for the test: a request with an array whose items hold a nested
 // array, and a reply with two arrays, in both reply-body rules.
-#include "selvane/codecs/ProtoFlatCodec.h"
-#include "selvane/codecs/ProtoObjectArray.h"
-
-#include "JsonTestText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "JsonTestText.h"
+#include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/ProtoObjectArray.h"
 
 namespace {
 
@@ -41,7 +40,8 @@ constexpr ProtoField<Shelf_NoteArrItem> kNoteItem[] = {
     {"Text", &Shelf_NoteArrItem::Text},
     {"Page", &Shelf_NoteArrItem::Page, kProtoOptional},
 };
-constexpr ProtoObjectArray<Shelf_BookArrItem, Shelf_NoteArrItem> kNoteArr{&Shelf_BookArrItem::NoteArr, kNoteItem};
+constexpr ProtoObjectArray<Shelf_BookArrItem, Shelf_NoteArrItem> kNoteArr{&Shelf_BookArrItem::NoteArr,
+                                                                          kNoteItem};
 
 constexpr ProtoField<Shelf_BookArrItem> kBookItem[] = {
     {"Id", &Shelf_BookArrItem::Id},
@@ -66,30 +66,26 @@ constexpr ProtoField<Shelf_Ret> kRetBody[] = {
 
 constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kOnSuccess{kReqBody, kRetBody, ProtoRetBody::OnSuccess};
 constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kAlways{kReqBody, kRetBody, ProtoRetBody::Always};
-constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kWriteOnly{kReqBody, kRetBody, ProtoRetBody::OnSuccess, false};
+constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kWriteOnly{kReqBody, kRetBody, ProtoRetBody::OnSuccess,
+                                                           false};
 
 class CProtoShelf : public CProtoFlatCodec<Shelf_Req, Shelf_Ret> {
 public:
     CProtoShelf(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, Shelf_Req* req, Shelf_Ret* ret)
-        : CProtoFlatCodec(layout, req, ret)
-    {
-    }
+        : CProtoFlatCodec(layout, req, ret) {}
 };
 
-std::string Request(const std::string& body)
-{
+std::string Request(const std::string& body) {
     return R"({"Version":"1","Protocol":"1100","ReqParam":)" + body + "}";
 }
 
-Shelf_Req ReadRequest(const std::string& body, Shelf_Req req = {})
-{
+Shelf_Req ReadRequest(const std::string& body, Shelf_Req req = {}) {
     CProtoShelf codec(kOnSuccess, &req, nullptr);
     EXPECT_TRUE(codec.ParseReqJson(ParseText(Request(body)))) << body;
     return req;
 }
 
-TEST(FlatEngine, ReadsScalarsThenArraysWithNestedArrays)
-{
+TEST(FlatEngine, ReadsScalarsThenArraysWithNestedArrays) {
     const Shelf_Req req = ReadRequest(
         R"({"Room":"3","Owner":"李","Floor":"2","BookArr":[{"Id":"1","Title":"书","NoteArr":[{"Text":"a","Page":"12"}]},)"
         R"({"Id":"2","Title":"t","NoteArr":[]}]})");
@@ -111,15 +107,15 @@ struct StopCase {
     std::size_t books;
 };
 
-TEST(FlatEngine, RequiredFailureStopsAndLaterFieldsKeepTheirValues)
-{
+TEST(FlatEngine, RequiredFailureStopsAndLaterFieldsKeepTheirValues) {
     Shelf_Req before;
     before.Room = 7;
     before.Owner = "prev";
     before.Floor = 5;
     const StopCase cases[] = {
         {R"({"Room":"1","Owner":"o","BookArr":[]})", 1, "o", 0, 0},
-        {R"({"Room":"1","Owner":2,"Floor":"9","BookArr":[{"Id":"1","Title":"x","NoteArr":[]}]})", 1, "", 5, 0},
+        {R"({"Room":"1","Owner":2,"Floor":"9","BookArr":[{"Id":"1","Title":"x","NoteArr":[]}]})", 1, "", 5,
+         0},
         {R"({"Room":null,"Owner":"o"})", 0, "prev", 5, 0},
         {R"({"Room":"1","Owner":"o","Floor":3})", 1, "o", 0, 0},
         {R"([])", 0, "prev", 5, 0},
@@ -139,11 +135,11 @@ struct ArrayCase {
     std::vector<int> ids;
 };
 
-TEST(FlatEngine, ArrayElementsSkipNullAndStopAtTheFirstFailure)
-{
+TEST(FlatEngine, ArrayElementsSkipNullAndStopAtTheFirstFailure) {
     const ArrayCase cases[] = {
         {R"([{"Id":"1","Title":"a","NoteArr":[]},null,{"Id":"2","Title":"b","NoteArr":[null]}])", {1, 2}},
-        {R"([{"Id":"1","Title":"a","NoteArr":[]},{"Title":"b","NoteArr":[]},{"Id":"3","Title":"c","NoteArr":[]}])", {1}},
+        {R"([{"Id":"1","Title":"a","NoteArr":[]},{"Title":"b","NoteArr":[]},{"Id":"3","Title":"c","NoteArr":[]}])",
+         {1}},
         {R"([{"Id":"1","Title":"a","NoteArr":[]},"x",{"Id":"3","Title":"c","NoteArr":[]}])", {1}},
         {R"([{"Id":"1","Title":"a","NoteArr":[{"Page":"1"}]}])", {}},
         {R"([{"Id":"1","Title":"a","NoteArr":[{"Text":"t","Page":1}]}])", {1}},
@@ -156,18 +152,18 @@ TEST(FlatEngine, ArrayElementsSkipNullAndStopAtTheFirstFailure)
         Shelf_Req before;
         before.BookArr.resize(1);
         before.BookArr[0].Id = 100;
-        const Shelf_Req req = ReadRequest(std::string(R"({"Room":"1","Owner":"o","BookArr":)") + c.array + "}", before);
+        const Shelf_Req req =
+            ReadRequest(std::string(R"({"Room":"1","Owner":"o","BookArr":)") + c.array + "}", before);
         std::vector<int> ids;
-        for (std::size_t i = 1; i < req.BookArr.size(); ++i)
-            ids.push_back(req.BookArr[i].Id);
+        for (std::size_t i = 1; i < req.BookArr.size(); ++i) ids.push_back(req.BookArr[i].Id);
         EXPECT_EQ(req.BookArr[0].Id, 100) << "items are appended to what the vector held";
         EXPECT_EQ(ids, c.ids) << c.array;
     }
 }
 
-TEST(FlatEngine, MissingOrNullRequestBodyLeavesTheRecordAlone)
-{
-    for (const char* text : {R"({"Version":"1","Protocol":"1100"})", R"({"Version":"1","Protocol":"1100","ReqParam":null})"}) {
+TEST(FlatEngine, MissingOrNullRequestBodyLeavesTheRecordAlone) {
+    for (const char* text :
+         {R"({"Version":"1","Protocol":"1100"})", R"({"Version":"1","Protocol":"1100","ReqParam":null})"}) {
         Shelf_Req req;
         req.Room = 4;
         req.Owner = "keep";
@@ -178,8 +174,7 @@ TEST(FlatEngine, MissingOrNullRequestBodyLeavesTheRecordAlone)
     }
 }
 
-Shelf_BookArrItem Book(int id, const wchar_t* title, std::vector<Shelf_NoteArrItem> notes = {})
-{
+Shelf_BookArrItem Book(int id, const wchar_t* title, std::vector<Shelf_NoteArrItem> notes = {}) {
     Shelf_BookArrItem book;
     book.Id = id;
     book.Title = title;
@@ -187,8 +182,7 @@ Shelf_BookArrItem Book(int id, const wchar_t* title, std::vector<Shelf_NoteArrIt
     return book;
 }
 
-std::string WrittenReply(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, const Shelf_Ret& source)
-{
+std::string WrittenReply(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, const Shelf_Ret& source) {
     Shelf_Ret ret = source;
     CProtoShelf codec(layout, nullptr, &ret);
     Json::Value root;
@@ -196,27 +190,28 @@ std::string WrittenReply(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, co
     return CompactText(root);
 }
 
-TEST(FlatEngine, WritesEmptyArraysAsNullAndNestedArraysInsideTheirItem)
-{
+TEST(FlatEngine, WritesEmptyArraysAsNullAndNestedArraysInsideTheirItem) {
     Shelf_Ret ret;
     ret.Protocol = 1100;
     ret.Room = 2;
     ret.LeftArr.push_back(Book(1, L"甲", {{"n", -5}}));
     ret.LeftArr.push_back(Book(2, L"乙"));
-    EXPECT_EQ(WrittenReply(kOnSuccess, ret),
-              R"({"ErrCode":"0","ErrDesc":"","Protocol":"1100","RetData":{"LeftArr":[{"Id":"1","NoteArr":[{"Page":"-5",)"
-              R"("Text":"n"}],"Title":"甲"},{"Id":"2","NoteArr":null,"Title":"乙"}],"RightArr":null,"Room":"2"},"Version":"1"})");
+    EXPECT_EQ(
+        WrittenReply(kOnSuccess, ret),
+        R"({"ErrCode":"0","ErrDesc":"","Protocol":"1100","RetData":{"LeftArr":[{"Id":"1","NoteArr":[{"Page":"-5",)"
+        R"("Text":"n"}],"Title":"甲"},{"Id":"2","NoteArr":null,"Title":"乙"}],"RightArr":null,"Room":"2"},"Version":"1"})");
 }
 
-TEST(FlatEngine, ReplyBodyRuleIsAPropertyOfTheCodec)
-{
+TEST(FlatEngine, ReplyBodyRuleIsAPropertyOfTheCodec) {
     Shelf_Ret ret;
     ret.Protocol = 1100;
     ret.ErrCode = 404;
     ret.ErrDesc = "e";
-    EXPECT_EQ(WrittenReply(kOnSuccess, ret), R"({"ErrCode":"404","ErrDesc":"e","Protocol":"1100","Version":"1"})");
-    EXPECT_EQ(WrittenReply(kAlways, ret), R"({"ErrCode":"404","ErrDesc":"e","Protocol":"1100","RetData":{"LeftArr":null,)"
-                                          R"("RightArr":null,"Room":"0"},"Version":"1"})");
+    EXPECT_EQ(WrittenReply(kOnSuccess, ret),
+              R"({"ErrCode":"404","ErrDesc":"e","Protocol":"1100","Version":"1"})");
+    EXPECT_EQ(WrittenReply(kAlways, ret),
+              R"({"ErrCode":"404","ErrDesc":"e","Protocol":"1100","RetData":{"LeftArr":null,)"
+              R"("RightArr":null,"Room":"0"},"Version":"1"})");
 
     const Json::Value error_reply = ParseText(R"({"Version":"1","Protocol":"1100","ErrCode":"404"})");
     Shelf_Ret read;
@@ -224,8 +219,7 @@ TEST(FlatEngine, ReplyBodyRuleIsAPropertyOfTheCodec)
     EXPECT_FALSE(CProtoShelf(kAlways, nullptr, &read).ParseRetJson(error_reply));
 }
 
-TEST(FlatEngine, ReplyReadNeedsTheBodyAndEveryArray)
-{
+TEST(FlatEngine, ReplyReadNeedsTheBodyAndEveryArray) {
     const struct {
         const char* body;
         bool read;
@@ -234,22 +228,23 @@ TEST(FlatEngine, ReplyReadNeedsTheBodyAndEveryArray)
     } cases[] = {
         {R"({"Room":"1","LeftArr":[{"Id":"1","Title":"a","NoteArr":[]}],"RightArr":[null]})", true, 1, 0},
         {R"({"Room":"1","LeftArr":null,"RightArr":[{"Id":"2","Title":"b","NoteArr":[]}]})", false, 0, 1},
-        {R"({"Room":"1","LeftArr":[{"Id":"1"}],"RightArr":[{"Id":"2","Title":"b","NoteArr":[]}]})", false, 0, 1},
+        {R"({"Room":"1","LeftArr":[{"Id":"1"}],"RightArr":[{"Id":"2","Title":"b","NoteArr":[]}]})", false, 0,
+         1},
         {R"({"Room":1,"LeftArr":[],"RightArr":[]})", false, 0, 0},
         {R"(null)", false, 0, 0},
     };
     for (const auto& c : cases) {
         Shelf_Ret ret;
         CProtoShelf codec(kOnSuccess, nullptr, &ret);
-        const std::string text = std::string(R"({"Version":"1","Protocol":"1100","ErrCode":"0","RetData":)") + c.body + "}";
+        const std::string text =
+            std::string(R"({"Version":"1","Protocol":"1100","ErrCode":"0","RetData":)") + c.body + "}";
         EXPECT_EQ(codec.ParseRetJson(ParseText(text)), c.read) << c.body;
         EXPECT_EQ(ret.LeftArr.size(), c.left) << c.body;
         EXPECT_EQ(ret.RightArr.size(), c.right) << c.body;
     }
 }
 
-TEST(FlatEngine, WrittenReplyReadsBack)
-{
+TEST(FlatEngine, WrittenReplyReadsBack) {
     Shelf_Ret ret;
     ret.Room = -9;
     ret.LeftArr.push_back(Book(1, L"甲", {{"n", 5}, {"m", 6}}));
@@ -270,8 +265,7 @@ TEST(FlatEngine, WrittenReplyReadsBack)
     EXPECT_EQ(read.RightArr[0].Title, L"乙");
 }
 
-TEST(FlatEngine, ExistingBodyIsNeverOverwritten)
-{
+TEST(FlatEngine, ExistingBodyIsNeverOverwritten) {
     Shelf_Ret ret;
     ret.Room = 1;
     CProtoShelf codec(kOnSuccess, nullptr, &ret);
@@ -291,8 +285,7 @@ TEST(FlatEngine, ExistingBodyIsNeverOverwritten)
     EXPECT_FALSE(WriteFlatObject<Shelf_Ret>(with_array, ret, kRetBody));
 }
 
-TEST(FlatEngine, CodecThatCannotReadRepliesRefusesAtOnce)
-{
+TEST(FlatEngine, CodecThatCannotReadRepliesRefusesAtOnce) {
     Shelf_Ret ret;
     CProtoShelf codec(kWriteOnly, nullptr, &ret);
     EXPECT_FALSE(codec.ParseRetJson(ParseText(R"({"Version":"1","Protocol":"1","ErrCode":"5"})")));
@@ -300,15 +293,12 @@ TEST(FlatEngine, CodecThatCannotReadRepliesRefusesAtOnce)
     EXPECT_TRUE(codec.MakeRetJson(root));
 }
 
-TEST(FlatEngine, BodyWithoutFieldsStaysNull)
-{
+TEST(FlatEngine, BodyWithoutFieldsStaysNull) {
     constexpr ProtoFlatLayout<ProtoHead, ProtoHead> kEmpty{{}, {}, ProtoRetBody::Always};
     class CProtoEmpty : public CProtoFlatCodec<ProtoHead, ProtoHead> {
     public:
         CProtoEmpty(const ProtoFlatLayout<ProtoHead, ProtoHead>& layout, ProtoHead* req)
-            : CProtoFlatCodec(layout, req, req)
-        {
-        }
+            : CProtoFlatCodec(layout, req, req) {}
     };
     ProtoHead head;
     head.Protocol = 6200;
@@ -324,9 +314,9 @@ TEST(FlatEngine, BodyWithoutFieldsStaysNull)
 
 namespace {
 
-TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn)
-{
-    const Json::Value body = ParseText(R"({"LeftArr":[{"Id":"4","Title":"t","NoteArr":[]}],"RightArr":null})");
+TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn) {
+    const Json::Value body =
+        ParseText(R"({"LeftArr":[{"Id":"4","Title":"t","NoteArr":[]}],"RightArr":null})");
     Shelf_Ret ret;
     EXPECT_TRUE(ReadFlatArray(body, "LeftArr", kLeftArr, ret));
     EXPECT_FALSE(ReadFlatArray(body, "RightArr", kRightArr, ret));

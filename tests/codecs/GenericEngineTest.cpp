@@ -1,16 +1,15 @@
 // The descriptor engine on a message made for the test: a request with an optional object array, a reply
 // with an array of texts, an array of items and an optional scalar after them.
-#include "selvane/codecs/ProtoGenericCodec.h"
-#include "selvane/codecs/ProtoObjectArray.h"
-#include "selvane/codecs/ProtoValueArray.h"
-
-#include "JsonTestText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "JsonTestText.h"
+#include "selvane/codecs/ProtoGenericCodec.h"
+#include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/ProtoValueArray.h"
 
 namespace {
 
@@ -66,23 +65,36 @@ struct RequestCase {
     std::vector<std::string> codes;
 };
 
-TEST(GenericEngine, RequestReadsAsAWholeOrFails)
-{
+TEST(GenericEngine, RequestReadsAsAWholeOrFails) {
     const RequestCase cases[] = {
         {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","Sequence":"9","StockArr":[{"Market":"1","StockCode":"a"}]}})",
-         true, 2, 9, {"a"}},
+         true,
+         2,
+         9,
+         {"a"}},
         {R"({"Version":"1","Protocol":"1"})", true, 0, 0, {"old"}},
         {R"({"Version":"1","Protocol":"1","ReqParam":null})", true, 0, 0, {"old"}},
         {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","Sequence":5}})", true, 2, 0, {}},
         {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":[null,{"Market":"1","StockCode":"b"}]}})",
-         true, 2, 0, {"old", "b"}},
+         true,
+         2,
+         0,
+         {"old", "b"}},
         {R"({"Version":"1","Protocol":"1","ReqParam":{"Sequence":"5"}})", false, 0, 0, {"old"}},
         {R"({"Version":"1","Protocol":"1","ReqParam":"x"})", false, 0, 0, {"old"}},
         {R"({"Version":"1","Protocol":"1","ReqParam":[]})", false, 0, 0, {"old"}},
-        {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":{"Market":"1"}}})", false, 2, 0, {"old"}},
+        {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":{"Market":"1"}}})",
+         false,
+         2,
+         0,
+         {"old"}},
         // A failing element fails the array, which is optional here; its kind was right.
         {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":["x"]}})", true, 2, 0, {"old"}},
-        {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":[{"Market":"1"}]}})", true, 2, 0, {""}},
+        {R"({"Version":"1","Protocol":"1","ReqParam":{"Market":"2","StockArr":[{"Market":"1"}]}})",
+         true,
+         2,
+         0,
+         {""}},
         {R"({"Version":1,"Protocol":"1","ReqParam":{"Market":"2"}})", false, 0, 0, {"old"}},
     };
     for (const RequestCase& c : cases) {
@@ -94,14 +106,12 @@ TEST(GenericEngine, RequestReadsAsAWholeOrFails)
         EXPECT_EQ(req.Market, c.market) << c.text;
         EXPECT_EQ(req.Sequence, c.sequence) << c.text;
         std::vector<std::string> codes;
-        for (const Desk_StockArrItem& item : req.StockArr)
-            codes.push_back(item.StockCode);
+        for (const Desk_StockArrItem& item : req.StockArr) codes.push_back(item.StockCode);
         EXPECT_EQ(codes, c.codes) << c.text;
     }
 }
 
-TEST(GenericEngine, MissingArrayReadsAsEmpty)
-{
+TEST(GenericEngine, MissingArrayReadsAsEmpty) {
     Desk_Req req;
     req.StockArr.resize(3);
     CProtoDesk codec(&req, nullptr);
@@ -109,8 +119,7 @@ TEST(GenericEngine, MissingArrayReadsAsEmpty)
     EXPECT_TRUE(req.StockArr.empty());
 }
 
-TEST(GenericEngine, ReplyAlwaysCarriesItsBody)
-{
+TEST(GenericEngine, ReplyAlwaysCarriesItsBody) {
     Desk_Ret ret;
     ret.Protocol = 1013;
     ret.ErrCode = 404;
@@ -118,13 +127,13 @@ TEST(GenericEngine, ReplyAlwaysCarriesItsBody)
     CProtoDesk codec(nullptr, &ret);
     Json::Value root;
     ASSERT_TRUE(codec.MakeRetJson(root));
-    EXPECT_EQ(CompactText(root), R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1013","RetData":{"DayArr":null,)"
-                                 R"("Market":"0","NextSequence":"0","StockArr":null},"Version":"1"})");
+    EXPECT_EQ(CompactText(root),
+              R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1013","RetData":{"DayArr":null,)"
+              R"("Market":"0","NextSequence":"0","StockArr":null},"Version":"1"})");
     EXPECT_FALSE(codec.MakeRetJson(root));
 }
 
-TEST(GenericEngine, ReplyWritesTextElementsAndItemsAndReadsThemBack)
-{
+TEST(GenericEngine, ReplyWritesTextElementsAndItemsAndReadsThemBack) {
     Desk_Ret ret;
     ret.Protocol = 1013;
     ret.Market = 1;
@@ -134,9 +143,11 @@ TEST(GenericEngine, ReplyWritesTextElementsAndItemsAndReadsThemBack)
     Json::Value root;
     ASSERT_TRUE(CProtoDesk(nullptr, &ret).MakeRetJson(root));
     const std::string text = CompactText(root);
-    EXPECT_EQ(text, R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"DayArr":["2024-01-02","2024-01-03"],)"
-                    R"("Market":"1","NextSequence":"-1","StockArr":[{"Market":"1","StockCode":"00700"},)"
-                    R"({"Market":"2","StockCode":"AAPL"}]},"Version":"1"})");
+    EXPECT_EQ(
+        text,
+        R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"DayArr":["2024-01-02","2024-01-03"],)"
+        R"("Market":"1","NextSequence":"-1","StockArr":[{"Market":"1","StockCode":"00700"},)"
+        R"({"Market":"2","StockCode":"AAPL"}]},"Version":"1"})");
 
     Desk_Ret read;
     ASSERT_TRUE(CProtoDesk(nullptr, &read).ParseRetJson(ParseText(text)));
@@ -146,8 +157,7 @@ TEST(GenericEngine, ReplyWritesTextElementsAndItemsAndReadsThemBack)
     EXPECT_EQ(read.NextSequence, -1);
 }
 
-TEST(GenericEngine, ReplyReadChecksElementKinds)
-{
+TEST(GenericEngine, ReplyReadChecksElementKinds) {
     const struct {
         const char* body;
         bool read;
@@ -165,13 +175,13 @@ TEST(GenericEngine, ReplyReadChecksElementKinds)
     };
     for (const auto& c : cases) {
         Desk_Ret ret;
-        const std::string text = std::string(R"({"Version":"1","Protocol":"1","ErrCode":"5","RetData":)") + c.body + "}";
+        const std::string text =
+            std::string(R"({"Version":"1","Protocol":"1","ErrCode":"5","RetData":)") + c.body + "}";
         EXPECT_EQ(CProtoDesk(nullptr, &ret).ParseRetJson(ParseText(text)), c.read) << c.body;
     }
 }
 
-TEST(GenericEngine, TreeWalkRefusesBadLevelsAndNodes)
-{
+TEST(GenericEngine, TreeWalkRefusesBadLevelsAndNodes) {
     Desk_Req req;
     CProtoDesk codec(&req, nullptr);
     const Json::Value object = ParseText(R"({"Market":"1"})");
@@ -191,8 +201,7 @@ TEST(GenericEngine, TreeWalkRefusesBadLevelsAndNodes)
     EXPECT_TRUE(codec.MakeJsonTree(fresh, true, "", &req, 0, true));
 }
 
-TEST(GenericEngine, ProvidersAnswerOnlyTheirLevelsAndAnEmptyList)
-{
+TEST(GenericEngine, ProvidersAnswerOnlyTheirLevelsAndAnEmptyList) {
     Desk_Ret ret;
     CProtoDesk codec(nullptr, &ret);
     ProtoFieldList fields;

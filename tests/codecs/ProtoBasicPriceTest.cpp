@@ -1,17 +1,14 @@
-#include "selvane/codecs/ProtoBasicPrice.h"
-
-#include "JsonTestText.h"
-
-#include "common/Utf8.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "JsonTestText.h"
+#include "common/Utf8.h"
+#include "selvane/codecs/ProtoBasicPrice.h"
+
 namespace {
 
-BasicPrice_Ret FilledReply()
-{
+BasicPrice_Ret FilledReply() {
     BasicPrice_Ret ret;
     ret.Protocol = 1001;
     ret.High = 352000;
@@ -30,8 +27,7 @@ BasicPrice_Ret FilledReply()
     return ret;
 }
 
-std::string Written(BasicPrice_Ret& ret)
-{
+std::string Written(BasicPrice_Ret& ret) {
     CProtoBasicPrice codec(nullptr, &ret);
     Json::Value root;
     EXPECT_TRUE(codec.MakeRetJson(root));
@@ -40,19 +36,18 @@ std::string Written(BasicPrice_Ret& ret)
     return text;
 }
 
-TEST(ProtoBasicPrice, SuccessReplyCarriesEveryBodyKeySortedWithIntegersAsStrings)
-{
+TEST(ProtoBasicPrice, SuccessReplyCarriesEveryBodyKeySortedWithIntegersAsStrings) {
     BasicPrice_Ret ret = FilledReply();
-    EXPECT_EQ(Written(ret),
-              R"({"ErrCode":"0","ErrDesc":"","Protocol":"1001","RetData":{"Close":"351000","CurPrice":"351000",)"
-              R"("High":"352000","LastClose":"348000","LotSize":"100","Low":"349000","Market":"1",)"
-              R"("Open":"350000","PriceSpread":"200","StockCode":"00700","Time":"1500000000",)"
-              R"("Turnover":"4321098765432","Volume":"12345678901"},"Version":"1"})"
-              "\r\n\r\n");
+    EXPECT_EQ(
+        Written(ret),
+        R"({"ErrCode":"0","ErrDesc":"","Protocol":"1001","RetData":{"Close":"351000","CurPrice":"351000",)"
+        R"("High":"352000","LastClose":"348000","LotSize":"100","Low":"349000","Market":"1",)"
+        R"("Open":"350000","PriceSpread":"200","StockCode":"00700","Time":"1500000000",)"
+        R"("Turnover":"4321098765432","Volume":"12345678901"},"Version":"1"})"
+        "\r\n\r\n");
 }
 
-TEST(ProtoBasicPrice, ErrorReplyIsTheHeaderAlone)
-{
+TEST(ProtoBasicPrice, ErrorReplyIsTheHeaderAlone) {
     BasicPrice_Ret ret = FilledReply();
     ret.ErrCode = 404;
     ret.ErrDesc = "参数错误！";
@@ -61,8 +56,7 @@ TEST(ProtoBasicPrice, ErrorReplyIsTheHeaderAlone)
 }
 
 // The reply the request intake sends for a protocol number outside the served ranges.
-std::string IntakeReplyFor(const std::string& line)
-{
+std::string IntakeReplyFor(const std::string& line) {
     Json::Value request;
     EXPECT_TRUE(CProtoParseBase::ParseJsonText(line.data(), static_cast<int>(line.size()), request));
     BasicPrice_Ret ret;
@@ -72,14 +66,16 @@ std::string IntakeReplyFor(const std::string& line)
     return Written(ret);
 }
 
-TEST(ProtoBasicPrice, WritesTheIntakeRefusalWithTheNumberRead)
-{
-    const std::string desc = "\xE5\x8D\x8F\xE8\xAE\xAE\xE5\x91\xBD\xE4\xBB\xA4\xE5\x8F\xB7\xE9\x94\x99\xE8\xAF\xAF";
+TEST(ProtoBasicPrice, WritesTheIntakeRefusalWithTheNumberRead) {
+    const std::string desc =
+        "\xE5\x8D\x8F\xE8\xAE\xAE\xE5\x91\xBD\xE4\xBB\xA4\xE5\x8F\xB7\xE9\x94\x99\xE8\xAF\xAF";
     const struct {
         const char* line;
         const char* protocol;
     } cases[] = {
-        {R"({"Version":"1","Protocol":"5000","ReqParam":{}})" "\r\n", "5000"},
+        {R"({"Version":"1","Protocol":"5000","ReqParam":{}})"
+         "\r\n",
+         "5000"},
         {R"({"Version":"1","Protocol":"1000"})", "1000"},
         {R"({"Version":"1","Protocol":"-3"})", "-3"},
         {R"({"Version":"1","Protocol":1001})", "0"},
@@ -91,8 +87,7 @@ TEST(ProtoBasicPrice, WritesTheIntakeRefusalWithTheNumberRead)
             << c.line;
 }
 
-TEST(ProtoBasicPrice, ReplyReadsBackOnlyWithItsBodyWhenErrCodeIsZero)
-{
+TEST(ProtoBasicPrice, ReplyReadsBackOnlyWithItsBodyWhenErrCodeIsZero) {
     BasicPrice_Ret written = FilledReply();
     const std::string text = Written(written);
     BasicPrice_Ret read;
@@ -106,7 +101,8 @@ TEST(ProtoBasicPrice, ReplyReadsBackOnlyWithItsBodyWhenErrCodeIsZero)
     BasicPrice_Ret missing;
     CProtoBasicPrice missing_codec(nullptr, &missing);
     EXPECT_FALSE(missing_codec.ParseRetJson(ParseText(R"({"Version":"1","Protocol":"1001","ErrCode":"0"})")));
-    EXPECT_TRUE(missing_codec.ParseRetJson(ParseText(R"({"Version":"1","Protocol":"1001","ErrCode":"404"})")));
+    EXPECT_TRUE(
+        missing_codec.ParseRetJson(ParseText(R"({"Version":"1","Protocol":"1001","ErrCode":"404"})")));
     EXPECT_FALSE(missing_codec.ParseRetJson(ParseText(
         R"({"Version":"1","Protocol":"1001","ErrCode":"0","RetData":{"High":"1","Open":"2","Low":"3"}})")));
     EXPECT_EQ(missing.Low, 3);
@@ -118,8 +114,7 @@ struct RequestCase {
     const char* code;
 };
 
-TEST(ProtoBasicPrice, RequestReadingStopsAtTheFirstBadRequiredField)
-{
+TEST(ProtoBasicPrice, RequestReadingStopsAtTheFirstBadRequiredField) {
     const RequestCase cases[] = {
         {R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})", 1, "00700"},
         {R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":1,"StockCode":"00700"}})", 0, "prev"},
@@ -141,16 +136,15 @@ TEST(ProtoBasicPrice, RequestReadingStopsAtTheFirstBadRequiredField)
     }
 }
 
-TEST(ProtoBasicPrice, RequestWithABadHeadFailsAndLeavesTheBodyUnread)
-{
+TEST(ProtoBasicPrice, RequestWithABadHeadFailsAndLeavesTheBodyUnread) {
     BasicPrice_Req req;
     CProtoBasicPrice codec(&req);
-    EXPECT_FALSE(codec.ParseReqJson(ParseText(R"({"Version":1,"Protocol":"1001","ReqParam":{"Market":"1"}})")));
+    EXPECT_FALSE(
+        codec.ParseReqJson(ParseText(R"({"Version":1,"Protocol":"1001","ReqParam":{"Market":"1"}})")));
     EXPECT_EQ(req.Market, 0);
 }
 
-TEST(ProtoBasicPrice, OperationsWithoutTheirRecordFail)
-{
+TEST(ProtoBasicPrice, OperationsWithoutTheirRecordFail) {
     CProtoBasicPrice codec;
     Json::Value root;
     EXPECT_FALSE(codec.ParseReqJson(ParseText(R"({"Version":"1","Protocol":"1001"})")));
@@ -160,8 +154,7 @@ TEST(ProtoBasicPrice, OperationsWithoutTheirRecordFail)
     EXPECT_TRUE(root.isNull());
 }
 
-TEST(ProtoBasicPrice, RequestWritesItsBodyUnderReqParam)
-{
+TEST(ProtoBasicPrice, RequestWritesItsBodyUnderReqParam) {
     BasicPrice_Req req;
     req.Protocol = 1001;
     req.Market = 3;
@@ -169,21 +162,21 @@ TEST(ProtoBasicPrice, RequestWritesItsBodyUnderReqParam)
     CProtoBasicPrice codec(&req);
     Json::Value root;
     ASSERT_TRUE(codec.MakeReqJson(root));
-    EXPECT_EQ(CompactText(root), R"({"Protocol":"1001","ReqParam":{"Market":"3","StockCode":"600000"},"Version":"1"})");
+    EXPECT_EQ(CompactText(root),
+              R"({"Protocol":"1001","ReqParam":{"Market":"3","StockCode":"600000"},"Version":"1"})");
     EXPECT_FALSE(codec.MakeReqJson(root));
 }
 
-TEST(ProtoBasicPrice, BodyFieldsComeInTableOrder)
-{
+TEST(ProtoBasicPrice, BodyFieldsComeInTableOrder) {
     BasicPrice_Ret ret;
     CProtoBasicPrice codec(nullptr, &ret);
     ProtoFieldList fields;
     codec.GetRetBodyFields(fields, ret);
-    const char* const order[] = {"High",      "Open",     "Low",    "Close",     "Volume", "Turnover",   "LastClose",
-                                 "CurPrice",  "Market",   "StockCode", "Time",   "LotSize", "PriceSpread"};
+    const char* const order[] = {"High",     "Open",      "Low",        "Close",  "Volume",
+                                 "Turnover", "LastClose", "CurPrice",   "Market", "StockCode",
+                                 "Time",     "LotSize",   "PriceSpread"};
     ASSERT_EQ(fields.size(), std::size(order));
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        EXPECT_STREQ(fields[i].strKey, order[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_STREQ(fields[i].strKey, order[i]);
     EXPECT_EQ(fields[4].nType, FLD_INT64);
     EXPECT_EQ(fields[4].pMember, &ret.Volume);
 }

@@ -1,10 +1,9 @@
-#include "selvane/codecs/ProtoParseBase.h"
-
-#include "JsonTestText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "JsonTestText.h"
+#include "selvane/codecs/ProtoParseBase.h"
 
 namespace {
 
@@ -13,8 +12,7 @@ struct TextCase {
     bool parses;
 };
 
-TEST(ProtoParseBaseText, ParsesOneValueAndIgnoresWhatFollows)
-{
+TEST(ProtoParseBaseText, ParsesOneValueAndIgnoresWhatFollows) {
     const TextCase cases[] = {
         {"{}", true},
         {"{}\r\n", true},
@@ -39,20 +37,19 @@ TEST(ProtoParseBaseText, ParsesOneValueAndIgnoresWhatFollows)
     };
     for (const TextCase& c : cases) {
         Json::Value root;
-        EXPECT_EQ(CProtoParseBase::ParseJsonText(c.text.data(), static_cast<int>(c.text.size()), root), c.parses)
+        EXPECT_EQ(CProtoParseBase::ParseJsonText(c.text.data(), static_cast<int>(c.text.size()), root),
+                  c.parses)
             << c.text.substr(0, 40);
     }
 }
 
-TEST(ProtoParseBaseText, TrailingTextAfterTheValueIsNotRead)
-{
+TEST(ProtoParseBaseText, TrailingTextAfterTheValueIsNotRead) {
     const Json::Value root = ParseText(R"({"a":"1"}{"b":"2"})");
     EXPECT_TRUE(root.isMember("a"));
     EXPECT_FALSE(root.isMember("b"));
 }
 
-TEST(ProtoParseBaseText, RefusesNullTextAndNegativeLength)
-{
+TEST(ProtoParseBaseText, RefusesNullTextAndNegativeLength) {
     Json::Value root;
     EXPECT_FALSE(CProtoParseBase::ParseJsonText(nullptr, 5, root));
     EXPECT_FALSE(CProtoParseBase::ParseJsonText("{}", -1, root));
@@ -60,8 +57,7 @@ TEST(ProtoParseBaseText, RefusesNullTextAndNegativeLength)
     EXPECT_FALSE(CProtoParseBase::ParseJsonText("{}", 1, root));
 }
 
-TEST(ProtoParseBaseText, WritesCompactSortedRawUtf8EndedByOneTerminator)
-{
+TEST(ProtoParseBaseText, WritesCompactSortedRawUtf8EndedByOneTerminator) {
     Json::Value root;
     root["b"] = "参数";
     root["a"] = Json::Value(Json::arrayValue);
@@ -77,8 +73,7 @@ TEST(ProtoParseBaseText, WritesCompactSortedRawUtf8EndedByOneTerminator)
     EXPECT_EQ(text, "\"\\u0001\"\r\n\r\n");
 }
 
-TEST(ProtoParseBaseText, SerializingAgainReusesNothingOfThePreviousText)
-{
+TEST(ProtoParseBaseText, SerializingAgainReusesNothingOfThePreviousText) {
     std::string text = "left over";
     Json::Value root;
     root["k"] = "v";
@@ -87,22 +82,26 @@ TEST(ProtoParseBaseText, SerializingAgainReusesNothingOfThePreviousText)
     EXPECT_EQ(text, "{\"k\":\"v\"}\r\n\r\n");
 }
 
-TEST(ProtoParseBaseHead, ProtocolNumberComesOnlyFromAString)
-{
+TEST(ProtoParseBaseHead, ProtocolNumberComesOnlyFromAString) {
     const struct {
         const char* text;
         int protocol;
     } cases[] = {
-        {R"({"Protocol":"1001"})", 1001},     {R"({"Protocol":" 6003x"})", 6003}, {R"({"Protocol":1001})", 0},
-        {R"({"Protocol":null})", 0},          {R"({"protocol":"1001"})", 0},     {R"({"Protocol":"-5"})", -5},
-        {R"({"Protocol":"99999999999"})", 2147483647}, {R"(["Protocol"])", 0},   {R"("Protocol")", 0},
+        {R"({"Protocol":"1001"})", 1001},
+        {R"({"Protocol":" 6003x"})", 6003},
+        {R"({"Protocol":1001})", 0},
+        {R"({"Protocol":null})", 0},
+        {R"({"protocol":"1001"})", 0},
+        {R"({"Protocol":"-5"})", -5},
+        {R"({"Protocol":"99999999999"})", 2147483647},
+        {R"(["Protocol"])", 0},
+        {R"("Protocol")", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CProtoParseBase::GetProtocolID(ParseText(c.text)), c.protocol) << c.text;
 }
 
-TEST(ProtoParseBaseHead, RequestHeadNeedsVersionAndProtocolAsStrings)
-{
+TEST(ProtoParseBaseHead, RequestHeadNeedsVersionAndProtocolAsStrings) {
     const struct {
         const char* text;
         bool read;
@@ -131,16 +130,15 @@ TEST(ProtoParseBaseHead, RequestHeadNeedsVersionAndProtocolAsStrings)
     }
 }
 
-TEST(ProtoParseBaseHead, ReplyHeadTreatsErrDescAsOptional)
-{
+TEST(ProtoParseBaseHead, ReplyHeadTreatsErrDescAsOptional) {
     ProtoHead head;
-    EXPECT_TRUE(CProtoParseBase::ParseRetHead(ParseText(R"({"Version":"1","Protocol":"1001","ErrCode":"-1"})"), head));
+    EXPECT_TRUE(CProtoParseBase::ParseRetHead(
+        ParseText(R"({"Version":"1","Protocol":"1001","ErrCode":"-1"})"), head));
     EXPECT_EQ(head.ErrCode, -1);
     EXPECT_FALSE(CProtoParseBase::ParseRetHead(ParseText(R"({"Version":"1","Protocol":"1001"})"), head));
 }
 
-TEST(ProtoParseBaseHead, WritesHeadersWithEveryIntegerAsAString)
-{
+TEST(ProtoParseBaseHead, WritesHeadersWithEveryIntegerAsAString) {
     ProtoHead head;
     head.Protocol = 1001;
     head.ErrCode = -1;
@@ -154,8 +152,7 @@ TEST(ProtoParseBaseHead, WritesHeadersWithEveryIntegerAsAString)
     EXPECT_FALSE(CProtoParseBase::MakeRetHead(array, head));
 }
 
-TEST(ProtoParseBaseFields, DescriptorsAreMadeOnlyForAMemberAndAKnownType)
-{
+TEST(ProtoParseBaseFields, DescriptorsAreMadeOnlyForAMemberAndAKnownType) {
     ProtoFieldList fields;
     int member = 0;
     CProtoParseBase::AddFieldDesc(fields, kProtoRequired, FLD_INT32, nullptr, "a");
@@ -167,8 +164,7 @@ TEST(ProtoParseBaseFields, DescriptorsAreMadeOnlyForAMemberAndAKnownType)
     EXPECT_EQ(fields[0].nOptional, kProtoOptional);
 }
 
-TEST(ProtoParseBaseFields, ObjectAndArrayDescriptorsFailInTheFieldTable)
-{
+TEST(ProtoParseBaseFields, ObjectAndArrayDescriptorsFailInTheFieldTable) {
     int value = 0;
     const Json::Value object = ParseText(R"({"a":{},"b":[]})");
     const ProtoFieldDesc object_field{kProtoRequired, FLD_OBJECT, &value, "a"};

@@ -1,13 +1,12 @@
 // Intraday data, K-lines, history K-lines and K-lines at time points.
-#include "codecs_quote/CodecCase.h"
+#include <set>
+#include <utility>
 
+#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/ProtoHisKLPoints.h"
 #include "selvane/codecs/ProtoHistoryKL.h"
 #include "selvane/codecs/ProtoKLData.h"
 #include "selvane/codecs/ProtoRTData.h"
-
-#include <set>
-#include <utility>
 
 namespace {
 
@@ -28,7 +27,8 @@ const ReadCase kRequests[] = {
     {"KLData_without_RehabType_reads_nothing_else", ReadRequest<CProtoKLData, KLData_Req>,
      R"({"Version":"1","Protocol":"1011","ReqParam":{"RehabType":"9","KLType":"9","Market":"9","Num":"9",)"
      R"("StockCode":"pre"}})",
-     R"({"Version":"1","Protocol":"1011","ReqParam":{"KLType":"2","Market":"1","Num":"10","StockCode":"00700"}})", true,
+     R"({"Version":"1","Protocol":"1011","ReqParam":{"KLType":"2","Market":"1","Num":"10","StockCode":"00700"}})",
+     true,
      R"({"Protocol":"1011","ReqParam":{"KLType":"9","Market":"9","Num":"9","RehabType":"0","StockCode":"pre"},)"
      R"("Version":"1"})"},
     {"HistoryKL_full", ReadRequest<CProtoHistoryKL, HistoryKL_Req>, nullptr,
@@ -87,8 +87,7 @@ const ReadCase kRequests[] = {
      R"("StockArr":null,"TimePoints":"2017-06-01"},"Version":"1"})"},
 };
 
-RTData_Ret RTReply()
-{
+RTData_Ret RTReply() {
     RTData_Ret ret;
     ret.Protocol = 1010;
     ret.Num = 1;
@@ -107,8 +106,7 @@ RTData_Ret RTReply()
     return ret;
 }
 
-KLData_Ret KLReply()
-{
+KLData_Ret KLReply() {
     KLData_Ret ret;
     ret.Protocol = 1011;
     ret.RehabType = 1;
@@ -130,8 +128,7 @@ KLData_Ret KLReply()
     return ret;
 }
 
-HistoryKL_HistoryKLArrItem HistoryItem()
-{
+HistoryKL_HistoryKLArrItem HistoryItem() {
     HistoryKL_HistoryKLArrItem item;
     item.Time = L"2017-06-01";
     item.Open = 5000000002;
@@ -146,8 +143,7 @@ HistoryKL_HistoryKLArrItem HistoryItem()
     return item;
 }
 
-HistoryKL_Ret HistoryReply()
-{
+HistoryKL_Ret HistoryReply() {
     HistoryKL_Ret ret;
     ret.Protocol = 1024;
     ret.RehabType = 1;
@@ -164,15 +160,13 @@ HistoryKL_Ret HistoryReply()
     return ret;
 }
 
-std::string WriteHistory(HistoryKL_Ret& ret, std::set<int> wanted)
-{
+std::string WriteHistory(HistoryKL_Ret& ret, std::set<int> wanted) {
     CProtoHistoryKL codec;
     codec.SetNeedKLData(std::move(wanted));
     return WriteReply(ret, codec);
 }
 
-HisKLPoints_Ret PointsReply()
-{
+HisKLPoints_Ret PointsReply() {
     HisKLPoints_Ret ret;
     ret.Protocol = 1038;
     ret.Cookie = 7;
@@ -213,8 +207,7 @@ HisKLPoints_Ret PointsReply()
     return ret;
 }
 
-std::string WritePoints(HisKLPoints_Ret& ret, std::set<int> wanted)
-{
+std::string WritePoints(HisKLPoints_Ret& ret, std::set<int> wanted) {
     CProtoHisKLPoints codec;
     codec.SetNeedKLData(std::move(wanted));
     return WriteReply(ret, codec);
@@ -356,8 +349,7 @@ const WriteCase kReplies[] = {
      R"({"Market":"1","StockCode":"00005"}],"StockHistoryKLArr":null,"TimePoints":"2017-06-01"},"Version":"1"})"},
 };
 
-CodecOutcome ReadHistoryWanting(std::set<int> wanted, const char* json)
-{
+CodecOutcome ReadHistoryWanting(std::set<int> wanted, const char* json) {
     CProtoHistoryKL codec;
     codec.SetNeedKLData(std::move(wanted));
     return ReadAndEcho<CProtoHistoryKL, HistoryKL_Ret, false>(codec, nullptr, json);

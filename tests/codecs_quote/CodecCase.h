@@ -2,13 +2,13 @@
 // Runs quote codecs from JSON text to JSON text, so that every test row is an input and the exact bytes
 // expected back. A request or reply is read and then written again from the record it was read into; the
 // written text shows every member the reader set, zeroed or left alone.
-#include "selvane/codecs/ProtoParseBase.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ostream>
 #include <string>
+
+#include "selvane/codecs/ProtoParseBase.h"
 
 // The wire text of root without its "\r\n\r\n"; marks a missing terminator.
 std::string WireBody(const Json::Value& root);
@@ -23,8 +23,7 @@ bool ReadRoot(CProtoParseBase& codec, bool bReq, const char* json);
 // Reads json into a record and writes the record back with the same codec. A prefill, when given, is read
 // first, to show which members a failed or partial read leaves alone.
 template <class Codec, class Record, bool bReq>
-CodecOutcome ReadAndEcho(Codec& codec, const char* prefill, const char* json)
-{
+CodecOutcome ReadAndEcho(Codec& codec, const char* prefill, const char* json) {
     Record record;
     (bReq ? codec.m_pReq : codec.m_pRet) = &record;
     if (prefill != nullptr) {
@@ -39,23 +38,20 @@ CodecOutcome ReadAndEcho(Codec& codec, const char* prefill, const char* json)
 }
 
 template <class Codec, class Req>
-CodecOutcome ReadRequest(const char* prefill, const char* json)
-{
+CodecOutcome ReadRequest(const char* prefill, const char* json) {
     Codec codec;
     return ReadAndEcho<Codec, Req, true>(codec, prefill, json);
 }
 
 template <class Codec, class Ret>
-CodecOutcome ReadReply(const char* prefill, const char* json)
-{
+CodecOutcome ReadReply(const char* prefill, const char* json) {
     Codec codec;
     return ReadAndEcho<Codec, Ret, false>(codec, prefill, json);
 }
 
 // The reply written the way the handlers and push senders write it: MakeRetJson on a fresh root.
 template <class Codec, class Ret>
-std::string WriteReply(Ret& ret, Codec codec = Codec())
-{
+std::string WriteReply(Ret& ret, Codec codec = Codec()) {
     codec.m_pRet = &ret;
     Json::Value root;
     return codec.MakeRetJson(root) ? WireBody(root) : "<write failed>";
@@ -63,8 +59,7 @@ std::string WriteReply(Ret& ret, Codec codec = Codec())
 
 // A push written the way the flat push senders write it: MakeRetHead, then the codec's MakeRetBody.
 template <class Codec, class Ret>
-std::string WritePush(Ret& ret)
-{
+std::string WritePush(Ret& ret) {
     Codec codec(nullptr, &ret);
     Json::Value root;
     const bool written = CProtoParseBase::MakeRetHead(root, ret) && codec.MakeRetBody(root, ret);

@@ -1,6 +1,5 @@
 // Trading days, stock lists, ex-right data, plates, broker queues, global state, user switch and suspensions.
 #include "codecs_quote/CodecCase.h"
-
 #include "selvane/codecs/ProtoBrokerQueue.h"
 #include "selvane/codecs/ProtoExRightInfo.h"
 #include "selvane/codecs/ProtoGlobalState.h"
@@ -31,7 +30,8 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1014","ReqParam":{"Market":"1","StockType":3}})", false,
      R"({"Protocol":"1014","ReqParam":{"Market":"1","StockType":"0"},"Version":"1"})"},
     {"ExRightInfo_null_element_is_an_item", ReadRequest<CProtoExRightInfo, ExRightInfo_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},null]}})", true,
+     R"({"Version":"1","Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},null]}})",
+     true,
      R"({"Protocol":"1025","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0",)"
      R"("StockCode":""}]},"Version":"1"})"},
     {"ExRightInfo_text_StockArr_fails", ReadRequest<CProtoExRightInfo, ExRightInfo_Req>, nullptr,
@@ -92,8 +92,7 @@ const ReadCase kRequests[] = {
      R"("start_date":""},"Version":"1"})"},
 };
 
-TradeDate_Ret DaysReply()
-{
+TradeDate_Ret DaysReply() {
     TradeDate_Ret ret;
     ret.Protocol = 1013;
     ret.Market = 1;
@@ -103,8 +102,7 @@ TradeDate_Ret DaysReply()
     return ret;
 }
 
-StockList_BasicInfoArrItem ListedStock()
-{
+StockList_BasicInfoArrItem ListedStock() {
     StockList_BasicInfoArrItem item;
     item.StockID = 5000000001;
     item.LotSize = 100;
@@ -120,8 +118,7 @@ StockList_BasicInfoArrItem ListedStock()
     return item;
 }
 
-ExRightInfo_ExRightInfoArrItem ExRightItem()
-{
+ExRightInfo_ExRightInfoArrItem ExRightItem() {
     ExRightInfo_ExRightInfoArrItem item;
     item.StockCode = "00700";
     item.Market = 1;
@@ -141,8 +138,7 @@ ExRightInfo_ExRightInfoArrItem ExRightItem()
     return item;
 }
 
-BrokerQueue_Ret BrokerReply(int protocol)
-{
+BrokerQueue_Ret BrokerReply(int protocol) {
     BrokerQueue_Ret ret;
     ret.Protocol = protocol;
     ret.Market = 1;
@@ -155,8 +151,7 @@ BrokerQueue_Ret BrokerReply(int protocol)
     return ret;
 }
 
-Suspend_Ret SuspendReply()
-{
+Suspend_Ret SuspendReply() {
     Suspend_Ret ret;
     ret.Protocol = 1039;
     ret.Cookie = 7;
@@ -432,7 +427,8 @@ const ReadCase kReplyReads[] = {
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1027","RetData":{"Market":"1","PlateSubIDsArr":[{"LotSize":"100",)"
      R"("Market":"1","OwnerMarketType":"0","OwnerStockCode":"","StockChildType":"0","StockCode":"00700",)"
      R"("StockName":"n","StockType":"3"}],"StockCode":"BK1"},"Version":"1"})"},
-    {"BrokerQueue_reply_both_sides", ReadReply<CProtoBrokerQueue, BrokerQueue_Ret>, nullptr, kTwoAsksThreeBids, true,
+    {"BrokerQueue_reply_both_sides", ReadReply<CProtoBrokerQueue, BrokerQueue_Ret>, nullptr,
+     kTwoAsksThreeBids, true,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1028","RetData":{"BrokerAskArr":[{"BrokerID":"1","BrokerName":"a",)"
      R"("BrokerPos":"1"},{"BrokerID":"2","BrokerName":"b","BrokerPos":"2"}],"BrokerBidArr":[{"BrokerID":"3",)"
      R"("BrokerName":"c","BrokerPos":"1"},{"BrokerID":"4","BrokerName":"d","BrokerPos":"2"},{"BrokerID":"5",)"
@@ -443,7 +439,8 @@ const ReadCase kReplyReads[] = {
      false,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"1028","RetData":{"BrokerAskArr":null,"BrokerBidArr":null,"Market":"1",)"
      R"("StockCode":"00700"},"Version":"1"})"},
-    {"BrokerQueue_reply_failed_ask_fails_despite_bids", ReadReply<CProtoBrokerQueue, BrokerQueue_Ret>, nullptr,
+    {"BrokerQueue_reply_failed_ask_fails_despite_bids", ReadReply<CProtoBrokerQueue, BrokerQueue_Ret>,
+     nullptr,
      R"({"Version":"1","Protocol":"1028","ErrCode":"0","RetData":{"Market":"1","StockCode":"00700",)"
      R"("BrokerAskArr":[{"BrokerID":1,"BrokerName":"a","BrokerPos":"1"}],)"
      R"("BrokerBidArr":[{"BrokerID":"3","BrokerName":"c","BrokerPos":"1"}]}})",
@@ -467,13 +464,13 @@ INSTANTIATE_TEST_SUITE_P(MarketInfoReplies, CodecWriteTest, ::testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(MarketInfoReplyReads, CodecReadTest, ::testing::ValuesIn(kReplyReads), ReadCaseName);
 
 // A flat error reply counts as read without its body, even when one is there.
-TEST(SwitchUserReply, ErrorReplyLeavesTheBodyUnread)
-{
+TEST(SwitchUserReply, ErrorReplyLeavesTheBodyUnread) {
     SwitchUser_Ret ret;
     ret.Cookie = 9;
     CProtoSwitchUser codec(nullptr, &ret);
-    EXPECT_TRUE(ReadRoot(codec, false,
-                         R"({"Version":"1","Protocol":"1037","ErrCode":"400","ErrDesc":"e","RetData":{"Cookie":"7"}})"));
+    EXPECT_TRUE(ReadRoot(
+        codec, false,
+        R"({"Version":"1","Protocol":"1037","ErrCode":"400","ErrDesc":"e","RetData":{"Cookie":"7"}})"));
     EXPECT_EQ(ret.ErrCode, 400);
     EXPECT_EQ(ret.ErrDesc, "e");
     EXPECT_EQ(ret.Cookie, 9);

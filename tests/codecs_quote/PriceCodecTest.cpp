@@ -1,7 +1,6 @@
 // Order-book levels, ticks, snapshots and batch basic prices: requests read from client text, replies written
 // byte for byte, and replies read back.
 #include "codecs_quote/CodecCase.h"
-
 #include "selvane/codecs/ProtoBatchBasic.h"
 #include "selvane/codecs/ProtoGearPrice.h"
 #include "selvane/codecs/ProtoSnapshot.h"
@@ -22,7 +21,8 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"5","Market":null,"StockCode":"00700"}})", true,
      R"({"Protocol":"1002","ReqParam":{"Market":"0","Num":"5","StockCode":"pre"},"Version":"1"})"},
     {"Gear_integer_texts", ReadRequest<CProtoGearPrice, GearPrice_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"3000000000","Market":" +7x","StockCode":true}})", true,
+     R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"3000000000","Market":" +7x","StockCode":true}})",
+     true,
      R"({"Protocol":"1002","ReqParam":{"Market":"7","Num":"2147483647","StockCode":"true"},"Version":"1"})"},
     {"Gear_without_ReqParam_keeps_members", ReadRequest<CProtoGearPrice, GearPrice_Req>,
      R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"9","Market":"9","StockCode":"pre"}})",
@@ -58,7 +58,8 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1012","ReqParam":"Market"})", false,
      R"({"Protocol":"1012","ReqParam":{"Market":"0","Num":"0","Sequence":"0","StockCode":""},"Version":"1"})"},
     {"Snapshot_null_element_is_an_item_at_defaults", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[null,{"Market":"1","StockCode":"00700"}]}})", true,
+     R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[null,{"Market":"1","StockCode":"00700"}]}})",
+     true,
      R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"0","StockCode":""},{"Market":"1",)"
      R"("StockCode":"00700"}]},"Version":"1"})"},
     {"Snapshot_without_StockArr_reads_empty", ReadRequest<CProtoSnapshot, Snapshot_Req>,
@@ -69,7 +70,8 @@ const ReadCase kRequests[] = {
      R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":{"Market":"1","StockCode":"00700"}}})", false,
      R"({"Protocol":"1015","ReqParam":{"StockArr":null},"Version":"1"})"},
     {"Snapshot_number_element_fails", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},7]}})", false,
+     R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},7]}})",
+     false,
      R"({"Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"0",)"
      R"("StockCode":""}]},"Version":"1"})"},
     {"Snapshot_element_without_StockCode_fails", ReadRequest<CProtoSnapshot, Snapshot_Req>, nullptr,
@@ -83,8 +85,8 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"2",)"
      R"("StockCode":"AAPL"}]},"Version":"1"})"},
     {"Batch_null_element_is_skipped", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[null,{"Market":"2","StockCode":"AAPL"}]}})", true,
-     R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
+     R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[null,{"Market":"2","StockCode":"AAPL"}]}})",
+     true, R"({"Protocol":"1023","ReqParam":{"ReqArr":[{"Market":"2","StockCode":"AAPL"}]},"Version":"1"})"},
     {"Batch_first_element_without_Market_ends_list", ReadRequest<CProtoBatchBasic, BatchBasic_Req>, nullptr,
      R"({"Version":"1","Protocol":"1023","ReqParam":{"ReqArr":[{"StockCode":"00700"},{"Market":"2",)"
      R"("StockCode":"AAPL"}]}})",
@@ -103,8 +105,7 @@ const ReadCase kRequests[] = {
      R"("StockCode":"AAPL"}]},"Version":"1"})"},
 };
 
-GearPrice_Ret GearReply(std::int64_t errCode)
-{
+GearPrice_Ret GearReply(std::int64_t errCode) {
     GearPrice_Ret ret;
     ret.Protocol = 1002;
     ret.ErrCode = errCode;
@@ -124,8 +125,7 @@ GearPrice_Ret GearReply(std::int64_t errCode)
     return ret;
 }
 
-TickerPrice_Ret TickerReply()
-{
+TickerPrice_Ret TickerReply() {
     TickerPrice_Ret ret;
     ret.Protocol = 1012;
     ret.Market = 1;
@@ -142,8 +142,7 @@ TickerPrice_Ret TickerReply()
     return ret;
 }
 
-Snapshot_SnapshotArrItem FullSnapshotItem()
-{
+Snapshot_SnapshotArrItem FullSnapshotItem() {
     Snapshot_SnapshotArrItem item;
     item.StockID = 5000000001;
     item.StockCode = "s2";
@@ -195,8 +194,7 @@ Snapshot_SnapshotArrItem FullSnapshotItem()
     return item;
 }
 
-BatchBasic_SubSnapshotArrItem BatchItem()
-{
+BatchBasic_SubSnapshotArrItem BatchItem() {
     BatchBasic_SubSnapshotArrItem item;
     item.Market = 1;
     item.StockCode = "00700";

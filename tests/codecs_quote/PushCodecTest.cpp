@@ -1,6 +1,5 @@
 // Quote pushes, written the way their senders write them, and the request forms of the push codecs.
 #include "codecs_quote/CodecCase.h"
-
 #include "selvane/codecs/ProtoPushBatchBasic.h"
 #include "selvane/codecs/ProtoPushGearPrice.h"
 #include "selvane/codecs/ProtoPushHeartBeat.h"
@@ -10,8 +9,7 @@
 
 namespace {
 
-PushBatchBasic_Ret BatchPush()
-{
+PushBatchBasic_Ret BatchPush() {
     PushBatchBasic_Ret ret;
     ret.Protocol = 1030;
     PushBatchBasic_SubSnapshotArrItem item;
@@ -35,8 +33,7 @@ PushBatchBasic_Ret BatchPush()
     return ret;
 }
 
-PushGearPrice_Ret GearPush()
-{
+PushGearPrice_Ret GearPush() {
     PushGearPrice_Ret ret;
     ret.Protocol = 1031;
     ret.Market = 1;
@@ -52,8 +49,7 @@ PushGearPrice_Ret GearPush()
     return ret;
 }
 
-PushKLData_Ret KLinePush()
-{
+PushKLData_Ret KLinePush() {
     PushKLData_Ret ret;
     ret.Protocol = 1032;
     ret.RehabType = 0;
@@ -74,8 +70,7 @@ PushKLData_Ret KLinePush()
     return ret;
 }
 
-PushTickerPrice_Ret TickPush()
-{
+PushTickerPrice_Ret TickPush() {
     PushTickerPrice_Ret ret;
     ret.Protocol = 1033;
     ret.Market = 2;
@@ -92,8 +87,7 @@ PushTickerPrice_Ret TickPush()
     return ret;
 }
 
-PushRTData_Ret MinutePush()
-{
+PushRTData_Ret MinutePush() {
     PushRTData_Ret ret;
     ret.Protocol = 1034;
     ret.Num = 1;

@@ -1,6 +1,5 @@
 // Subscribe, unsubscribe, the subscription list and push registration.
 #include "codecs_quote/CodecCase.h"
-
 #include "selvane/codecs/ProtoPushStockData.h"
 #include "selvane/codecs/ProtoQueryStockSub.h"
 #include "selvane/codecs/ProtoStockSub.h"
@@ -10,14 +9,17 @@ namespace {
 
 const ReadCase kRequests[] = {
     {"StockSub_full", ReadRequest<CProtoStockSub, StockSub_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1005","ReqParam":{"StockSubType":"1","Market":"1","StockCode":"00700"}})", true,
+     R"({"Version":"1","Protocol":"1005","ReqParam":{"StockSubType":"1","Market":"1","StockCode":"00700"}})",
+     true,
      R"({"Protocol":"1005","ReqParam":{"Market":"1","StockCode":"00700","StockSubType":"1"},"Version":"1"})"},
     {"StockSub_number_kind_stops", ReadRequest<CProtoStockSub, StockSub_Req>,
      R"({"Version":"1","Protocol":"1005","ReqParam":{"StockSubType":"9","Market":"9","StockCode":"pre"}})",
-     R"({"Version":"1","Protocol":"1005","ReqParam":{"StockSubType":1,"Market":"1","StockCode":"00700"}})", true,
+     R"({"Version":"1","Protocol":"1005","ReqParam":{"StockSubType":1,"Market":"1","StockCode":"00700"}})",
+     true,
      R"({"Protocol":"1005","ReqParam":{"Market":"9","StockCode":"pre","StockSubType":"0"},"Version":"1"})"},
     {"StockUnSub_full", ReadRequest<CProtoStockUnSub, StockUnSub_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1006","ReqParam":{"StockSubType":"14","Market":"2","StockCode":"AAPL"}})", true,
+     R"({"Version":"1","Protocol":"1006","ReqParam":{"StockSubType":"14","Market":"2","StockCode":"AAPL"}})",
+     true,
      R"({"Protocol":"1006","ReqParam":{"Market":"2","StockCode":"AAPL","StockSubType":"14"},"Version":"1"})"},
     {"StockUnSub_missing_kind_stops", ReadRequest<CProtoStockUnSub, StockUnSub_Req>,
      R"({"Version":"1","Protocol":"1006","ReqParam":{"StockSubType":"9","Market":"9","StockCode":"pre"}})",
@@ -41,7 +43,8 @@ const ReadCase kRequests[] = {
      R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"1"},)"
      R"("Version":"1"})"},
     {"PushStockData_without_UnPush", ReadRequest<CProtoPushStockData, PushStockData_Req>, nullptr,
-     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","StockCode":"00700"}})", true,
+     R"({"Version":"1","Protocol":"1008","ReqParam":{"StockPushType":"2","Market":"1","StockCode":"00700"}})",
+     true,
      R"({"Protocol":"1008","ReqParam":{"Market":"1","StockCode":"00700","StockPushType":"2","UnPush":"0"},)"
      R"("Version":"1"})"},
     {"PushStockData_number_UnPush_is_skipped", ReadRequest<CProtoPushStockData, PushStockData_Req>, nullptr,
@@ -58,8 +61,7 @@ const ReadCase kRequests[] = {
 };
 
 template <class Ret>
-Ret SubReply(int protocol, std::int64_t errCode)
-{
+Ret SubReply(int protocol, std::int64_t errCode) {
     Ret ret;
     ret.Protocol = protocol;
     ret.ErrCode = errCode;
@@ -69,8 +71,7 @@ Ret SubReply(int protocol, std::int64_t errCode)
     return ret;
 }
 
-QueryStockSub_Ret ListReply()
-{
+QueryStockSub_Ret ListReply() {
     QueryStockSub_Ret ret;
     ret.Protocol = 1007;
     QueryStockSub_SubInfoArrItem item;
@@ -163,4 +164,5 @@ const ReadCase kReplyReads[] = {
 
 INSTANTIATE_TEST_SUITE_P(SubscriptionRequests, CodecReadTest, ::testing::ValuesIn(kRequests), ReadCaseName);
 INSTANTIATE_TEST_SUITE_P(SubscriptionReplies, CodecWriteTest, ::testing::ValuesIn(kReplies), WriteCaseName);
-INSTANTIATE_TEST_SUITE_P(SubscriptionReplyReads, CodecReadTest, ::testing::ValuesIn(kReplyReads), ReadCaseName);
+INSTANTIATE_TEST_SUITE_P(SubscriptionReplyReads, CodecReadTest, ::testing::ValuesIn(kReplyReads),
+                         ReadCaseName);

@@ -1,18 +1,17 @@
 // HK query codecs (6007-6012): requests read up to the first failing required key, the account reply
 // always with its body, the list replies with their body only on success.
-#include "TradeQuerySamples.h"
+#include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "TradeQuerySamples.h"
 #include "selvane/codecs/ProtoQueryHKAccInfo.h"
 #include "selvane/codecs/ProtoQueryHKDeal.h"
 #include "selvane/codecs/ProtoQueryHKHisDeal.h"
 #include "selvane/codecs/ProtoQueryHKHisOrder.h"
 #include "selvane/codecs/ProtoQueryHKOrder.h"
 #include "selvane/codecs/ProtoQueryHKPosition.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -28,7 +27,8 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6007","ReqParam":{"EnvType":"1","Cookie":"42"}})",
      "Version=1;Protocol=6007;EnvType=1;Cookie=42;"},
     {"account without EnvType leaves the Cookie at 0", ReadRequest<CProtoQueryHKAccInfo>,
-     R"({"Version":"1","Protocol":"6007","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=6007;EnvType=0;Cookie=0;"},
+     R"({"Version":"1","Protocol":"6007","ReqParam":{"Cookie":"42"}})",
+     "Version=1;Protocol=6007;EnvType=0;Cookie=0;"},
     {"orders, every filter", ReadRequest<CProtoQueryHKOrder>,
      R"({"Version":"1","Protocol":"6008","ReqParam":{"EnvType":"1","Cookie":"42","OrderID":"22",)"
      R"("StatusFilterStr":"1,2","StockCode":"00700,00005","start_time":"09:30:00","end_time":"16:00:00"}})",
@@ -36,10 +36,12 @@ const RequestCase kRequestCases[] = {
      "start_time=09:30:00;end_time=16:00:00;"},
     {"orders with only the Cookie", ReadRequest<CProtoQueryHKOrder>,
      R"({"Version":"1","Protocol":"6008","ReqParam":{"Cookie":"42"}})",
-     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time=;"},
+     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time="
+     ";"},
     {"orders with upper-case time keys read no times", ReadRequest<CProtoQueryHKOrder>,
      R"({"Version":"1","Protocol":"6008","ReqParam":{"Cookie":"42","Start_time":"09:30:00","END_TIME":"x"}})",
-     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time=;"},
+     "Version=1;Protocol=6008;EnvType=0;Cookie=42;OrderID=0;StatusFilterStr=;StockCode=;start_time=;end_time="
+     ";"},
     {"positions, every filter", ReadRequest<CProtoQueryHKPosition>,
      R"({"Version":"1","Protocol":"6009","ReqParam":{"EnvType":"0","Cookie":"42","StockType":"3,0",)"
      R"("StockCode":"00700","PLRatioMin":"-10000","PLRatioMax":"50000"}})",
@@ -49,7 +51,8 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6009","ReqParam":{"Cookie":"42","StockCode":"00700"}})",
      "Version=1;Protocol=6009;EnvType=0;Cookie=0;StockType=;StockCode=;PLRatioMin=;PLRatioMax=;"},
     {"deals without EnvType", ReadRequest<CProtoQueryHKDeal>,
-     R"({"Version":"1","Protocol":"6010","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=6010;EnvType=0;Cookie=42;"},
+     R"({"Version":"1","Protocol":"6010","ReqParam":{"Cookie":"42"}})",
+     "Version=1;Protocol=6010;EnvType=0;Cookie=42;"},
     {"deals with a JSON number EnvType", ReadRequest<CProtoQueryHKDeal>,
      R"({"Version":"1","Protocol":"6010","ReqParam":{"EnvType":1,"Cookie":"42"}})",
      "Version=1;Protocol=6010;EnvType=0;Cookie=42;"},
@@ -64,7 +67,8 @@ const RequestCase kRequestCases[] = {
     {"history deals", ReadRequest<CProtoQueryHKHisDeal>,
      R"({"Version":"1","Protocol":"6012","ReqParam":{"EnvType":"1","Cookie":"42","StockCode":"00700",)"
      R"("start_date":"2017-07-01","end_date":"2017-07-14"}})",
-     "Version=1;Protocol=6012;EnvType=1;Cookie=42;StockCode=00700;start_date=2017-07-01;end_date=2017-07-14;"},
+     "Version=1;Protocol=6012;EnvType=1;Cookie=42;StockCode=00700;start_date=2017-07-01;end_date=2017-07-"
+     "14;"},
     {"history deals without EnvType", ReadRequest<CProtoQueryHKHisDeal>,
      R"({"Version":"1","Protocol":"6012","ReqParam":{"Cookie":"42","end_date":"2017-07-14"}})",
      "Version=1;Protocol=6012;EnvType=0;Cookie=42;StockCode=;start_date=;end_date=2017-07-14;"},
@@ -73,8 +77,7 @@ const RequestCase kRequestCases[] = {
      "Version=1;Protocol=6012;EnvType=1;Cookie=0;StockCode=;start_date=;end_date=;"},
 };
 
-TEST(HKQueryCodecs, ReadRequests)
-{
+TEST(HKQueryCodecs, ReadRequests) {
     for (const RequestCase& c : kRequestCases) {
         const RequestRead read = c.read(c.text);
         EXPECT_TRUE(read.ok) << c.name;
@@ -82,15 +85,13 @@ TEST(HKQueryCodecs, ReadRequests)
     }
 }
 
-QueryHKAccInfo_Ret Account(std::int64_t errCode)
-{
+QueryHKAccInfo_Ret Account(std::int64_t errCode) {
     QueryHKAccInfo_Ret ret;
     ret.Protocol = 6007;
     ret.ErrCode = errCode;
     ret.EnvType = 1;
     ret.Cookie = 42;
-    if (errCode != 0)
-        return ret;
+    if (errCode != 0) return ret;
     ret.Power = 1;
     ret.ZCJZ = 2;
     ret.ZQSZ = 3;
@@ -151,7 +152,8 @@ const ReplyCase kReplyCases[] = {
                  R"("HKPositionArr":[)") +
          kSamplePositionText + R"(]},"Version":"1"})"},
     {"no deals: the list is null and does not read back",
-     [] { return WriteReply<CProtoQueryHKDeal>(ListReply<QueryHKDeal_Ret>(6010)); }, Reread<CProtoQueryHKDeal>,
+     [] { return WriteReply<CProtoQueryHKDeal>(ListReply<QueryHKDeal_Ret>(6010)); },
+     Reread<CProtoQueryHKDeal>,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6010","RetData":{"Cookie":"42","EnvType":"1","HKDealArr":null},)"
      R"("Version":"1"})",
      false},
@@ -193,53 +195,50 @@ const ReplyCase kReplyCases[] = {
          ret.ErrDesc = "发送失败";
          return WriteReply<CProtoQueryHKHisDeal>(ret);
      },
-     Reread<CProtoQueryHKHisDeal>, R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"6012","Version":"1"})"},
+     Reread<CProtoQueryHKHisDeal>,
+     R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"6012","Version":"1"})"},
 };
 
-TEST(HKQueryCodecs, WriteRepliesByteForByte)
-{
-    for (const ReplyCase& c : kReplyCases)
-        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+TEST(HKQueryCodecs, WriteRepliesByteForByte) {
+    for (const ReplyCase& c : kReplyCases) EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
 }
 
 // What the reply reader makes of a written reply is written again to the same bytes.
-TEST(HKQueryCodecs, RepliesReadBackToTheSameBytes)
-{
+TEST(HKQueryCodecs, RepliesReadBackToTheSameBytes) {
     for (const ReplyCase& c : kReplyCases)
         EXPECT_EQ(c.reread(Terminated(c.text)), c.readsBack ? Terminated(c.text) : std::string()) << c.name;
 }
 
 const std::string kDealsHead = R"({"ErrCode":"0","ErrDesc":"","Protocol":"6010","Version":"1")";
 
-TEST(HKQueryCodecs, DealListSkipsNullElementsAndStopsAtAFailingItem)
-{
+TEST(HKQueryCodecs, DealListSkipsNullElementsAndStopsAtAFailingItem) {
     const std::string deal = kSampleDealText;
     QueryHKDeal_Ret skipped;
-    EXPECT_TRUE(ReadReply<CProtoQueryHKDeal>(
-        kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" + deal + ",null," + deal + "]}}",
-        skipped));
+    EXPECT_TRUE(ReadReply<CProtoQueryHKDeal>(kDealsHead +
+                                                 R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" +
+                                                 deal + ",null," + deal + "]}}",
+                                             skipped));
     EXPECT_EQ(skipped.HKDealArr.size(), 2u);
     EXPECT_EQ(skipped.HKDealArr[1].StockName, L"腾讯控股");
 
     QueryHKDeal_Ret stopped;
-    EXPECT_FALSE(ReadReply<CProtoQueryHKDeal>(
-        kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" + deal +
-            R"(,{"OrderID":"22","OrderSide":"1"},)" + deal + "]}}",
-        stopped));
+    EXPECT_FALSE(
+        ReadReply<CProtoQueryHKDeal>(kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[)" +
+                                         deal + R"(,{"OrderID":"22","OrderSide":"1"},)" + deal + "]}}",
+                                     stopped));
     ASSERT_EQ(stopped.HKDealArr.size(), 1u);
     EXPECT_EQ(stopped.HKDealArr[0].DealID, 801);
 }
 
-TEST(HKQueryCodecs, ListReplyReadingFollowsTheErrCode)
-{
+TEST(HKQueryCodecs, ListReplyReadingFollowsTheErrCode) {
     const struct {
         const char* name;
         std::string text;
         bool ok;
         std::int32_t cookie;
     } cases[] = {
-        {"error reply: header alone reads", R"({"ErrCode":"502","ErrDesc":"x","Protocol":"6010","Version":"1"})",
-         true, 0},
+        {"error reply: header alone reads",
+         R"({"ErrCode":"502","ErrDesc":"x","Protocol":"6010","Version":"1"})", true, 0},
         {"error reply: a body is not read",
          R"({"ErrCode":"502","Protocol":"6010","Version":"1","RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[]}})",
          true, 0},
@@ -248,8 +247,8 @@ TEST(HKQueryCodecs, ListReplyReadingFollowsTheErrCode)
         {"success without the list", kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1"}})", false, 42},
         {"success with an object for the list",
          kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":{}}})", false, 42},
-        {"success with an empty list", kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[]}})",
-         true, 42},
+        {"success with an empty list",
+         kDealsHead + R"(,"RetData":{"Cookie":"42","EnvType":"1","HKDealArr":[]}})", true, 42},
         {"success without EnvType: the list is not read",
          kDealsHead + R"(,"RetData":{"Cookie":"42","HKDealArr":[)" + kSampleDealText + "]}}", false, 0},
     };
@@ -261,8 +260,7 @@ TEST(HKQueryCodecs, ListReplyReadingFollowsTheErrCode)
     }
 }
 
-TEST(HKQueryCodecs, ArrayMembersWorkOnTheRetDataValue)
-{
+TEST(HKQueryCodecs, ArrayMembersWorkOnTheRetDataValue) {
     QueryHKHisDeal_Ret ret;
     ret.HKDealArr = {SampleHisDeal()};
     Json::Value retData;
@@ -274,27 +272,29 @@ TEST(HKQueryCodecs, ArrayMembersWorkOnTheRetDataValue)
     EXPECT_FALSE(CProtoQueryHKHisDeal::ParseHKDealArr(Json::Value(), ret));
 }
 
-TEST(HKQueryCodecs, ItemDescriptorsFollowTheItemTables)
-{
+TEST(HKQueryCodecs, ItemDescriptorsFollowTheItemTables) {
     ProtoFieldList fields;
     QueryHKOrder_HKOrderArrItem order;
     CProtoQueryHKOrder::GetHKOrderArrItemFields(fields, order);
-    EXPECT_EQ(KeysOf(fields), "LocalID,OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
-                              "DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
+    EXPECT_EQ(KeysOf(fields),
+              "LocalID,OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+              "DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
     EXPECT_EQ(fields.front().pMember, &order.LocalID);
 
     fields.clear();
     QueryHKPosition_HKPositionArrItem position;
     CProtoQueryHKPosition::GetHKPositionArrItemFields(fields, position);
-    EXPECT_EQ(KeysOf(fields), "StockCode,StockName,Qty,CanSellQty,NominalPrice,MarketVal,CostPrice,CostPriceValid,"
-                              "PLVal,PLValValid,PLRatio,PLRatioValid,Today_PLVal,Today_BuyQty,Today_BuyVal,"
-                              "Today_SellQty,Today_SellVal");
+    EXPECT_EQ(KeysOf(fields),
+              "StockCode,StockName,Qty,CanSellQty,NominalPrice,MarketVal,CostPrice,CostPriceValid,"
+              "PLVal,PLValValid,PLRatio,PLRatioValid,Today_PLVal,Today_BuyQty,Today_BuyVal,"
+              "Today_SellQty,Today_SellVal");
 
     fields.clear();
     QueryHKHisOrder_HKOrderArrItem hisOrder;
     CProtoQueryHKHisOrder::GetHKOrderArrItemFields(fields, hisOrder);
-    EXPECT_EQ(KeysOf(fields), "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
-                              "SubmitedTime,UpdatedTime,ErrCode");
+    EXPECT_EQ(KeysOf(fields),
+              "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+              "SubmitedTime,UpdatedTime,ErrCode");
 
     fields.clear();
     QueryHKDeal_HKDealArrItem deal;
@@ -304,8 +304,9 @@ TEST(HKQueryCodecs, ItemDescriptorsFollowTheItemTables)
     fields.clear();
     QueryHKHisDeal_HKDealArrItem hisDeal;
     CProtoQueryHKHisDeal::GetHKDealArrItemFields(fields, hisDeal);
-    EXPECT_EQ(KeysOf(fields), "OrderID,DealID,OrderSide,StockCode,StockName,Price,Qty,Time,ContraBrokerID,"
-                              "ContraBrokerName");
+    EXPECT_EQ(KeysOf(fields),
+              "OrderID,DealID,OrderSide,StockCode,StockName,Price,Qty,Time,ContraBrokerID,"
+              "ContraBrokerName");
     EXPECT_EQ(fields.back().pMember, &hisDeal.ContraBrokerName);
 }
 

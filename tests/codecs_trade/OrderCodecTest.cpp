@@ -1,40 +1,35 @@
 // Order-side codecs: place order, order status, change order and trade unlock. Their replies carry
 // "RetData" whatever the ErrCode.
-#include "TradeCodecTestKit.h"
+#include <gtest/gtest.h>
 
+#include <string>
+
+#include "TradeCodecTestKit.h"
 #include "selvane/codecs/ProtoChangeOrder.h"
 #include "selvane/codecs/ProtoPlaceOrder.h"
 #include "selvane/codecs/ProtoSetOrderStatus.h"
 #include "selvane/codecs/ProtoUnlockTrade.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
-static std::string DumpRecord(const PlaceOrder_Req& r)
-{
+static std::string DumpRecord(const PlaceOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderSide", r.OrderSide)(
-                          "OrderType", r.OrderType)("Price", r.Price)("Qty", r.Qty)("StockCode", r.StockCode)(
-                          "PriceMode", r.PriceMode)
+               "OrderType", r.OrderType)("Price", r.Price)("Qty", r.Qty)("StockCode", r.StockCode)(
+               "PriceMode", r.PriceMode)
         .Text();
 }
 
-static std::string DumpRecord(const SetOrderStatus_Req& r)
-{
+static std::string DumpRecord(const SetOrderStatus_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderID", r.OrderID)("LocalID", r.LocalID)(
-                          "SetOrderStatus", r.SetOrderStatus)
+               "SetOrderStatus", r.SetOrderStatus)
         .Text();
 }
 
-static std::string DumpRecord(const ChangeOrder_Req& r)
-{
+static std::string DumpRecord(const ChangeOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderID", r.OrderID)("Price", r.Price)(
-                          "Qty", r.Qty)("LocalID", r.LocalID)
+               "Qty", r.Qty)("LocalID", r.LocalID)
         .Text();
 }
 
-static std::string DumpRecord(const UnlockTrade_Req& r)
-{
+static std::string DumpRecord(const UnlockTrade_Req& r) {
     return DumpHead(r)("Cookie", r.Cookie)("Password", r.Password)("PasswordMD5", r.PasswordMD5).Text();
 }
 
@@ -53,34 +48,43 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1","OrderType":"3",)"
      R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"2"}})",
      true,
-     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode=00700;"
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode="
+     "00700;"
      "PriceMode=2;"},
-    {"place order without ReqParam", ReadRequest<CProtoPlaceOrder>, R"({"Version":"1","Protocol":"7003"})", true,
-     "Version=1;Protocol=7003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+    {"place order without ReqParam", ReadRequest<CProtoPlaceOrder>, R"({"Version":"1","Protocol":"7003"})",
+     true,
+     "Version=1;Protocol=7003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order with a null ReqParam", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":null})", true,
-     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order with a text ReqParam", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":"EnvType"})", true,
-     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order with an array ReqParam", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":[{"EnvType":"1","Cookie":"5"}]})", true,
-     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order with a null EnvType stops before Cookie", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":null,"Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":"1","Qty":"1","StockCode":"00700"}})",
      true,
-     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order without OrderSide stops there", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"0","Cookie":"77","OrderType":"3",)"
      R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"1"}})",
      true,
-     "Version=1;Protocol=6003;EnvType=0;Cookie=77;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=0;Cookie=77;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order with a JSON number Price stops there", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":352400,"Qty":"500","StockCode":"00700","PriceMode":"1"}})",
      true,
-     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=0;Qty=0;StockCode=;PriceMode=0;"},
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=0;Qty=0;StockCode=;PriceMode="
+     "0;"},
     {"place order without StockCode leaves PriceMode unread", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"7003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"2",)"
      R"("OrderType":"1","Price":"175250","Qty":"10","PriceMode":"1"}})",
@@ -91,7 +95,8 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})",
      true,
-     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode=00700;"
+     "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode="
+     "00700;"
      "PriceMode=0;"},
     {"place order with decimal texts read like the C runtime", ReadRequest<CProtoPlaceOrder>,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":" 1","Cookie":"-12x","OrderSide":"true",)"
@@ -110,8 +115,8 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"7004","ReqParam":{"EnvType":"0","Cookie":"9","OrderID":"5","LocalID":"6"}})",
      true, "Version=1;Protocol=7004;EnvType=0;Cookie=9;OrderID=5;LocalID=6;SetOrderStatus=0;"},
     {"order status without the optional ids", ReadRequest<CProtoSetOrderStatus>,
-     R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"0","Cookie":"9","SetOrderStatus":"2"}})", true,
-     "Version=1;Protocol=6004;EnvType=0;Cookie=9;OrderID=0;LocalID=0;SetOrderStatus=2;"},
+     R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"0","Cookie":"9","SetOrderStatus":"2"}})",
+     true, "Version=1;Protocol=6004;EnvType=0;Cookie=9;OrderID=0;LocalID=0;SetOrderStatus=2;"},
     {"change order, every key", ReadRequest<CProtoChangeOrder>,
      R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"1","Cookie":"3","OrderID":"44","Price":"1500",)"
      R"("Qty":"200","LocalID":"12"}})",
@@ -135,15 +140,14 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})", true,
      "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=;"},
     {"unlock with a number Password goes on", ReadRequest<CProtoUnlockTrade>,
-     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":123456,"PasswordMD5":"ab"}})", true,
-     "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=ab;"},
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":123456,"PasswordMD5":"ab"}})",
+     true, "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=ab;"},
     {"unlock without Cookie reads nothing more", ReadRequest<CProtoUnlockTrade>,
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Password":"x","PasswordMD5":"ab"}})", true,
      "Version=1;Protocol=6006;Cookie=0;Password=;PasswordMD5=;"},
 };
 
-TEST(TradeOrderCodecs, ReadRequests)
-{
+TEST(TradeOrderCodecs, ReadRequests) {
     for (const RequestCase& c : kRequestCases) {
         const RequestRead read = c.read(c.text);
         EXPECT_EQ(read.ok, c.ok) << c.name;
@@ -151,19 +155,19 @@ TEST(TradeOrderCodecs, ReadRequests)
     }
 }
 
-TEST(TradeOrderCodecs, WriteRequestsBackSorted)
-{
-    EXPECT_EQ(RewriteRequest<CProtoPlaceOrder>(
-                  R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
-                  R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})"),
-              R"({"Protocol":"6003","ReqParam":{"Cookie":"77","EnvType":"1","OrderSide":"1","OrderType":"3",)"
-              R"("Price":"352400","PriceMode":"0","Qty":"500","StockCode":"00700"},"Version":"1"})");
-    EXPECT_EQ(RewriteRequest<CProtoUnlockTrade>(R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})"),
-              R"({"Protocol":"6006","ReqParam":{"Cookie":"8","Password":"","PasswordMD5":""},"Version":"1"})");
+TEST(TradeOrderCodecs, WriteRequestsBackSorted) {
+    EXPECT_EQ(
+        RewriteRequest<CProtoPlaceOrder>(
+            R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
+            R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})"),
+        R"({"Protocol":"6003","ReqParam":{"Cookie":"77","EnvType":"1","OrderSide":"1","OrderType":"3",)"
+        R"("Price":"352400","PriceMode":"0","Qty":"500","StockCode":"00700"},"Version":"1"})");
+    EXPECT_EQ(
+        RewriteRequest<CProtoUnlockTrade>(R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})"),
+        R"({"Protocol":"6006","ReqParam":{"Cookie":"8","Password":"","PasswordMD5":""},"Version":"1"})");
 }
 
-PlaceOrder_Ret PlacedOrder(std::int32_t protocol)
-{
+PlaceOrder_Ret PlacedOrder(std::int32_t protocol) {
     PlaceOrder_Ret ret;
     ret.Protocol = protocol;
     ret.EnvType = 1;
@@ -193,8 +197,7 @@ struct ReplyCase {
 };
 
 const ReplyCase kReplyCases[] = {
-    {"placed order",
-     [] { return WriteReply<CProtoPlaceOrder>(PlacedOrder(6003)); },
+    {"placed order", [] { return WriteReply<CProtoPlaceOrder>(PlacedOrder(6003)); },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","RetData":{"Cookie":"77","DealtAvgPrice":"352200",)"
      R"("DealtQty":"100","EnvType":"1","ErrCode":"-7","LocalID":"1234567890123","OrderID":"9876543210",)"
      R"("OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500","Status":"2","StockCode":"00700",)"
@@ -285,15 +288,12 @@ const ReplyCase kReplyCases[] = {
      R"("Version":"1"})"},
 };
 
-TEST(TradeOrderCodecs, WriteRepliesByteForByte)
-{
-    for (const ReplyCase& c : kReplyCases)
-        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+TEST(TradeOrderCodecs, WriteRepliesByteForByte) {
+    for (const ReplyCase& c : kReplyCases) EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
 }
 
 // The handlers write these replies with the header and body steps; the bytes are the same.
-TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply)
-{
+TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply) {
     PlaceOrder_Ret ret = PlacedOrder(6003);
     ret.ProtoHead::ErrCode = 502;
     ret.ErrDesc = "协议超时";
@@ -306,8 +306,7 @@ TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply)
 
 // The record's ErrCode is the order's own code; the reply's code is ProtoHead::ErrCode. Both writing paths
 // put each on the wire in its own place, and reading gives each back to its own member.
-TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart)
-{
+TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart) {
     PlaceOrder_Ret ret = PlacedOrder(7003);
     ret.ProtoHead::ErrCode = 502;
     ret.ErrDesc = "协议超时";
@@ -335,8 +334,7 @@ TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart)
 }
 
 // The body descriptors come in reading order and point into the record handed in.
-TEST(TradeOrderCodecs, BodyDescriptorsFollowTheReadingOrder)
-{
+TEST(TradeOrderCodecs, BodyDescriptorsFollowTheReadingOrder) {
     PlaceOrder_Req req;
     PlaceOrder_Ret ret;
     CProtoPlaceOrder codec;
@@ -347,8 +345,9 @@ TEST(TradeOrderCodecs, BodyDescriptorsFollowTheReadingOrder)
     EXPECT_EQ(fields.back().nOptional, kProtoOptional);
     fields.clear();
     codec.GetRetBodyFields(fields, ret);
-    EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,LocalID,SvrResult,OrderID,OrderType,OrderSide,Status,StockCode,"
-                              "StockName,Price,Qty,DealtQty,DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
+    EXPECT_EQ(KeysOf(fields),
+              "EnvType,Cookie,LocalID,SvrResult,OrderID,OrderType,OrderSide,Status,StockCode,"
+              "StockName,Price,Qty,DealtQty,DealtAvgPrice,SubmitedTime,UpdatedTime,ErrCode");
     EXPECT_EQ(fields.back().pMember, &ret.ErrCode);
     EXPECT_EQ(fields.back().nType, FLD_INT32);
 
@@ -362,8 +361,7 @@ TEST(TradeOrderCodecs, BodyDescriptorsFollowTheReadingOrder)
     EXPECT_EQ(KeysOf(fields), "EnvType,Cookie,OrderID,LocalID,SetOrderStatus");
 }
 
-TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody)
-{
+TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody) {
     UnlockTrade_Ret ret;
     ret.Protocol = 6006;
     ret.Cookie = 8;
@@ -377,8 +375,7 @@ TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody)
     EXPECT_EQ(CompactText(root), first);
 }
 
-TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode)
-{
+TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode) {
     for (const std::int64_t errCode : {0, 404}) {
         PlaceOrder_Ret sent = PlacedOrder(6003);
         sent.ProtoHead::ErrCode = errCode;
@@ -392,21 +389,22 @@ TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode)
     }
 }
 
-TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey)
-{
+TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey) {
     const std::string head = R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","Version":"1","RetData":)";
     PlaceOrder_Ret withoutOrderId;
     EXPECT_TRUE(ReadReply<CProtoPlaceOrder>(
-        head + R"({"Cookie":"7","DealtAvgPrice":"1","DealtQty":"2","EnvType":"1","ErrCode":"0","LocalID":"3",)"
-               R"("OrderSide":"1","OrderType":"1","Price":"4","Qty":"5","Status":"6","StockCode":"A",)"
-               R"("StockName":"B","SubmitedTime":"8","SvrResult":"0","UpdatedTime":"9"}})",
+        head +
+            R"({"Cookie":"7","DealtAvgPrice":"1","DealtQty":"2","EnvType":"1","ErrCode":"0","LocalID":"3",)"
+            R"("OrderSide":"1","OrderType":"1","Price":"4","Qty":"5","Status":"6","StockCode":"A",)"
+            R"("StockName":"B","SubmitedTime":"8","SvrResult":"0","UpdatedTime":"9"}})",
         withoutOrderId));
     EXPECT_EQ(withoutOrderId.OrderID, 0);
     EXPECT_EQ(withoutOrderId.UpdatedTime, 9);
 
     PlaceOrder_Ret withoutLocalId;
     EXPECT_FALSE(ReadReply<CProtoPlaceOrder>(
-        head + R"({"Cookie":"7","EnvType":"1","SvrResult":"1","OrderID":"2","Status":"6"}})", withoutLocalId));
+        head + R"({"Cookie":"7","EnvType":"1","SvrResult":"1","OrderID":"2","Status":"6"}})",
+        withoutLocalId));
     EXPECT_EQ(withoutLocalId.Cookie, 7);
     EXPECT_EQ(withoutLocalId.SvrResult, 0);
     EXPECT_EQ(withoutLocalId.Status, 0);
@@ -424,7 +422,8 @@ TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey)
     EXPECT_EQ(changeWithoutIds.SvrResult, 0);
 
     UnlockTrade_Ret withoutBody;
-    EXPECT_FALSE(ReadReply<CProtoUnlockTrade>(R"({"ErrCode":"0","Protocol":"6006","Version":"1"})", withoutBody));
+    EXPECT_FALSE(
+        ReadReply<CProtoUnlockTrade>(R"({"ErrCode":"0","Protocol":"6006","Version":"1"})", withoutBody));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Order and deal subscription (6100, 7100) and the pushes (6200, 7200, 6201, 7201): bodies only with
 // ErrCode 0, push bodies made of the query items.
-#include "TradeQuerySamples.h"
+#include <gtest/gtest.h>
 
+#include <string>
+
+#include "TradeQuerySamples.h"
 #include "selvane/codecs/ProtoPushHKDeal.h"
 #include "selvane/codecs/ProtoPushHKOrder.h"
 #include "selvane/codecs/ProtoPushUSDeal.h"
@@ -9,20 +12,14 @@
 #include "selvane/codecs/ProtoSubHKOrderDeal.h"
 #include "selvane/codecs/ProtoSubUSOrderDeal.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
-static std::string DumpRecord(const SubHKOrderDeal_Req& r)
-{
-    return DumpHead(r)("Cookie", r.Cookie)("EnvType", r.EnvType)("OrderID", r.OrderID)("SubOrder", r.SubOrder)(
-                          "SubDeal", r.SubDeal)("FirstPush", r.FirstPush)
+static std::string DumpRecord(const SubHKOrderDeal_Req& r) {
+    return DumpHead(r)("Cookie", r.Cookie)("EnvType", r.EnvType)("OrderID", r.OrderID)(
+               "SubOrder", r.SubOrder)("SubDeal", r.SubDeal)("FirstPush", r.FirstPush)
         .Text();
 }
 
 // The request side of a push codec.
-static std::string DumpRecord(const ProtoHead& r)
-{
+static std::string DumpRecord(const ProtoHead& r) {
     return DumpHead(r).Text();
 }
 
@@ -67,12 +64,11 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"6200","ReqParam":{"LocalID":5}})", true, "Version=1;Protocol=6200;"},
     {"push request side takes a text ReqParam", ReadRequest<CProtoPushUSDeal>,
      R"({"Version":"1","Protocol":"7201","ReqParam":"x"})", true, "Version=1;Protocol=7201;"},
-    {"push request side needs its header", ReadRequest<CProtoPushHKDeal>, R"({"Protocol":"6201","ReqParam":{}})",
-     false, "Version=0;Protocol=0;"},
+    {"push request side needs its header", ReadRequest<CProtoPushHKDeal>,
+     R"({"Protocol":"6201","ReqParam":{}})", false, "Version=0;Protocol=0;"},
 };
 
-TEST(OrderDealPushCodecs, ReadRequests)
-{
+TEST(OrderDealPushCodecs, ReadRequests) {
     for (const RequestCase& c : kRequestCases) {
         const RequestRead read = c.read(c.text);
         EXPECT_EQ(read.ok, c.ok) << c.name;
@@ -80,8 +76,7 @@ TEST(OrderDealPushCodecs, ReadRequests)
     }
 }
 
-TEST(OrderDealPushCodecs, PushRequestSideWritesAnEmptyReqParamOnce)
-{
+TEST(OrderDealPushCodecs, PushRequestSideWritesAnEmptyReqParamOnce) {
     ProtoHead head;
     head.Protocol = 7200;
     CProtoPushUSOrder codec(&head, nullptr);
@@ -91,8 +86,7 @@ TEST(OrderDealPushCodecs, PushRequestSideWritesAnEmptyReqParamOnce)
     EXPECT_FALSE(codec.MakeReqJson(root));
 }
 
-SubHKOrderDeal_Ret Subscribed(std::int32_t protocol, std::int64_t errCode)
-{
+SubHKOrderDeal_Ret Subscribed(std::int32_t protocol, std::int64_t errCode) {
     SubHKOrderDeal_Ret ret;
     ret.Protocol = protocol;
     ret.ErrCode = errCode;
@@ -104,8 +98,7 @@ SubHKOrderDeal_Ret Subscribed(std::int32_t protocol, std::int64_t errCode)
     return ret;
 }
 
-PushHKOrder_Ret OrderPush(std::int32_t protocol)
-{
+PushHKOrder_Ret OrderPush(std::int32_t protocol) {
     PushHKOrder_Ret ret;
     static_cast<QueryHKOrder_HKOrderArrItem&>(ret) = SampleOrder();
     ret.Protocol = protocol;
@@ -114,8 +107,7 @@ PushHKOrder_Ret OrderPush(std::int32_t protocol)
     return ret;
 }
 
-PushHKDeal_Ret HKDealPush()
-{
+PushHKDeal_Ret HKDealPush() {
     PushHKDeal_Ret ret;
     static_cast<QueryHKHisDeal_HKDealArrItem&>(ret) = SampleHisDeal();
     ret.Protocol = 6201;
@@ -123,8 +115,7 @@ PushHKDeal_Ret HKDealPush()
     return ret;
 }
 
-PushUSDeal_Ret USDealPush()
-{
+PushUSDeal_Ret USDealPush() {
     PushUSDeal_Ret ret;
     static_cast<QueryUSHisDeal_USDealArrItem&>(ret) = SampleDeal();
     ret.Protocol = 7201;
@@ -165,8 +156,8 @@ const ReplyCase kReplyCases[] = {
      R"("EnvType":"1","ErrCode":"5","OrderID":"22","OrderSide":"1","OrderType":"3","Price":"352400",)"
      R"("Qty":"500","Status":"2","StockCode":"00700","StockName":"腾讯控股","SubmitedTime":"1500000000",)"
      R"("UpdatedTime":"1500000060"},"Version":"1"})"},
-    {"US order push without LocalID and ErrCode", [] { return WriteReply<CProtoPushUSOrder>(OrderPush(7200)); },
-     Reread<CProtoPushUSOrder>,
+    {"US order push without LocalID and ErrCode",
+     [] { return WriteReply<CProtoPushUSOrder>(OrderPush(7200)); }, Reread<CProtoPushUSOrder>,
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"7200","RetData":{"DealtAvgPrice":"352200","DealtQty":"100",)"
      R"("EnvType":"1","OrderID":"22","OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500",)"
      R"("Status":"2","StockCode":"00700","StockName":"腾讯控股","SubmitedTime":"1500000000",)"
@@ -191,21 +182,17 @@ const ReplyCase kReplyCases[] = {
      Reread<CProtoPushHKDeal>, R"({"ErrCode":"1","ErrDesc":"","Protocol":"6201","Version":"1"})"},
 };
 
-TEST(OrderDealPushCodecs, WriteRepliesAndPushesByteForByte)
-{
-    for (const ReplyCase& c : kReplyCases)
-        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+TEST(OrderDealPushCodecs, WriteRepliesAndPushesByteForByte) {
+    for (const ReplyCase& c : kReplyCases) EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
 }
 
-TEST(OrderDealPushCodecs, RepliesAndPushesReadBackToTheSameBytes)
-{
+TEST(OrderDealPushCodecs, RepliesAndPushesReadBackToTheSameBytes) {
     for (const ReplyCase& c : kReplyCases)
         EXPECT_EQ(c.reread(Terminated(c.text)), Terminated(c.text)) << c.name;
 }
 
 // In the order push ErrCode is the order's code; only the header's ProtoHead::ErrCode decides the body.
-TEST(OrderDealPushCodecs, OrderErrCodeNeverStandsInForTheHeaders)
-{
+TEST(OrderDealPushCodecs, OrderErrCodeNeverStandsInForTheHeaders) {
     PushHKOrder_Ret failed = OrderPush(6200);
     failed.ProtoHead::ErrCode = 1;
     failed.ErrCode = 0;
@@ -227,8 +214,7 @@ TEST(OrderDealPushCodecs, OrderErrCodeNeverStandsInForTheHeaders)
     EXPECT_EQ(refused.OrderID, 0);
 }
 
-TEST(OrderDealPushCodecs, PushReadingNeedsTheKeysOfItsOwnTable)
-{
+TEST(OrderDealPushCodecs, PushReadingNeedsTheKeysOfItsOwnTable) {
     const std::string withoutErrCode =
         R"({"ErrCode":"0","Protocol":"6200","Version":"1","RetData":{"DealtAvgPrice":"1","DealtQty":"2",)"
         R"("EnvType":"1","OrderID":"22","OrderSide":"1","OrderType":"3","Price":"4","Qty":"5","Status":"2",)"

@@ -1,25 +1,22 @@
 #pragma once
 // Helpers of the trade codec tests: records dumped member by member (by name, not through the codecs'
 // tables), requests read from text, replies written to their exact bytes and read back.
-#include "codecs/JsonTestText.h"
-
-#include "common/Utf8.h"
-#include "selvane/codecs/ProtoFlatCodec.h"
-
 #include <concepts>
 #include <cstdint>
 #include <string>
 
+#include "codecs/JsonTestText.h"
+#include "common/Utf8.h"
+#include "selvane/codecs/ProtoFlatCodec.h"
+
 // "Key=value;" for each member given, wide texts as UTF-8.
 class RecordDump {
 public:
-    RecordDump& operator()(const char* key, std::integral auto value)
-    {
+    RecordDump& operator()(const char* key, std::integral auto value) {
         return Add(key, std::to_string(value));
     }
     RecordDump& operator()(const char* key, const std::string& text) { return Add(key, text); }
-    RecordDump& operator()(const char* key, const std::wstring& text)
-    {
+    RecordDump& operator()(const char* key, const std::wstring& text) {
         std::string utf8;
         WideToUtf8(text.c_str(), utf8);
         return Add(key, utf8);
@@ -27,16 +24,14 @@ public:
     const std::string& Text() const { return m_text; }
 
 private:
-    RecordDump& Add(const char* key, const std::string& value)
-    {
+    RecordDump& Add(const char* key, const std::string& value) {
         m_text.append(key).append("=").append(value).append(";");
         return *this;
     }
     std::string m_text;
 };
 
-inline RecordDump DumpHead(const ProtoHead& head)
-{
+inline RecordDump DumpHead(const ProtoHead& head) {
     RecordDump dump;
     dump("Version", head.Version)("Protocol", head.Protocol);
     return dump;
@@ -59,8 +54,7 @@ struct RequestRead {
 
 // The request record read from text by the codec; DumpRecord overloads of the test file name the members.
 template <class Codec>
-RequestRead ReadRequest(const std::string& text)
-{
+RequestRead ReadRequest(const std::string& text) {
     RequestOf<Codec> req;
     Codec codec(&req, nullptr);
     const bool ok = codec.ParseReqJson(ParseText(text));
@@ -69,8 +63,7 @@ RequestRead ReadRequest(const std::string& text)
 
 // The request as the codec writes it back (compact, without the terminator).
 template <class Codec>
-std::string RewriteRequest(const std::string& text)
-{
+std::string RewriteRequest(const std::string& text) {
     RequestOf<Codec> req;
     Codec codec(&req, nullptr);
     EXPECT_TRUE(codec.ParseReqJson(ParseText(text))) << text;
@@ -81,44 +74,36 @@ std::string RewriteRequest(const std::string& text)
 
 // The exact bytes of a reply, terminator included; empty when the codec refuses to write it.
 template <class Codec>
-std::string WriteReply(ReplyOf<Codec> ret)
-{
+std::string WriteReply(ReplyOf<Codec> ret) {
     Codec codec(nullptr, &ret);
     Json::Value root;
-    if (!codec.MakeRetJson(root))
-        return std::string();
+    if (!codec.MakeRetJson(root)) return std::string();
     std::string text;
     EXPECT_TRUE(CProtoParseBase::SerializeJson(root, text));
     return text;
 }
 
 template <class Codec>
-bool ReadReply(const std::string& text, ReplyOf<Codec>& ret)
-{
+bool ReadReply(const std::string& text, ReplyOf<Codec>& ret) {
     Codec codec(nullptr, &ret);
     return codec.ParseRetJson(ParseText(text));
 }
 
-inline std::string Terminated(const std::string& text)
-{
+inline std::string Terminated(const std::string& text) {
     return text + "\r\n\r\n";
 }
 
 // The reply read from text and written again; empty when the reading fails.
 template <class Codec>
-std::string Reread(const std::string& text)
-{
+std::string Reread(const std::string& text) {
     ReplyOf<Codec> ret;
-    if (!ReadReply<Codec>(text, ret))
-        return std::string();
+    if (!ReadReply<Codec>(text, ret)) return std::string();
     return WriteReply<Codec>(ret);
 }
 
 // The keys of a descriptor list, in its order, separated by ",".
-inline std::string KeysOf(const ProtoFieldList& fields)
-{
+inline std::string KeysOf(const ProtoFieldList& fields) {
     std::string keys;
-    for (const ProtoFieldDesc& field : fields)
-        keys.append(keys.empty() ? "" : ",").append(field.strKey);
+    for (const ProtoFieldDesc& field : fields) keys.append(keys.empty() ? "" : ",").append(field.strKey);
     return keys;
 }

@@ -1,52 +1,44 @@
 #pragma once
 // Request dumps and sample items shared by the HK and US query tests (the twins share these records).
-#include "TradeCodecTestKit.h"
-
-#include "selvane/codecs/HKQueryRecords.h"
-
 #include <string>
 
-inline std::string DumpRecord(const QueryHKAccInfo_Req& r)
-{
+#include "TradeCodecTestKit.h"
+#include "selvane/codecs/HKQueryRecords.h"
+
+inline std::string DumpRecord(const QueryHKAccInfo_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie).Text();
 }
 
-inline std::string DumpRecord(const QueryHKOrder_Req& r)
-{
+inline std::string DumpRecord(const QueryHKOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderID", r.OrderID)(
-                          "StatusFilterStr", r.StatusFilterStr)("StockCode", r.StockCode)("start_time", r.start_time)(
-                          "end_time", r.end_time)
+               "StatusFilterStr", r.StatusFilterStr)("StockCode", r.StockCode)("start_time", r.start_time)(
+               "end_time", r.end_time)
         .Text();
 }
 
-inline std::string DumpRecord(const QueryHKPosition_Req& r)
-{
-    return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("StockType", r.StockType)("StockCode", r.StockCode)(
-                          "PLRatioMin", r.PLRatioMin)("PLRatioMax", r.PLRatioMax)
+inline std::string DumpRecord(const QueryHKPosition_Req& r) {
+    return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("StockType", r.StockType)(
+               "StockCode", r.StockCode)("PLRatioMin", r.PLRatioMin)("PLRatioMax", r.PLRatioMax)
         .Text();
 }
 
-inline std::string DumpRecord(const QueryHKDeal_Req& r)
-{
+inline std::string DumpRecord(const QueryHKDeal_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie).Text();
 }
 
-inline std::string DumpRecord(const QueryHKHisOrder_Req& r)
-{
+inline std::string DumpRecord(const QueryHKHisOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("StatusFilterStr", r.StatusFilterStr)(
-                          "StockCode", r.StockCode)("start_date", r.start_date)("end_date", r.end_date)
+               "StockCode", r.StockCode)("start_date", r.start_date)("end_date", r.end_date)
         .Text();
 }
 
-inline std::string DumpRecord(const QueryHKHisDeal_Req& r)
-{
+inline std::string DumpRecord(const QueryHKHisDeal_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("StockCode", r.StockCode)(
-                          "start_date", r.start_date)("end_date", r.end_date)
+               "start_date", r.start_date)("end_date", r.end_date)
         .Text();
 }
 
-inline QueryHKOrder_HKOrderArrItem SampleOrder()
-{
+inline QueryHKOrder_HKOrderArrItem SampleOrder() {
     QueryHKOrder_HKOrderArrItem item;
     item.LocalID = 11;
     item.OrderID = 22;
@@ -70,8 +62,7 @@ inline const char kSampleOrderText[] =
     R"("OrderType":"3","Price":"352400","Qty":"500","Status":"2","StockCode":"00700","StockName":"腾讯控股",)"
     R"("SubmitedTime":"1500000000","UpdatedTime":"1500000060"})";
 
-inline QueryUSHisOrder_USOrderArrItem SampleUSHisOrder()
-{
+inline QueryUSHisOrder_USOrderArrItem SampleUSHisOrder() {
     QueryUSHisOrder_USOrderArrItem item;
     item.OrderID = 31;
     item.OrderType = 1;
@@ -87,8 +78,7 @@ inline QueryUSHisOrder_USOrderArrItem SampleUSHisOrder()
     return item;
 }
 
-inline QueryHKHisOrder_HKOrderArrItem SampleHKHisOrder()
-{
+inline QueryHKHisOrder_HKOrderArrItem SampleHKHisOrder() {
     QueryHKHisOrder_HKOrderArrItem item;
     static_cast<QueryUSHisOrder_USOrderArrItem&>(item) = SampleUSHisOrder();
     item.StockCode = L"00700";
@@ -96,8 +86,7 @@ inline QueryHKHisOrder_HKOrderArrItem SampleHKHisOrder()
     return item;
 }
 
-inline QueryHKDeal_HKDealArrItem SampleDeal()
-{
+inline QueryHKDeal_HKDealArrItem SampleDeal() {
     QueryHKDeal_HKDealArrItem item;
     item.OrderID = 22;
     item.DealID = 801;
@@ -114,8 +103,7 @@ inline const char kSampleDealText[] =
     R"({"DealID":"801","OrderID":"22","OrderSide":"1","Price":"352200","Qty":"100","StockCode":"00700",)"
     R"("StockName":"腾讯控股","Time":"1500000030"})";
 
-inline QueryHKHisDeal_HKDealArrItem SampleHisDeal()
-{
+inline QueryHKHisDeal_HKDealArrItem SampleHisDeal() {
     QueryHKHisDeal_HKDealArrItem item;
     static_cast<QueryHKDeal_HKDealArrItem&>(item) = SampleDeal();
     item.ContraBrokerID = 6998;
@@ -123,8 +111,7 @@ inline QueryHKHisDeal_HKDealArrItem SampleHisDeal()
     return item;
 }
 
-inline QueryHKPosition_HKPositionArrItem SamplePosition()
-{
+inline QueryHKPosition_HKPositionArrItem SamplePosition() {
     QueryHKPosition_HKPositionArrItem item;
     item.StockCode = L"00005";
     item.StockName = L"汇丰控股";
@@ -154,8 +141,7 @@ inline const char kSamplePositionText[] =
 
 // A list reply record with its header and the two plain members set.
 template <class Ret>
-Ret ListReply(std::int32_t protocol, std::int64_t errCode = 0)
-{
+Ret ListReply(std::int32_t protocol, std::int64_t errCode = 0) {
     Ret ret;
     ret.Protocol = protocol;
     ret.ErrCode = errCode;

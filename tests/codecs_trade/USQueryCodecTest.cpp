@@ -1,17 +1,16 @@
 // US query codecs (7007-7012): the requests of their HK twins, replies with their own array keys and, for
 // the history lists, their own items.
-#include "TradeQuerySamples.h"
+#include <gtest/gtest.h>
 
+#include <string>
+
+#include "TradeQuerySamples.h"
 #include "selvane/codecs/ProtoQueryUSAccInfo.h"
 #include "selvane/codecs/ProtoQueryUSDeal.h"
 #include "selvane/codecs/ProtoQueryUSHisDeal.h"
 #include "selvane/codecs/ProtoQueryUSHisOrder.h"
 #include "selvane/codecs/ProtoQueryUSOrder.h"
 #include "selvane/codecs/ProtoQueryUSPosition.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
@@ -27,11 +26,13 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"7007","ReqParam":{"EnvType":"0","Cookie":"42"}})",
      "Version=1;Protocol=7007;EnvType=0;Cookie=42;"},
     {"account without EnvType leaves the Cookie at 0", ReadRequest<CProtoQueryUSAccInfo>,
-     R"({"Version":"1","Protocol":"7007","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=7007;EnvType=0;Cookie=0;"},
+     R"({"Version":"1","Protocol":"7007","ReqParam":{"Cookie":"42"}})",
+     "Version=1;Protocol=7007;EnvType=0;Cookie=0;"},
     {"orders", ReadRequest<CProtoQueryUSOrder>,
      R"({"Version":"1","Protocol":"7008","ReqParam":{"Cookie":"42","OrderID":"7","StatusFilterStr":"1",)"
      R"("StockCode":"AAPL","start_time":"09:30:00","end_time":"16:00:00"}})",
-     "Version=1;Protocol=7008;EnvType=0;Cookie=42;OrderID=7;StatusFilterStr=1;StockCode=AAPL;start_time=09:30:00;"
+     "Version=1;Protocol=7008;EnvType=0;Cookie=42;OrderID=7;StatusFilterStr=1;StockCode=AAPL;start_time=09:"
+     "30:00;"
      "end_time=16:00:00;"},
     {"positions without EnvType leave the Cookie at 0", ReadRequest<CProtoQueryUSPosition>,
      R"({"Version":"1","Protocol":"7009","ReqParam":{"Cookie":"42","StockType":"3"}})",
@@ -40,7 +41,8 @@ const RequestCase kRequestCases[] = {
      R"({"Version":"1","Protocol":"7009","ReqParam":{"EnvType":"0","Cookie":"42","PLRatioMax":"100"}})",
      "Version=1;Protocol=7009;EnvType=0;Cookie=42;StockType=;StockCode=;PLRatioMin=;PLRatioMax=100;"},
     {"deals without EnvType", ReadRequest<CProtoQueryUSDeal>,
-     R"({"Version":"1","Protocol":"7010","ReqParam":{"Cookie":"42"}})", "Version=1;Protocol=7010;EnvType=0;Cookie=42;"},
+     R"({"Version":"1","Protocol":"7010","ReqParam":{"Cookie":"42"}})",
+     "Version=1;Protocol=7010;EnvType=0;Cookie=42;"},
     {"history orders", ReadRequest<CProtoQueryUSHisOrder>,
      R"({"Version":"1","Protocol":"7011","ReqParam":{"Cookie":"42","start_date":"2017-07-01",)"
      R"("end_date":"2017-07-14"}})",
@@ -51,8 +53,7 @@ const RequestCase kRequestCases[] = {
      "Version=1;Protocol=7012;EnvType=0;Cookie=42;StockCode=AAPL;start_date=;end_date=;"},
 };
 
-TEST(USQueryCodecs, ReadRequests)
-{
+TEST(USQueryCodecs, ReadRequests) {
     for (const RequestCase& c : kRequestCases) {
         const RequestRead read = c.read(c.text);
         EXPECT_TRUE(read.ok) << c.name;
@@ -60,8 +61,7 @@ TEST(USQueryCodecs, ReadRequests)
     }
 }
 
-QueryUSAccInfo_Ret Account(std::int64_t errCode)
-{
+QueryUSAccInfo_Ret Account(std::int64_t errCode) {
     QueryUSAccInfo_Ret ret;
     ret.Protocol = 7007;
     ret.ErrCode = errCode;
@@ -152,28 +152,26 @@ const ReplyCase kReplyCases[] = {
          ret.USDealArr = {SampleDeal()};
          return WriteReply<CProtoQueryUSHisDeal>(ret);
      },
-     Reread<CProtoQueryUSHisDeal>, R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"7012","Version":"1"})"},
+     Reread<CProtoQueryUSHisDeal>,
+     R"({"ErrCode":"400","ErrDesc":"发送失败","Protocol":"7012","Version":"1"})"},
 };
 
-TEST(USQueryCodecs, WriteRepliesByteForByte)
-{
-    for (const ReplyCase& c : kReplyCases)
-        EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
+TEST(USQueryCodecs, WriteRepliesByteForByte) {
+    for (const ReplyCase& c : kReplyCases) EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
 }
 
-TEST(USQueryCodecs, RepliesReadBackToTheSameBytes)
-{
+TEST(USQueryCodecs, RepliesReadBackToTheSameBytes) {
     for (const ReplyCase& c : kReplyCases)
         EXPECT_EQ(c.reread(Terminated(c.text)), Terminated(c.text)) << c.name;
 }
 
 // "USOrderArr" serves today's and the history orders: the item keys tell them apart.
-TEST(USQueryCodecs, SharedArrayKeysReadOnlyTheirOwnItems)
-{
+TEST(USQueryCodecs, SharedArrayKeysReadOnlyTheirOwnItems) {
     const std::string orders = std::string(R"({"ErrCode":"0","Protocol":"7008","Version":"1","RetData":)") +
                                R"({"Cookie":"42","EnvType":"0","USOrderArr":[)" + kSampleOrderText + "]}}";
     QueryUSHisOrder_Ret asHistory;
-    EXPECT_TRUE(ReadReply<CProtoQueryUSHisOrder>(orders, asHistory)) << "a today's order has every history key";
+    EXPECT_TRUE(ReadReply<CProtoQueryUSHisOrder>(orders, asHistory))
+        << "a today's order has every history key";
 
     const std::string history = WriteReply<CProtoQueryUSHisOrder>(asHistory);
     QueryUSOrder_Ret asToday;
@@ -181,8 +179,7 @@ TEST(USQueryCodecs, SharedArrayKeysReadOnlyTheirOwnItems)
     EXPECT_TRUE(asToday.USOrderArr.empty());
 }
 
-TEST(USQueryCodecs, ItemDescriptorsFollowTheItemTables)
-{
+TEST(USQueryCodecs, ItemDescriptorsFollowTheItemTables) {
     ProtoFieldList todayDeal;
     QueryUSDeal_USDealArrItem deal;
     CProtoQueryUSDeal::GetUSDealArrItemFields(todayDeal, deal);
@@ -195,8 +192,9 @@ TEST(USQueryCodecs, ItemDescriptorsFollowTheItemTables)
     ProtoFieldList hisOrder;
     QueryUSHisOrder_USOrderArrItem order;
     CProtoQueryUSHisOrder::GetUSOrderArrItemFields(hisOrder, order);
-    EXPECT_EQ(KeysOf(hisOrder), "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
-                                "SubmitedTime,UpdatedTime");
+    EXPECT_EQ(KeysOf(hisOrder),
+              "OrderID,OrderType,OrderSide,Status,StockCode,StockName,Price,Qty,DealtQty,"
+              "SubmitedTime,UpdatedTime");
 
     ProtoFieldList todayOrder;
     QueryUSOrder_USOrderArrItem item;
@@ -208,8 +206,7 @@ TEST(USQueryCodecs, ItemDescriptorsFollowTheItemTables)
     EXPECT_EQ(position.size(), 17u);
 }
 
-TEST(USQueryCodecs, ArrayMembersWorkOnTheRetDataValue)
-{
+TEST(USQueryCodecs, ArrayMembersWorkOnTheRetDataValue) {
     QueryUSOrder_Ret ret;
     ret.USOrderArr = {SampleOrder()};
     Json::Value retData;

@@ -1,9 +1,5 @@
 // The unlock codec passes the passwords between the JSON tree and the record only: reading and writing
 // unlock messages, well formed or not, leaves no trace of them in the log folder or on the output streams.
-#include "TradeCodecTestKit.h"
-
-#include "selvane/codecs/ProtoUnlockTrade.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "TradeCodecTestKit.h"
+#include "selvane/codecs/ProtoUnlockTrade.h"
+
 namespace {
 
 constexpr char kPassword[] = "Tr4de-s3cret";
@@ -20,14 +19,11 @@ constexpr char kDigest[] = "5f4dcc3b5aa765d61d8327deb882cf99";
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
         setenv(name, value.c_str(), 1);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (m_old)
             setenv(m_name, m_old->c_str(), 1);
         else
@@ -43,30 +39,25 @@ private:
 
 class UnlockSecrets : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "unlock-secrets-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         m_home.emplace("HOME", m_folder);
         m_data.emplace("XDG_DATA_HOME", m_folder + "/data");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_data.reset();
         m_home.reset();
         std::filesystem::remove_all(m_folder);
     }
 
-    bool AnyFileHolds(const std::string& text) const
-    {
+    bool AnyFileHolds(const std::string& text) const {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
-            if (!entry.is_regular_file())
-                continue;
+            if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(text) != std::string::npos)
-                return true;
+            if (bytes.find(text) != std::string::npos) return true;
         }
         return false;
     }
@@ -77,9 +68,9 @@ protected:
 };
 
 // Every reading path of the codec: whole request, failed header, failed Cookie, text that does not parse.
-void UseUnlockCodec()
-{
-    const std::string body = std::string(R"("Password":")") + kPassword + R"(","PasswordMD5":")" + kDigest + "\"";
+void UseUnlockCodec() {
+    const std::string body =
+        std::string(R"("Password":")") + kPassword + R"(","PasswordMD5":")" + kDigest + "\"";
     const std::string lines[] = {
         R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8",)" + body + "}}",
         R"({"Version":1,"Protocol":"6006","ReqParam":{"Cookie":"8",)" + body + "}}",
@@ -88,8 +79,7 @@ void UseUnlockCodec()
     };
     for (const std::string& line : lines) {
         Json::Value root;
-        if (!CProtoParseBase::ParseJsonText(line.data(), static_cast<int>(line.size()), root))
-            continue;
+        if (!CProtoParseBase::ParseJsonText(line.data(), static_cast<int>(line.size()), root)) continue;
         UnlockTrade_Req req;
         UnlockTrade_Ret ret;
         CProtoUnlockTrade codec(&req, &ret);
@@ -106,8 +96,7 @@ void UseUnlockCodec()
     }
 }
 
-TEST_F(UnlockSecrets, NothingIsLoggedOrPrinted)
-{
+TEST_F(UnlockSecrets, NothingIsLoggedOrPrinted) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     UseUnlockCodec();
