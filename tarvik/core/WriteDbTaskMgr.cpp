@@ -49,6 +49,11 @@ CWriteDbTaskMgr::CWriteDbTaskMgr() : m_pool(kDbBucketCount, this)
 
 CWriteDbTaskMgr::~CWriteDbTaskMgr()
 {
+    StopAndWaitForWriters();
+}
+
+void CWriteDbTaskMgr::StopAndWaitForWriters()
+{
     StopAll();
     m_pool.DestroyWorkers();
 }

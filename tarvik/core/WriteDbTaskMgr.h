@@ -65,6 +65,9 @@ public:
     // Sets the stop flag of the manager and of every bucket, then stops the pool (never under the lock:
     // a writer reports its last task done before it ends).
     void StopAll();
+    // StopAll, then waits without limit for every writer to end (a late one finishes its one transaction).
+    // Subclasses whose overrides the writers call must run this first in their destructor.
+    void StopAndWaitForWriters();
 
     int RunningWriterCount() const { return m_pool.RunningWorkerCount(); }
 

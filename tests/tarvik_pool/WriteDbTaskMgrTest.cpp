@@ -35,7 +35,7 @@ public:
         int pendingAfter;
     };
 
-    ~RecordingTaskMgr() override { StopAll(); }
+    ~RecordingTaskMgr() override { StopAndWaitForWriters(); }
 
     void GetTask(int workerIndex, IPoolTaskBase** out) override
     {
