@@ -86,7 +86,8 @@ CHistDataDispatcher::~CHistDataDispatcher()
         if (!m_parseThread.Stop(kParseThreadStopLimitMs - kSecondAbortAfterMs))
             WriteHistLog(HIST_LOG_WARNING, kModule, __LINE__, L"parse thread did not end in time, waiting for it");
     }
-    // The parse thread's own destructor waits for a late thread before any member goes.
+    // A late parse thread is not ended from outside; nothing it uses goes before it has ended.
+    m_parseThread.WaitForEnd();
 }
 
 void CHistDataDispatcher::SetProgressWindow(IHistDataProgressSink* window, unsigned message)

@@ -12,6 +12,8 @@ public:
 
     void SetOwner(CHistDataDispatcher* owner) { m_owner = owner; }
     const CManualResetEvent& ExitEvent() const { return m_exitEvent; }
+    // After a stop that ran out of time: waits for the thread to end, however long it takes.
+    void WaitForEnd() { StopAndJoin(0); }
 
 protected:
     unsigned Run() override;
