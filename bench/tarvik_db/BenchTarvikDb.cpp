@@ -33,7 +33,8 @@
 namespace {
 
 constexpr const char* kCreateSql =
-    "create table KLData(stock_id INTEGER, time_key INTEGER, time_desc TEXT, open_price REAL, close_price REAL, "
+    "create table KLData(stock_id INTEGER, time_key INTEGER, time_desc TEXT, open_price REAL, close_price "
+    "REAL, "
     "highest_price REAL, lowest_price REAL, volume INTEGER, turnover REAL,pe REAL, turnover_rate REAL, "
     "update_time TEXT,PRIMARY KEY(stock_id, time_key))";
 constexpr const char* kSelectSql = "SELECT count(*), update_time FROM KLData WHERE stock_id=? AND time_key=?";
@@ -45,8 +46,7 @@ constexpr const char* kInsertSql =
     "turnover, pe, turnover_rate, update_time, stock_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 // Day bars of market 1 (two files) and 5-minute bars of market 2 (one file per stock bucket).
-std::string BuildDataFile(int stocks, int bars)
-{
+std::string BuildDataFile(int stocks, int bars) {
     std::vector<APKline::KlineGroup> groups;
     const struct {
         uint32_t klineType;
@@ -64,7 +64,8 @@ std::string BuildDataFile(int stocks, int bars)
                 item->set_market_code(kind.market);
                 item->set_stock_code("S" + std::to_string(s));
                 item->set_time_key(1600000000u + static_cast<uint32_t>(i) * kind.step);
-                const uint64_t price = 10000000000ull + static_cast<uint64_t>((i * 37 + s) % 1000) * 10000000ull;
+                const uint64_t price =
+                    10000000000ull + static_cast<uint64_t>((i * 37 + s) % 1000) * 10000000ull;
                 item->set_open_price(price);
                 item->set_close_price(price + 20000000ull);
                 item->set_highest_price(price + 50000000ull);
@@ -80,8 +81,7 @@ std::string BuildDataFile(int stocks, int bars)
     return histbuild::BuildKLineDataFile(groups);
 }
 
-size_t CountRows(const std::vector<KLineDbBatch>& batches)
-{
+size_t CountRows(const std::vector<KLineDbBatch>& batches) {
     size_t rows = 0;
     for (const KLineDbBatch& batch : batches) {
         for (const KLineStockData& stock : batch.stocks) {
@@ -92,8 +92,7 @@ size_t CountRows(const std::vector<KLineDbBatch>& batches)
 }
 
 // Empties the database folders; the folders stay, as the parser made them.
-void RemoveDatabases(const std::string& dataDir)
-{
+void RemoveDatabases(const std::string& dataDir) {
     for (const char* folder : {"hist_hk", "hist_us", "hist_cn"}) {
         std::error_code ignored;
         for (const auto& file : std::filesystem::directory_iterator(dataDir + folder, ignored)) {
@@ -102,28 +101,24 @@ void RemoveDatabases(const std::string& dataDir)
     }
 }
 
-void Check(int rc, sqlite3* db, int expected = SQLITE_OK)
-{
+void Check(int rc, sqlite3* db, int expected = SQLITE_OK) {
     if (rc != expected) {
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
 }
 
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql)
-{
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
     return stmt;
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const std::string& text)
-{
+void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-int BindValues(sqlite3_stmt* stmt, int index, const KLineRowData& row)
-{
+int BindValues(sqlite3_stmt* stmt, int index, const KLineRowData& row) {
     for (float value : {row.open_price, row.close_price, row.highest_price, row.lowest_price}) {
         sqlite3_bind_double(stmt, index++, value);
     }
@@ -134,14 +129,12 @@ int BindValues(sqlite3_stmt* stmt, int index, const KLineRowData& row)
     return index;
 }
 
-void RunStep(sqlite3* db, sqlite3_stmt* stmt)
-{
+void RunStep(sqlite3* db, sqlite3_stmt* stmt) {
     Check(sqlite3_step(stmt), db, SQLITE_DONE);
     sqlite3_reset(stmt);
 }
 
-void Insert(sqlite3* db, sqlite3_stmt* insert, const KLineStockData& stock, const KLineRowData& row)
-{
+void Insert(sqlite3* db, sqlite3_stmt* insert, const KLineStockData& stock, const KLineRowData& row) {
     std::string timeDesc;
     FormatMarketTime(timeDesc, static_cast<int>(row.time_key), stock.market);
     sqlite3_bind_int(insert, 1, static_cast<int>(row.time_key));
@@ -153,15 +146,15 @@ void Insert(sqlite3* db, sqlite3_stmt* insert, const KLineStockData& stock, cons
 }
 
 void SelectThenWrite(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* update, sqlite3_stmt* insert,
-                     const KLineStockData& stock, const KLineRowData& row)
-{
+                     const KLineStockData& stock, const KLineRowData& row) {
     const std::string updateTime(row.update_time, strnlen(row.update_time, sizeof(row.update_time)));
     sqlite3_bind_int64(select, 1, stock.stock_id);
     sqlite3_bind_int(select, 2, static_cast<int>(row.time_key));
     Check(sqlite3_step(select), db, SQLITE_ROW);
     const bool exists = sqlite3_column_int(select, 0) > 0;
     const unsigned char* stored = sqlite3_column_text(select, 1);
-    const bool older = exists && std::string(stored != nullptr ? reinterpret_cast<const char*>(stored) : "") < updateTime;
+    const bool older =
+        exists && std::string(stored != nullptr ? reinterpret_cast<const char*>(stored) : "") < updateTime;
     sqlite3_reset(select);
     if (!exists) {
         Insert(db, insert, stock, row);
@@ -175,8 +168,7 @@ void SelectThenWrite(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* update, sq
 }
 
 // One connection per batch file, one transaction per batch, statements prepared once per batch.
-void PlainLoop(const std::vector<KLineDbBatch>& batches, bool selectFirst)
-{
+void PlainLoop(const std::vector<KLineDbBatch>& batches, bool selectFirst) {
     for (const KLineDbBatch& batch : batches) {
         sqlite3* db = nullptr;
         Check(sqlite3_open_v2(HistPathToNarrow(batch.db_path).c_str(), &db,
@@ -205,8 +197,7 @@ void PlainLoop(const std::vector<KLineDbBatch>& batches, bool selectFirst)
     }
 }
 
-void WriterLoop(const std::vector<KLineDbBatch>& batches)
-{
+void WriterLoop(const std::vector<KLineDbBatch>& batches) {
     for (const KLineDbBatch& batch : batches) {
         CHistDataKLWriter writer;  // one writer per batch, as each write task has its own
         if (!writer.WriteKLData(batch)) {
@@ -216,8 +207,7 @@ void WriterLoop(const std::vector<KLineDbBatch>& batches)
     }
 }
 
-void FilesLoop(const std::string& dataFile, size_t expectedRows)
-{
+void FilesLoop(const std::string& dataFile, size_t expectedRows) {
     std::vector<KLineDbBatch> batches;
     if (!ParseKLDataFile(dataFile.c_str(), batches, nullptr) || CountRows(batches) != expectedRows) {
         std::fprintf(stderr, "parse failed\n");
@@ -227,24 +217,21 @@ void FilesLoop(const std::string& dataFile, size_t expectedRows)
 }
 
 // Seconds of one run; the databases are removed before it (not timed).
-double TimedRun(const std::string& dataDir, const std::function<void()>& run)
-{
+double TimedRun(const std::string& dataDir, const std::function<void()>& run) {
     RemoveDatabases(dataDir);
     const auto start = std::chrono::steady_clock::now();
     run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int stocks = argc > 1 ? std::atoi(argv[1]) : 40;
     const int bars = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int repetitions = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -268,7 +255,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const size_t rows = CountRows(decoded);
-    std::printf("%zu rows in %zu database files, %d repetitions of each leg in turn (median)\n", rows, decoded.size(), repetitions);
+    std::printf("%zu rows in %zu database files, %d repetitions of each leg in turn (median)\n", rows,
+                decoded.size(), repetitions);
 
     const struct {
         const char* name;

@@ -19,15 +19,13 @@ namespace {
 int g_indexFd = -1;
 std::wstring g_indexPath;
 
-std::wstring ToWide(const std::string& text)
-{
+std::wstring ToWide(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A private data folder and settings that want every market and type token the filter knows.
     char folder[] = "/tmp/fuzz-tarvik-index-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -51,8 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ftruncate(g_indexFd, 0) != 0 || pwrite(g_indexFd, data, size, 0) != static_cast<ssize_t>(size)) {
         abort();
     }

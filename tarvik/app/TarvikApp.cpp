@@ -14,11 +14,9 @@ CTarvikApp::CTarvikApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
 CTarvikApp::~CTarvikApp() = default;
 
-bool CTarvikApp::InitInstance()
-{
+bool CTarvikApp::InitInstance() {
     m_instance = std::make_unique<platform::SingleInstance>(kTarvikInstanceGuid);
-    if (!m_instance->Acquire())
-        return false;  // another copy runs: end without a word
+    if (!m_instance->Acquire()) return false;  // another copy runs: end without a word
     QApplication application(m_argc, m_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     GOOGLE_PROTOBUF_VERIFY_VERSION;
@@ -27,8 +25,7 @@ bool CTarvikApp::InitInstance()
     return false;
 }
 
-void CTarvikApp::RunDialog()
-{
+void CTarvikApp::RunDialog() {
     auto dialog = std::make_unique<CTarvikDlg>(QSystemTrayIcon::isSystemTrayAvailable());
     // exit(), not quit(): quit() first closes the windows, and closing the dialog only asks to minimise it.
     const auto end = [] { QCoreApplication::exit(0); };
@@ -40,8 +37,7 @@ void CTarvikApp::RunDialog()
     dialog.reset();
 }
 
-int CTarvikApp::ExitInstance()
-{
+int CTarvikApp::ExitInstance() {
     google::protobuf::ShutdownProtobufLibrary();
     CloseHistLog();
     return 0;

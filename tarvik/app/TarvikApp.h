@@ -1,17 +1,16 @@
 #pragma once
 // The application object: one instance per user session (an exclusive lock named by the program's GUID; a
-// second start ends silently), the protobuf version check, the log, then the dialog until the tray menu's exit.
+// second start ends silently), the protobuf version check, the log, then the dialog until the tray menu's
+// exit.
 #include <memory>
 
-namespace platform
-{
+namespace platform {
 class SingleInstance;
 }
 
 inline constexpr const char* kTarvikInstanceGuid = "{9E47560F-B4CE-4975-8D26-8CC3C5C958A2}";
 
-class CTarvikApp
-{
+class CTarvikApp {
 public:
     CTarvikApp(int& argc, char** argv);
     ~CTarvikApp();

@@ -13,27 +13,25 @@
 #include "tarvik/app/TarvikIcon.h"
 #include "tarvik/core/HistTextUtil.h"
 
-namespace
-{
+namespace {
 
 constexpr int kTrayTipChars = 127;
 
-struct ProgressLabel
-{
+struct ProgressLabel {
     long state;
     const wchar_t* text;
     bool withPercent;
 };
 
 const ProgressLabel kProgressLabels[] = {
-    {HistDataDisp_Idle, L"更新未开始", false},       {HistDataDisp_ImportHistData, L"导入数据", true},
+    {HistDataDisp_Idle, L"更新未开始", false},        {HistDataDisp_ImportHistData, L"导入数据", true},
     {HistDataDisp_DownloadKLStock, L"K线数据", true}, {HistDataDisp_DownloadExrStock, L"除权数据", true},
-    {HistDataDisp_TodayFinish, L"更新完成", false},  {HistDataDisp_TodayFailStoped, L"更新出错", false},
+    {HistDataDisp_TodayFinish, L"更新完成", false},   {HistDataDisp_TodayFailStoped, L"更新出错", false},
 };
 
-// Dialog units of the dialog's font: x in quarters of the average character width, y in eighths of its height.
-QRect DialogUnits(const QFontMetrics& metrics, int x, int y, int width, int height)
-{
+// Dialog units of the dialog's font: x in quarters of the average character width, y in eighths of its
+// height.
+QRect DialogUnits(const QFontMetrics& metrics, int x, int y, int width, int height) {
     const double unitX = metrics.averageCharWidth() / 4.0;
     const double unitY = metrics.height() / 8.0;
     return QRect(qRound(x * unitX), qRound(y * unitY), qRound(width * unitX), qRound(height * unitY));
@@ -42,31 +40,26 @@ QRect DialogUnits(const QFontMetrics& metrics, int x, int y, int width, int heig
 }  // namespace
 
 CTarvikDlg::CTarvikDlg(bool trayAvailable, IHistDispatchClock* clock, QWidget* parent)
-    : QDialog(parent), m_trayAvailable(trayAvailable), m_dispatcher(clock)
-{
+    : QDialog(parent), m_trayAvailable(trayAvailable), m_dispatcher(clock) {
     setWindowIcon(TarvikIcon());
     BuildControls();
     OnInitDialog();
 }
 
-CTarvikDlg::~CTarvikDlg()
-{
+CTarvikDlg::~CTarvikDlg() {
     // What the window's destruction does: no more work for the dispatcher, the tray icon goes.
     m_dispatcher.SetEnabled(false);
-    if (m_tray)
-        m_tray->hide();
+    if (m_tray) m_tray->hide();
 }
 
-QString CTarvikDlg::MinimiseQuestion()
-{
+QString CTarvikDlg::MinimiseQuestion() {
     return QString::fromWCharArray(L"是否最小化更新程序到托管");
 }
 
-void CTarvikDlg::BuildControls()
-{
+void CTarvikDlg::BuildControls() {
     setWindowTitle(QString::fromWCharArray(L"更新历史数据"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     const QFontMetrics metrics(font());
     resize(DialogUnits(metrics, 0, 0, 320, 200).size());
@@ -91,12 +84,10 @@ void CTarvikDlg::BuildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &CTarvikDlg::OnOkCancel);
 }
 
-void CTarvikDlg::OnInitDialog()
-{
+void CTarvikDlg::OnInitDialog() {
     m_dispatcher.SetProgressWindow(this, WM_HISTDATA_PROGRESS);
     m_dispatcher.SetEnabled(true);
-    if (!m_trayAvailable)
-        return;
+    if (!m_trayAvailable) return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(QString());
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -104,56 +95,46 @@ void CTarvikDlg::OnInitDialog()
     m_tray->show();
 }
 
-void CTarvikDlg::PostHistDataMessage(unsigned message, unsigned wParam, long lParam)
-{
-    if (message != WM_HISTDATA_PROGRESS)
-        return;
-    QMetaObject::invokeMethod(this, [this, wParam, lParam] { OnProgress(wParam, lParam); }, Qt::QueuedConnection);
+void CTarvikDlg::PostHistDataMessage(unsigned message, unsigned wParam, long lParam) {
+    if (message != WM_HISTDATA_PROGRESS) return;
+    QMetaObject::invokeMethod(
+        this, [this, wParam, lParam] { OnProgress(wParam, lParam); }, Qt::QueuedConnection);
 }
 
-long CTarvikDlg::OnProgress(unsigned wParam, long lParam)
-{
+long CTarvikDlg::OnProgress(unsigned wParam, long lParam) {
     const ProgressLabel* label = nullptr;
     for (const ProgressLabel& candidate : kProgressLabels)
         label = candidate.state == lParam ? &candidate : label;
-    if (!label)
-        return 0;
+    if (!label) return 0;
     wchar_t text[32];
-    if (label->withPercent)
-    {
+    if (label->withPercent) {
         const float percent = static_cast<float>(wParam) / 10000.0f * 100.0f;
         FormatShortText(text, L"%ls%.2f%%", label->text, static_cast<double>(percent));
-    }
-    else
+    } else
         FormatShortText(text, L"%ls", label->text);
     const QString shown = QString::fromWCharArray(text);
     m_trayTip = shown.left(kTrayTipChars);
-    if (m_tray)
-        m_tray->setToolTip(m_trayTip);
+    if (m_tray) m_tray->setToolTip(m_trayTip);
     m_progressText->setText(shown);
     return 0;
 }
 
-QString CTarvikDlg::ProgressText() const
-{
+QString CTarvikDlg::ProgressText() const {
     return m_progressText->text();
 }
 
-QString CTarvikDlg::TrayTip() const
-{
+QString CTarvikDlg::TrayTip() const {
     return m_trayTip;
 }
 
-void CTarvikDlg::OnTrayActivated(int reason)
-{
+void CTarvikDlg::OnTrayActivated(int reason) {
     if (reason == QSystemTrayIcon::Trigger)
         ShowWindow();
     else if (reason == QSystemTrayIcon::Context)
         ShowTrayMenu();
 }
 
-QMenu* CTarvikDlg::BuildTrayMenu()
-{
+QMenu* CTarvikDlg::BuildTrayMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName("trayMenu");
     menu->addAction(QString::fromWCharArray(L"退出更新程序"))->setData(kTrayMenuExit);
@@ -161,8 +142,7 @@ QMenu* CTarvikDlg::BuildTrayMenu()
     return menu;
 }
 
-void CTarvikDlg::ShowTrayMenu()
-{
+void CTarvikDlg::ShowTrayMenu() {
     QMenu* menu = BuildTrayMenu();
     QAction* chosen = menu->exec(QCursor::pos());
     const int command = chosen ? chosen->data().toInt() : 0;
@@ -170,57 +150,46 @@ void CTarvikDlg::ShowTrayMenu()
     RunTrayCommand(command);
 }
 
-void CTarvikDlg::RunTrayCommand(int command)
-{
-    if (command == kTrayMenuExit)
-    {
+void CTarvikDlg::RunTrayCommand(int command) {
+    if (command == kTrayMenuExit) {
         done(0);
         emit ExitRequested();
-    }
-    else if (command == kTrayMenuShow)
+    } else if (command == kTrayMenuShow)
         ShowWindow();
 }
 
-void CTarvikDlg::ShowWindow()
-{
+void CTarvikDlg::ShowWindow() {
     showNormal();
     raise();
     activateWindow();
 }
 
-void CTarvikDlg::OnOkCancel()
-{
+void CTarvikDlg::OnOkCancel() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tarvik"), MinimiseQuestion(),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setObjectName("minimiseQuestion");
-    if (box.exec() != QMessageBox::Ok)
-        return;
+    if (box.exec() != QMessageBox::Ok) return;
     if (m_tray)
         hide();
     else
         showMinimized();  // no tray to come back from: the task bar keeps it
 }
 
-void CTarvikDlg::accept()
-{
+void CTarvikDlg::accept() {
     OnOkCancel();
 }
 
-void CTarvikDlg::reject()
-{
+void CTarvikDlg::reject() {
     OnOkCancel();
 }
 
-void CTarvikDlg::closeEvent(QCloseEvent* event)
-{
+void CTarvikDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnOkCancel();
 }
 
-void CTarvikDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (m_tray)
-    {
+void CTarvikDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_tray) {
         QDialog::contextMenuEvent(event);
         return;
     }

@@ -19,8 +19,7 @@ inline constexpr int kTrayIconId = 55;
 inline constexpr int kTrayMenuExit = 100;
 inline constexpr int kTrayMenuShow = 101;
 
-class CTarvikDlg : public QDialog, public IHistDataProgressSink
-{
+class CTarvikDlg : public QDialog, public IHistDataProgressSink {
     Q_OBJECT
 public:
     // trayAvailable: whether the desktop has a notification area. clock: the dispatcher's clock (tests).

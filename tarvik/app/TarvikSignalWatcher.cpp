@@ -6,13 +6,11 @@
 
 #include <QSocketNotifier>
 
-namespace
-{
+namespace {
 
 int g_pipe[2] = {-1, -1};
 
-void OnSignal(int)
-{
+void OnSignal(int) {
     const char byte = 1;
     (void)!::write(g_pipe[1], &byte, 1);
 }
@@ -20,10 +18,8 @@ void OnSignal(int)
 }  // namespace
 
 CTarvikSignalWatcher::CTarvikSignalWatcher(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal))
-{
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    : QObject(parent), m_onSignal(std::move(onSignal)) {
+    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CTarvikSignalWatcher::OnReadable);
     struct sigaction action = {};
@@ -34,18 +30,14 @@ CTarvikSignalWatcher::CTarvikSignalWatcher(std::function<void()> onSignal, QObje
     sigaction(SIGTERM, &action, nullptr);
 }
 
-CTarvikSignalWatcher::~CTarvikSignalWatcher()
-{
+CTarvikSignalWatcher::~CTarvikSignalWatcher() {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
 }
 
-void CTarvikSignalWatcher::OnReadable()
-{
+void CTarvikSignalWatcher::OnReadable() {
     char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof(bytes)) > 0)
-    {
+    while (::read(g_pipe[0], bytes, sizeof(bytes)) > 0) {
     }
-    if (m_onSignal)
-        m_onSignal();
+    if (m_onSignal) m_onSignal();
 }

@@ -6,8 +6,7 @@
 
 class QSocketNotifier;
 
-class CTarvikSignalWatcher : public QObject
-{
+class CTarvikSignalWatcher : public QObject {
     Q_OBJECT
 public:
     explicit CTarvikSignalWatcher(std::function<void()> onSignal, QObject* parent = nullptr);

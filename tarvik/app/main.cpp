@@ -2,8 +2,7 @@
 // window of plugin/vkplugin.ini beside the program; lives in the notification area.
 #include "tarvik/app/TarvikApp.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CTarvikApp application(argc, argv);
     application.InitInstance();
     return application.ExitInstance();

@@ -2,39 +2,29 @@
 
 #include <system_error>
 
-namespace CMHelper
-{
+namespace CMHelper {
 
-CCMThreadBase::~CCMThreadBase()
-{
+CCMThreadBase::~CCMThreadBase() {
     StopAndJoin(3000);
 }
 
-void CCMThreadBase::StopAndJoin(int limitMs)
-{
+void CCMThreadBase::StopAndJoin(int limitMs) {
     Stop(limitMs);
     std::lock_guard<std::mutex> guard(m_threadLock);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
-bool CCMThreadBase::Start()
-{
+bool CCMThreadBase::Start() {
     std::lock_guard<std::mutex> guard(m_threadLock);
-    if (m_running.load())
-        return false;
-    if (m_thread.joinable())
-        m_thread.join();  // a thread that ended on its own
+    if (m_running.load()) return false;
+    if (m_thread.joinable()) m_thread.join();  // a thread that ended on its own
     m_exitEvent.Reset();
     m_startedEvent.Reset();
     m_finishedEvent.Reset();
     m_running.store(true);
-    try
-    {
+    try {
         m_thread = std::thread(&CCMThreadBase::ThreadProc, this);
-    }
-    catch (const std::system_error&)
-    {
+    } catch (const std::system_error&) {
         m_running.store(false);
         return false;
     }
@@ -43,8 +33,7 @@ bool CCMThreadBase::Start()
     return true;
 }
 
-unsigned CCMThreadBase::ThreadProc(CCMThreadBase* self)
-{
+unsigned CCMThreadBase::ThreadProc(CCMThreadBase* self) {
     self->m_startedEvent.Set();
     const unsigned result = self->Run();
     self->m_running.store(false);
@@ -52,26 +41,21 @@ unsigned CCMThreadBase::ThreadProc(CCMThreadBase* self)
     return result;
 }
 
-bool CCMThreadBase::Stop(int limitMs)
-{
-    if (!m_running.load())
-    {
+bool CCMThreadBase::Stop(int limitMs) {
+    if (!m_running.load()) {
         JoinEnded();
         return true;
     }
     m_exitEvent.Set();
-    if (!m_finishedEvent.Wait(limitMs))
-        return false;
+    if (!m_finishedEvent.Wait(limitMs)) return false;
     m_finishedEvent.Reset();
     JoinEnded();
     return true;
 }
 
-void CCMThreadBase::JoinEnded()
-{
+void CCMThreadBase::JoinEnded() {
     std::lock_guard<std::mutex> guard(m_threadLock);
-    if (m_thread.joinable() && !m_running.load())
-        m_thread.join();
+    if (m_thread.joinable() && !m_running.load()) m_thread.join();
 }
 
 }  // namespace CMHelper

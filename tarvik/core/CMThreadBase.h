@@ -12,11 +12,9 @@
 
 #include "tarvik/core/ManualResetEvent.h"
 
-namespace CMHelper
-{
+namespace CMHelper {
 
-class CCMThreadBase
-{
+class CCMThreadBase {
 public:
     CCMThreadBase() = default;
     virtual ~CCMThreadBase();

@@ -3,25 +3,21 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace
-{
+namespace {
 
-struct BucketList
-{
+struct BucketList {
     std::mutex lock;
     std::unordered_map<std::wstring, int> positions;  // path -> order of first appearance
 };
 
-BucketList& Paths()
-{
+BucketList& Paths() {
     static BucketList list;
     return list;
 }
 
 }  // namespace
 
-int GetDbBucketIndex(const std::wstring& dbPath)
-{
+int GetDbBucketIndex(const std::wstring& dbPath) {
     BucketList& list = Paths();
     std::lock_guard<std::mutex> guard(list.lock);
     auto found = list.positions.try_emplace(dbPath, static_cast<int>(list.positions.size())).first;

@@ -3,8 +3,7 @@
 #include "tarvik/core/HistDataMetaItem.h"
 
 template <class Batch>
-struct DbWriteJobItem
-{
+struct DbWriteJobItem {
     Batch batch;
     HistDataMetaItem meta;
 };

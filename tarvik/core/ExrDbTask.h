@@ -7,8 +7,7 @@
 #include "tarvik/core/HistDbBatch.h"
 #include "tarvik/core/PoolTaskBase.h"
 
-class CExrDbTask : public IPoolTaskBase
-{
+class CExrDbTask : public IPoolTaskBase {
 public:
     explicit CExrDbTask(int taskId) : m_taskId(taskId) {}
 

@@ -19,8 +19,7 @@
 #include "tarvik/core/HistSettings.h"
 #include "tarvik/core/HistTextUtil.h"
 
-namespace
-{
+namespace {
 
 constexpr char kModule[] = "HistDataDispatcher";
 constexpr uint32_t kRetryDelayMs = 30000;
@@ -31,29 +30,24 @@ constexpr int64_t kIndexMaxAgeSeconds = 3600;
 // it starts: the destructor aborts once more after this short wait.
 constexpr int kSecondAbortAfterMs = 200;
 
-void LogInfo(int line, const wchar_t* message)
-{
+void LogInfo(int line, const wchar_t* message) {
     WriteHistLog(HIST_LOG_INFO, kModule, line, message);
 }
 
-void LogError(int line, const wchar_t* message)
-{
+void LogError(int line, const wchar_t* message) {
     WriteHistLog(HIST_LOG_ERROR, kModule, line, message);
 }
 
-bool FileExists(const std::wstring& path)
-{
+bool FileExists(const std::wstring& path) {
     struct stat info;
     return ::stat(HistPathToNarrow(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void RemoveFile(const std::wstring& path)
-{
+void RemoveFile(const std::wstring& path) {
     std::remove(HistPathToNarrow(path).c_str());
 }
 
-std::wstring NameOf(const std::wstring& path)
-{
+std::wstring NameOf(const std::wstring& path) {
     const size_t slash = path.rfind(L'/');
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
@@ -61,49 +55,42 @@ std::wstring NameOf(const std::wstring& path)
 }  // namespace
 
 CHistDataDispatcher::CHistDataDispatcher(IHistDispatchClock* clock)
-    : m_clock(clock ? *clock : GetSystemDispatchClock())
-{
+    : m_clock(clock ? *clock : GetSystemDispatchClock()) {
     m_parseThread.SetOwner(this);
     m_parseThread.Start();
 }
 
-CHistDataDispatcher::~CHistDataDispatcher()
-{
+CHistDataDispatcher::~CHistDataDispatcher() {
     m_exit.store(true);
     {
         std::lock_guard<std::mutex> guard(m_downloaderLock);
-        if (m_downloader)
-            m_downloader->AbortRequest();
+        if (m_downloader) m_downloader->AbortRequest();
     }
     m_taskMgr.WakeWaiters();
-    if (!m_parseThread.Stop(kSecondAbortAfterMs))
-    {
+    if (!m_parseThread.Stop(kSecondAbortAfterMs)) {
         {
             std::lock_guard<std::mutex> guard(m_downloaderLock);
-            if (m_downloader)
-                m_downloader->AbortRequest();
+            if (m_downloader) m_downloader->AbortRequest();
         }
         if (!m_parseThread.Stop(kParseThreadStopLimitMs - kSecondAbortAfterMs))
-            WriteHistLog(HIST_LOG_WARNING, kModule, __LINE__, L"parse thread did not end in time, waiting for it");
+            WriteHistLog(HIST_LOG_WARNING, kModule, __LINE__,
+                         L"parse thread did not end in time, waiting for it");
     }
     // A late parse thread is not ended from outside; nothing it uses goes before it has ended.
     m_parseThread.WaitForEnd();
 }
 
-void CHistDataDispatcher::SetProgressWindow(IHistDataProgressSink* window, unsigned message)
-{
+void CHistDataDispatcher::SetProgressWindow(IHistDataProgressSink* window, unsigned message) {
     m_progressMessage.store(message);
     m_window.store(window);
 }
 
-bool CHistDataDispatcher::WaitForTickCondition(const std::function<bool()>& condition, int timeoutMs)
-{
+bool CHistDataDispatcher::WaitForTickCondition(const std::function<bool()>& condition, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_tickLock);
     return m_tickDone.wait_for(guard, std::chrono::milliseconds(timeoutMs), condition);
 }
 
-void CHistDataDispatcher::NotifyTick()
-{
+void CHistDataDispatcher::NotifyTick() {
     {
         std::lock_guard<std::mutex> guard(m_tickLock);
         ++m_ticks;
@@ -111,44 +98,34 @@ void CHistDataDispatcher::NotifyTick()
     m_tickDone.notify_all();
 }
 
-void CHistDataDispatcher::OnTimer(int id)
-{
-    if (id != 100)
-        return;
+void CHistDataDispatcher::OnTimer(int id) {
+    if (id != 100) return;
     CollectWriteDbResults(false);
-    if (!m_exit.load())
-    {
-        if (m_downloader && m_downloader->IsDone())
-        {
+    if (!m_exit.load()) {
+        if (m_downloader && m_downloader->IsDone()) {
             m_downloader->ClearDone();
             m_downloader->NotifyFinish(m_downloader->GetSuccess());
-        }
-        else if (m_enabled.load() && IsInDownloadTimeRange(m_clock.GetLocalTime()))
+        } else if (m_enabled.load() && IsInDownloadTimeRange(m_clock.GetLocalTime()))
             OnTimerInWindow();
     }
     NotifyTick();
 }
 
-void CHistDataDispatcher::OnTimerInWindow()
-{
-    if (m_state.load() == HistDataDisp_Idle)
-    {
+void CHistDataDispatcher::OnTimerInWindow() {
+    if (m_state.load() == HistDataDisp_Idle) {
         DeleteStaleIndexFiles();
         m_state.store(HistDataDisp_ImportHistData);
         LogInfo(__LINE__, L"HistDataDisp_ImportHistData start");
         PostImportProgress(0);
         RunSteps();
-    }
-    else if (m_retryPending.load())
+    } else if (m_retryPending.load())
         RetryDownload();
     else if (m_state.load() == HistDataDisp_TodayFinish)
         RestartAfterFinish();
 }
 
-void CHistDataDispatcher::RetryDownload()
-{
-    if (m_clock.GetTickCount() - m_failureTick <= kRetryDelayMs)
-        return;
+void CHistDataDispatcher::RetryDownload() {
+    if (m_clock.GetTickCount() - m_failureTick <= kRetryDelayMs) return;
     m_retryPending.store(0);
     m_failureTick = 0;
     LogInfo(__LINE__, L"delay retry download url:");
@@ -156,44 +133,34 @@ void CHistDataDispatcher::RetryDownload()
     StartDownload(m_retryName, m_retryPath, m_retryUrl);
 }
 
-void CHistDataDispatcher::RestartAfterFinish()
-{
+void CHistDataDispatcher::RestartAfterFinish() {
     const uint32_t now = m_clock.GetTickCount();
-    if (m_finishTick == 0)
-        m_finishTick = now;
-    if (now - m_finishTick < kRestartDelayMs)
-        return;
+    if (m_finishTick == 0) m_finishTick = now;
+    if (now - m_finishTick < kRestartDelayMs) return;
     LogInfo(__LINE__, L"timer check to reset state");
     m_clock.SeedRandom(now);
     const uint32_t pauseMs = static_cast<uint32_t>(1 + m_clock.Random() % 30) * 1000;
-    if (!m_clock.Sleep(pauseMs, m_parseThread.ExitEvent()))
-        return;  // the program ends
+    if (!m_clock.Sleep(pauseMs, m_parseThread.ExitEvent())) return;  // the program ends
     m_finishTick = now;
     m_state.store(HistDataDisp_Idle);
     ResetDownloadLists();
 }
 
-bool CHistDataDispatcher::StartDownload(const std::wstring& name, const std::wstring& path, const std::wstring& url)
-{
-    if (m_exit.load() || !m_downloader)
-        return false;
+bool CHistDataDispatcher::StartDownload(const std::wstring& name, const std::wstring& path,
+                                        const std::wstring& url) {
+    if (m_exit.load() || !m_downloader) return false;
     return m_downloader->Download(name.c_str(), path.c_str(), url.c_str(), this);
 }
 
-void CHistDataDispatcher::RunSteps()
-{
-    if (!m_started)
-        Start();
-    if (!m_downloader || !m_klIndex || !m_klRecord)
-        return;
-    while (RunStep())
-    {
+void CHistDataDispatcher::RunSteps() {
+    if (!m_started) Start();
+    if (!m_downloader || !m_klIndex || !m_klRecord) return;
+    while (RunStep()) {
     }
 }
 
 // The download steps: what each checks, its failure text, and the state that follows when it is done.
-struct CHistDataDispatcher::DownloadStep
-{
+struct CHistDataDispatcher::DownloadStep {
     int state;
     bool (CHistDataDispatcher::*check)(int*);
     const wchar_t* failText;
@@ -215,34 +182,26 @@ const CHistDataDispatcher::DownloadStep CHistDataDispatcher::kDownloadSteps[] = 
      L"CheckAndDownloadExrStock() HistDataDisp_TodayFailStoped", HistDataDisp_TodayFinish, nullptr},
 };
 
-bool CHistDataDispatcher::RunStep()
-{
+bool CHistDataDispatcher::RunStep() {
     const int state = m_state.load();
-    if (state == HistDataDisp_ImportHistData)
-    {
+    if (state == HistDataDisp_ImportHistData) {
         ImportHistData();
-        if (m_exit.load())
-            return false;
+        if (m_exit.load()) return false;
         m_state.store(HistDataDisp_DownloadKLIndex);
         LogInfo(__LINE__, L"HistDataDisp_DownloadKLIndex start");
         return true;
     }
     const DownloadStep* step = nullptr;
-    for (const DownloadStep& candidate : kDownloadSteps)
-        step = candidate.state == state ? &candidate : step;
-    if (!step)
-        return false;
+    for (const DownloadStep& candidate : kDownloadSteps) step = candidate.state == state ? &candidate : step;
+    if (!step) return false;
     int pending = 0;
-    if (!(this->*step->check)(&pending))
-    {
+    if (!(this->*step->check)(&pending)) {
         SetState(HistDataDisp_TodayFailStoped);
         LogError(__LINE__, step->failText);
         return false;
     }
-    if (pending)
-        return false;
-    if (step->next == HistDataDisp_TodayFinish)
-    {
+    if (pending) return false;
+    if (step->next == HistDataDisp_TodayFinish) {
         SetState(HistDataDisp_TodayFinish);
         LogInfo(__LINE__, L"HistDataDisp_TodayFinish");
         FlushHistLog();
@@ -254,17 +213,12 @@ bool CHistDataDispatcher::RunStep()
 }
 
 bool CHistDataDispatcher::CheckAndDownloadIndex(CHistDataKLIndex* index, const std::wstring& path,
-                                                const wchar_t* serverPath, int* pending)
-{
+                                                const wchar_t* serverPath, int* pending) {
     *pending = 0;
-    if (!index || !m_downloader)
-        return false;
-    if (FileExists(path))
-    {
-        if (index->IsLoaded() && index->LoadedPath() == path)
-            return true;
-        if (index->LoadIndexFile(path.c_str()))
-            return true;
+    if (!index || !m_downloader) return false;
+    if (FileExists(path)) {
+        if (index->IsLoaded() && index->LoadedPath() == path) return true;
+        if (index->LoadIndexFile(path.c_str())) return true;
         RemoveFile(path);
     }
     *pending = 1;
@@ -272,42 +226,33 @@ bool CHistDataDispatcher::CheckAndDownloadIndex(CHistDataKLIndex* index, const s
     return true;
 }
 
-bool CHistDataDispatcher::CheckAndDownloadKLIndex(int* pending)
-{
+bool CHistDataDispatcher::CheckAndDownloadKLIndex(int* pending) {
     return CheckAndDownloadIndex(m_klIndex.get(), GetTodayKLIndexPath(), L"/data_index", pending);
 }
 
-bool CHistDataDispatcher::CheckAndDownloadExrIndex(int* pending)
-{
+bool CHistDataDispatcher::CheckAndDownloadExrIndex(int* pending) {
     return CheckAndDownloadIndex(m_exrIndex.get(), GetTodayExrIndexPath(), L"/exright_index", pending);
 }
 
 bool CHistDataDispatcher::NextStockDownload(std::vector<HistDataMetaItem>& list, int& built, int& cursor,
-                                            const std::function<void()>& buildList, int* pending)
-{
-    if (!built)
-    {
+                                            const std::function<void()>& buildList, int* pending) {
+    if (!built) {
         built = 1;
         buildList();
-        if (list.empty())
-            return true;
+        if (list.empty()) return true;
         cursor = 0;
-    }
-    else
+    } else
         ++cursor;
-    if (cursor < 0 || cursor >= static_cast<int>(list.size()))
-        return true;
+    if (cursor < 0 || cursor >= static_cast<int>(list.size())) return true;
     *pending = 1;
     const HistDataMetaItem& item = list[static_cast<size_t>(cursor)];
     StartDownload(item.FileName, std::wstring(), item.FileUrl);
     return true;
 }
 
-bool CHistDataDispatcher::CheckAndDownloadKLStock(int* pending)
-{
+bool CHistDataDispatcher::CheckAndDownloadKLStock(int* pending) {
     *pending = 0;
-    if (!m_klIndex || !m_downloader || !m_klRecord)
-        return false;
+    if (!m_klIndex || !m_downloader || !m_klRecord) return false;
     NextStockDownload(
         m_klList, m_klListBuilt, m_klCursor,
         [this] {
@@ -317,16 +262,13 @@ bool CHistDataDispatcher::CheckAndDownloadKLStock(int* pending)
             m_klList.assign(items, items + (items ? count : 0));
         },
         pending);
-    if (*pending)
-        PostKLStockProgress();
+    if (*pending) PostKLStockProgress();
     return true;
 }
 
-bool CHistDataDispatcher::CheckAndDownloadExrStock(int* pending)
-{
+bool CHistDataDispatcher::CheckAndDownloadExrStock(int* pending) {
     *pending = 0;
-    if (!m_exrIndex || !m_downloader || !m_exrRecord)
-        return false;
+    if (!m_exrIndex || !m_downloader || !m_exrRecord) return false;
     return NextStockDownload(
         m_exrList, m_exrListBuilt, m_exrCursor,
         [this] {
@@ -338,16 +280,13 @@ bool CHistDataDispatcher::CheckAndDownloadExrStock(int* pending)
         pending);
 }
 
-void CHistDataDispatcher::OnDownloadFileFinish(bool success, const std::wstring& name, const std::wstring& path,
-                                               const std::wstring& url)
-{
+void CHistDataDispatcher::OnDownloadFileFinish(bool success, const std::wstring& name,
+                                               const std::wstring& path, const std::wstring& url) {
     WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"download_file_finish, %ls, success=%d, url=",
                        name.c_str(), success ? 1 : 0);
     LogInfo(__LINE__, url.c_str());
-    if (!success)
-    {
-        if (m_failureCount.fetch_add(1) + 1 > kFailureLimit)
-        {
+    if (!success) {
+        if (m_failureCount.fetch_add(1) + 1 > kFailureLimit) {
             LogError(__LINE__, L"reached download fail limits");
             SetState(HistDataDisp_TodayFailStoped);
             m_retryPending.store(0);
@@ -361,54 +300,49 @@ void CHistDataDispatcher::OnDownloadFileFinish(bool success, const std::wstring&
         return;
     }
     m_failureCount.store(0);
-    if (!LoadDownloaded(path))
-        return;
+    if (!LoadDownloaded(path)) return;
     if (m_enabled.load() && IsInDownloadTimeRange(m_clock.GetLocalTime()))
         RunSteps();
     else
         m_state.store(HistDataDisp_Idle);
     const int state = m_state.load();
-    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"download_file_new_state=%d, downloading=%d", state,
-                       state >= HistDataDisp_DownloadKLIndex && state <= HistDataDisp_DownloadExrStock ? 1 : 0);
+    WriteHistLogFormat(
+        HIST_LOG_INFO, kModule, __LINE__, L"download_file_new_state=%d, downloading=%d", state,
+        state >= HistDataDisp_DownloadKLIndex && state <= HistDataDisp_DownloadExrStock ? 1 : 0);
     FlushHistLog();
 }
 
-bool CHistDataDispatcher::LoadDownloaded(const std::wstring& path)
-{
+bool CHistDataDispatcher::LoadDownloaded(const std::wstring& path) {
     bool loaded = true;
     const wchar_t* failText = nullptr;
-    switch (m_state.load())
-    {
-    case HistDataDisp_DownloadKLIndex:
-        loaded = LoadKLIndexFile(path);
-        failText = L"LoadKLIndexFile() failed.";
-        break;
-    case HistDataDisp_DownloadKLStock:
-        loaded = LoadKLStockFile(path, nullptr);
-        failText = L"LoadKLStockFile() failed.";
-        break;
-    case HistDataDisp_DownloadExrIndex:
-        loaded = LoadExrIndexFile(path);
-        failText = L"LoadExrIndexFile() failed.";
-        break;
-    case HistDataDisp_DownloadExrStock:
-        loaded = LoadExrStockFile(path, nullptr);
-        failText = L"LoadExrStockFile() failed.";
-        break;
-    default:
-        break;
+    switch (m_state.load()) {
+        case HistDataDisp_DownloadKLIndex:
+            loaded = LoadKLIndexFile(path);
+            failText = L"LoadKLIndexFile() failed.";
+            break;
+        case HistDataDisp_DownloadKLStock:
+            loaded = LoadKLStockFile(path, nullptr);
+            failText = L"LoadKLStockFile() failed.";
+            break;
+        case HistDataDisp_DownloadExrIndex:
+            loaded = LoadExrIndexFile(path);
+            failText = L"LoadExrIndexFile() failed.";
+            break;
+        case HistDataDisp_DownloadExrStock:
+            loaded = LoadExrStockFile(path, nullptr);
+            failText = L"LoadExrStockFile() failed.";
+            break;
+        default:
+            break;
     }
-    if (loaded)
-        return true;
+    if (loaded) return true;
     LogError(__LINE__, failText);
     SetState(HistDataDisp_TodayFailStoped);
     return false;
 }
 
-bool CHistDataDispatcher::LoadKLIndexFile(const std::wstring& path)
-{
-    if (!m_klIndex)
-        return false;
+bool CHistDataDispatcher::LoadKLIndexFile(const std::wstring& path) {
+    if (!m_klIndex) return false;
     const bool loaded = m_klIndex->LoadIndexFile(path.c_str());
     if (loaded)
         LogInfo(__LINE__, L"parse kline index finish.");
@@ -417,10 +351,8 @@ bool CHistDataDispatcher::LoadKLIndexFile(const std::wstring& path)
     return loaded;
 }
 
-bool CHistDataDispatcher::LoadExrIndexFile(const std::wstring& path)
-{
-    if (!m_exrIndex)
-        return false;
+bool CHistDataDispatcher::LoadExrIndexFile(const std::wstring& path) {
+    if (!m_exrIndex) return false;
     const bool loaded = m_exrIndex->LoadIndexFile(path.c_str());
     if (loaded)
         LogInfo(__LINE__, L"parse exright index finish.");
@@ -429,120 +361,95 @@ bool CHistDataDispatcher::LoadExrIndexFile(const std::wstring& path)
     return loaded;
 }
 
-void CHistDataDispatcher::SetState(int state)
-{
+void CHistDataDispatcher::SetState(int state) {
     m_state.store(state);
     CollectWriteDbResults(true);
     Post(10000, state);
-    if (state != HistDataDisp_TodayFinish)
-        return;
+    if (state != HistDataDisp_TodayFinish) return;
     FILE* file = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_finish.dat").c_str(), "w");
-    if (!file)
-        return;
+    if (!file) return;
     const platform::LocalTime now = m_clock.GetLocalTime();
     std::fprintf(file, "%d%02d%02d", now.wYear, now.wMonth, now.wDay);
     std::fclose(file);
 }
 
-int CHistDataDispatcher::CollectWriteDbResults(bool wait)
-{
-    for (;;)
-    {
+int CHistDataDispatcher::CollectWriteDbResults(bool wait) {
+    for (;;) {
         const unsigned seen = m_taskMgr.GetDoneSequence();
         int finished = 0;
         const int pending = m_taskMgr.GetPendingJobCount(&finished);
-        if (finished > 0)
-            HandleFinishedJobs();
+        if (finished > 0) HandleFinishedJobs();
         if (m_state.load() != HistDataDisp_ImportHistData && !m_importPackages.empty())
             WriteFinishedImports();
-        if (m_exit.load())
-            return pending;
-        if (!(pending >= 2 || (wait && pending > 0)))
-            return pending;
+        if (m_exit.load()) return pending;
+        if (!(pending >= 2 || (wait && pending > 0))) return pending;
         m_taskMgr.WaitForBatchDone(seen, 1000);
     }
 }
 
-void CHistDataDispatcher::HandleFinishedJobs()
-{
+void CHistDataDispatcher::HandleFinishedJobs() {
     FinishedWriteJobs names;
     m_taskMgr.CollectFinishedJobs(names);
     auto settle = [this](const std::wstring& name, bool written) {
-        for (auto& entry : m_importPackages)
-        {
+        for (auto& entry : m_importPackages) {
             auto& pending = entry.second.pending;
             auto found = std::find(pending.begin(), pending.end(), name);
-            if (found == pending.end())
-                continue;
+            if (found == pending.end()) continue;
             if (written)
-                WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"import inner zip data finish, file=%ls",
-                                   name.c_str());
+                WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__,
+                                   L"import inner zip data finish, file=%ls", name.c_str());
             else
                 entry.second.failed = true;
             pending.erase(found);
             return;
         }
     };
-    for (const std::wstring& name : names.written)
-        settle(name, true);
-    for (const std::wstring& name : names.failed)
-        settle(name, false);
+    for (const std::wstring& name : names.written) settle(name, true);
+    for (const std::wstring& name : names.failed) settle(name, false);
     if (m_state.load() == HistDataDisp_DownloadKLStock)
         PostKLStockProgress();
     else if (m_state.load() == HistDataDisp_DownloadExrStock)
         PostExrStockProgress();
 }
 
-void CHistDataDispatcher::WriteFinishedImports()
-{
+void CHistDataDispatcher::WriteFinishedImports() {
     FILE* file = nullptr;
-    for (auto it = m_importPackages.begin(); it != m_importPackages.end();)
-    {
-        if (!it->second.pending.empty())
-        {
+    for (auto it = m_importPackages.begin(); it != m_importPackages.end();) {
+        if (!it->second.pending.empty()) {
             ++it;
             continue;
         }
-        if (!it->second.failed)
-        {
+        if (!it->second.failed) {
             if (!file)
                 file = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_import.dat").c_str(), "a");
-            if (!file)
-                return;  // tried again at the next collection
+            if (!file) return;  // tried again at the next collection
             std::fprintf(file, "%s\n", HistPathToNarrow(it->first).c_str());
             WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"import wrap zip finish, file=%ls",
                                it->first.c_str());
-        }
-        else
+        } else
             WriteHistLogFormat(HIST_LOG_WARNING, kModule, __LINE__, L"import wrap zip incomplete, file=%ls",
                                it->first.c_str());
         it = m_importPackages.erase(it);
     }
-    if (file)
-        std::fclose(file);
+    if (file) std::fclose(file);
 }
 
-void CHistDataDispatcher::Post(unsigned wParam, int state)
-{
+void CHistDataDispatcher::Post(unsigned wParam, int state) {
     IHistDataProgressSink* window = m_window.load();
     const unsigned message = m_progressMessage.load();
-    if (window && message)
-        window->PostHistDataMessage(message, wParam, state);
+    if (window && message) window->PostHistDataMessage(message, wParam, state);
 }
 
-void CHistDataDispatcher::PostImportProgress(float fraction)
-{
+void CHistDataDispatcher::PostImportProgress(float fraction) {
     if (m_state.load() == HistDataDisp_ImportHistData)
         Post(static_cast<unsigned>(fraction * 10000.0f), HistDataDisp_ImportHistData);
 }
 
-void CHistDataDispatcher::PostStockProgress(int state, const std::vector<HistDataMetaItem>& list, int cursor)
-{
-    if (m_state.load() != state)
-        return;
+void CHistDataDispatcher::PostStockProgress(int state, const std::vector<HistDataMetaItem>& list,
+                                            int cursor) {
+    if (m_state.load() != state) return;
     float fraction = 1.0f;
-    if (!list.empty())
-    {
+    if (!list.empty()) {
         const int pendingJobs = m_taskMgr.GetPendingJobCount(nullptr);
         fraction = static_cast<float>(cursor - pendingJobs) / static_cast<float>(list.size());
         fraction = std::fmin(1.0f, std::fmax(0.0f, fraction));
@@ -550,18 +457,15 @@ void CHistDataDispatcher::PostStockProgress(int state, const std::vector<HistDat
     Post(static_cast<unsigned>(fraction * 10000.0f), state);
 }
 
-void CHistDataDispatcher::PostKLStockProgress()
-{
+void CHistDataDispatcher::PostKLStockProgress() {
     PostStockProgress(HistDataDisp_DownloadKLStock, m_klList, m_klCursor);
 }
 
-void CHistDataDispatcher::PostExrStockProgress()
-{
+void CHistDataDispatcher::PostExrStockProgress() {
     PostStockProgress(HistDataDisp_DownloadExrStock, m_exrList, m_exrCursor);
 }
 
-void CHistDataDispatcher::ResetDownloadLists()
-{
+void CHistDataDispatcher::ResetDownloadLists() {
     m_retryPending.store(0);
     m_failureTick = 0;
     m_failureCount.store(0);
@@ -573,20 +477,15 @@ void CHistDataDispatcher::ResetDownloadLists()
     m_exrCursor = 0;
 }
 
-void CHistDataDispatcher::DeleteStaleIndexFiles()
-{
-    if (m_state.load() != HistDataDisp_Idle)
-        return;
+void CHistDataDispatcher::DeleteStaleIndexFiles() {
+    if (m_state.load() != HistDataDisp_Idle) return;
     const std::wstring klPath = GetTodayKLIndexPath();
     const std::wstring exrPath = GetTodayExrIndexPath();
-    for (const std::wstring* path : {&klPath, &exrPath})
-    {
+    for (const std::wstring* path : {&klPath, &exrPath}) {
         struct stat info;
-        if (::stat(HistPathToNarrow(*path).c_str(), &info) != 0)
-            continue;
+        if (::stat(HistPathToNarrow(*path).c_str(), &info) != 0) continue;
         const int64_t age = m_clock.GetUnixTime() - static_cast<int64_t>(info.st_mtime);
-        if (age >= kIndexMaxAgeSeconds)
-        {
+        if (age >= kIndexMaxAgeSeconds) {
             RemoveFile(klPath);
             RemoveFile(exrPath);
             return;
@@ -594,10 +493,8 @@ void CHistDataDispatcher::DeleteStaleIndexFiles()
     }
 }
 
-void CHistDataDispatcher::Start()
-{
-    if (m_started)
-        return;
+void CHistDataDispatcher::Start() {
+    if (m_started) return;
     m_started = 1;
     {
         std::lock_guard<std::mutex> guard(m_downloaderLock);
@@ -612,10 +509,8 @@ void CHistDataDispatcher::Start()
     m_taskMgr.StartPool();
 }
 
-void CHistDataDispatcher::Stop()
-{
-    if (!m_started)
-        return;
+void CHistDataDispatcher::Stop() {
+    if (!m_started) return;
     m_started = 0;
     m_taskMgr.StopAll();
     m_taskMgr.SetRecords(nullptr, nullptr);

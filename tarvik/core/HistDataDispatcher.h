@@ -2,8 +2,8 @@
 // The download and import state machine of the history-data program. Its parse thread ticks every 50 ms
 // and, while the dialog is there and the time is inside the daily window, walks: import of local wrap
 // packages, today's K-line index, the K-line stock files it lists, today's ex-right index, the ex-right stock
-// files, finished; 30 s after a finished run (and a random 1-30 s pause) it starts again. Downloads run on the
-// parse thread; parsed batches go to the write task manager's four writer threads.
+// files, finished; 30 s after a finished run (and a random 1-30 s pause) it starts again. Downloads run on
+// the parse thread; parsed batches go to the write task manager's four writer threads.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -28,8 +28,7 @@ class CHistDataExrRecord;
 class IHistDataProgressSink;
 struct ZipArchiveHandle;
 
-enum HistDataDispState
-{
+enum HistDataDispState {
     HistDataDisp_Idle = 0,
     HistDataDisp_ImportHistData = 1,
     HistDataDisp_DownloadKLIndex = 2,
@@ -40,8 +39,7 @@ enum HistDataDispState
     HistDataDisp_TodayFailStoped = 7,
 };
 
-class CHistDataDispatcher : public IHistDataDownloadSink
-{
+class CHistDataDispatcher : public IHistDataDownloadSink {
 public:
     // Starts the parse thread at once; it does nothing until the dialog has set the sink and enabled.
     explicit CHistDataDispatcher(IHistDispatchClock* clock = nullptr);
@@ -78,8 +76,7 @@ public:
     static constexpr int kParseThreadStopLimitMs = 25000;
 
 private:
-    struct ImportPackage
-    {
+    struct ImportPackage {
         std::vector<std::wstring> pending;  // inner stock files handed over, not yet written
         bool failed = false;                // an inner file failed: the package is examined again next run
     };
@@ -120,17 +117,17 @@ private:
     void Post(unsigned wParam, int state);
     void NotifyTick();
 
-    // The index entry of the stock file just downloaded, once its size and MD5 match; null (logged) otherwise.
-    const HistDataMetaItem* DownloadedItem(const std::wstring& path, const std::vector<HistDataMetaItem>& list,
-                                           int cursor);
+    // The index entry of the stock file just downloaded, once its size and MD5 match; null (logged)
+    // otherwise.
+    const HistDataMetaItem* DownloadedItem(const std::wstring& path,
+                                           const std::vector<HistDataMetaItem>& list, int cursor);
     template <class Batch, class Parse, class Hand>
     bool LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse, Hand hand,
                        const wchar_t* finishFormat);
     template <class Batch, class Parse>
     bool ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches, Parse parse);
     // One wrap package being imported.
-    struct ImportRun
-    {
+    struct ImportRun {
         ZipArchiveHandle* zip = nullptr;
         std::wstring packageName;
         std::map<std::wstring, int> stockEntries;  // entry name -> entry number, the index entries left out
@@ -144,7 +141,8 @@ private:
     template <class Index, class Lookup, class Load>
     void ImportPart(ImportRun& run, int indexEntry, const wchar_t* tempName, const wchar_t* warningFormat,
                     Lookup lookup, Load load);
-    void ImportStockEntry(ImportRun& run, const HistDataMetaItem& item, int entry, const wchar_t* warningFormat,
+    void ImportStockEntry(ImportRun& run, const HistDataMetaItem& item, int entry,
+                          const wchar_t* warningFormat,
                           const std::function<bool(const std::wstring&, const HistDataMetaItem&)>& load);
 
     IHistDispatchClock& m_clock;

@@ -21,43 +21,34 @@
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik/core/ZipArchive.h"
 
-namespace
-{
+namespace {
 
 constexpr char kModule[] = "HistDataDispatcher";
 
-bool IsRegularFile(const std::wstring& path)
-{
+bool IsRegularFile(const std::wstring& path) {
     struct stat info;
     return ::stat(HistPathToNarrow(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void RemoveFile(const std::wstring& path)
-{
+void RemoveFile(const std::wstring& path) {
     std::remove(HistPathToNarrow(path).c_str());
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix)
-{
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
 // The *.zip files of the folder (no folders), in name order.
-std::vector<std::wstring> ListZipFiles(const std::wstring& dir)
-{
+std::vector<std::wstring> ListZipFiles(const std::wstring& dir) {
     std::vector<std::wstring> names;
     DIR* folder = ::opendir(HistPathToNarrow(dir).c_str());
-    if (!folder)
-        return names;
-    while (const dirent* entry = ::readdir(folder))
-    {
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder)) {
         const size_t length = std::strlen(entry->d_name);
-        if (length < 4 || ::strcasecmp(entry->d_name + length - 4, ".zip") != 0)
-            continue;
+        if (length < 4 || ::strcasecmp(entry->d_name + length - 4, ".zip") != 0) continue;
         std::wstring name;
         Utf8ToWide(entry->d_name, name);
-        if (IsRegularFile(dir + name))
-            names.push_back(name);
+        if (IsRegularFile(dir + name)) names.push_back(name);
     }
     ::closedir(folder);
     std::sort(names.begin(), names.end());
@@ -65,54 +56,44 @@ std::vector<std::wstring> ListZipFiles(const std::wstring& dir)
 }
 
 // The names in record_import.dat: one per line, read with a 260-byte buffer, empty lines ignored.
-std::vector<std::string> ReadImportedNames(FILE* record)
-{
+std::vector<std::string> ReadImportedNames(FILE* record) {
     std::vector<std::string> names;
     char line[260];
     std::rewind(record);
-    while (std::fgets(line, sizeof(line), record))
-    {
+    while (std::fgets(line, sizeof(line), record)) {
         line[std::strcspn(line, "\n")] = '\0';
-        if (line[0] != '\0')
-            names.emplace_back(line);
+        if (line[0] != '\0') names.emplace_back(line);
     }
     return names;
 }
 
 }  // namespace
 
-bool CHistDataDispatcher::ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches)
-{
+bool CHistDataDispatcher::ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches) {
     return ::ParseKLDataFile(path, batches, &m_exit);
 }
 
-bool CHistDataDispatcher::ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches)
-{
+bool CHistDataDispatcher::ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches) {
     return ::ParseExrDataFile(path, batches, &m_exit);
 }
 
 template <class Batch, class Parse>
-bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches, Parse parse)
-{
+bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches,
+                                          Parse parse) {
     const size_t slash = path.rfind(L'/');
-    if (slash == std::wstring::npos)
-        return false;
+    if (slash == std::wstring::npos) return false;
     ZipArchiveHandle* zip = OpenZipArchive(path);
-    if (!zip)
-        return false;
+    if (!zip) return false;
     ZipEntryInfo info;
     bool result = GetZipEntry(zip, -1, &info) == ZIP_OK && info.index > 0;
     const int count = result ? info.index : 0;
     const std::wstring dir = path.substr(0, slash + 1);
-    for (int i = 0; result && i < count; ++i)
-    {
+    for (int i = 0; result && i < count; ++i) {
         result = GetZipEntry(zip, i, &info) == ZIP_OK;
-        if (!result)
-            break;
+        if (!result) break;
         const std::wstring out = dir + info.name + L".dat";
         result = ExtractZipEntry(zip, i, out) == ZIP_OK && IsRegularFile(out);
-        if (result)
-            result = (this->*parse)(HistPathToNarrow(out).c_str(), batches);
+        if (result) result = (this->*parse)(HistPathToNarrow(out).c_str(), batches);
         RemoveFile(out);
     }
     CloseZipArchive(zip);
@@ -120,16 +101,14 @@ bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<
 }
 
 const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& path,
-                                                            const std::vector<HistDataMetaItem>& list, int cursor)
-{
-    if (cursor < 0 || cursor >= static_cast<int>(list.size()))
-    {
+                                                            const std::vector<HistDataMetaItem>& list,
+                                                            int cursor) {
+    if (cursor < 0 || cursor >= static_cast<int>(list.size())) {
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"download context changed.");
         return nullptr;
     }
     const HistDataMetaItem* item = &list[static_cast<size_t>(cursor)];
-    if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path))
-    {
+    if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path)) {
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"check code mismatched");
         return nullptr;
     }
@@ -138,8 +117,7 @@ const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& 
 
 template <class Batch, class Parse, class Hand>
 bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse,
-                                        Hand hand, const wchar_t* finishFormat)
-{
+                                        Hand hand, const wchar_t* finishFormat) {
     std::vector<Batch> batches;
     const bool result = ExtractAndParse(path, batches, parse);
     wchar_t stat[32];
@@ -150,107 +128,84 @@ bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistData
     return result;
 }
 
-bool CHistDataDispatcher::LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item)
-{
-    if (!item)
-    {
-        if (!m_klRecord || !(item = DownloadedItem(path, m_klList, m_klCursor)))
-            return false;
+bool CHistDataDispatcher::LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item) {
+    if (!item) {
+        if (!m_klRecord || !(item = DownloadedItem(path, m_klList, m_klCursor))) return false;
     }
     return LoadStockFile<KLineDbBatch>(path, *item, &CHistDataDispatcher::ParseKLDataFile,
                                        &CWriteDbTaskMgr::AddKLTasks,
                                        L"LoadKLStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
 
-bool CHistDataDispatcher::LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item)
-{
-    if (!m_exrRecord)
-        return false;
-    if (!item && !(item = DownloadedItem(path, m_exrList, m_exrCursor)))
-        return false;
+bool CHistDataDispatcher::LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item) {
+    if (!m_exrRecord) return false;
+    if (!item && !(item = DownloadedItem(path, m_exrList, m_exrCursor))) return false;
     return LoadStockFile<ExRightDbBatch>(path, *item, &CHistDataDispatcher::ParseExrDataFile,
                                          &CWriteDbTaskMgr::AddExrTasks,
                                          L"LoadExrStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
 
-void CHistDataDispatcher::ImportHistData()
-{
-    if (!m_klRecord || !m_exrRecord)
-        return;
+void CHistDataDispatcher::ImportHistData() {
+    if (!m_klRecord || !m_exrRecord) return;
     const std::wstring dir = GetHistDataDir() + L"ImportDataDir/";
     EnsureDirectoryExists(dir);
     const std::vector<std::wstring> packages = ListZipFiles(dir);
-    if (packages.empty())
-        return;
+    if (packages.empty()) return;
     FILE* record = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_import.dat").c_str(), "a+");
-    if (record)
-    {
+    if (record) {
         const std::vector<std::string> imported = ReadImportedNames(record);
         const int total = static_cast<int>(packages.size());
-        for (int i = 0; i < total && !m_exit.load(); ++i)
-        {
+        for (int i = 0; i < total && !m_exit.load(); ++i) {
             const std::wstring& name = packages[static_cast<size_t>(i)];
-            const bool known = std::find(imported.begin(), imported.end(), HistPathToNarrow(name)) != imported.end();
-            if (!known && IsRegularFile(dir + name))
-                ImportZipFile(name, dir + name, total, i);
+            const bool known =
+                std::find(imported.begin(), imported.end(), HistPathToNarrow(name)) != imported.end();
+            if (!known && IsRegularFile(dir + name)) ImportZipFile(name, dir + name, total, i);
         }
     }
-    if (m_state.load() == HistDataDisp_ImportHistData)
-        Post(10000, HistDataDisp_ImportHistData);
-    if (record)
-        std::fclose(record);
+    if (m_state.load() == HistDataDisp_ImportHistData) Post(10000, HistDataDisp_ImportHistData);
+    if (record) std::fclose(record);
 }
 
 template <class Index, class Lookup, class Load>
 void CHistDataDispatcher::ImportPart(ImportRun& run, int indexEntry, const wchar_t* tempName,
-                                     const wchar_t* warningFormat, Lookup lookup, Load load)
-{
+                                     const wchar_t* warningFormat, Lookup lookup, Load load) {
     const std::wstring indexPath = GetDownloadCacheDir() + tempName;
     Index packageIndex;
     const bool loaded = ExtractZipEntry(run.zip, indexEntry, indexPath) == ZIP_OK &&
                         packageIndex.LoadIndexFile(indexPath.c_str());
     RemoveFile(indexPath);
-    if (!loaded)
-        return;
+    if (!loaded) return;
     const HistDataMetaItem* items = nullptr;
     int itemCount = 0;
     packageIndex.GetMetaList(items, itemCount);
     const HistDataMetaItem* end = items ? items + itemCount : items;
-    for (const auto& [name, entry] : run.stockEntries)
-    {
-        const HistDataMetaItem* item =
-            std::find_if(items, end, [&](const HistDataMetaItem& candidate) { return candidate.FileName == name; });
-        if (item == end)
-            continue;
+    for (const auto& [name, entry] : run.stockEntries) {
+        const HistDataMetaItem* item = std::find_if(
+            items, end, [&](const HistDataMetaItem& candidate) { return candidate.FileName == name; });
+        if (item == end) continue;
         HistDataFileInfo stored;
-        if (lookup(name, stored) && stored.update_time == item->UpdateTime)
-            continue;  // already imported
+        if (lookup(name, stored) && stored.update_time == item->UpdateTime) continue;  // already imported
         ImportStockEntry(run, *item, entry, warningFormat, load);
-        if (run.stopped)
-            return;
+        if (run.stopped) return;
     }
 }
 
 void CHistDataDispatcher::ImportStockEntry(
     ImportRun& run, const HistDataMetaItem& item, int entry, const wchar_t* warningFormat,
-    const std::function<bool(const std::wstring&, const HistDataMetaItem&)>& load)
-{
+    const std::function<bool(const std::wstring&, const HistDataMetaItem&)>& load) {
     const std::wstring stockPath = GetDownloadCacheDir() + L"import_" + item.FileName + L".tmp";
-    if (ExtractZipEntry(run.zip, entry, stockPath) != ZIP_OK)
-    {
+    if (ExtractZipEntry(run.zip, entry, stockPath) != ZIP_OK) {
         RemoveFile(stockPath);
         return;
     }
     const bool ok = load(stockPath, item);
     RemoveFile(stockPath);
-    if (m_exit.load())
-    {
+    if (m_exit.load()) {
         run.stopped = true;
         return;
     }
     ImportPackage& package = m_importPackages[run.packageName];
-    if (!ok)
-    {
+    if (!ok) {
         WriteHistLogFormat(HIST_LOG_WARNING, kModule, __LINE__, warningFormat, item.FileName.c_str());
         FlushHistLog();
         package.failed = true;  // no import record: the package is examined again at the next run
@@ -264,14 +219,12 @@ void CHistDataDispatcher::ImportStockEntry(
     CollectWriteDbResults(false);
 }
 
-void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wstring& path, int total, int index)
-{
-    if (!m_klIndex || !m_exrIndex || !m_klRecord || !m_exrRecord || total <= 0)
-        return;
+void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wstring& path, int total,
+                                        int index) {
+    if (!m_klIndex || !m_exrIndex || !m_klRecord || !m_exrRecord || total <= 0) return;
     ImportRun run;
     run.zip = OpenZipArchive(path);
-    if (!run.zip)
-        return;
+    if (!run.zip) return;
     run.packageName = name;
     run.total = total;
     run.index = index;
@@ -279,10 +232,8 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
     run.entryCount = GetZipEntry(run.zip, -1, &info) == ZIP_OK ? info.index : 0;
     int klEntry = -1;
     int exrEntry = -1;
-    for (int i = 0; i < run.entryCount; ++i)
-    {
-        if (GetZipEntry(run.zip, i, &info) != ZIP_OK)
-            continue;
+    for (int i = 0; i < run.entryCount; ++i) {
+        if (GetZipEntry(run.zip, i, &info) != ZIP_OK) continue;
         const std::wstring entryName = info.name;
         if (StartsWith(entryName, L"kl_index_"))
             klEntry = i;
@@ -297,17 +248,21 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
             [this](const std::wstring& file, HistDataFileInfo& stored) {
                 return m_klRecord->GetDownloadKLFileInfo(file.c_str(), stored);
             },
-            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadKLStockFile(file, &item); });
+            [this](const std::wstring& file, const HistDataMetaItem& item) {
+                return LoadKLStockFile(file, &item);
+            });
     if (!run.stopped && exrEntry >= 0)
         ImportPart<CHistDataExrIndex>(
             run, exrEntry, L"import_exr_index.tmp", L"import zip exright item(%ls) failed",
             [this](const std::wstring& file, HistDataFileInfo& stored) {
                 return m_exrRecord->GetDownloadExrFileInfo(file.c_str(), stored);
             },
-            [this](const std::wstring& file, const HistDataMetaItem& item) { return LoadExrStockFile(file, &item); });
-    if (!run.stopped)
-    {
-        WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"parse import zip file(%ls) finish", name.c_str());
+            [this](const std::wstring& file, const HistDataMetaItem& item) {
+                return LoadExrStockFile(file, &item);
+            });
+    if (!run.stopped) {
+        WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"parse import zip file(%ls) finish",
+                           name.c_str());
         FlushHistLog();
     }
     CloseZipArchive(run.zip);

@@ -3,8 +3,7 @@
 
 #include <string>
 
-class IHistDataDownloadSink
-{
+class IHistDataDownloadSink {
 public:
     virtual void OnDownloadFileFinish(bool success, const std::wstring& name, const std::wstring& path,
                                       const std::wstring& url) = 0;

@@ -11,19 +11,15 @@ constexpr const char* kModule = "HistDataDownloader";
 
 CHistDataDownloader::CHistDataDownloader() : m_client(std::make_unique<WinHttpClient>(L"")) {}
 
-CHistDataDownloader::~CHistDataDownloader()
-{
-    if (m_client)
-        m_client->Abort();
+CHistDataDownloader::~CHistDataDownloader() {
+    if (m_client) m_client->Abort();
     m_client.reset();
     m_dispatcher = nullptr;
 }
 
 bool CHistDataDownloader::Download(const wchar_t* name, const wchar_t* path, const wchar_t* url,
-                                   IHistDataDownloadSink* dispatcher)
-{
-    if (!name || !url || !dispatcher || !m_client)
-        return false;
+                                   IHistDataDownloadSink* dispatcher) {
+    if (!name || !url || !dispatcher || !m_client) return false;
     m_path = (path && *path) ? std::wstring(path) : GetDownloadCacheDir() + name;
     m_name = name;
     m_url = url;
@@ -44,22 +40,19 @@ bool CHistDataDownloader::Download(const wchar_t* name, const wchar_t* path, con
     return success;
 }
 
-void CHistDataDownloader::LogFailure() const
-{
+void CHistDataDownloader::LogFailure() const {
     WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__, L"download failed, error=%d, status=%ls, file=%ls",
                        m_client->GetLastError(), m_client->GetStatusText().c_str(), m_name.c_str());
 }
 
-void CHistDataDownloader::LogSaveFailure() const
-{
-    WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__, L"download failed, body of %lld bytes not saved, file=%ls",
+void CHistDataDownloader::LogSaveFailure() const {
+    WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__,
+                       L"download failed, body of %lld bytes not saved, file=%ls",
                        static_cast<long long>(m_client->GetResponseBody().size()), m_name.c_str());
 }
 
-void CHistDataDownloader::NotifyFinish(bool success)
-{
-    if (!m_dispatcher)
-        return;
+void CHistDataDownloader::NotifyFinish(bool success) {
+    if (!m_dispatcher) return;
     IHistDataDownloadSink* dispatcher = std::exchange(m_dispatcher, nullptr);
     const std::wstring name = std::exchange(m_name, std::wstring());
     const std::wstring path = std::exchange(m_path, std::wstring());
@@ -67,8 +60,6 @@ void CHistDataDownloader::NotifyFinish(bool success)
     dispatcher->OnDownloadFileFinish(success, name, path, url);
 }
 
-void CHistDataDownloader::AbortRequest()
-{
-    if (m_client)
-        m_client->Abort();
+void CHistDataDownloader::AbortRequest() {
+    if (m_client) m_client->Abort();
 }

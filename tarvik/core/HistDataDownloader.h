@@ -8,8 +8,7 @@
 #include "tarvik/core/HistDataDownloadSink.h"
 #include "tarvik/core/WinHttpClient.h"
 
-class CHistDataDownloader
-{
+class CHistDataDownloader {
 public:
     CHistDataDownloader();
     virtual ~CHistDataDownloader();
@@ -17,7 +16,8 @@ public:
     CHistDataDownloader& operator=(const CHistDataDownloader&) = delete;
 
     // path null or empty: the download cache folder + name. True when the body was received and saved.
-    bool Download(const wchar_t* name, const wchar_t* path, const wchar_t* url, IHistDataDownloadSink* dispatcher);
+    bool Download(const wchar_t* name, const wchar_t* path, const wchar_t* url,
+                  IHistDataDownloadSink* dispatcher);
     void NotifyFinish(bool success);
 
     // Any thread: stops a running request at its next check.

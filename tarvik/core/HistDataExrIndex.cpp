@@ -3,8 +3,8 @@
 #include "tarvik/core/HistDataExrRecord.h"
 #include "tarvik/core/HistSettings.h"
 
-void CHistDataExrIndex::FilterDownloadList(CHistDataExrRecord* record, const HistDataMetaItem*& items, int& count)
-{
+void CHistDataExrIndex::FilterDownloadList(CHistDataExrRecord* record, const HistDataMetaItem*& items,
+                                           int& count) {
     items = nullptr;
     count = 0;
     if (record == nullptr) {

@@ -2,8 +2,9 @@
 
 namespace {
 
-constexpr HistDataRecordSpec kRecordSpec = {"HistDataExrRecord", L"record_download_exr_v2.db", "exr_download_record"};
+constexpr HistDataRecordSpec kRecordSpec = {"HistDataExrRecord", L"record_download_exr_v2.db",
+                                            "exr_download_record"};
 
-} // namespace
+}  // namespace
 
 CHistDataExrRecord::CHistDataExrRecord() : CHistDataRecordDb(kRecordSpec) {}

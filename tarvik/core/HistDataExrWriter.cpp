@@ -16,7 +16,8 @@ constexpr HistDbTableSpec kExRightTable = {
     "create table ERTData(stock_id INTEGER, ex_date INTEGER, ert_flag INTEGER, split_base INTEGER, "
     "split_ert INTEGER, join_base INTEGER, join_ert INTEGER, bonus_stk_base INTEGER, bonus_stk_ert INTEGER,"
     "allot_base INTEGER, allot_ert INTEGER, allot_price REAL, into_shr_base INTEGER,into_ert INTEGER, "
-    "stk_add_base INTEGER, stk_add_ert INTEGER, stk_add_price REAL,dividend_base INTEGER, dividend_amount REAL, "
+    "stk_add_base INTEGER, stk_add_ert INTEGER, stk_add_price REAL,dividend_base INTEGER, dividend_amount "
+    "REAL, "
     "dividend_special_base INTEGER, dividend_special_amount REAL,fwd_factor_a REAL, fwd_factor_b REAL, "
     "bwd_factor_a REAL, bwd_factor_b REAL, sc_txt TEXT, tc_txt TEXT, update_time TEXT, "
     "PRIMARY KEY(stock_id, ex_date))",
@@ -30,20 +31,17 @@ using Binder = void (*)(sqlite3x::command&, int, const ExRightRowData&);
 
 // Unsigned counts and dates are stored as signed 32-bit values.
 template <std::uint32_t ExRightRowData::*Field>
-void BindCount(sqlite3x::command& cmd, int index, const ExRightRowData& row)
-{
+void BindCount(sqlite3x::command& cmd, int index, const ExRightRowData& row) {
     cmd.bind(index, static_cast<int>(row.*Field));
 }
 
 template <double ExRightRowData::*Field, int Scale>
-void BindRounded(sqlite3x::command& cmd, int index, const ExRightRowData& row)
-{
+void BindRounded(sqlite3x::command& cmd, int index, const ExRightRowData& row) {
     cmd.bind(index, std::round(row.*Field * Scale) / Scale);
 }
 
 template <std::size_t Size, char (ExRightRowData::*Field)[Size]>
-void BindText(sqlite3x::command& cmd, int index, const ExRightRowData& row)
-{
+void BindText(sqlite3x::command& cmd, int index, const ExRightRowData& row) {
     const char* text = row.*Field;
     cmd.bind(index, std::string(text, strnlen(text, Size)));
 }
@@ -53,8 +51,8 @@ struct ExrColumn {
     Binder bind;
 };
 
-constexpr int kPrice = 1000;  // prices and amounts: 3 decimal places
-constexpr int kFactor = 10000; // adjustment factors: 4 decimal places
+constexpr int kPrice = 1000;    // prices and amounts: 3 decimal places
+constexpr int kFactor = 10000;  // adjustment factors: 4 decimal places
 
 // Every column but the key, in the order of the table.
 constexpr ExrColumn kValueColumns[] = {
@@ -90,8 +88,7 @@ constexpr int kValueCount = static_cast<int>(sizeof(kValueColumns) / sizeof(kVal
 constexpr const char* kSelectSql = "SELECT count(*), update_time FROM ERTData WHERE stock_id=? AND ex_date=?";
 
 // "UPDATE ERTData SET <col>=?, ... WHERE stock_id=? AND ex_date=?"
-std::string BuildUpdateSql()
-{
+std::string BuildUpdateSql() {
     std::string sql = "UPDATE ERTData SET ";
     for (int i = 0; i < kValueCount; ++i) {
         sql += std::string(i > 0 ? ", " : "") + kValueColumns[i].name + "=?";
@@ -100,8 +97,7 @@ std::string BuildUpdateSql()
 }
 
 // "INSERT INTO ERTData (<cols>, stock_id, ex_date) VALUES(?, ...)"
-std::string BuildInsertSql()
-{
+std::string BuildInsertSql() {
     std::string names;
     std::string marks;
     for (const ExrColumn& column : kValueColumns) {
@@ -112,8 +108,7 @@ std::string BuildInsertSql()
 }
 
 // Binds the value columns, then stock_id and ex_date, and runs the statement.
-void RunWithRow(sqlite3x::command& cmd, const ExRightRowData& row)
-{
+void RunWithRow(sqlite3x::command& cmd, const ExRightRowData& row) {
     for (int i = 0; i < kValueCount; ++i) {
         kValueColumns[i].bind(cmd, i + 1, row);
     }
@@ -123,8 +118,7 @@ void RunWithRow(sqlite3x::command& cmd, const ExRightRowData& row)
 }
 
 // Inserts a new row; a stored row is replaced only by a row of a later update_time.
-void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const ExRightRowData& row)
-{
+void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const ExRightRowData& row) {
     const std::string updateTime(row.update_time, strnlen(row.update_time, sizeof(row.update_time)));
     const HistDbStoredRow stored = sql.LookUp(step, row.stock_id, static_cast<int>(row.ex_date), updateTime);
     if (stored == HistDbStoredRow::Missing) {
@@ -134,12 +128,11 @@ void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const ExRightRowData
     }
 }
 
-} // namespace
+}  // namespace
 
 CHistDataExrWriter::CHistDataExrWriter() : CHistDbWriterBase(kExRightTable) {}
 
-bool CHistDataExrWriter::WriteExrData(const ExRightDbBatch& batch)
-{
+bool CHistDataExrWriter::WriteExrData(const ExRightDbBatch& batch) {
     if (!OpenForBatch(batch.db_path)) {
         return false;
     }
@@ -153,7 +146,6 @@ bool CHistDataExrWriter::WriteExrData(const ExRightDbBatch& batch)
     });
 }
 
-void LogExrWriterException(const char* prefix, const char* text)
-{
+void LogExrWriterException(const char* prefix, const char* text) {
     LogHistDbException("HistDataExrWriter", __LINE__, prefix, text);
 }

@@ -12,72 +12,58 @@
 #include "tarvik/core/HistDbPath.h"
 #include "tarvik/core/HistTextUtil.h"
 
-namespace
-{
+namespace {
 
 const char kModule[] = "HistDataDispatcher";
 const char kMarketModule[] = "HistCodeMarket";
 
-enum class FrameResult
-{
+enum class FrameResult {
     Group,
     End,
 };
 
 // The framing of a data file; closes the file when destroyed.
-class DataFileFrames
-{
+class DataFileFrames {
 public:
-    explicit DataFileFrames(const char* path) : m_file(std::fopen(path, "rb"))
-    {
-        if (m_file && std::fseek(m_file, 0, SEEK_END) == 0)
-        {
+    explicit DataFileFrames(const char* path) : m_file(std::fopen(path, "rb")) {
+        if (m_file && std::fseek(m_file, 0, SEEK_END) == 0) {
             long size = std::ftell(m_file);
             m_left = size > 0 ? size : 0;
             std::rewind(m_file);
         }
     }
-    ~DataFileFrames()
-    {
-        if (m_file)
-            std::fclose(m_file);
+    ~DataFileFrames() {
+        if (m_file) std::fclose(m_file);
     }
     DataFileFrames(const DataFileFrames&) = delete;
     DataFileFrames& operator=(const DataFileFrames&) = delete;
 
     bool IsOpen() const { return m_file != nullptr; }
 
-    bool ReadHeader(int32_t& groupCount)
-    {
+    bool ReadHeader(int32_t& groupCount) {
         unsigned char word[2];
         unsigned char count[4];
-        if (!ReadExact(word, sizeof(word)) || !ReadExact(count, sizeof(count)))
-            return false;
+        if (!ReadExact(word, sizeof(word)) || !ReadExact(count, sizeof(count))) return false;
         groupCount = BigEndian32(count);
         return true;
     }
 
     // A failure is logged; End also covers the end of the file.
-    FrameResult NextGroup(std::string& bytes)
-    {
+    FrameResult NextGroup(std::string& bytes) {
         unsigned char lengthBytes[4];
-        if (!ReadExact(lengthBytes, sizeof(lengthBytes)))
-            return FrameResult::End;
+        if (!ReadExact(lengthBytes, sizeof(lengthBytes))) return FrameResult::End;
         int32_t length = BigEndian32(lengthBytes);
-        if (length < 1)
-        {
+        if (length < 1) {
             WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"group length <= 0");
             return FrameResult::End;
         }
         // A length beyond the bytes left is a short read; nothing is allocated for it.
-        if (length > m_left)
-        {
+        if (length > m_left) {
             WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"read PB buf failed.");
             return FrameResult::End;
         }
         bytes.resize(static_cast<size_t>(length));
-        if (!ReadExact(bytes.data(), bytes.size()))
-        {
+        if (!ReadExact(bytes.data(), bytes.size())) {
             WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"read PB buf failed.");
             return FrameResult::End;
         }
@@ -85,13 +71,12 @@ public:
     }
 
 private:
-    static int32_t BigEndian32(const unsigned char* b)
-    {
-        return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3]);
+    static int32_t BigEndian32(const unsigned char* b) {
+        return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) |
+                                    b[3]);
     }
 
-    bool ReadExact(void* buffer, size_t size)
-    {
+    bool ReadExact(void* buffer, size_t size) {
         size_t got = std::fread(buffer, 1, size, m_file);
         m_left -= static_cast<long>(got);
         return got == size;
@@ -102,8 +87,7 @@ private:
 };
 
 template <size_t N>
-void ApplyTextRule(const std::string& source, char (&field)[N])
-{
+void ApplyTextRule(const std::string& source, char (&field)[N]) {
     std::string text = source;
     ReplaceQuoteChars(text);
     CutUtf8Text(text, N - 1);
@@ -111,23 +95,19 @@ void ApplyTextRule(const std::string& source, char (&field)[N])
     field[text.size()] = '\0';
 }
 
-void LogEmptyMarketCode(int64_t stockId, int market, const std::string& code)
-{
-    if (market != 0 && !code.empty())
-        return;
+void LogEmptyMarketCode(int64_t stockId, int market, const std::string& code) {
+    if (market != 0 && !code.empty()) return;
     std::wstring wideCode;
     Utf8ToWide(code.c_str(), wideCode);
-    WriteHistLogFormat(HIST_LOG_ERROR, kMarketModule, __LINE__, L"cache empty market code: id=%lld, nMarket=%d, code=%ls",
+    WriteHistLogFormat(HIST_LOG_ERROR, kMarketModule, __LINE__,
+                       L"cache empty market code: id=%lld, nMarket=%d, code=%ls",
                        static_cast<long long>(stockId), market, wideCode.c_str());
 }
 
 template <class Batch>
-Batch& FindOrAddBatch(std::vector<Batch>& batches, const std::wstring& path)
-{
-    for (Batch& batch : batches)
-    {
-        if (batch.db_path == path)
-            return batch;
+Batch& FindOrAddBatch(std::vector<Batch>& batches, const std::wstring& path) {
+    for (Batch& batch : batches) {
+        if (batch.db_path == path) return batch;
     }
     batches.emplace_back();
     batches.back().db_path = path;
@@ -136,8 +116,7 @@ Batch& FindOrAddBatch(std::vector<Batch>& batches, const std::wstring& path)
 
 // Inserts the row in key order; an equal key is replaced only by a greater update_time.
 template <class Row, class KeyOf>
-void MergeRow(std::vector<Row>& rows, const Row& row, KeyOf keyOf)
-{
+void MergeRow(std::vector<Row>& rows, const Row& row, KeyOf keyOf) {
     auto it = std::lower_bound(rows.begin(), rows.end(), row,
                                [&](const Row& a, const Row& b) { return keyOf(a) < keyOf(b); });
     if (it == rows.end() || keyOf(*it) != keyOf(row))
@@ -146,23 +125,19 @@ void MergeRow(std::vector<Row>& rows, const Row& row, KeyOf keyOf)
         *it = row;
 }
 
-float ScalePrice(uint64_t raw)
-{
+float ScalePrice(uint64_t raw) {
     return static_cast<float>(static_cast<double>(raw) / 1000000000.0);
 }
 
-double ScaleAmount(uint64_t raw)
-{
+double ScaleAmount(uint64_t raw) {
     return static_cast<double>(static_cast<float>(raw) / 100000.0f);
 }
 
-double ScaleFactor(int64_t raw)
-{
+double ScaleFactor(int64_t raw) {
     return static_cast<double>(raw) / 100000.0;
 }
 
-struct KLineTraits
-{
+struct KLineTraits {
     using Group = APKline::KlineGroup;
     using Batch = KLineDbBatch;
     static constexpr const wchar_t* kFailText = L"parse hist kline failed.";
@@ -170,15 +145,13 @@ struct KLineTraits
     static int RecordCount(const Group& group) { return group.kline_record_size(); }
 
     static KLineStockData& FindOrAddStock(KLineDbBatch& batch, int64_t stockId, int klineType, int market,
-                                          const std::string& code)
-    {
+                                          const std::string& code) {
         KLineStockData key;
         key.stock_id = stockId;
         key.kline_type = klineType;
         auto& stocks = batch.stocks;
         auto it = std::lower_bound(stocks.begin(), stocks.end(), key, KLineStockLess());
-        if (it != stocks.end() && it->stock_id == stockId && it->kline_type == klineType)
-            return *it;
+        if (it != stocks.end() && it->stock_id == stockId && it->kline_type == klineType) return *it;
         key.market = market;
         key.stock_code = code;
         stocks.push_back(std::move(key));
@@ -189,18 +162,17 @@ struct KLineTraits
         return *std::lower_bound(stocks.begin(), stocks.end(), probe, KLineStockLess());
     }
 
-    static void AddRecord(const Group& group, int k, const char (&updateTime)[20], std::vector<Batch>& batches)
-    {
+    static void AddRecord(const Group& group, int k, const char (&updateTime)[20],
+                          std::vector<Batch>& batches) {
         const APKline::KlineItem& item = group.kline_record(k);
         const int64_t stockId = static_cast<int64_t>(item.stock_id());
         const int market = static_cast<int>(static_cast<uint32_t>(item.market_code()));
         const int klineType = static_cast<int>(group.kline_type());
         LogEmptyMarketCode(stockId, market, item.stock_code());
         std::wstring path;
-        if (!GetKLDbPath(klineType, market, stockId, path))
-            return;
-        KLineStockData& stock = FindOrAddStock(FindOrAddBatch(batches, path), stockId, klineType, market,
-                                               item.stock_code());
+        if (!GetKLDbPath(klineType, market, stockId, path)) return;
+        KLineStockData& stock =
+            FindOrAddStock(FindOrAddBatch(batches, path), stockId, klineType, market, item.stock_code());
         KLineRowData row;
         row.time_key = item.time_key();
         row.open_price = ScalePrice(item.open_price());
@@ -216,20 +188,17 @@ struct KLineTraits
     }
 };
 
-struct ExRightTraits
-{
+struct ExRightTraits {
     using Group = ExRightGroup;
     using Batch = ExRightDbBatch;
     static constexpr const wchar_t* kFailText = L"parse exright hist data failed.";
 
     static int RecordCount(const Group& group) { return group.exright_record_size(); }
 
-    static ExRightStockData& FindOrAddStock(ExRightDbBatch& batch, int64_t stockId, int market, const std::string& code)
-    {
-        for (ExRightStockData& stock : batch.stocks)
-        {
-            if (stock.stock_id == stockId)
-                return stock;
+    static ExRightStockData& FindOrAddStock(ExRightDbBatch& batch, int64_t stockId, int market,
+                                            const std::string& code) {
+        for (ExRightStockData& stock : batch.stocks) {
+            if (stock.stock_id == stockId) return stock;
         }
         batch.stocks.emplace_back();
         ExRightStockData& stock = batch.stocks.back();
@@ -239,8 +208,7 @@ struct ExRightTraits
         return stock;
     }
 
-    static ExRightRowData MakeRow(const ExRight_Item& item, int64_t stockId, const char (&updateTime)[20])
-    {
+    static ExRightRowData MakeRow(const ExRight_Item& item, int64_t stockId, const char (&updateTime)[20]) {
         ExRightRowData row;
         row.stock_id = stockId;
         row.ex_date = item.ex_date();
@@ -273,76 +241,68 @@ struct ExRightTraits
         return row;
     }
 
-    static void AddRecord(const Group& group, int k, const char (&updateTime)[20], std::vector<Batch>& batches)
-    {
+    static void AddRecord(const Group& group, int k, const char (&updateTime)[20],
+                          std::vector<Batch>& batches) {
         const ExRight_Item& item = group.exright_record(k);
         const int64_t stockId = static_cast<int64_t>(item.stock_id());
         const int market = static_cast<int>(static_cast<uint32_t>(item.market_code()));
         LogEmptyMarketCode(stockId, market, item.stock_code());
         std::wstring path;
-        if (!GetExrDbPath(market, path))
-            return;
-        ExRightStockData& stock = FindOrAddStock(FindOrAddBatch(batches, path), stockId, market, item.stock_code());
-        MergeRow(stock.rows, MakeRow(item, stockId, updateTime), [](const ExRightRowData& r) { return r.ex_date; });
+        if (!GetExrDbPath(market, path)) return;
+        ExRightStockData& stock =
+            FindOrAddStock(FindOrAddBatch(batches, path), stockId, market, item.stock_code());
+        MergeRow(stock.rows, MakeRow(item, stockId, updateTime),
+                 [](const ExRightRowData& r) { return r.ex_date; });
     }
 };
 
 template <class Traits>
-bool ParseDataFile(const char* path, std::vector<typename Traits::Batch>& batches, const std::atomic<bool>* exitFlag)
-{
+bool ParseDataFile(const char* path, std::vector<typename Traits::Batch>& batches,
+                   const std::atomic<bool>* exitFlag) {
     DataFileFrames frames(path);
-    if (!frames.IsOpen())
-        return false;
+    if (!frames.IsOpen()) return false;
     int32_t groupCount = 0;
-    if (!frames.ReadHeader(groupCount))
-        return false;
-    if (groupCount <= 0)
-    {
+    if (!frames.ReadHeader(groupCount)) return false;
+    if (groupCount <= 0) {
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"group count <= 0");
         return false;
     }
     int32_t counted = 0;
     bool done = false;
     std::string bytes;
-    while (!done && frames.NextGroup(bytes) == FrameResult::Group)
-    {
+    while (!done && frames.NextGroup(bytes) == FrameResult::Group) {
         typename Traits::Group group;
-        if (!group.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
-        {
+        if (!group.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
             WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"parse PB buf failed.");
             break;
         }
         const int records = Traits::RecordCount(group);
-        if (records == 0)
-            continue;  // an empty group is not counted
+        if (records == 0) continue;  // an empty group is not counted
         char updateTime[20];
         ApplyTextRule(group.update_time(), updateTime);
-        for (int k = 0; k < records; ++k)
-        {
+        for (int k = 0; k < records; ++k) {
             Traits::AddRecord(group, k, updateTime, batches);
-            if (k % 100 == 0 && exitFlag && exitFlag->load())
-                return false;
+            if (k % 100 == 0 && exitFlag && exitFlag->load()) return false;
         }
         done = ++counted == groupCount;
     }
-    if (!done)
-        WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, Traits::kFailText);
+    if (!done) WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, Traits::kFailText);
     return done;
 }
 
 }  // namespace
 
-void ReplaceQuoteChars(std::string& text)
-{
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; }, '!');
+void ReplaceQuoteChars(std::string& text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; }, '!');
 }
 
-bool ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches, const std::atomic<bool>* exitFlag)
-{
+bool ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches,
+                     const std::atomic<bool>* exitFlag) {
     return ParseDataFile<KLineTraits>(path, batches, exitFlag);
 }
 
-bool ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches, const std::atomic<bool>* exitFlag)
-{
+bool ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches,
+                      const std::atomic<bool>* exitFlag) {
     return ParseDataFile<ExRightTraits>(path, batches, exitFlag);
 }

@@ -15,4 +15,5 @@ void ReplaceQuoteChars(std::string& text);
 // path: file-system path of one data file. exitFlag (may be null) is polled every 100 records; when it is
 // set the parse stops with false. Rows parsed before a failure stay in the batches.
 bool ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches, const std::atomic<bool>* exitFlag);
-bool ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches, const std::atomic<bool>* exitFlag);
+bool ParseExrDataFile(const char* path, std::vector<ExRightDbBatch>& batches,
+                      const std::atomic<bool>* exitFlag);

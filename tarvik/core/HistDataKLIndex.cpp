@@ -20,16 +20,14 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-bool IsRegularFile(FILE* file)
-{
+bool IsRegularFile(FILE* file) {
     struct stat info {};
     return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The whole file, or nothing when it cannot be read or holds fewer than 2 bytes. A folder opens too and
 // seeks to a huge end, so only a regular file is read.
-std::optional<std::string> ReadIndexBytes(const wchar_t* path)
-{
+std::optional<std::string> ReadIndexBytes(const wchar_t* path) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(HistPathToNarrow(path).c_str(), "r"));
     if (!file || !IsRegularFile(file.get()) || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return std::nullopt;
@@ -43,8 +41,7 @@ std::optional<std::string> ReadIndexBytes(const wchar_t* path)
     return bytes;
 }
 
-bool ParseJson(const std::string& bytes, Json::Value& root)
-{
+bool ParseJson(const std::string& bytes, Json::Value& root) {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     try {
@@ -54,23 +51,20 @@ bool ParseJson(const std::string& bytes, Json::Value& root)
     }
 }
 
-bool IsJsonInteger(const Json::Value& value)
-{
+bool IsJsonInteger(const Json::Value& value) {
     return value.type() == Json::intValue || (value.type() == Json::uintValue && value.isInt64());
 }
 
 // A member reads as text only from a JSON string; a missing (or null) one is empty.
 // The integer value of a JSON number is 1 (1.0 counts); any other JSON type is no version.
-bool IsVersionOne(const Json::Value& value)
-{
+bool IsVersionOne(const Json::Value& value) {
     if (IsJsonInteger(value)) {
         return value.asInt64() == 1;
     }
     return value.type() == Json::realValue && std::trunc(value.asDouble()) == 1.0;
 }
 
-bool ReadText(const Json::Value& object, const char* key, std::wstring& out)
-{
+bool ReadText(const Json::Value& object, const char* key, std::wstring& out) {
     const Json::Value& value = object[key];
     out.clear();
     if (value.isNull()) {
@@ -83,8 +77,7 @@ bool ReadText(const Json::Value& object, const char* key, std::wstring& out)
     return true;
 }
 
-bool ReadFileSize(const Json::Value& object, std::int64_t& out)
-{
+bool ReadFileSize(const Json::Value& object, std::int64_t& out) {
     const Json::Value& value = object["FileSize"];
     out = 0;
     if (value.isNull()) {
@@ -97,15 +90,13 @@ bool ReadFileSize(const Json::Value& object, std::int64_t& out)
     return true;
 }
 
-bool IsControl(wchar_t ch)
-{
+bool IsControl(wchar_t ch) {
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
 // A name that stays inside the folder it is saved to: no separators, drive colon, "..", "." alone or
 // control characters. The raw UTF-8 is checked for NUL, which the wide conversion would cut at.
-bool IsPlainFileName(const std::string& utf8Name, const std::wstring& name)
-{
+bool IsPlainFileName(const std::string& utf8Name, const std::wstring& name) {
     if (name.empty() || name == L"." || utf8Name.find('\0') != std::string::npos) {
         return false;
     }
@@ -115,8 +106,7 @@ bool IsPlainFileName(const std::string& utf8Name, const std::wstring& name)
     return std::none_of(name.begin(), name.end(), IsControl);
 }
 
-std::wstring Printable(std::wstring text)
-{
+std::wstring Printable(std::wstring text) {
     std::replace_if(text.begin(), text.end(), IsControl, L'?');
     return text;
 }
@@ -129,13 +119,12 @@ struct TypeToken {
 // Settings spell the types "min1", "min5" ...; index file names "1min", "5min" ...
 constexpr const wchar_t* kIntradayTypes = L"5min|15min|30min|60min|xmin|";
 constexpr TypeToken kTypeTokens[] = {
-    {L"day", L"day|"},           {L"week", L"week|"},         {L"month", L"month|"},
-    {L"min1", L"1min|"},         {L"min5", kIntradayTypes},   {L"min15", kIntradayTypes},
-    {L"min30", kIntradayTypes},  {L"min60", kIntradayTypes},  {L"xmin", kIntradayTypes},
+    {L"day", L"day|"},          {L"week", L"week|"},        {L"month", L"month|"},
+    {L"min1", L"1min|"},        {L"min5", kIntradayTypes},  {L"min15", kIntradayTypes},
+    {L"min30", kIntradayTypes}, {L"min60", kIntradayTypes}, {L"xmin", kIntradayTypes},
 };
 
-std::wstring AdmittedTypes(const std::wstring& settingTypes)
-{
+std::wstring AdmittedTypes(const std::wstring& settingTypes) {
     std::wstring admitted;
     size_t start = 0;
     while (start <= settingTypes.size()) {
@@ -154,10 +143,9 @@ std::wstring AdmittedTypes(const std::wstring& settingTypes)
     return admitted;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring AsciiLower(std::wstring text)
-{
+std::wstring AsciiLower(std::wstring text) {
     for (wchar_t& ch : text) {
         if (ch >= L'A' && ch <= L'Z') {
             ch = static_cast<wchar_t>(ch - L'A' + L'a');
@@ -166,13 +154,11 @@ std::wstring AsciiLower(std::wstring text)
     return text;
 }
 
-bool SettingAdmits(const std::wstring& setting, const std::wstring& token)
-{
+bool SettingAdmits(const std::wstring& setting, const std::wstring& token) {
     return !setting.empty() && setting.find(token) != std::wstring::npos;
 }
 
-bool CHistDataKLIndex::LoadIndexFile(const wchar_t* path)
-{
+bool CHistDataKLIndex::LoadIndexFile(const wchar_t* path) {
     if (path == nullptr) {
         return false;
     }
@@ -192,16 +178,15 @@ bool CHistDataKLIndex::LoadIndexFile(const wchar_t* path)
     return result;
 }
 
-void CHistDataKLIndex::LogBadFileName(int line, const std::wstring& fileName) const
-{
-    WriteHistLogFormat(HIST_LOG_ERROR, m_logModule, line, L"%ls, 文件名不符合预期", Printable(fileName).c_str());
+void CHistDataKLIndex::LogBadFileName(int line, const std::wstring& fileName) const {
+    WriteHistLogFormat(HIST_LOG_ERROR, m_logModule, line, L"%ls, 文件名不符合预期",
+                       Printable(fileName).c_str());
 }
 
-bool CHistDataKLIndex::ReadEntry(const Json::Value& element, int index, HistDataMetaItem& item) const
-{
-    if (!element.isObject() || !ReadFileSize(element, item.FileSize) || !ReadText(element, "FileName", item.FileName) ||
-        !ReadText(element, "UpdateTime", item.UpdateTime) || !ReadText(element, "CheckCode", item.CheckCode) ||
-        !ReadText(element, "FileUrl", item.FileUrl)) {
+bool CHistDataKLIndex::ReadEntry(const Json::Value& element, int index, HistDataMetaItem& item) const {
+    if (!element.isObject() || !ReadFileSize(element, item.FileSize) ||
+        !ReadText(element, "FileName", item.FileName) || !ReadText(element, "UpdateTime", item.UpdateTime) ||
+        !ReadText(element, "CheckCode", item.CheckCode) || !ReadText(element, "FileUrl", item.FileUrl)) {
         WriteHistLogFormat(HIST_LOG_ERROR, m_logModule, __LINE__,
                            L"index entry %d skipped: a member has the wrong JSON type", index);
         return false;
@@ -214,8 +199,7 @@ bool CHistDataKLIndex::ReadEntry(const Json::Value& element, int index, HistData
     return true;
 }
 
-bool CHistDataKLIndex::ParseMetaList(const Json::Value& root)
-{
+bool CHistDataKLIndex::ParseMetaList(const Json::Value& root) {
     m_items.clear();
     const Json::Value& list = root.isObject() ? root["MetaList"] : Json::Value::nullSingleton();
     if (!list.isArray()) {
@@ -231,15 +215,13 @@ bool CHistDataKLIndex::ParseMetaList(const Json::Value& root)
     return true;
 }
 
-void CHistDataKLIndex::GetMetaList(const HistDataMetaItem*& items, int& count) const
-{
+void CHistDataKLIndex::GetMetaList(const HistDataMetaItem*& items, int& count) const {
     items = m_items.empty() ? nullptr : m_items.data();
     count = static_cast<int>(m_items.size());
 }
 
 void CHistDataKLIndex::BuildDownloadList(const WantedTest& wanted, const RecordLookup& lookup,
-                                         const HistDataMetaItem*& items, int& count)
-{
+                                         const HistDataMetaItem*& items, int& count) {
     m_downloadList.clear();
     for (const HistDataMetaItem& item : m_items) {
         const std::optional<bool> isWanted = wanted(item.FileName);
@@ -257,8 +239,8 @@ void CHistDataKLIndex::BuildDownloadList(const WantedTest& wanted, const RecordL
     count = static_cast<int>(m_downloadList.size());
 }
 
-void CHistDataKLIndex::FilterDownloadList(CHistDataKLRecord* record, const HistDataMetaItem*& items, int& count)
-{
+void CHistDataKLIndex::FilterDownloadList(CHistDataKLRecord* record, const HistDataMetaItem*& items,
+                                          int& count) {
     items = nullptr;
     count = 0;
     if (record == nullptr) {

@@ -37,8 +37,8 @@ protected:
     // Wanted by the settings: true or false, or no value when the file name has not the expected form.
     using WantedTest = std::function<std::optional<bool>(const std::wstring& fileName)>;
     using RecordLookup = std::function<bool(const std::wstring& fileName, HistDataFileInfo& stored)>;
-    void BuildDownloadList(const WantedTest& wanted, const RecordLookup& lookup, const HistDataMetaItem*& items,
-                           int& count);
+    void BuildDownloadList(const WantedTest& wanted, const RecordLookup& lookup,
+                           const HistDataMetaItem*& items, int& count);
 
 private:
     bool ReadEntry(const Json::Value& element, int index, HistDataMetaItem& item) const;

@@ -2,8 +2,9 @@
 
 namespace {
 
-constexpr HistDataRecordSpec kRecordSpec = {"HistDataKLRecord", L"record_download_kl_v2.db", "kl_download_record"};
+constexpr HistDataRecordSpec kRecordSpec = {"HistDataKLRecord", L"record_download_kl_v2.db",
+                                            "kl_download_record"};
 
-} // namespace
+}  // namespace
 
 CHistDataKLRecord::CHistDataKLRecord() : CHistDataRecordDb(kRecordSpec) {}

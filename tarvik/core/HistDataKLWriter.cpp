@@ -30,20 +30,18 @@ constexpr const char* kInsertSql =
     "INSERT INTO KLData (time_key, time_desc, open_price, close_price, highest_price, lowest_price, volume, "
     "turnover, pe, turnover_rate, update_time, stock_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-std::string RowUpdateTime(const KLineRowData& row)
-{
+std::string RowUpdateTime(const KLineRowData& row) {
     return std::string(row.update_time, strnlen(row.update_time, sizeof(row.update_time)));
 }
 
 // The stored time is signed 32-bit, as outside readers of these files expect.
-int StoredTimeKey(const KLineRowData& row)
-{
+int StoredTimeKey(const KLineRowData& row) {
     return static_cast<int>(row.time_key);
 }
 
-// Binds the eight value columns in the order open, close, highest, lowest, volume, turnover, pe, turnover_rate.
-int BindValues(sqlite3x::command& cmd, int index, const KLineRowData& row)
-{
+// Binds the eight value columns in the order open, close, highest, lowest, volume, turnover, pe,
+// turnover_rate.
+int BindValues(sqlite3x::command& cmd, int index, const KLineRowData& row) {
     cmd.bind(index++, static_cast<double>(row.open_price));
     cmd.bind(index++, static_cast<double>(row.close_price));
     cmd.bind(index++, static_cast<double>(row.highest_price));
@@ -56,8 +54,7 @@ int BindValues(sqlite3x::command& cmd, int index, const KLineRowData& row)
 }
 
 void InsertRow(sqlite3x::command& insert, const KLineStockData& stock, const KLineRowData& row,
-               const std::string& updateTime)
-{
+               const std::string& updateTime) {
     std::string timeDesc;
     FormatMarketTime(timeDesc, StoredTimeKey(row), stock.market);
     insert.bind(1, StoredTimeKey(row));
@@ -70,8 +67,7 @@ void InsertRow(sqlite3x::command& insert, const KLineStockData& stock, const KLi
 
 // Replaces the prices, volume, turnover, pe, turnover_rate and update_time; time_desc stays as inserted.
 void UpdateRow(sqlite3x::command& update, const KLineStockData& stock, const KLineRowData& row,
-               const std::string& updateTime)
-{
+               const std::string& updateTime) {
     const int index = BindValues(update, 1, row);
     update.bind(index, updateTime);
     update.bind(index + 1, static_cast<std::int64_t>(stock.stock_id));
@@ -80,8 +76,8 @@ void UpdateRow(sqlite3x::command& update, const KLineStockData& stock, const KLi
 }
 
 // Inserts a new row; a stored row is replaced only by a row of a later update_time.
-void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const KLineStockData& stock, const KLineRowData& row)
-{
+void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const KLineStockData& stock,
+              const KLineRowData& row) {
     const std::string updateTime = RowUpdateTime(row);
     const HistDbStoredRow stored = sql.LookUp(step, stock.stock_id, StoredTimeKey(row), updateTime);
     if (stored == HistDbStoredRow::Missing) {
@@ -91,12 +87,11 @@ void WriteRow(HistDbStatements& sql, HistDbWriteStep& step, const KLineStockData
     }
 }
 
-} // namespace
+}  // namespace
 
 CHistDataKLWriter::CHistDataKLWriter() : CHistDbWriterBase(kKLineTable) {}
 
-bool CHistDataKLWriter::WriteKLData(const KLineDbBatch& batch)
-{
+bool CHistDataKLWriter::WriteKLData(const KLineDbBatch& batch) {
     if (!OpenForBatch(batch.db_path)) {
         return false;
     }
@@ -110,7 +105,6 @@ bool CHistDataKLWriter::WriteKLData(const KLineDbBatch& batch)
     });
 }
 
-void LogKLWriterException(const char* prefix, const char* text)
-{
+void LogKLWriterException(const char* prefix, const char* text) {
     LogHistDbException("HistDataKLWriter", __LINE__, prefix, text);
 }

@@ -11,8 +11,7 @@
 #include "tarvik/core/HistDataPaths.h"
 #include "tarvik/core/HistTextUtil.h"
 
-namespace
-{
+namespace {
 
 const size_t kLineBufferBytes = 1024;
 const size_t kMessageBufferChars = 512;
@@ -22,42 +21,36 @@ const DWORD kFlushIntervalMs = 10000;
 
 std::atomic<std::shared_ptr<CHistDataLogger>> g_logger;
 
-const char* LevelWord(int level)
-{
-    switch (level)
-    {
-    case HIST_LOG_ERROR:
-        return "error";
-    case HIST_LOG_WARNING:
-        return "warning";
-    case HIST_LOG_INFO:
-        return "info";
-    default:
-        return nullptr;
+const char* LevelWord(int level) {
+    switch (level) {
+        case HIST_LOG_ERROR:
+            return "error";
+        case HIST_LOG_WARNING:
+            return "warning";
+        case HIST_LOG_INFO:
+            return "info";
+        default:
+            return nullptr;
     }
 }
 
-const char* ModuleName(const char* module)
-{
+const char* ModuleName(const char* module) {
     const char* name = module;
-    for (const char* p = module; *p; ++p)
-    {
-        if (*p == '\\' || *p == '/')
-            name = p + 1;
+    for (const char* p = module; *p; ++p) {
+        if (*p == '\\' || *p == '/') name = p + 1;
     }
     return name;
 }
 
-std::string FormatLine(const char* levelWord, const char* module, int line, const wchar_t* message)
-{
+std::string FormatLine(const char* levelWord, const char* module, int line, const wchar_t* message) {
     std::string text;
     WideToUtf8(message, text);
     std::time_t now = std::time(nullptr);
     std::tm local = {};
     localtime_r(&now, &local);
     char prefix[kLineBufferBytes];
-    std::snprintf(prefix, sizeof(prefix), "%02d-%02d %02d:%02d:%02d %s: %s,%d: ", local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec, levelWord, module, line);
+    std::snprintf(prefix, sizeof(prefix), "%02d-%02d %02d:%02d:%02d %s: %s,%d: ", local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, levelWord, module, line);
     std::string formatted = prefix + text;
     CutUtf8Text(formatted, kLineBufferBytes - 1);
     return formatted;
@@ -65,68 +58,52 @@ std::string FormatLine(const char* levelWord, const char* module, int line, cons
 
 }  // namespace
 
-CHistDataLogger::CHistDataLogger(const std::wstring& dataDir) : m_lastFlushTick(platform::GetTickCount())
-{
+CHistDataLogger::CHistDataLogger(const std::wstring& dataDir) : m_lastFlushTick(platform::GetTickCount()) {
     m_file = std::fopen(HistPathToNarrow(dataDir + L"histdata.log").c_str(), "a");
-    if (m_file)
-        std::fputs("\n===================NEW LOG INSTANCE===================\n", m_file);
+    if (m_file) std::fputs("\n===================NEW LOG INSTANCE===================\n", m_file);
 }
 
-CHistDataLogger::~CHistDataLogger()
-{
+CHistDataLogger::~CHistDataLogger() {
     Close();
 }
 
-void CHistDataLogger::Write(int level, const char* module, int line, const wchar_t* message)
-{
-    if (!module || !message)
-        return;
+void CHistDataLogger::Write(int level, const char* module, int line, const wchar_t* message) {
+    if (!module || !message) return;
     const char* levelWord = LevelWord(level);
-    if (!levelWord)
-        return;
+    if (!levelWord) return;
     std::string text = FormatLine(levelWord, ModuleName(module), line, message);
 
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_file)
-        return;
+    if (!m_file) return;
     bool merged = false;
-    for (PendingLine& pending : m_pending)
-    {
-        if (pending.text == text)
-        {
+    for (PendingLine& pending : m_pending) {
+        if (pending.text == text) {
             ++pending.repeat;
             merged = true;
             break;
         }
     }
-    if (!merged)
-        m_pending.push_back(PendingLine{1, std::move(text)});
-    if (m_pending.size() > kFlushAboveLines)
-        FlushLocked(false);
-    if (platform::GetTickCount() - m_lastFlushTick > kFlushIntervalMs)
-        FlushLocked(true);
+    if (!merged) m_pending.push_back(PendingLine{1, std::move(text)});
+    if (m_pending.size() > kFlushAboveLines) FlushLocked(false);
+    if (platform::GetTickCount() - m_lastFlushTick > kFlushIntervalMs) FlushLocked(true);
 }
 
-bool CHistDataLogger::HasFile() const
-{
+bool CHistDataLogger::HasFile() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_file != nullptr;
 }
 
-void CHistDataLogger::Flush(bool all)
-{
+void CHistDataLogger::Flush(bool all) {
     std::lock_guard<std::mutex> guard(m_lock);
     FlushLocked(all);
 }
 
-void CHistDataLogger::FlushLocked(bool all)
-{
-    if (!m_file)
-        return;
+void CHistDataLogger::FlushLocked(bool all) {
+    if (!m_file) return;
     m_lastFlushTick = platform::GetTickCount();
-    size_t count = all ? m_pending.size() : (m_pending.size() > kKeepLines ? m_pending.size() - kKeepLines : 0);
-    for (size_t i = 0; i < count; ++i)
-    {
+    size_t count =
+        all ? m_pending.size() : (m_pending.size() > kKeepLines ? m_pending.size() - kKeepLines : 0);
+    for (size_t i = 0; i < count; ++i) {
         const PendingLine& pending = m_pending[i];
         std::fputs(pending.text.c_str(), m_file);
         if (pending.repeat >= 2)
@@ -138,32 +115,26 @@ void CHistDataLogger::FlushLocked(bool all)
     std::fflush(m_file);
 }
 
-void CHistDataLogger::Close()
-{
+void CHistDataLogger::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_file)
-        return;
+    if (!m_file) return;
     FlushLocked(true);
     std::fclose(m_file);
     m_file = nullptr;
 }
 
-void InitHistLog()
-{
+void InitHistLog() {
     static std::mutex initLock;
     std::lock_guard<std::mutex> guard(initLock);
-    if (!g_logger.load())
-        g_logger.store(std::make_shared<CHistDataLogger>(GetHistDataDir()));
+    if (!g_logger.load()) g_logger.store(std::make_shared<CHistDataLogger>(GetHistDataDir()));
 }
 
-void WriteHistLog(int level, const char* module, int line, const wchar_t* message)
-{
+void WriteHistLog(int level, const char* module, int line, const wchar_t* message) {
     if (std::shared_ptr<CHistDataLogger> logger = g_logger.load())
         logger->Write(level, module, line, message);
 }
 
-void WriteHistLogFormat(int level, const char* module, int line, const wchar_t* format, ...)
-{
+void WriteHistLogFormat(int level, const char* module, int line, const wchar_t* format, ...) {
     wchar_t message[kMessageBufferChars] = {};
     va_list args;
     va_start(args, format);
@@ -173,14 +144,10 @@ void WriteHistLogFormat(int level, const char* module, int line, const wchar_t* 
     WriteHistLog(level, module, line, message);
 }
 
-void FlushHistLog()
-{
-    if (std::shared_ptr<CHistDataLogger> logger = g_logger.load())
-        logger->Flush(true);
+void FlushHistLog() {
+    if (std::shared_ptr<CHistDataLogger> logger = g_logger.load()) logger->Flush(true);
 }
 
-void CloseHistLog()
-{
-    if (std::shared_ptr<CHistDataLogger> logger = g_logger.exchange(nullptr))
-        logger->Close();
+void CloseHistLog() {
+    if (std::shared_ptr<CHistDataLogger> logger = g_logger.exchange(nullptr)) logger->Close();
 }

@@ -11,18 +11,15 @@
 
 #include "platform/WinTypes.h"
 
-enum HistLogLevel
-{
+enum HistLogLevel {
     HIST_LOG_ERROR = 1,
     HIST_LOG_WARNING = 2,
     HIST_LOG_INFO = 3,
 };
 
-class CHistDataLogger
-{
+class CHistDataLogger {
 public:
-    struct PendingLine
-    {
+    struct PendingLine {
         int repeat = 1;
         std::string text;
     };

@@ -3,8 +3,7 @@
 // thread as a queued event, so the call returns at once on the parse thread.
 inline constexpr unsigned WM_HISTDATA_PROGRESS = 0x464;
 
-class IHistDataProgressSink
-{
+class IHistDataProgressSink {
 public:
     // message: the number the dialog gave (WM_HISTDATA_PROGRESS); wParam: fraction x 10000; lParam: state.
     virtual void PostHistDataMessage(unsigned message, unsigned wParam, long lParam) = 0;

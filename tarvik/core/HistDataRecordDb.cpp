@@ -12,27 +12,23 @@
 
 namespace {
 
-std::string ToUtf8(const std::wstring& text)
-{
+std::string ToUtf8(const std::wstring& text) {
     std::string out;
     WideToUtf8(text.c_str(), out);
     return out;
 }
 
-} // namespace
+}  // namespace
 
-void CHistDataRecordDb::LogException(int line, const char* prefix, const char* message) const
-{
+void CHistDataRecordDb::LogException(int line, const char* prefix, const char* message) const {
     LogHistDbException(m_spec.module, line, prefix, message);
 }
 
-std::string CHistDataRecordDb::Sql(const char* head, const char* tail) const
-{
+std::string CHistDataRecordDb::Sql(const char* head, const char* tail) const {
     return std::string(head) + m_spec.tableName + tail;
 }
 
-void CHistDataRecordDb::InnerOpenDB(bool create)
-{
+void CHistDataRecordDb::InnerOpenDB(bool create) {
     if (m_conn.is_open()) {
         return;
     }
@@ -52,20 +48,19 @@ void CHistDataRecordDb::InnerOpenDB(bool create)
     CreateTableIfMissing();
 }
 
-void CHistDataRecordDb::CreateTableIfMissing()
-{
+void CHistDataRecordDb::CreateTableIfMissing() {
     try {
         if (m_conn.execute_int(Sql("select count(*)  from sqlite_master where tbl_name = '", "'")) == 0) {
-            m_conn.execute_nonquery(Sql("create table ", "(file_name TEXT PRIMARY KEY NOT NULL, file_size INTEGER, "
-                                                        "update_time TEXT, file_checksum TEXT)"));
+            m_conn.execute_nonquery(Sql("create table ",
+                                        "(file_name TEXT PRIMARY KEY NOT NULL, file_size INTEGER, "
+                                        "update_time TEXT, file_checksum TEXT)"));
         }
     } catch (const sqlite3x::database_error& e) {
         LogException(__LINE__, "InnerOpenDB() create table excpetion:", e.what());
     }
 }
 
-bool CHistDataRecordDb::GetFileInfo(const wchar_t* name, HistDataFileInfo& out)
-{
+bool CHistDataRecordDb::GetFileInfo(const wchar_t* name, HistDataFileInfo& out) {
     if (name == nullptr) {
         return false;
     }
@@ -74,8 +69,8 @@ bool CHistDataRecordDb::GetFileInfo(const wchar_t* name, HistDataFileInfo& out)
         return false;
     }
     try {
-        sqlite3x::command select(
-            m_conn, Sql("select file_name, file_size, update_time, file_checksum from ", " where file_name = ?"));
+        sqlite3x::command select(m_conn, Sql("select file_name, file_size, update_time, file_checksum from ",
+                                             " where file_name = ?"));
         select.bind(1, ToUtf8(name));
         sqlite3x::reader row = select.execute_reader();
         if (!row.read()) {
@@ -92,16 +87,14 @@ bool CHistDataRecordDb::GetFileInfo(const wchar_t* name, HistDataFileInfo& out)
     }
 }
 
-int CHistDataRecordDb::CountRows(const std::string& utf8Name)
-{
+int CHistDataRecordDb::CountRows(const std::string& utf8Name) {
     sqlite3x::command count(m_conn, Sql("select count(*) from ", " where file_name = ?"));
     count.bind(1, utf8Name);
     sqlite3x::reader row = count.execute_reader();
     return row.read() ? row.get_int(0) : 0;
 }
 
-void CHistDataRecordDb::StoreRow(const HistDataFileInfo& info, const std::string& utf8Name, bool exists)
-{
+void CHistDataRecordDb::StoreRow(const HistDataFileInfo& info, const std::string& utf8Name, bool exists) {
     const char* sql = exists ? " set file_size = ?, update_time = ?, file_checksum = ? where file_name = ?"
                              : "(file_size, update_time, file_checksum, file_name) values(?, ?, ?, ?)";
     sqlite3x::command store(m_conn, Sql(exists ? "update " : "insert into ", sql));
@@ -112,8 +105,7 @@ void CHistDataRecordDb::StoreRow(const HistDataFileInfo& info, const std::string
     store.execute_nonquery();
 }
 
-bool CHistDataRecordDb::SetFileInfo(const HistDataFileInfo& info)
-{
+bool CHistDataRecordDb::SetFileInfo(const HistDataFileInfo& info) {
     if (info.file_name.empty()) {
         return false;
     }

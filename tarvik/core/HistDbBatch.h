@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-struct KLineRowData
-{
+struct KLineRowData {
     uint32_t time_key = 0;
     float open_price = 0;
     float close_price = 0;
@@ -20,8 +19,7 @@ struct KLineRowData
     char update_time[20] = {};
 };
 
-struct KLineStockData
-{
+struct KLineStockData {
     int64_t stock_id = 0;
     int kline_type = 0;
     int market = 0;
@@ -30,18 +28,14 @@ struct KLineStockData
 };
 
 // Order of KLineDbBatch::stocks: stock_id (signed), then kline_type.
-struct KLineStockLess
-{
-    bool operator()(const KLineStockData& a, const KLineStockData& b) const
-    {
-        if (a.stock_id != b.stock_id)
-            return a.stock_id < b.stock_id;
+struct KLineStockLess {
+    bool operator()(const KLineStockData& a, const KLineStockData& b) const {
+        if (a.stock_id != b.stock_id) return a.stock_id < b.stock_id;
         return a.kline_type < b.kline_type;
     }
 };
 
-struct KLineDbBatch
-{
+struct KLineDbBatch {
     KLineDbBatch() = default;
     KLineDbBatch(const KLineDbBatch&) = delete;
     KLineDbBatch& operator=(const KLineDbBatch&) = delete;
@@ -52,8 +46,7 @@ struct KLineDbBatch
     std::vector<KLineStockData> stocks;  // ordered by KLineStockLess
 };
 
-struct ExRightRowData
-{
+struct ExRightRowData {
     int64_t stock_id = 0;
     uint32_t ex_date = 0;
     uint32_t ert_flag = 0;
@@ -84,16 +77,14 @@ struct ExRightRowData
     char update_time[20] = {};
 };
 
-struct ExRightStockData
-{
+struct ExRightStockData {
     int64_t stock_id = 0;
     int market = 0;
     std::string stock_code;
     std::vector<ExRightRowData> rows;  // ascending by ex_date, one row per ex_date
 };
 
-struct ExRightDbBatch
-{
+struct ExRightDbBatch {
     ExRightDbBatch() = default;
     ExRightDbBatch(const ExRightDbBatch&) = delete;
     ExRightDbBatch& operator=(const ExRightDbBatch&) = delete;

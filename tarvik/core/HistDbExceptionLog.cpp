@@ -10,10 +10,9 @@ namespace {
 
 constexpr size_t kMaxMessageBytes = 100;
 
-} // namespace
+}  // namespace
 
-void LogHistDbException(const char* module, int line, const char* prefix, const char* message)
-{
+void LogHistDbException(const char* module, int line, const char* prefix, const char* message) {
     std::string cut = message != nullptr ? message : "";
     CutUtf8Text(cut, kMaxMessageBytes);
     std::wstring wide;

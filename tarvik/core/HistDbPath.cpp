@@ -28,12 +28,11 @@ struct KLineFiles {
 };
 
 constexpr KLineFiles kKLineFiles[] = {
-    {1, L"min1", 780}, {2, L"day", 2},    {3, L"week", 0},    {4, L"month", 0}, {5, L"year", 0},
+    {1, L"min1", 780}, {2, L"day", 2},    {3, L"week", 0},   {4, L"month", 0},  {5, L"year", 0},
     {6, L"min5", 156}, {7, L"min15", 52}, {8, L"min30", 26}, {9, L"min60", 13},
 };
 
-const MarketFiles* FindMarket(int market)
-{
+const MarketFiles* FindMarket(int market) {
     for (const MarketFiles& files : kMarketFiles) {
         if (files.market == market) {
             return &files;
@@ -42,8 +41,7 @@ const MarketFiles* FindMarket(int market)
     return nullptr;
 }
 
-const KLineFiles* FindKLineType(int klineType)
-{
+const KLineFiles* FindKLineType(int klineType) {
     for (const KLineFiles& files : kKLineFiles) {
         if (files.klineType == klineType) {
             return &files;
@@ -52,8 +50,7 @@ const KLineFiles* FindKLineType(int klineType)
     return nullptr;
 }
 
-std::wstring KLineSuffix(const KLineFiles& files, std::int64_t stockId)
-{
+std::wstring KLineSuffix(const KLineFiles& files, std::int64_t stockId) {
     wchar_t suffix[32] = {};
     if (files.buckets == 0) {
         std::swprintf(suffix, 32, L"_%ls.db", files.name);
@@ -66,8 +63,7 @@ std::wstring KLineSuffix(const KLineFiles& files, std::int64_t stockId)
 
 // The parser asks for a path per record, so a folder made (or found) once is not looked at again; the
 // writer makes the folder again before it opens a file, should it have gone since.
-void EnsureFolderOnce(const std::wstring& path)
-{
+void EnsureFolderOnce(const std::wstring& path) {
     static std::mutex lock;
     static std::unordered_set<std::wstring> knownFolders;
     const std::wstring folder = path.substr(0, path.rfind(L'/') + 1);
@@ -77,17 +73,15 @@ void EnsureFolderOnce(const std::wstring& path)
     }
 }
 
-bool MakePath(const std::wstring& relative, std::wstring& path)
-{
+bool MakePath(const std::wstring& relative, std::wstring& path) {
     path = GetHistDataDir() + relative;
     EnsureFolderOnce(path);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool GetKLDbPath(int kline_type, int market, std::int64_t stock_id, std::wstring& path)
-{
+bool GetKLDbPath(int kline_type, int market, std::int64_t stock_id, std::wstring& path) {
     const MarketFiles* marketFiles = FindMarket(market);
     const KLineFiles* klineFiles = FindKLineType(kline_type);
     if (marketFiles == nullptr || klineFiles == nullptr) {
@@ -96,8 +90,7 @@ bool GetKLDbPath(int kline_type, int market, std::int64_t stock_id, std::wstring
     return MakePath(marketFiles->klinePrefix + KLineSuffix(*klineFiles, stock_id), path);
 }
 
-bool GetExrDbPath(int market, std::wstring& path)
-{
+bool GetExrDbPath(int market, std::wstring& path) {
     const MarketFiles* marketFiles = FindMarket(market);
     if (marketFiles == nullptr) {
         return false;

@@ -1,8 +1,8 @@
 #include "tarvik/core/HistDbStatements.h"
 
-HistDbStatements::HistDbStatements(sqlite3x::connection& conn, HistDbWriteStep& step, const std::string& selectSql,
-                                   const std::string& updateSql, const std::string& insertSql)
-{
+HistDbStatements::HistDbStatements(sqlite3x::connection& conn, HistDbWriteStep& step,
+                                   const std::string& selectSql, const std::string& updateSql,
+                                   const std::string& insertSql) {
     step = HistDbWriteStep::Select;
     select = std::make_unique<sqlite3x::command>(conn, selectSql);
     step = HistDbWriteStep::Write;
@@ -13,8 +13,7 @@ HistDbStatements::HistDbStatements(sqlite3x::connection& conn, HistDbWriteStep& 
 HistDbStatements::~HistDbStatements() = default;
 
 HistDbStoredRow HistDbStatements::LookUp(HistDbWriteStep& step, std::int64_t stockId, int key,
-                                         const std::string& updateTime)
-{
+                                         const std::string& updateTime) {
     step = HistDbWriteStep::Select;
     select->bind(1, stockId);
     select->bind(2, key);

@@ -14,7 +14,8 @@ struct HistDbStatements {
     ~HistDbStatements();
 
     // The stored row under (stockId, key) against a row of updateTime.
-    HistDbStoredRow LookUp(HistDbWriteStep& step, std::int64_t stockId, int key, const std::string& updateTime);
+    HistDbStoredRow LookUp(HistDbWriteStep& step, std::int64_t stockId, int key,
+                           const std::string& updateTime);
 
     std::unique_ptr<sqlite3x::command> select;
     std::unique_ptr<sqlite3x::command> update;

@@ -9,13 +9,11 @@
 #include "tarvik/core/Sqlite3xReader.h"
 #include "tarvik/core/Sqlite3xTransaction.h"
 
-void CHistDbWriterBase::LogException(const char* prefix, const char* message) const
-{
+void CHistDbWriterBase::LogException(const char* prefix, const char* message) const {
     m_spec.logException(prefix, message);
 }
 
-void CHistDbWriterBase::InnerOpenDB()
-{
+void CHistDbWriterBase::InnerOpenDB() {
     if (m_conn.is_open()) {
         return;
     }
@@ -31,8 +29,7 @@ void CHistDbWriterBase::InnerOpenDB()
     CreateTableIfMissing();
 }
 
-void CHistDbWriterBase::CreateTableIfMissing()
-{
+void CHistDbWriterBase::CreateTableIfMissing() {
     try {
         const std::string count =
             std::string("select count(*)  from sqlite_master where tbl_name = '") + m_spec.tableName + "'";
@@ -44,8 +41,7 @@ void CHistDbWriterBase::CreateTableIfMissing()
     }
 }
 
-bool CHistDbWriterBase::OpenForBatch(const std::wstring& batchPath)
-{
+bool CHistDbWriterBase::OpenForBatch(const std::wstring& batchPath) {
     if (batchPath != m_path) {
         m_conn.close_quietly();
         m_path = batchPath;
@@ -61,22 +57,20 @@ bool CHistDbWriterBase::OpenForBatch(const std::wstring& batchPath)
     return true;
 }
 
-const char* CHistDbWriterBase::PrefixOf(HistDbWriteStep step) const
-{
+const char* CHistDbWriterBase::PrefixOf(HistDbWriteStep step) const {
     switch (step) {
-    case HistDbWriteStep::Begin:
-        return m_spec.beginPrefix;
-    case HistDbWriteStep::Select:
-        return m_spec.selectPrefix;
-    case HistDbWriteStep::Write:
-        break;
+        case HistDbWriteStep::Begin:
+            return m_spec.beginPrefix;
+        case HistDbWriteStep::Select:
+            return m_spec.selectPrefix;
+        case HistDbWriteStep::Write:
+            break;
     }
     return m_spec.writePrefix;
 }
 
 bool CHistDbWriterBase::WriteInTransaction(
-    const std::function<void(sqlite3x::connection&, HistDbWriteStep&)>& writeRows)
-{
+    const std::function<void(sqlite3x::connection&, HistDbWriteStep&)>& writeRows) {
     HistDbWriteStep step = HistDbWriteStep::Begin;
     try {
         sqlite3x::transaction batch(m_conn);
@@ -91,8 +85,7 @@ bool CHistDbWriterBase::WriteInTransaction(
     }
 }
 
-HistDbStoredRow CHistDbWriterBase::LookUpStoredRow(sqlite3x::command& select, const std::string& updateTime)
-{
+HistDbStoredRow CHistDbWriterBase::LookUpStoredRow(sqlite3x::command& select, const std::string& updateTime) {
     sqlite3x::reader found = select.execute_reader();
     if (!found.read() || found.get_int(0) <= 0) {
         return HistDbStoredRow::Missing;

@@ -8,9 +8,9 @@
 
 struct HistDbTableSpec {
     void (*logException)(const char* prefix, const char* text);
-    const char* tableName;     // only constants: never text from the data
+    const char* tableName;  // only constants: never text from the data
     const char* createSql;
-    const char* openFailPrefix; // logged with "db_open_failed"
+    const char* openFailPrefix;  // logged with "db_open_failed"
     const char* beginPrefix;
     const char* selectPrefix;
     const char* writePrefix;

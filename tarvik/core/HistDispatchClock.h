@@ -8,8 +8,7 @@
 
 class CManualResetEvent;
 
-class IHistDispatchClock
-{
+class IHistDispatchClock {
 public:
     // Milliseconds, 32 bits wrapping; compare by unsigned difference.
     virtual uint32_t GetTickCount() = 0;

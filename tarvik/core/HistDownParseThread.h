@@ -5,8 +5,7 @@
 
 class CHistDataDispatcher;
 
-class CHistDownParseThread : public CMHelper::CCMThreadBase
-{
+class CHistDownParseThread : public CMHelper::CCMThreadBase {
 public:
     ~CHistDownParseThread() override;
 

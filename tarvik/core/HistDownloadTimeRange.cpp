@@ -2,10 +2,8 @@
 
 #include "tarvik/core/HistSettings.h"
 
-bool IsInDownloadTimeRange(const platform::LocalTime& now)
-{
-    if (!IsDownloadHistEnabled())
-        return false;
+bool IsInDownloadTimeRange(const platform::LocalTime& now) {
+    if (!IsDownloadHistEnabled()) return false;
     int hour = 0;
     int minute = 0;
     GetDownloadHistTimeStart(hour, minute);
@@ -13,12 +11,10 @@ bool IsInDownloadTimeRange(const platform::LocalTime& now)
     GetDownloadHistTimeEnd(hour, minute);
     const int end = hour * 100 + minute;
     const int current = now.wHour * 100 + now.wMinute;
-    if (end < start)
-        return current >= start || current <= end;
+    if (end < start) return current >= start || current <= end;
     return start <= current && current <= end;
 }
 
-bool IsInDownloadTimeRange()
-{
+bool IsInDownloadTimeRange() {
     return IsInDownloadTimeRange(platform::GetLocalTime());
 }

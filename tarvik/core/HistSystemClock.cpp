@@ -6,38 +6,31 @@
 #include "platform/TickCount.h"
 #include "tarvik/core/ManualResetEvent.h"
 
-uint32_t CHistSystemClock::GetTickCount()
-{
+uint32_t CHistSystemClock::GetTickCount() {
     return platform::GetTickCount();
 }
 
-int64_t CHistSystemClock::GetUnixTime()
-{
+int64_t CHistSystemClock::GetUnixTime() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-platform::LocalTime CHistSystemClock::GetLocalTime()
-{
+platform::LocalTime CHistSystemClock::GetLocalTime() {
     return platform::GetLocalTime();
 }
 
-void CHistSystemClock::SeedRandom(uint32_t seed)
-{
+void CHistSystemClock::SeedRandom(uint32_t seed) {
     std::srand(seed);
 }
 
-int CHistSystemClock::Random()
-{
+int CHistSystemClock::Random() {
     return std::rand();
 }
 
-bool CHistSystemClock::Sleep(uint32_t ms, const CManualResetEvent& exitEvent)
-{
+bool CHistSystemClock::Sleep(uint32_t ms, const CManualResetEvent& exitEvent) {
     return !exitEvent.Wait(static_cast<int>(ms));
 }
 
-IHistDispatchClock& GetSystemDispatchClock()
-{
+IHistDispatchClock& GetSystemDispatchClock() {
     static CHistSystemClock clock;
     return clock;
 }

@@ -2,8 +2,7 @@
 // The dispatcher's clock on the system's tick count, wall clock, local time and rand().
 #include "tarvik/core/HistDispatchClock.h"
 
-class CHistSystemClock : public IHistDispatchClock
-{
+class CHistSystemClock : public IHistDispatchClock {
 public:
     uint32_t GetTickCount() override;
     int64_t GetUnixTime() override;

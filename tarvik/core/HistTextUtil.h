@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-// Reads a whole text file: UTF-8 when its first byte is 0xEF (a full EF BB BF is skipped), else code page 936.
-// A file that cannot be opened gives false and an empty text.
+// Reads a whole text file: UTF-8 when its first byte is 0xEF (a full EF BB BF is skipped), else code page
+// 936. A file that cannot be opened gives false and an empty text.
 bool ReadTextFileAuto(const std::wstring& path, std::wstring& text);
 bool ReadUtf8TextFile(const std::wstring& path, std::wstring& text);
 bool ReadAnsiTextFile(const std::wstring& path, std::wstring& text);

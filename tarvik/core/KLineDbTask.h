@@ -7,8 +7,7 @@
 #include "tarvik/core/HistDbBatch.h"
 #include "tarvik/core/PoolTaskBase.h"
 
-class CKLineDbTask : public IPoolTaskBase
-{
+class CKLineDbTask : public IPoolTaskBase {
 public:
     explicit CKLineDbTask(int taskId) : m_taskId(taskId) {}
 

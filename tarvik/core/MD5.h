@@ -3,8 +3,7 @@
 
 #include <string>
 
-class CMD5
-{
+class CMD5 {
 public:
     // The digest as 32 lower-case hexadecimal digits; empty when the file cannot be read.
     std::wstring DigestFile(const std::wstring& path);

@@ -2,8 +2,7 @@
 
 #include <chrono>
 
-void CManualResetEvent::Set()
-{
+void CManualResetEvent::Set() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_set = true;
@@ -11,23 +10,19 @@ void CManualResetEvent::Set()
     m_changed.notify_all();
 }
 
-void CManualResetEvent::Reset()
-{
+void CManualResetEvent::Reset() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_set = false;
 }
 
-bool CManualResetEvent::IsSet() const
-{
+bool CManualResetEvent::IsSet() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_set;
 }
 
-bool CManualResetEvent::Wait(int timeoutMs) const
-{
+bool CManualResetEvent::Wait(int timeoutMs) const {
     std::unique_lock<std::mutex> guard(m_lock);
-    if (timeoutMs < 0)
-    {
+    if (timeoutMs < 0) {
         m_changed.wait(guard, [this] { return m_set; });
         return true;
     }

@@ -3,8 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-class CManualResetEvent
-{
+class CManualResetEvent {
 public:
     CManualResetEvent() = default;
     CManualResetEvent(const CManualResetEvent&) = delete;

@@ -5,8 +5,7 @@
 inline constexpr int kPoolTaskKLine = 1;
 inline constexpr int kPoolTaskExRight = 2;
 
-class IPoolTaskBase
-{
+class IPoolTaskBase {
 public:
     virtual int GetType() = 0;
     virtual int GetTaskID() = 0;

@@ -2,8 +2,7 @@
 // Where the writer threads take their tasks from and report them done.
 #include "tarvik/core/PoolTaskBase.h"
 
-class IPoolTaskDispatcher
-{
+class IPoolTaskDispatcher {
 public:
     virtual void GetTask(int workerIndex, IPoolTaskBase** out) = 0;
     // Takes the task back and frees it.

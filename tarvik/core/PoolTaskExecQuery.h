@@ -1,8 +1,7 @@
 #pragma once
 // What a running write task may ask its writer thread.
 
-class IPoolTaskExecQuery
-{
+class IPoolTaskExecQuery {
 public:
     virtual bool IsStop() = 0;
 

@@ -7,8 +7,7 @@
 #include "tarvik/core/PoolTaskDispatcher.h"
 #include "tarvik/core/PoolTaskExecQuery.h"
 
-class CPoolWorkThread : public CMHelper::CCMThreadBase, public IPoolTaskExecQuery
-{
+class CPoolWorkThread : public CMHelper::CCMThreadBase, public IPoolTaskExecQuery {
 public:
     CPoolWorkThread() = default;
     ~CPoolWorkThread() override;

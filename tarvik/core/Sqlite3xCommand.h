@@ -33,4 +33,4 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

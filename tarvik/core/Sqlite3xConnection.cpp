@@ -8,13 +8,11 @@
 
 namespace sqlite3x {
 
-connection::~connection()
-{
+connection::~connection() {
     close_quietly();
 }
 
-void connection::open(const std::string& utf8Path)
-{
+void connection::open(const std::string& utf8Path) {
     close_quietly();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
@@ -27,8 +25,7 @@ void connection::open(const std::string& utf8Path)
     m_db = db;
 }
 
-void connection::close()
-{
+void connection::close() {
     if (m_db == nullptr) {
         return;
     }
@@ -38,29 +35,25 @@ void connection::close()
     m_db = nullptr;
 }
 
-void connection::close_quietly()
-{
+void connection::close_quietly() {
     if (m_db != nullptr) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
 }
 
-void connection::set_busy_timeout()
-{
+void connection::set_busy_timeout() {
     if (sqlite3_busy_timeout(handle(), kBusyTimeoutMs) != SQLITE_OK) {
         throw database_error(last_error());
     }
 }
 
-void connection::execute_nonquery(const std::string& sql)
-{
+void connection::execute_nonquery(const std::string& sql) {
     command cmd(*this, sql);
     cmd.execute_nonquery();
 }
 
-int connection::execute_int(const std::string& sql)
-{
+int connection::execute_int(const std::string& sql) {
     command cmd(*this, sql);
     reader rows = cmd.execute_reader();
     if (!rows.read()) {
@@ -69,17 +62,15 @@ int connection::execute_int(const std::string& sql)
     return rows.get_int(0);
 }
 
-sqlite3* connection::handle() const
-{
+sqlite3* connection::handle() const {
     if (m_db == nullptr) {
         throw database_error("database is not open");
     }
     return m_db;
 }
 
-std::string connection::last_error() const
-{
+std::string connection::last_error() const {
     return m_db != nullptr ? sqlite3_errmsg(m_db) : "database is not open";
 }
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

@@ -32,4 +32,4 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

@@ -10,4 +10,4 @@ public:
     explicit database_error(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

@@ -10,18 +10,15 @@
 
 namespace sqlite3x {
 
-reader::~reader()
-{
+reader::~reader() {
     close();
 }
 
-reader::reader(reader&& other) noexcept : m_conn(other.m_conn), m_stmt(other.m_stmt)
-{
+reader::reader(reader&& other) noexcept : m_conn(other.m_conn), m_stmt(other.m_stmt) {
     other.m_stmt = nullptr;
 }
 
-bool reader::read()
-{
+bool reader::read() {
     if (m_stmt == nullptr) {
         throw database_error("reader is closed");
     }
@@ -35,16 +32,14 @@ bool reader::read()
     throw database_error(m_conn->last_error());
 }
 
-void reader::close()
-{
+void reader::close() {
     if (m_stmt != nullptr) {
         sqlite3_reset(m_stmt);
         m_stmt = nullptr;
     }
 }
 
-void reader::check_column(int index) const
-{
+void reader::check_column(int index) const {
     if (m_stmt == nullptr) {
         throw database_error("reader is closed");
     }
@@ -53,14 +48,12 @@ void reader::check_column(int index) const
     }
 }
 
-int reader::get_int(int index) const
-{
+int reader::get_int(int index) const {
     check_column(index);
     return sqlite3_column_int(m_stmt, index);
 }
 
-std::string reader::get_string(int index) const
-{
+std::string reader::get_string(int index) const {
     check_column(index);
     const unsigned char* text = sqlite3_column_text(m_stmt, index);
     const int length = sqlite3_column_bytes(m_stmt, index);
@@ -68,17 +61,15 @@ std::string reader::get_string(int index) const
                            : std::string();
 }
 
-std::int64_t reader::get_int64(int index) const
-{
+std::int64_t reader::get_int64(int index) const {
     check_column(index);
     return sqlite3_column_int64(m_stmt, index);
 }
 
-std::wstring reader::get_wstring(int index) const
-{
+std::wstring reader::get_wstring(int index) const {
     std::wstring text;
     Utf8ToWide(get_string(index).c_str(), text);
     return text;
 }
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

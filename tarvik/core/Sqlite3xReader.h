@@ -33,4 +33,4 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

@@ -18,4 +18,4 @@ private:
     bool m_done = false;
 };
 
-} // namespace sqlite3x
+}  // namespace sqlite3x

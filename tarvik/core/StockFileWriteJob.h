@@ -3,8 +3,7 @@
 // file itself failed to load), in which case no download or import record may be written for it.
 #include "tarvik/core/HistDataMetaItem.h"
 
-struct StockFileWriteJob
-{
+struct StockFileWriteJob {
     int total = 0;
     int done = 0;
     bool failed = false;

@@ -14,8 +14,7 @@
 
 class CWriteDbTaskMgr;
 
-class CTaskBucket
-{
+class CTaskBucket {
 public:
     CTaskBucket(int index, CWriteDbTaskMgr* owner) : m_index(index), m_owner(owner) {}
     virtual ~CTaskBucket() = default;

@@ -6,13 +6,10 @@
 #include "tarvik/core/PoolTaskDispatcher.h"
 #include "tarvik/core/PoolWorkThread.h"
 
-class CThreadPoolManager
-{
+class CThreadPoolManager {
 public:
     CThreadPoolManager(int workerCount, IPoolTaskDispatcher* dispatcher)
-        : m_workerCount(workerCount), m_dispatcher(dispatcher)
-    {
-    }
+        : m_workerCount(workerCount), m_dispatcher(dispatcher) {}
     virtual ~CThreadPoolManager();
     CThreadPoolManager(const CThreadPoolManager&) = delete;
     CThreadPoolManager& operator=(const CThreadPoolManager&) = delete;

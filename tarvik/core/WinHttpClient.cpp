@@ -22,65 +22,54 @@ constexpr int kAttempts = 3;
 constexpr long kMaxRedirects = 10;
 constexpr const char* kAllowedProtocols = "http,https";
 
-void InitCurlOnce()
-{
+void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string ToUtf8(const std::wstring& text)
-{
+std::string ToUtf8(const std::wstring& text) {
     std::string out;
     WideToUtf8(text.c_str(), out);
     return out;
 }
 
-std::wstring FromUtf8(const std::string& bytes)
-{
+std::wstring FromUtf8(const std::string& bytes) {
     std::wstring out;
     Utf8ToWide(bytes.c_str(), out);
     return out;
 }
 
-bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
+bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
            });
 }
 
-std::wstring FirstMatch(const std::wstring& pattern, const std::wstring& text)
-{
+std::wstring FirstMatch(const std::wstring& pattern, const std::wstring& text) {
     std::vector<std::wstring> found;
     WinHttpClient::MatchRegExp(pattern, text, found);
     return found.empty() ? std::wstring() : found.front();
 }
 
-bool ContainsBytes(const std::vector<char>& body, std::string_view needle)
-{
+bool ContainsBytes(const std::vector<char>& body, std::string_view needle) {
     return std::search(body.begin(), body.end(), needle.begin(), needle.end()) != body.end();
 }
 
 // The additional headers are CR LF separated lines.
-curl_slist* AppendHeaderLines(curl_slist* list, const std::wstring& lines)
-{
+curl_slist* AppendHeaderLines(curl_slist* list, const std::wstring& lines) {
     const std::string bytes = ToUtf8(lines);
     size_t start = 0;
-    while (start < bytes.size())
-    {
+    while (start < bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        if (end > start)
-            list = curl_slist_append(list, bytes.substr(start, end - start).c_str());
+        if (end == std::string::npos) end = bytes.size();
+        if (end > start) list = curl_slist_append(list, bytes.substr(start, end - start).c_str());
         start = end + 1;
     }
     return list;
 }
 
 // Called by libcurl while a transfer runs, also when no data arrives: a set abort flag ends it.
-int OnTransferInfo(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
+int OnTransferInfo(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<WinHttpClient*>(client)->IsAborted() ? 1 : 0;
 }
 
@@ -88,68 +77,54 @@ int OnTransferInfo(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 WinHttpClient::WinHttpClient(const std::wstring& url) : m_url(url) {}
 
-WinHttpClient::~WinHttpClient()
-{
-    if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+WinHttpClient::~WinHttpClient() {
+    if (m_curl) curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
-bool WinHttpClient::SetRequestUrl(const std::wstring& url)
-{
+bool WinHttpClient::SetRequestUrl(const std::wstring& url) {
     m_url = url;
     m_requestBody.clear();
     return true;
 }
 
-bool WinHttpClient::ClearPostData()
-{
+bool WinHttpClient::ClearPostData() {
     m_requestBody.clear();
     return true;
 }
 
-void WinHttpClient::SetProxy(const std::wstring& proxy, const std::wstring& user, const std::wstring& password)
-{
+void WinHttpClient::SetProxy(const std::wstring& proxy, const std::wstring& user,
+                             const std::wstring& password) {
     m_proxy = proxy;
     m_proxyUser = user;
     m_proxyPassword = password;
 }
 
-bool WinHttpClient::SendHttpRequest(const std::wstring& verb, HttpProgressCallback callback)
-{
+bool WinHttpClient::SendHttpRequest(const std::wstring& verb, HttpProgressCallback callback) {
     m_abort.store(false);
     m_progress = std::move(callback);
     m_lastError = 0;
-    if (m_url.empty())
-    {
+    if (m_url.empty()) {
         m_lastError = kErrorEmptyUrl;
         return false;
     }
     std::string method;
-    if (!CheckVerb(verb, method))
-    {
+    if (!CheckVerb(verb, method)) {
         m_lastError = kErrorBadVerb;
         return false;
     }
-    if (!OpenHandle() || !ReadHost())
-        return false;
+    if (!OpenHandle() || !ReadHost()) return false;
 
-    for (int attempt = 0; attempt < kAttempts && !m_abort.load(); ++attempt)
-    {
+    for (int attempt = 0; attempt < kAttempts && !m_abort.load(); ++attempt) {
         const AttemptResult result = RunAttempt(method);
-        if (result == AttemptResult::Ok)
-            return true;
-        if (result == AttemptResult::Stop)
-            return false;
+        if (result == AttemptResult::Ok) return true;
+        if (result == AttemptResult::Stop) return false;
     }
     return false;
 }
 
-bool WinHttpClient::CheckVerb(const std::wstring& verb, std::string& normalised)
-{
-    for (const char* known : {"GET", "POST"})
-    {
-        if (EqualsIgnoringCase(verb, FromUtf8(known)))
-        {
+bool WinHttpClient::CheckVerb(const std::wstring& verb, std::string& normalised) {
+    for (const char* known : {"GET", "POST"}) {
+        if (EqualsIgnoringCase(verb, FromUtf8(known))) {
             normalised = known;
             return true;
         }
@@ -157,39 +132,31 @@ bool WinHttpClient::CheckVerb(const std::wstring& verb, std::string& normalised)
     return false;
 }
 
-bool WinHttpClient::OpenHandle()
-{
-    if (m_curl)
-        return true;
+bool WinHttpClient::OpenHandle() {
+    if (m_curl) return true;
     InitCurlOnce();
     m_curl = curl_easy_init();
-    if (!m_curl)
-        m_lastError = CURLE_FAILED_INIT;
+    if (!m_curl) m_lastError = CURLE_FAILED_INIT;
     return m_curl != nullptr;
 }
 
-bool WinHttpClient::ReadHost()
-{
+bool WinHttpClient::ReadHost() {
     CURLU* url = curl_url();
-    if (!url)
-    {
+    if (!url) {
         m_lastError = CURLE_OUT_OF_MEMORY;
         return false;
     }
     bool parsed = curl_url_set(url, CURLUPART_URL, ToUtf8(m_url).c_str(), 0) == CURLUE_OK;
     char* host = nullptr;
     m_host.clear();
-    if (parsed && curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-        m_host = FromUtf8(host);
+    if (parsed && curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) m_host = FromUtf8(host);
     curl_free(host);
     curl_url_cleanup(url);
-    if (!parsed)
-        m_lastError = CURLE_URL_MALFORMAT;
+    if (!parsed) m_lastError = CURLE_URL_MALFORMAT;
     return parsed;
 }
 
-WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb)
-{
+WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb) {
     CURL* curl = static_cast<CURL*>(m_curl);
     curl_easy_reset(curl);
     m_rawHeaderBytes.clear();
@@ -207,13 +174,11 @@ WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb)
     curl_slist_free_all(headers);
     ParseResponseHeaders();
 
-    if (m_abort.load())
-    {
+    if (m_abort.load()) {
         m_lastError = kErrorAborted;
         return AttemptResult::Stop;
     }
-    if (code != CURLE_OK)
-    {
+    if (code != CURLE_OK) {
         m_lastError = code;
         return m_bodyTooLarge ? AttemptResult::Stop : AttemptResult::Retry;
     }
@@ -223,21 +188,18 @@ WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_statusText = std::to_wstring(status);
     // An error page is not the file that was asked for.
-    if (status < 200 || status > 299)
-    {
+    if (status < 200 || status > 299) {
         m_lastError = static_cast<int>(status);
         return AttemptResult::Retry;
     }
-    if (verb == "GET" && BodyOpensHtmlWithoutClosing())
-    {
+    if (verb == "GET" && BodyOpensHtmlWithoutClosing()) {
         m_lastError = kErrorHtmlNotClosed;
         return AttemptResult::Retry;
     }
     return AttemptResult::Ok;
 }
 
-void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& headers)
-{
+void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& headers) {
     CURL* curl = static_cast<CURL*>(m_curl);
     curl_easy_setopt(curl, CURLOPT_URL, ToUtf8(m_url).c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -251,7 +213,8 @@ void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& head
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeoutMs));
     // Send and receive limits apply to a stalled transfer, not to the whole download.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(m_sendTimeoutMs, m_receiveTimeoutMs) / 1000));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max(m_sendTimeoutMs, m_receiveTimeoutMs) / 1000));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WinHttpClient::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WinHttpClient::OnBody);
@@ -260,43 +223,32 @@ void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& head
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    if (!m_additionalHeaders.empty())
-        headers = AppendHeaderLines(headers, m_additionalHeaders);
+    if (!m_additionalHeaders.empty()) headers = AppendHeaderLines(headers, m_additionalHeaders);
     if (!m_requestCookies.empty())
         headers = curl_slist_append(headers, ("Cookie: " + ToUtf8(m_requestCookies)).c_str());
-    if (headers)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (!m_proxy.empty())
-    {
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!m_proxy.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXY, ToUtf8(m_proxy).c_str());
-        if (!m_proxyUser.empty())
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, ToUtf8(m_proxyUser).c_str());
+        if (!m_proxyUser.empty()) curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, ToUtf8(m_proxyUser).c_str());
         if (!m_proxyPassword.empty())
             curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, ToUtf8(m_proxyPassword).c_str());
     }
 
-    if (verb == "POST" || !m_requestBody.empty())
-    {
+    if (verb == "POST" || !m_requestBody.empty()) {
         // A POST without a body still sends Content-Length: 0; a GET with a body stays a GET.
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_requestBody.empty() ? "" : m_requestBody.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_requestBody.size()));
-        if (verb != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
-    }
-    else
-    {
+        if (verb != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 }
 
-void WinHttpClient::ParseResponseHeaders()
-{
+void WinHttpClient::ParseResponseHeaders() {
     m_rawHeaders = FromUtf8(m_rawHeaderBytes);
-    if (!m_forceCharset)
-    {
+    if (!m_forceCharset) {
         const std::wstring charset = FirstMatch(L"charset=([A-Za-z0-9\\-_]+)", m_rawHeaders);
-        if (!charset.empty())
-            m_charset = charset;
+        if (!charset.empty()) m_charset = charset;
     }
     const std::wstring length = FirstMatch(L"Content-Length: ([0-9]+)", m_rawHeaders);
     m_contentLength = length.empty() ? 0 : std::wcstoll(length.c_str(), nullptr, 10);
@@ -305,122 +257,95 @@ void WinHttpClient::ParseResponseHeaders()
     std::vector<std::wstring> cookies;
     MatchRegExp(L"Set-Cookie:[ \\t]*([^\\r\\n]+?)\\r?\\n", m_rawHeaders, cookies);
     std::wstring joined;
-    for (const std::wstring& cookie : cookies)
-        joined += (joined.empty() ? L"" : L"; ") + cookie;
+    for (const std::wstring& cookie : cookies) joined += (joined.empty() ? L"" : L"; ") + cookie;
     joined = TrimString(joined, L" ");
     m_cookies = joined.empty() ? joined : joined + L";";
 }
 
 // Raw bytes are searched: ASCII decodes to itself in UTF-8, so this equals searching the decoded text.
-bool WinHttpClient::BodyOpensHtmlWithoutClosing() const
-{
+bool WinHttpClient::BodyOpensHtmlWithoutClosing() const {
     return ContainsBytes(m_body, "<html>") && !ContainsBytes(m_body, "</html>");
 }
 
-std::wstring WinHttpClient::GetResponseText() const
-{
+std::wstring WinHttpClient::GetResponseText() const {
     return FromUtf8(std::string(m_body.begin(), m_body.end()));
 }
 
-bool WinHttpClient::SaveResponseToFile(const std::wstring& path)
-{
-    if (m_body.empty())
-        return false;
+bool WinHttpClient::SaveResponseToFile(const std::wstring& path) {
+    if (m_body.empty()) return false;
     // Written beside the target and renamed over it, so a failed save leaves the previous file or none.
     const std::string target = HistPathToNarrow(path);
     const std::string partial = target + ".part";
     FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     const bool written = std::fwrite(m_body.data(), 1, m_body.size(), file) == m_body.size();
     const bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(partial.c_str(), target.c_str()) == 0)
-        return true;
+    if (written && closed && std::rename(partial.c_str(), target.c_str()) == 0) return true;
     std::remove(partial.c_str());
     return false;
 }
 
-bool WinHttpClient::NotifyProgress(int64_t received)
-{
-    if (m_abort.load() || !m_progress || m_contentLength == 0)
-        return false;
+bool WinHttpClient::NotifyProgress(int64_t received) {
+    if (m_abort.load() || !m_progress || m_contentLength == 0) return false;
     m_progress(this, static_cast<double>(received) * 100.0 / static_cast<double>(m_contentLength), 0);
     return true;
 }
 
-bool WinHttpClient::MatchRegExp(const std::wstring& pattern, const std::wstring& text, std::vector<std::wstring>& out)
-{
+bool WinHttpClient::MatchRegExp(const std::wstring& pattern, const std::wstring& text,
+                                std::vector<std::wstring>& out) {
     out.clear();
-    if (pattern.empty() || text.empty())
-        return false;
-    try
-    {
+    if (pattern.empty() || text.empty()) return false;
+    try {
         const std::wregex expression(pattern);
         auto begin = text.cbegin();
         std::wsmatch match;
         auto flags = std::regex_constants::match_default;
-        while (begin != text.cend() && std::regex_search(begin, text.cend(), match, expression, flags))
-        {
+        while (begin != text.cend() && std::regex_search(begin, text.cend(), match, expression, flags)) {
             std::wstring captured = match.size() > 1 ? match[1].str() : match[0].str();
-            const bool known = std::any_of(out.begin(), out.end(),
-                                           [&](const std::wstring& item) { return EqualsIgnoringCase(item, captured); });
-            if (!known)
-                out.push_back(std::move(captured));
-            if (match[0].second == text.cend())
-                break;
+            const bool known = std::any_of(out.begin(), out.end(), [&](const std::wstring& item) {
+                return EqualsIgnoringCase(item, captured);
+            });
+            if (!known) out.push_back(std::move(captured));
+            if (match[0].second == text.cend()) break;
             begin = match[0].length() > 0 ? match[0].second : std::next(match[0].second);
             flags |= std::regex_constants::match_prev_avail;
         }
-    }
-    catch (const std::regex_error&)
-    {
+    } catch (const std::regex_error&) {
         out.clear();
         return false;
     }
     return !out.empty();
 }
 
-std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstring& chars)
-{
+std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstring& chars) {
     const size_t first = text.find_first_not_of(chars);
-    if (first == std::wstring::npos)
-        return std::wstring();
+    if (first == std::wstring::npos) return std::wstring();
     const size_t last = text.find_last_not_of(chars);
     return text.substr(first, last - first + 1);
 }
 
-size_t WinHttpClient::OnHeader(char* data, size_t size, size_t count, void* self)
-{
+size_t WinHttpClient::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* client = static_cast<WinHttpClient*>(self);
     const size_t bytes = size * count;
     const std::string_view line(data, bytes);
     // Each response of a redirect chain starts with its status line; only the last one counts.
-    if (line.starts_with("HTTP/"))
-        client->m_rawHeaderBytes.clear();
+    if (line.starts_with("HTTP/")) client->m_rawHeaderBytes.clear();
     client->m_rawHeaderBytes.append(line);
-    if (line == "\r\n" || line == "\n")
-        client->ParseResponseHeaders();
+    if (line == "\r\n" || line == "\n") client->ParseResponseHeaders();
     return bytes;
 }
 
-size_t WinHttpClient::OnBody(char* data, size_t size, size_t count, void* self)
-{
+size_t WinHttpClient::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* client = static_cast<WinHttpClient*>(self);
     const size_t bytes = size * count;
-    if (client->m_abort.load())
-        return 0;
+    if (client->m_abort.load()) return 0;
     client->NotifyProgress(static_cast<int64_t>(client->m_body.size()));
-    try
-    {
-        if (client->m_body.capacity() == 0)
-            client->m_body.reserve(kInitialBodyBuffer);
+    try {
+        if (client->m_body.capacity() == 0) client->m_body.reserve(kInitialBodyBuffer);
         client->m_body.insert(client->m_body.end(), data, data + bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         client->m_bodyTooLarge = true;
         return 0;
     }
     return bytes;
 }
-

@@ -16,8 +16,7 @@ struct curl_slist;
 // (client, percentage of the content length received, always 0)
 using HttpProgressCallback = std::function<void(WinHttpClient* client, double percent, int reserved)>;
 
-class WinHttpClient
-{
+class WinHttpClient {
 public:
     // Last-error codes of our own; other values are libcurl codes or an HTTP status outside 200-299.
     static constexpr int kErrorEmptyUrl = 3;
@@ -36,7 +35,8 @@ public:
     bool SaveResponseToFile(const std::wstring& path);
     bool NotifyProgress(int64_t received);
 
-    static bool MatchRegExp(const std::wstring& pattern, const std::wstring& text, std::vector<std::wstring>& out);
+    static bool MatchRegExp(const std::wstring& pattern, const std::wstring& text,
+                            std::vector<std::wstring>& out);
     static std::wstring TrimString(const std::wstring& text, const std::wstring& chars);
 
     // Any thread: the running request stops at its next check (libcurl calls back at least once a second).
@@ -59,7 +59,8 @@ public:
     const std::wstring& GetLocation() const { return m_location; }
     int64_t GetContentLength() const { return m_contentLength; }
     const std::vector<char>& GetResponseBody() const { return m_body; }
-    // The body decoded to wide text (the thread's ANSI code page is UTF-8 here, so both charsets decode alike).
+    // The body decoded to wide text (the thread's ANSI code page is UTF-8 here, so both charsets decode
+    // alike).
     std::wstring GetResponseText() const;
 
 private:

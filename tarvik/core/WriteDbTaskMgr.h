@@ -22,14 +22,12 @@ class CHistDataKLRecord;
 class CHistDataExrRecord;
 
 // Names of the stock files whose jobs finished: written (and recorded) or failed (not recorded).
-struct FinishedWriteJobs
-{
+struct FinishedWriteJobs {
     std::vector<std::wstring> written;
     std::vector<std::wstring> failed;
 };
 
-class CWriteDbTaskMgr : public IPoolTaskDispatcher
-{
+class CWriteDbTaskMgr : public IPoolTaskDispatcher {
 public:
     CWriteDbTaskMgr();
     ~CWriteDbTaskMgr() override;

@@ -4,38 +4,29 @@
 
 namespace {
 
-ZipResult CheckHandle(const ZipArchiveHandle* handle)
-{
-    if (!handle)
-        return ZIP_ERR_ARGUMENT;
-    if (handle->kind != kZipArchiveHandleKind || !handle->reader)
-        return ZIP_ERR_HANDLE_KIND;
+ZipResult CheckHandle(const ZipArchiveHandle* handle) {
+    if (!handle) return ZIP_ERR_ARGUMENT;
+    if (handle->kind != kZipArchiveHandleKind || !handle->reader) return ZIP_ERR_HANDLE_KIND;
     return ZIP_OK;
 }
 
-void MakeFolder(const std::string& path)
-{
+void MakeFolder(const std::string& path) {
     struct stat info {};
-    if (!path.empty() && stat(path.c_str(), &info) != 0)
-        mkdir(path.c_str(), 0755);
+    if (!path.empty() && stat(path.c_str(), &info) != 0) mkdir(path.c_str(), 0755);
 }
 
 }  // namespace
 
-ZipArchiveHandle* OpenZipArchive(const std::wstring& path)
-{
+ZipArchiveHandle* OpenZipArchive(const std::wstring& path) {
     auto reader = std::make_unique<CZipArchiveReader>();
-    if (reader->Open(path) != ZIP_OK)
-        return nullptr;
+    if (reader->Open(path) != ZIP_OK) return nullptr;
     auto* handle = new ZipArchiveHandle;
     handle->reader = std::move(reader);
     return handle;
 }
 
-ZipResult GetZipEntry(ZipArchiveHandle* handle, int index, ZipEntryInfo* out)
-{
-    if (!out)
-        return ZIP_ERR_ARGUMENT;
+ZipResult GetZipEntry(ZipArchiveHandle* handle, int index, ZipEntryInfo* out) {
+    if (!out) return ZIP_ERR_ARGUMENT;
     out->index = 0;
     out->name[0] = L'\0';
     out->uncompressedSize = 0;
@@ -43,31 +34,24 @@ ZipResult GetZipEntry(ZipArchiveHandle* handle, int index, ZipEntryInfo* out)
     return checked != ZIP_OK ? checked : handle->reader->GetEntry(index, out);
 }
 
-ZipResult ExtractZipEntry(ZipArchiveHandle* handle, int index, const std::wstring& target)
-{
+ZipResult ExtractZipEntry(ZipArchiveHandle* handle, int index, const std::wstring& target) {
     const ZipResult checked = CheckHandle(handle);
     return checked != ZIP_OK ? checked : handle->reader->ExtractEntry(index, target);
 }
 
-ZipResult CloseZipArchive(ZipArchiveHandle* handle)
-{
+ZipResult CloseZipArchive(ZipArchiveHandle* handle) {
     const ZipResult checked = CheckHandle(handle);
-    if (checked != ZIP_OK)
-        return checked;
+    if (checked != ZIP_OK) return checked;
     const ZipResult closed = handle->reader->Close();
     delete handle;
     return closed;
 }
 
-void CreateDirectoryTree(const char* base, const std::string& relative)
-{
+void CreateDirectoryTree(const char* base, const std::string& relative) {
     const std::string prefix = base ? base : "";
-    if (base)
-        MakeFolder(prefix);
-    if (relative.empty())
-        return;
+    if (base) MakeFolder(prefix);
+    if (relative.empty()) return;
     const size_t last = relative.find_last_of('/');
-    if (last != std::string::npos)
-        CreateDirectoryTree(base, relative.substr(0, last));
+    if (last != std::string::npos) CreateDirectoryTree(base, relative.substr(0, last));
     MakeFolder(prefix + relative);
 }

@@ -11,8 +11,7 @@
 
 inline constexpr int32_t kZipArchiveHandleKind = 1;
 
-struct ZipArchiveHandle
-{
+struct ZipArchiveHandle {
     int32_t kind = kZipArchiveHandleKind;
     std::unique_ptr<CZipArchiveReader> reader;
 };

@@ -7,8 +7,7 @@
 
 #include "tarvik/core/ZipTypes.h"
 
-class CZipArchiveReader
-{
+class CZipArchiveReader {
 public:
     CZipArchiveReader() = default;
     ~CZipArchiveReader();

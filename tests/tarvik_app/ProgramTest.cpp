@@ -14,27 +14,25 @@
 #include "tools/histdata-builder/SampleDataSet.h"
 #include "tools/histdata-server/HistDataServer.h"
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 
 // One stored K-line row: stock, time key, the four prices, volume, version text.
 using KLRow = std::tuple<int64_t, int64_t, double, double, double, double, int64_t, std::string>;
 
-uint32_t BigEndian32(const std::string& bytes, size_t at)
-{
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    const auto byte = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+    };
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
-std::vector<std::string> GroupsOf(const std::string& dataFile)
-{
+std::vector<std::string> GroupsOf(const std::string& dataFile) {
     std::vector<std::string> groups;
     const uint32_t count = BigEndian32(dataFile, 2);
     size_t at = 6;
-    for (uint32_t i = 0; i < count && at + 4 <= dataFile.size(); ++i)
-    {
+    for (uint32_t i = 0; i < count && at + 4 <= dataFile.size(); ++i) {
         const uint32_t length = BigEndian32(dataFile, at);
         groups.push_back(dataFile.substr(at + 4, length));
         at += 4 + length;
@@ -42,77 +40,67 @@ std::vector<std::string> GroupsOf(const std::string& dataFile)
     return groups;
 }
 
-double Price(uint64_t raw)
-{
+double Price(uint64_t raw) {
     return static_cast<double>(static_cast<float>(static_cast<double>(raw) / 1e9));
 }
 
 // The database file of a K-line row, for the markets and types the tests use.
-std::string KLFileOf(uint32_t klineType, uint64_t market, uint64_t stockId)
-{
-    const std::map<uint64_t, std::string> prefix = {{1, "hist_hk/hknor_kl"}, {2, "hist_us/us_kl"}, {3, "hist_cn/cn_kl"}};
+std::string KLFileOf(uint32_t klineType, uint64_t market, uint64_t stockId) {
+    const std::map<uint64_t, std::string> prefix = {
+        {1, "hist_hk/hknor_kl"}, {2, "hist_us/us_kl"}, {3, "hist_cn/cn_kl"}};
     const uint32_t s = static_cast<uint32_t>(stockId) & 0x7fffffffu;
-    if (klineType == 2)
-        return prefix.at(market) + "_day_" + std::to_string(s % 2) + ".db";
+    if (klineType == 2) return prefix.at(market) + "_day_" + std::to_string(s % 2) + ".db";
     return prefix.at(market) + "_min5_" + std::to_string(s % 156) + ".db";
 }
 
 // What the builder put into the K-line packages, by database file, as the program stores it.
-void AddExpectedRows(const histbuild::CDataSet& dataSet, std::map<std::string, std::set<KLRow>>& rows)
-{
-    for (const histbuild::PackageSpec& package : dataSet.KLinePackages())
-    {
-        for (const histbuild::ZipEntrySpec& entry : package.entries)
-        {
-            for (const std::string& bytes : GroupsOf(entry.content))
-            {
+void AddExpectedRows(const histbuild::CDataSet& dataSet, std::map<std::string, std::set<KLRow>>& rows) {
+    for (const histbuild::PackageSpec& package : dataSet.KLinePackages()) {
+        for (const histbuild::ZipEntrySpec& entry : package.entries) {
+            for (const std::string& bytes : GroupsOf(entry.content)) {
                 APKline::KlineGroup group;
                 ASSERT_TRUE(group.ParseFromString(bytes));
                 for (const APKline::KlineItem& item : group.kline_record())
-                    rows[KLFileOf(group.kline_type(), item.market_code(), item.stock_id())].insert(
-                        KLRow{static_cast<int64_t>(item.stock_id()), item.time_key(), Price(item.open_price()),
-                              Price(item.close_price()), Price(item.highest_price()), Price(item.lowest_price()),
-                              static_cast<int64_t>(item.volume()), group.update_time()});
+                    rows[KLFileOf(group.kline_type(), item.market_code(), item.stock_id())].insert(KLRow{
+                        static_cast<int64_t>(item.stock_id()), item.time_key(), Price(item.open_price()),
+                        Price(item.close_price()), Price(item.highest_price()), Price(item.lowest_price()),
+                        static_cast<int64_t>(item.volume()), group.update_time()});
             }
         }
     }
 }
 
-std::set<KLRow> StoredRows(const std::string& path)
-{
+std::set<KLRow> StoredRows(const std::string& path) {
     std::set<KLRow> rows;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return rows;
     }
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT stock_id, time_key, open_price, close_price, highest_price, lowest_price, volume, "
-                           "update_time FROM KLData",
-                           -1, &s, nullptr) == SQLITE_OK)
-    {
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT stock_id, time_key, open_price, close_price, highest_price, lowest_price, volume, "
+            "update_time FROM KLData",
+            -1, &s, nullptr) == SQLITE_OK) {
         while (sqlite3_step(s) == SQLITE_ROW)
-            rows.insert(KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_double(s, 2),
-                              sqlite3_column_double(s, 3), sqlite3_column_double(s, 4), sqlite3_column_double(s, 5),
-                              sqlite3_column_int64(s, 6), reinterpret_cast<const char*>(sqlite3_column_text(s, 7))});
+            rows.insert(
+                KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_double(s, 2),
+                      sqlite3_column_double(s, 3), sqlite3_column_double(s, 4), sqlite3_column_double(s, 5),
+                      sqlite3_column_int64(s, 6), reinterpret_cast<const char*>(sqlite3_column_text(s, 7))});
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
     return rows;
 }
 
-std::vector<std::string> RecordNames(const std::string& path, const char* table)
-{
+std::vector<std::string> RecordNames(const std::string& path, const char* table) {
     std::vector<std::string> names;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         const std::string sql = std::string("SELECT file_name FROM ") + table + " ORDER BY file_name";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
-        {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
             while (sqlite3_step(s) == SQLITE_ROW)
                 names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         }
@@ -123,13 +111,11 @@ std::vector<std::string> RecordNames(const std::string& path, const char* table)
 }
 
 // A package only the import folder has: a day K-line stock that the server does not list.
-histbuild::CDataSet ImportOnlyDataSet()
-{
+histbuild::CDataSet ImportOnlyDataSet() {
     APKline::KlineGroup group;
     group.set_kline_type(2);
     group.set_update_time("20261214170000");
-    for (uint32_t i = 0; i < 15; ++i)
-    {
+    for (uint32_t i = 0; i < 15; ++i) {
         APKline::KlineItem* item = group.add_kline_record();
         item->set_stock_id(5555);
         item->set_market_code(1);
@@ -146,24 +132,23 @@ histbuild::CDataSet ImportOnlyDataSet()
     }
     histbuild::CDataSet dataSet;
     dataSet.AddKLinePackage(histbuild::PackageSpec{
-        "hk_day_05555.zip", "20261214170000", {histbuild::ZipEntrySpec{"imported", histbuild::BuildKLineDataFile({group}), true}}});
+        "hk_day_05555.zip",
+        "20261214170000",
+        {histbuild::ZipEntrySpec{"imported", histbuild::BuildKLineDataFile({group}), true}}});
     return dataSet;
 }
 
-class ProgramTest : public ::testing::Test
-{
+class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_server.Start()); }
 
-    void Publish(const histbuild::CDataSet& dataSet)
-    {
+    void Publish(const histbuild::CDataSet& dataSet) {
         std::string error;
         ASSERT_TRUE(dataSet.Write(m_world.Root() + "/server", m_server.GetBaseUrl(), error)) << error;
     }
 
     // Runs the program until it has written record_finish.dat, then ends it as a signal does.
-    void RunUntilFinished()
-    {
+    void RunUntilFinished() {
         FolderWatch watch(m_world.DataDir(), IN_CLOSE_WRITE);
         TarvikProcess process;
         ASSERT_TRUE(m_world.Start(process));
@@ -178,8 +163,7 @@ protected:
     histserver::CHistDataServer m_server{m_world.Root() + "/server"};
 };
 
-TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing)
-{
+TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing) {
     histbuild::SampleOptions options;
     options.barsPerFile = 25;
     const histbuild::CDataSet served = histbuild::MakeSampleDataSet(options);
@@ -187,8 +171,8 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing)
     const histbuild::CDataSet imported = ImportOnlyDataSet();
     std::string error;
     std::filesystem::create_directories(m_world.DataDir() + "ImportDataDir");
-    ASSERT_TRUE(imported.WriteWrapPackage(m_world.DataDir() + "ImportDataDir/extra.zip", "20261214", "http://127.0.0.1:1",
-                                          error))
+    ASSERT_TRUE(imported.WriteWrapPackage(m_world.DataDir() + "ImportDataDir/extra.zip", "20261214",
+                                          "http://127.0.0.1:1", error))
         << error;
     m_world.WriteSettings(m_server.GetBaseUrl());
 
@@ -196,24 +180,26 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing)
 
     EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
     EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
-    EXPECT_EQ(m_server.GetRequests().size(), 2u + served.KLinePackages().size() + served.ExRightPackages().size());
+    EXPECT_EQ(m_server.GetRequests().size(),
+              2u + served.KLinePackages().size() + served.ExRightPackages().size());
     std::map<std::string, std::set<KLRow>> expected;
     AddExpectedRows(served, expected);
     AddExpectedRows(imported, expected);
     size_t rows = 0;
-    for (const auto& [file, fileRows] : expected)
-    {
+    for (const auto& [file, fileRows] : expected) {
         EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
         rows += fileRows.size();
     }
     EXPECT_EQ(rows, 6u * 25u + 15u);
     EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record"),
               (std::vector<std::string>{"cn_5min_600123.zip", "cn_day_600123.zip", "hk_5min_01234.zip",
-                                        "hk_day_01234.zip", "hk_day_05555.zip", "us_5min_VRNX.zip", "us_day_VRNX.zip"}));
+                                        "hk_day_01234.zip", "hk_day_05555.zip", "us_5min_VRNX.zip",
+                                        "us_day_VRNX.zip"}));
     EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_exr_v2.db", "exr_download_record"),
               (std::vector<std::string>{"cn_600123.zip", "hk_01234.zip", "us_VRNX.zip"}));
     EXPECT_EQ(m_world.ReadFile(m_world.DataDir() + "record_import.dat"), "extra.zip\n");
-    EXPECT_NE(m_world.ReadFile(m_world.DataDir() + "histdata.log").find("HistDataDisp_TodayFinish"), std::string::npos);
+    EXPECT_NE(m_world.ReadFile(m_world.DataDir() + "histdata.log").find("HistDataDisp_TodayFinish"),
+              std::string::npos);
 
     const size_t requestsBefore = m_server.GetRequests().size();
     RunUntilFinished();
@@ -222,8 +208,7 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing)
         EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
 }
 
-TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
-{
+TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     m_world.WriteSettings(m_server.GetBaseUrl(), false);
     FolderWatch watch(m_world.DataDir(), IN_CREATE);
     TarvikProcess first;
@@ -243,8 +228,7 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
     EXPECT_TRUE(first.ExitedCleanly());
 }
 
-TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabasesConsistent)
-{
+TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabasesConsistent) {
     histbuild::SampleOptions options;
     options.barsPerFile = 12;
     Publish(histbuild::MakeSampleDataSet(options));
@@ -263,15 +247,15 @@ TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabases
     const std::vector<std::string> recorded =
         RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record");
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "hk_day_01234.zip"), 0);
-    for (const std::string& name : recorded)
-    {
+    for (const std::string& name : recorded) {
         // Every recorded file's rows are all there; sample names are market_type_code.zip.
         const std::string market = name.substr(0, 2);
         const bool day = name.find("_day_") != std::string::npos;
-        const std::map<std::string, std::pair<uint64_t, uint64_t>> ids = {{"hk", {1, 1001}}, {"us", {2, 2002}},
-                                                                         {"cn", {3, 3003}}};
+        const std::map<std::string, std::pair<uint64_t, uint64_t>> ids = {
+            {"hk", {1, 1001}}, {"us", {2, 2002}}, {"cn", {3, 3003}}};
         const auto [marketId, stockId] = ids.at(market);
-        EXPECT_EQ(StoredRows(m_world.DataDir() + KLFileOf(day ? 2 : 6, marketId, stockId)).size(), 12u) << name;
+        EXPECT_EQ(StoredRows(m_world.DataDir() + KLFileOf(day ? 2 : 6, marketId, stockId)).size(), 12u)
+            << name;
     }
     EXPECT_TRUE(StoredRows(m_world.DataDir() + "hist_hk/hknor_kl_day_1.db").empty());
     m_server.ReleaseSlowBodies();

@@ -2,10 +2,10 @@
 // The real program tarvik run as a child process in a private world: its own program folder (a hard link
 // to the built program, with plugin/vkplugin.ini beside it), $XDG_DATA_HOME, $HOME and $XDG_RUNTIME_DIR in
 // a temporary folder, the offscreen Qt platform. Waits use pidfd and inotify with deadlines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
@@ -20,28 +20,23 @@
 
 extern char** environ;
 
-class TarvikProcess
-{
+class TarvikProcess {
 public:
     TarvikProcess() = default;
     TarvikProcess(const TarvikProcess&) = delete;
     TarvikProcess& operator=(const TarvikProcess&) = delete;
-    ~TarvikProcess()
-    {
-        if (m_pid > 0 && !m_ended)
-        {
+    ~TarvikProcess() {
+        if (m_pid > 0 && !m_ended) {
             ::kill(m_pid, SIGKILL);
             WaitForExit(std::chrono::seconds(30));
         }
-        if (m_pidfd >= 0)
-            ::close(m_pidfd);
+        if (m_pidfd >= 0) ::close(m_pidfd);
     }
 
-    bool Start(const std::string& program, const std::vector<std::string>& environment, const std::string& errorLog)
-    {
+    bool Start(const std::string& program, const std::vector<std::string>& environment,
+               const std::string& errorLog) {
         std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -49,24 +44,20 @@ public:
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (result != 0)
-            return false;
+        if (result != 0) return false;
         m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
         return m_pidfd >= 0;
     }
 
-    bool IsRunning()
-    {
+    bool IsRunning() {
         pollfd fd{m_pidfd, POLLIN, 0};
         return ::poll(&fd, 1, 0) == 0;
     }
 
     // True once the process has ended within the limit; its wait status is kept.
-    bool WaitForExit(std::chrono::milliseconds limit)
-    {
+    bool WaitForExit(std::chrono::milliseconds limit) {
         pollfd fd{m_pidfd, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(limit.count())) != 1)
-            return false;
+        if (::poll(&fd, 1, static_cast<int>(limit.count())) != 1) return false;
         ::waitpid(m_pid, &m_status, 0);
         m_ended = true;
         return true;
@@ -84,40 +75,30 @@ private:
 };
 
 // Watches one folder for a file of a name being written and closed (or created).
-class FolderWatch
-{
+class FolderWatch {
 public:
-    FolderWatch(const std::string& folder, uint32_t events) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
+    FolderWatch(const std::string& folder, uint32_t events) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         std::filesystem::create_directories(folder);
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, folder.c_str(), events);
+        if (m_fd >= 0) inotify_add_watch(m_fd, folder.c_str(), events);
     }
-    ~FolderWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+    ~FolderWatch() {
+        if (m_fd >= 0) ::close(m_fd);
     }
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    bool WaitFor(const std::string& name, std::chrono::milliseconds limit)
-    {
+    bool WaitFor(const std::string& name, std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             pollfd fd{m_fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) != 1)
-                return false;
+            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) != 1) return false;
             alignas(inotify_event) char buffer[4096];
             const ssize_t length = ::read(m_fd, buffer, sizeof(buffer));
-            for (ssize_t offset = 0; offset < length;)
-            {
+            for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                if (event->len > 0 && name == event->name)
-                    return true;
+                if (event->len > 0 && name == event->name) return true;
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -127,11 +108,9 @@ private:
     int m_fd;
 };
 
-class ProgramWorld
-{
+class ProgramWorld {
 public:
-    ProgramWorld()
-    {
+    ProgramWorld() {
         char pattern[] = "/tmp/tarvik-program-XXXXXX";
         const char* made = mkdtemp(pattern);
         m_root = made ? made : "/tmp";
@@ -139,13 +118,11 @@ public:
             std::filesystem::create_directories(m_root + folder);
         std::error_code error;
         std::filesystem::create_hard_link(TARVIK_PROGRAM_PATH, Program(), error);
-        if (error)
-            std::filesystem::copy_file(TARVIK_PROGRAM_PATH, Program());
+        if (error) std::filesystem::copy_file(TARVIK_PROGRAM_PATH, Program());
         std::ofstream(m_root + "/lsan.supp") << "leak:libfontconfig\n";
         std::filesystem::create_directories(DataDir());
     }
-    ~ProgramWorld()
-    {
+    ~ProgramWorld() {
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }
@@ -155,30 +132,26 @@ public:
     const std::string& Root() const { return m_root; }
     std::string ErrorLog() const { return m_root + "/stderr.txt"; }
 
-    void WriteSettings(const std::string& serverUrl, bool enabled = true) const
-    {
+    void WriteSettings(const std::string& serverUrl, bool enabled = true) const {
         std::ofstream(m_root + "/prog/plugin/vkplugin.ini", std::ios::binary)
             << "[pluginhost]\r\ndownload_hist_enable=" << (enabled ? 1 : 0)
-            << "\r\ndownload_hist_time_start=0000\r\ndownload_hist_time_end=2359\r\ndownload_kline_type=day|min5"
+            << "\r\ndownload_hist_time_start=0000\r\ndownload_hist_time_end=2359\r\ndownload_kline_type=day|"
+               "min5"
                "\r\ndownload_market=hk|us|cn\r\nhist_data_server_url="
             << serverUrl << "\r\n";
     }
 
-    bool Start(TarvikProcess& process) const
-    {
+    bool Start(TarvikProcess& process) const {
         const auto replaced = [](const std::string& entry) {
-            for (const char* name : {"XDG_DATA_HOME=", "HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=", "LSAN_OPTIONS="})
-            {
-                if (entry.rfind(name, 0) == 0)
-                    return true;
+            for (const char* name :
+                 {"XDG_DATA_HOME=", "HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=", "LSAN_OPTIONS="}) {
+                if (entry.rfind(name, 0) == 0) return true;
             }
             return false;
         };
         std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-        {
-            if (!replaced(*entry))
-                environment.emplace_back(*entry);
+        for (char** entry = environ; *entry; ++entry) {
+            if (!replaced(*entry)) environment.emplace_back(*entry);
         }
         environment.push_back("XDG_DATA_HOME=" + m_root + "/xdg");
         environment.push_back("HOME=" + m_root);
@@ -188,8 +161,7 @@ public:
         return process.Start(Program(), environment, ErrorLog());
     }
 
-    std::string ReadFile(const std::string& path) const
-    {
+    std::string ReadFile(const std::string& path) const {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }

@@ -17,11 +17,9 @@
 #include "tarvik/app/TarvikDlg.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char name[] = "tarvik_app_tests";
     static char* argv[] = {name, nullptr};
@@ -32,14 +30,12 @@ QApplication& App()
     return *app;
 }
 
-QString W(const wchar_t* text)
-{
+QString W(const wchar_t* text) {
     return QString::fromWCharArray(text);
 }
 
 // Answers the next modal message box with the given button, once it is up; records its text.
-void AnswerNextQuestion(QMessageBox::StandardButton answer, QString* text)
-{
+void AnswerNextQuestion(QMessageBox::StandardButton answer, QString* text) {
     QTimer::singleShot(0, [answer, text] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -49,16 +45,13 @@ void AnswerNextQuestion(QMessageBox::StandardButton answer, QString* text)
 }
 
 // Picks the entry of the next pop-up menu whose text is given, with the keyboard as a user would.
-void ChooseFromNextMenu(const QString& entry, QStringList* entries)
-{
+void ChooseFromNextMenu(const QString& entry, QStringList* entries) {
     QTimer::singleShot(0, [entry, entries] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            entries->append(action->text());
+        for (QAction* action : menu->actions()) entries->append(action->text());
         const qsizetype position = entries->indexOf(entry);
-        for (qsizetype i = 0; i <= position; ++i)
-        {
+        for (qsizetype i = 0; i <= position; ++i) {
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(menu, &down);
         }
@@ -67,8 +60,7 @@ void ChooseFromNextMenu(const QString& entry, QStringList* entries)
     });
 }
 
-class TarvikDlgTest : public ::testing::Test
-{
+class TarvikDlgTest : public ::testing::Test {
 protected:
     TarvikDlgTest() { App(); }
 
@@ -77,8 +69,7 @@ protected:
     TarvikTestEnv m_env;
 };
 
-TEST_F(TarvikDlgTest, TheDialogShowsItsFixedTexts)
-{
+TEST_F(TarvikDlgTest, TheDialogShowsItsFixedTexts) {
     CTarvikDlg dialog(true);
     EXPECT_EQ(dialog.windowTitle(), W(L"更新历史数据"));
     EXPECT_EQ(dialog.findChild<QPushButton*>("okButton")->text(), W(L"确定"));
@@ -91,41 +82,35 @@ TEST_F(TarvikDlgTest, TheDialogShowsItsFixedTexts)
     EXPECT_TRUE(dialog.TrayIcon()->toolTip().isEmpty());
 }
 
-TEST_F(TarvikDlgTest, ProgressTextsFollowTheStateTable)
-{
+TEST_F(TarvikDlgTest, ProgressTextsFollowTheStateTable) {
     CTarvikDlg dialog(true);
-    const struct
-    {
+    const struct {
         unsigned wParam;
         long state;
         const wchar_t* text;
     } cases[] = {
-        {0, 0, L"更新未开始"},        {2550, 1, L"导入数据25.50%"},  {10000, 3, L"K线数据100.00%"},
-        {1, 5, L"除权数据0.01%"},     {9999, 3, L"K线数据99.99%"},   {10000, 6, L"更新完成"},
-        {10000, 7, L"更新出错"},      {0, 1, L"导入数据0.00%"},
+        {0, 0, L"更新未开始"},    {2550, 1, L"导入数据25.50%"}, {10000, 3, L"K线数据100.00%"},
+        {1, 5, L"除权数据0.01%"}, {9999, 3, L"K线数据99.99%"},  {10000, 6, L"更新完成"},
+        {10000, 7, L"更新出错"},  {0, 1, L"导入数据0.00%"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(dialog.OnProgress(c.wParam, c.state), 0);
         EXPECT_EQ(Label(dialog, "progressText")->text(), W(c.text)) << c.state << " " << c.wParam;
         EXPECT_EQ(dialog.TrayIcon()->toolTip(), W(c.text));
     }
 }
 
-TEST_F(TarvikDlgTest, StatesWithoutATextLeaveThePreviousOne)
-{
+TEST_F(TarvikDlgTest, StatesWithoutATextLeaveThePreviousOne) {
     CTarvikDlg dialog(true);
     dialog.OnProgress(2550, 1);
-    for (long state : {2L, 4L, 8L, -1L})
-    {
+    for (long state : {2L, 4L, 8L, -1L}) {
         dialog.OnProgress(5000, state);
         EXPECT_EQ(Label(dialog, "progressText")->text(), W(L"导入数据25.50%")) << state;
         EXPECT_EQ(dialog.TrayTip(), W(L"导入数据25.50%")) << state;
     }
 }
 
-TEST_F(TarvikDlgTest, APostFromAnotherThreadArrivesAsAQueuedEvent)
-{
+TEST_F(TarvikDlgTest, APostFromAnotherThreadArrivesAsAQueuedEvent) {
     CTarvikDlg dialog(false);
     std::thread parse([&] {
         dialog.PostHistDataMessage(WM_HISTDATA_PROGRESS, 5000, 3);
@@ -139,8 +124,7 @@ TEST_F(TarvikDlgTest, APostFromAnotherThreadArrivesAsAQueuedEvent)
     EXPECT_EQ(dialog.TrayTip(), W(L"K线数据50.00%"));
 }
 
-TEST_F(TarvikDlgTest, TheCloseBoxAndTheButtonsAskBeforeHidingToTheTray)
-{
+TEST_F(TarvikDlgTest, TheCloseBoxAndTheButtonsAskBeforeHidingToTheTray) {
     CTarvikDlg dialog(true);
     dialog.show();
     QString asked;
@@ -165,8 +149,7 @@ TEST_F(TarvikDlgTest, TheCloseBoxAndTheButtonsAskBeforeHidingToTheTray)
     EXPECT_EQ(dialog.result(), 0);
 }
 
-TEST_F(TarvikDlgTest, EscAsksToo)
-{
+TEST_F(TarvikDlgTest, EscAsksToo) {
     CTarvikDlg dialog(true);
     dialog.show();
     QString asked;
@@ -176,8 +159,7 @@ TEST_F(TarvikDlgTest, EscAsksToo)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(TarvikDlgTest, WithoutATrayOkMinimisesSoTheDialogCanComeBack)
-{
+TEST_F(TarvikDlgTest, WithoutATrayOkMinimisesSoTheDialogCanComeBack) {
     CTarvikDlg dialog(false);
     dialog.show();
     QString asked;
@@ -189,8 +171,7 @@ TEST_F(TarvikDlgTest, WithoutATrayOkMinimisesSoTheDialogCanComeBack)
     EXPECT_FALSE(dialog.isMinimized());
 }
 
-TEST_F(TarvikDlgTest, TheTrayMenuShowsTheWindowOrEndsTheProgram)
-{
+TEST_F(TarvikDlgTest, TheTrayMenuShowsTheWindowOrEndsTheProgram) {
     CTarvikDlg dialog(true);
     int exits = 0;
     QObject::connect(&dialog, &CTarvikDlg::ExitRequested, [&] { ++exits; });

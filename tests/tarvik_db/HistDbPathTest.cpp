@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "tarvik_db/HistTestEnv.h"
 #include "tarvik/core/HistDbPath.h"
+#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 
@@ -39,12 +39,17 @@ struct ExrPathCase {
 };
 
 const ExrPathCase kExrPaths[] = {
-    {1, "hist_hk/hk_exr.db"}, {5, "hist_hk/hk_exr.db"}, {6, "hist_hk/hk_exr.db"}, {2, "hist_us/us_exr.db"},
-    {3, "hist_cn/cn_exr.db"}, {4, "hist_cn/cn_exr.db"}, {0, nullptr},            {7, nullptr},
+    {1, "hist_hk/hk_exr.db"},
+    {5, "hist_hk/hk_exr.db"},
+    {6, "hist_hk/hk_exr.db"},
+    {2, "hist_us/us_exr.db"},
+    {3, "hist_cn/cn_exr.db"},
+    {4, "hist_cn/cn_exr.db"},
+    {0, nullptr},
+    {7, nullptr},
 };
 
-bool HasHistFolders(const std::string& dataDir)
-{
+bool HasHistFolders(const std::string& dataDir) {
     for (const char* folder : {"hist_hk", "hist_us", "hist_cn"}) {
         if (std::filesystem::exists(dataDir + folder)) {
             return true;
@@ -53,10 +58,9 @@ bool HasHistFolders(const std::string& dataDir)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-TEST(HistDbPath, KLinePathsFollowTypeMarketAndBucket)
-{
+TEST(HistDbPath, KLinePathsFollowTypeMarketAndBucket) {
     for (const KLinePathCase& c : kKLinePaths) {
         HistTestEnv env;
         std::wstring path = L"untouched";
@@ -69,12 +73,12 @@ TEST(HistDbPath, KLinePathsFollowTypeMarketAndBucket)
         }
         ASSERT_TRUE(found);
         EXPECT_EQ(HistTestEnv::Narrow(path), env.DataDir() + c.relative);
-        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(HistTestEnv::Narrow(path)).parent_path()));
+        EXPECT_TRUE(
+            std::filesystem::is_directory(std::filesystem::path(HistTestEnv::Narrow(path)).parent_path()));
     }
 }
 
-TEST(HistDbPath, ExRightPathsFollowMarket)
-{
+TEST(HistDbPath, ExRightPathsFollowMarket) {
     for (const ExrPathCase& c : kExrPaths) {
         HistTestEnv env;
         std::wstring path;

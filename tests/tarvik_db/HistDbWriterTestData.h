@@ -6,8 +6,8 @@
 
 #include "tarvik/core/HistDbBatch.h"
 
-inline KLineRowData MakeKLineRow(uint32_t timeKey, float price, const char* updateTime, int64_t volume = 100)
-{
+inline KLineRowData MakeKLineRow(uint32_t timeKey, float price, const char* updateTime,
+                                 int64_t volume = 100) {
     KLineRowData row;
     row.time_key = timeKey;
     row.open_price = price;
@@ -22,8 +22,8 @@ inline KLineRowData MakeKLineRow(uint32_t timeKey, float price, const char* upda
     return row;
 }
 
-inline KLineStockData MakeKLineStock(int64_t stockId, int market, std::vector<KLineRowData> rows, int klineType = 2)
-{
+inline KLineStockData MakeKLineStock(int64_t stockId, int market, std::vector<KLineRowData> rows,
+                                     int klineType = 2) {
     KLineStockData stock;
     stock.stock_id = stockId;
     stock.kline_type = klineType;
@@ -33,16 +33,15 @@ inline KLineStockData MakeKLineStock(int64_t stockId, int market, std::vector<KL
     return stock;
 }
 
-inline KLineDbBatch MakeKLineBatch(const std::wstring& path, std::vector<KLineStockData> stocks)
-{
+inline KLineDbBatch MakeKLineBatch(const std::wstring& path, std::vector<KLineStockData> stocks) {
     KLineDbBatch batch;
     batch.db_path = path;
     batch.stocks = std::move(stocks);
     return batch;
 }
 
-inline ExRightRowData MakeExrRow(int64_t stockId, uint32_t exDate, const char* updateTime, double amount = 1.5)
-{
+inline ExRightRowData MakeExrRow(int64_t stockId, uint32_t exDate, const char* updateTime,
+                                 double amount = 1.5) {
     ExRightRowData row;
     row.stock_id = stockId;
     row.ex_date = exDate;
@@ -75,8 +74,8 @@ inline ExRightRowData MakeExrRow(int64_t stockId, uint32_t exDate, const char* u
     return row;
 }
 
-inline ExRightDbBatch MakeExrBatch(const std::wstring& path, int64_t stockId, std::vector<ExRightRowData> rows)
-{
+inline ExRightDbBatch MakeExrBatch(const std::wstring& path, int64_t stockId,
+                                   std::vector<ExRightRowData> rows) {
     ExRightDbBatch batch;
     batch.db_path = path;
     ExRightStockData stock;

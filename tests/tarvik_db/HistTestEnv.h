@@ -18,8 +18,7 @@
 
 class HistTestEnv {
 public:
-    explicit HistTestEnv(const std::string& settings = "")
-    {
+    explicit HistTestEnv(const std::string& settings = "") {
         char pattern[] = "/tmp/vorn-hist-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
@@ -34,8 +33,7 @@ public:
         InitHistLog();
     }
 
-    ~HistTestEnv()
-    {
+    ~HistTestEnv() {
         CloseHistLog();
         SetHistProgramDirForTest(L"");
         ResetHistDataDirForTest();
@@ -48,8 +46,7 @@ public:
     HistTestEnv& operator=(const HistTestEnv&) = delete;
 
     // Section "pluginhost" entries, one "key=value" per line (CR LF added).
-    void WriteSettings(const std::string& entries) const
-    {
+    void WriteSettings(const std::string& entries) const {
         std::ofstream ini(m_root + "/prog/plugin/vkplugin.ini", std::ios::binary | std::ios::trunc);
         ini << "[pluginhost]\r\n";
         size_t start = 0;
@@ -66,22 +63,19 @@ public:
     const std::string& Root() const { return m_root; }
     std::string DataDir() const { return Narrow(GetHistDataDir()); }
 
-    std::string LogText() const
-    {
+    std::string LogText() const {
         FlushHistLog();
         std::ifstream log(DataDir() + "histdata.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
     }
 
-    static std::wstring Wide(const std::string& text)
-    {
+    static std::wstring Wide(const std::string& text) {
         std::wstring out;
         Utf8ToWide(text.c_str(), out);
         return out;
     }
 
-    static std::string Narrow(const std::wstring& text)
-    {
+    static std::string Narrow(const std::wstring& text) {
         std::string out;
         WideToUtf8(text.c_str(), out);
         return out;
@@ -92,8 +86,7 @@ private:
 };
 
 // How often a line containing needle was logged: merged repeats end with "[xN]".
-inline int CountLogged(const std::string& log, const std::string& needle)
-{
+inline int CountLogged(const std::string& log, const std::string& needle) {
     int count = 0;
     size_t start = 0;
     while (start < log.size()) {
@@ -104,7 +97,8 @@ inline int CountLogged(const std::string& log, const std::string& needle)
         const std::string line = log.substr(start, end - start);
         if (line.find(needle) != std::string::npos) {
             const size_t repeat = line.rfind("[x");
-            count += (repeat != std::string::npos && line.back() == ']') ? std::stoi(line.substr(repeat + 2)) : 1;
+            count +=
+                (repeat != std::string::npos && line.back() == ']') ? std::stoi(line.substr(repeat + 2)) : 1;
         }
         start = end + 1;
     }
@@ -114,8 +108,7 @@ inline int CountLogged(const std::string& log, const std::string& needle)
 // A plain SQLite connection for checking what the program wrote; rows come back as texts.
 class SqliteProbe {
 public:
-    explicit SqliteProbe(const std::string& path, bool create = false)
-    {
+    explicit SqliteProbe(const std::string& path, bool create = false) {
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
         if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(m_db);
@@ -129,8 +122,7 @@ public:
     sqlite3* Handle() const { return m_db; }
 
     // Each row as its columns' texts ("NULL" for null), joined by "|".
-    std::vector<std::string> Rows(const std::string& sql) const
-    {
+    std::vector<std::string> Rows(const std::string& sql) const {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(m_db));
@@ -140,7 +132,8 @@ public:
             std::string row;
             for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                 const unsigned char* text = sqlite3_column_text(stmt, i);
-                row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+                row += (i > 0 ? "|" : "") +
+                       std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
             }
             rows.push_back(row);
         }
@@ -148,8 +141,7 @@ public:
         return rows;
     }
 
-    void Exec(const std::string& sql) const
-    {
+    void Exec(const std::string& sql) const {
         char* error = nullptr;
         if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             const std::string message = error != nullptr ? error : "error";

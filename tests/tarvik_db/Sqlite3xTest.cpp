@@ -3,17 +3,16 @@
 #include <functional>
 #include <stdexcept>
 
-#include "tarvik_db/HistTestEnv.h"
 #include "tarvik/core/Sqlite3xCommand.h"
 #include "tarvik/core/Sqlite3xConnection.h"
 #include "tarvik/core/Sqlite3xDatabaseError.h"
 #include "tarvik/core/Sqlite3xReader.h"
 #include "tarvik/core/Sqlite3xTransaction.h"
+#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call)
-{
+std::string ErrorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const sqlite3x::database_error& e) {
@@ -24,8 +23,7 @@ std::string ErrorOf(const std::function<void()>& call)
 
 class Sqlite3xTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         conn.open(env.Root() + "/t.db");
         conn.set_busy_timeout();
         conn.execute_nonquery("create table t(k INTEGER PRIMARY KEY, v TEXT, n INTEGER)");
@@ -35,10 +33,9 @@ protected:
     sqlite3x::connection conn;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(Sqlite3xTest, BoundValuesRoundTripAndTextIsReadAsUtf8OrWide)
-{
+TEST_F(Sqlite3xTest, BoundValuesRoundTripAndTextIsReadAsUtf8OrWide) {
     sqlite3x::command insert(conn, "insert into t(k, v, n) values(?, ?, ?)");
     insert.bind(1, 1);
     insert.bind(2, std::string("腾讯'); drop table t; --"));
@@ -58,20 +55,21 @@ TEST_F(Sqlite3xTest, BoundValuesRoundTripAndTextIsReadAsUtf8OrWide)
     EXPECT_EQ(ErrorOf([&] { row.read(); }), "reader is closed");
 }
 
-TEST_F(Sqlite3xTest, FailuresCarryTheirTexts)
-{
+TEST_F(Sqlite3xTest, FailuresCarryTheirTexts) {
     EXPECT_EQ(ErrorOf([&] { conn.execute_int("select k from t"); }), "nothing to read");
-    EXPECT_EQ(ErrorOf([&] { sqlite3x::command bad(conn, "select missing from t"); }), "no such column: missing");
+    EXPECT_EQ(ErrorOf([&] { sqlite3x::command bad(conn, "select missing from t"); }),
+              "no such column: missing");
     conn.execute_nonquery("insert into t(k) values(1)");
-    EXPECT_EQ(ErrorOf([&] { conn.execute_nonquery("insert into t(k) values(1)"); }), "UNIQUE constraint failed: t.k");
+    EXPECT_EQ(ErrorOf([&] { conn.execute_nonquery("insert into t(k) values(1)"); }),
+              "UNIQUE constraint failed: t.k");
     sqlite3x::connection closed;
     EXPECT_EQ(ErrorOf([&] { closed.execute_int("select 1"); }), "database is not open");
-    EXPECT_EQ(ErrorOf([&] { closed.open(env.Root() + "/no/such/folder/x.db"); }), "unable to open database file");
+    EXPECT_EQ(ErrorOf([&] { closed.open(env.Root() + "/no/such/folder/x.db"); }),
+              "unable to open database file");
     EXPECT_FALSE(closed.is_open());
 }
 
-TEST_F(Sqlite3xTest, TransactionRollsBackUnlessCommitted)
-{
+TEST_F(Sqlite3xTest, TransactionRollsBackUnlessCommitted) {
     {
         sqlite3x::transaction dropped(conn);
         conn.execute_nonquery("insert into t(k) values(1)");

@@ -6,30 +6,21 @@
 
 #include <string>
 
-class DatabaseLocker
-{
+class DatabaseLocker {
 public:
-    explicit DatabaseLocker(const std::string& path)
-    {
-        if (::pipe(m_locked) != 0 || ::pipe(m_release) != 0)
-            return;
+    explicit DatabaseLocker(const std::string& path) {
+        if (::pipe(m_locked) != 0 || ::pipe(m_release) != 0) return;
         m_child = ::fork();
-        if (m_child == 0)
-            RunChild(path);
+        if (m_child == 0) RunChild(path);
         ::close(m_locked[1]);
         ::close(m_release[0]);
         char ready = 0;
         m_held = ::read(m_locked[0], &ready, 1) == 1 && ready == 'L';
     }
-    ~DatabaseLocker()
-    {
-        Release();
-    }
+    ~DatabaseLocker() { Release(); }
     bool IsHeld() const { return m_held; }
-    void Release()
-    {
-        if (m_child <= 0)
-            return;
+    void Release() {
+        if (m_child <= 0) return;
         ::close(m_release[1]);
         ::close(m_locked[0]);
         int status = 0;
@@ -38,8 +29,7 @@ public:
     }
 
 private:
-    [[noreturn]] void RunChild(const std::string& path)
-    {
+    [[noreturn]] void RunChild(const std::string& path) {
         sqlite3* db = nullptr;
         char reply = 'F';
         if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
@@ -48,8 +38,7 @@ private:
         (void)!::write(m_locked[1], &reply, 1);
         ::close(m_release[1]);
         char ignored;
-        while (::read(m_release[0], &ignored, 1) > 0)
-        {
+        while (::read(m_release[0], &ignored, 1) > 0) {
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);

@@ -6,54 +6,49 @@
 #include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
 
-namespace
-{
+namespace {
 
 using std::chrono::steady_clock;
 
-class DispatcherFaultTest : public DispatchTestWorld
-{
+class DispatcherFaultTest : public DispatchTestWorld {
 protected:
     // Waits for the n-th failure in a row, which leaves a retry pending.
-    bool WaitForFailure(int n)
-    {
-        return WaitFor([&] { return m_dispatcher->GetFailureCount() == n && m_dispatcher->IsRetryPending(); });
+    bool WaitForFailure(int n) {
+        return WaitFor(
+            [&] { return m_dispatcher->GetFailureCount() == n && m_dispatcher->IsRetryPending(); });
     }
 
     // Every K-line database of the sample holds all of its rows or none, and every recorded file is whole.
-    void ExpectNoHalfWrittenBatch(int bars)
-    {
+    void ExpectNoHalfWrittenBatch(int bars) {
         const std::map<std::string, std::string> dbOf = {
-            {"hk_day_01234.zip", "hist_hk/hknor_kl_day_1.db"}, {"hk_5min_01234.zip", "hist_hk/hknor_kl_min5_65.db"},
-            {"us_day_VRNX.zip", "hist_us/us_kl_day_0.db"},     {"us_5min_VRNX.zip", "hist_us/us_kl_min5_130.db"},
-            {"cn_day_600123.zip", "hist_cn/cn_kl_day_1.db"},   {"cn_5min_600123.zip", "hist_cn/cn_kl_min5_39.db"},
+            {"hk_day_01234.zip", "hist_hk/hknor_kl_day_1.db"},
+            {"hk_5min_01234.zip", "hist_hk/hknor_kl_min5_65.db"},
+            {"us_day_VRNX.zip", "hist_us/us_kl_day_0.db"},
+            {"us_5min_VRNX.zip", "hist_us/us_kl_min5_130.db"},
+            {"cn_day_600123.zip", "hist_cn/cn_kl_day_1.db"},
+            {"cn_5min_600123.zip", "hist_cn/cn_kl_min5_39.db"},
         };
-        for (const auto& [file, db] : dbOf)
-        {
+        for (const auto& [file, db] : dbOf) {
             const int64_t rows = CountRows(db, "KLData");
             EXPECT_TRUE(rows <= 0 || rows == bars) << db << " holds " << rows;
         }
         for (const std::string& recorded : KLRecords())
-            EXPECT_EQ(CountRows(dbOf.at(recorded), "KLData"), bars) << recorded << " recorded but not written";
+            EXPECT_EQ(CountRows(dbOf.at(recorded), "KLData"), bars)
+                << recorded << " recorded but not written";
     }
 };
 
 // Failures in a row on the K-line index, then the server answers again.
-class RetryLimitTest : public DispatcherFaultTest, public ::testing::WithParamInterface<int>
-{
-};
+class RetryLimitTest : public DispatcherFaultTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(RetryLimitTest, FailedDownloadsAreRetriedAfter30sUpToTheSixth)
-{
+TEST_P(RetryLimitTest, FailedDownloadsAreRetriedAfter30sUpToTheSixth) {
     const int failures = GetParam();
     Publish(Sample(4));
     m_server.SetFault("/data_index", histserver::Fault::Unavailable);
     StartDispatcher();
-    for (int n = 1; n <= std::min(failures, 5); ++n)
-    {
+    for (int n = 1; n <= std::min(failures, 5); ++n) {
         ASSERT_TRUE(WaitForFailure(n)) << n;
-        if (n == 1)
-        {
+        if (n == 1) {
             // Exactly 30 s is not enough: nothing is fetched while the retry waits.
             const int requests = m_server.GetRequestCount("/data_index");
             m_clock.Advance(30000);
@@ -62,14 +57,11 @@ TEST_P(RetryLimitTest, FailedDownloadsAreRetriedAfter30sUpToTheSixth)
             EXPECT_EQ(m_server.GetRequestCount("/data_index"), requests);
             EXPECT_TRUE(m_dispatcher->IsRetryPending());
             m_clock.Advance(1);
-        }
-        else
+        } else
             m_clock.Advance(30001);
-        if (n == failures)
-            m_server.ClearFaults();
+        if (n == failures) m_server.ClearFaults();
     }
-    if (failures <= 5)
-    {
+    if (failures <= 5) {
         ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
         EXPECT_EQ(m_dispatcher->GetFailureCount(), 0);
         EXPECT_EQ(KLRecords(), kSampleKLFiles);
@@ -90,8 +82,7 @@ TEST_P(RetryLimitTest, FailedDownloadsAreRetriedAfter30sUpToTheSixth)
 
 INSTANTIATE_TEST_SUITE_P(Failures, RetryLimitTest, ::testing::Values(1, 5, 6));
 
-TEST_F(DispatcherFaultTest, TheServerDownForAWhileIsRetriedUntilItAnswers)
-{
+TEST_F(DispatcherFaultTest, TheServerDownForAWhileIsRetriedUntilItAnswers) {
     Publish(Sample(4));
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
@@ -117,8 +108,7 @@ TEST_F(DispatcherFaultTest, TheServerDownForAWhileIsRetriedUntilItAnswers)
     EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 2);
 }
 
-TEST_F(DispatcherFaultTest, AStockFileWithAWrongMd5FailsTheDayAndIsNotRecorded)
-{
+TEST_F(DispatcherFaultTest, AStockFileWithAWrongMd5FailsTheDayAndIsNotRecorded) {
     Publish(Sample(4));
     // Same size, other bytes: the index's MD5 no longer matches.
     const std::string served = ServerRoot() + "/files/hk_day_01234.zip";
@@ -131,15 +121,15 @@ TEST_F(DispatcherFaultTest, AStockFileWithAWrongMd5FailsTheDayAndIsNotRecorded)
     EXPECT_TRUE(HasLogLine("check code mismatched"));
     EXPECT_TRUE(HasLogLine("LoadKLStockFile() failed."));
     // Download order is by UpdateTime, then name: the three before it are stored and recorded.
-    EXPECT_EQ(KLRecords(), (std::vector<std::string>{"cn_5min_600123.zip", "cn_day_600123.zip", "hk_5min_01234.zip"}));
+    EXPECT_EQ(KLRecords(),
+              (std::vector<std::string>{"cn_5min_600123.zip", "cn_day_600123.zip", "hk_5min_01234.zip"}));
     EXPECT_FALSE(std::filesystem::exists(DataDir() + "hist_hk/hknor_kl_day_1.db"));
     EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 0);
     for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
         EXPECT_NE(entry.path().extension(), ".dat") << entry.path();
 }
 
-TEST_F(DispatcherFaultTest, ADatabaseLockedForAMomentIsWaitedForAndWritten)
-{
+TEST_F(DispatcherFaultTest, ADatabaseLockedForAMomentIsWaitedForAndWritten) {
     Publish(Sample(6));
     std::filesystem::create_directories(DataDir() + "hist_hk");
     DatabaseLocker locker(DataDir() + "hist_hk/hknor_kl_day_1.db");
@@ -158,8 +148,7 @@ TEST_F(DispatcherFaultTest, ADatabaseLockedForAMomentIsWaitedForAndWritten)
         EXPECT_EQ(line.find("excpetion"), std::string::npos) << line;
 }
 
-TEST_F(DispatcherFaultTest, ExitDuringADownloadEndsPromptlyAndLeavesConsistentDatabases)
-{
+TEST_F(DispatcherFaultTest, ExitDuringADownloadEndsPromptlyAndLeavesConsistentDatabases) {
     Publish(Sample(8));
     m_server.SetFault("/files/hk_day_01234.zip", histserver::Fault::SlowBody);
     StartDispatcher();

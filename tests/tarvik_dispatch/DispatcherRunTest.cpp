@@ -8,14 +8,12 @@
 
 #include "tarvik/core/HistDownloadTimeRange.h"
 #include "tarvik/core/ZipArchive.h"
-#include "tools/histdata-builder/ZipPackageWriter.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
+#include "tools/histdata-builder/ZipPackageWriter.h"
 
-namespace
-{
+namespace {
 
-const struct
-{
+const struct {
     const char* file;
     const char* table;
 } kSampleDbFiles[] = {
@@ -26,11 +24,9 @@ const struct
     {"hist_cn/cn_exr.db", "ERTData"},
 };
 
-class DispatcherRunTest : public DispatchTestWorld
-{
+class DispatcherRunTest : public DispatchTestWorld {
 protected:
-    void ExpectSampleStored(int bars)
-    {
+    void ExpectSampleStored(int bars) {
         for (const auto& db : kSampleDbFiles)
             EXPECT_EQ(CountRows(db.file, db.table), std::string(db.table) == "KLData" ? bars : 3) << db.file;
         EXPECT_EQ(KLRecords(), kSampleKLFiles);
@@ -38,8 +34,7 @@ protected:
     }
 };
 
-TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes)
-{
+TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes) {
     Publish(Sample(12));
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
@@ -61,12 +56,10 @@ TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes)
     EXPECT_EQ(posts.back().wParam, 10000u);
     unsigned last = 0;
     int klPosts = 0;
-    for (const ProgressPost& post : posts)
-    {
+    for (const ProgressPost& post : posts) {
         EXPECT_EQ(post.message, WM_HISTDATA_PROGRESS);
         EXPECT_LE(post.wParam, 10000u);
-        if (post.state != HistDataDisp_DownloadKLStock)
-            continue;
+        if (post.state != HistDataDisp_DownloadKLStock) continue;
         EXPECT_GE(post.wParam + 10000 / 6, last) << "K-line progress only falls back by a pending job";
         last = post.wParam;
         ++klPosts;
@@ -75,8 +68,7 @@ TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes)
     EXPECT_TRUE(HasLogLine("HistDataDisp_TodayFinish"));
 }
 
-TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothingNew)
-{
+TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothingNew) {
     Publish(Sample(5));
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
@@ -98,9 +90,8 @@ TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothing
     // The second run: indexes are under an hour old and already loaded, every file is recorded.
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<ProgressPost> posts = m_sink.Posts();
-        return std::count_if(posts.begin(), posts.end(), [](const ProgressPost& p) {
-                   return p.state == HistDataDisp_TodayFinish;
-               }) == 2;
+        return std::count_if(posts.begin(), posts.end(),
+                             [](const ProgressPost& p) { return p.state == HistDataDisp_TodayFinish; }) == 2;
     }));
     EXPECT_EQ(FileRequests(), filesBefore);
     EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
@@ -114,8 +105,7 @@ TEST_F(DispatcherRunTest, AFinishedRunRestartsAfter30sAndAPauseAndFetchesNothing
     EXPECT_EQ(m_server.GetRequestCount("/data_index"), 2);
 }
 
-TEST_F(DispatcherRunTest, OutsideTheWindowNothingIsTouchedUntilItOpens)
-{
+TEST_F(DispatcherRunTest, OutsideTheWindowNothingIsTouchedUntilItOpens) {
     Publish(Sample(3));
     WriteSettings("0900", "1000");
     m_clock.SetLocalClock(10, 1);
@@ -132,45 +122,44 @@ TEST_F(DispatcherRunTest, OutsideTheWindowNothingIsTouchedUntilItOpens)
     ExpectSampleStored(3);
 }
 
-TEST(DownloadTimeRangeTest, BoundsAreInclusiveAndAWindowMayCrossMidnight)
-{
+TEST(DownloadTimeRangeTest, BoundsAreInclusiveAndAWindowMayCrossMidnight) {
     TarvikTestEnv env;
-    const struct
-    {
+    const struct {
         const char* start;
         const char* end;
         int hour, minute;
         bool inside;
     } cases[] = {
-        {"0900", "1000", 9, 0, true},   {"0900", "1000", 10, 0, true}, {"0900", "1000", 8, 59, false},
+        {"0900", "1000", 9, 0, true},   {"0900", "1000", 10, 0, true},  {"0900", "1000", 8, 59, false},
         {"0900", "1000", 10, 1, false}, {"2330", "0100", 23, 45, true}, {"2330", "0100", 0, 30, true},
         {"2330", "0100", 1, 0, true},   {"2330", "0100", 12, 0, false}, {"2330", "0100", 1, 1, false},
     };
-    for (const auto& c : cases)
-    {
-        env.WriteIni(std::string("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=") + c.start +
-                     "\r\ndownload_hist_time_end=" + c.end + "\r\n");
+    for (const auto& c : cases) {
+        env.WriteIni(std::string("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=") +
+                     c.start + "\r\ndownload_hist_time_end=" + c.end + "\r\n");
         platform::LocalTime now;
         now.wHour = static_cast<uint16_t>(c.hour);
         now.wMinute = static_cast<uint16_t>(c.minute);
-        EXPECT_EQ(IsInDownloadTimeRange(now), c.inside) << c.start << "-" << c.end << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(IsInDownloadTimeRange(now), c.inside)
+            << c.start << "-" << c.end << " " << c.hour << ":" << c.minute;
     }
-    env.WriteIni("[pluginhost]\r\ndownload_hist_enable=0\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end=2359\r\n");
+    env.WriteIni(
+        "[pluginhost]\r\ndownload_hist_enable=0\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end="
+        "2359\r\n");
     EXPECT_FALSE(IsInDownloadTimeRange(platform::LocalTime{}));
 }
 
-TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded)
-{
+TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded) {
     const histbuild::CDataSet dataSet = Sample(7);
     Publish(dataSet);
     std::filesystem::create_directories(DataDir() + "ImportDataDir");
     std::string error;
-    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_a.zip", "20261215", m_server.GetBaseUrl(),
-                                         error))
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_a.zip", "20261215",
+                                         m_server.GetBaseUrl(), error))
         << error;
     // A package already named in the record is left alone, whatever it holds.
-    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_old.zip", "20261215", m_server.GetBaseUrl(),
-                                         error));
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_old.zip", "20261215",
+                                         m_server.GetBaseUrl(), error));
     TarvikTestEnv::WriteFile(DataDir() + "record_import.dat", "wrap_old.zip\n\n");
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
@@ -186,23 +175,19 @@ TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded)
 
 }  // namespace
 
-namespace
-{
+namespace {
 
 // The test clock, but its pause really waits on the exit event, as the program's clock does.
-class RealPauseClock : public FakeDispatchClock
-{
+class RealPauseClock : public FakeDispatchClock {
 public:
-    bool Sleep(uint32_t ms, const CManualResetEvent& exitEvent) override
-    {
+    bool Sleep(uint32_t ms, const CManualResetEvent& exitEvent) override {
         m_pausing.Set();
         return !exitEvent.Wait(static_cast<int>(ms));
     }
     CManualResetEvent m_pausing;
 };
 
-TEST(DispatcherPauseTest, ThePauseAfterAFinishedRunEndsAtOnceForTheExit)
-{
+TEST(DispatcherPauseTest, ThePauseAfterAFinishedRunEndsAtOnceForTheExit) {
     TarvikTestEnv env;
     InitHistLog();
     histserver::CHistDataServer server(env.Root() + "/server");
@@ -210,16 +195,19 @@ TEST(DispatcherPauseTest, ThePauseAfterAFinishedRunEndsAtOnceForTheExit)
     std::string error;
     histbuild::SampleOptions options;
     options.barsPerFile = 2;
-    ASSERT_TRUE(histbuild::MakeSampleDataSet(options).Write(env.Root() + "/server", server.GetBaseUrl(), error));
-    env.WriteIni("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end=2359"
-                 "\r\ndownload_kline_type=day\r\ndownload_market=hk\r\nhist_data_server_url=" +
-                 server.GetBaseUrl() + "\r\n");
+    ASSERT_TRUE(
+        histbuild::MakeSampleDataSet(options).Write(env.Root() + "/server", server.GetBaseUrl(), error));
+    env.WriteIni(
+        "[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=0\r\ndownload_hist_time_end=2359"
+        "\r\ndownload_kline_type=day\r\ndownload_market=hk\r\nhist_data_server_url=" +
+        server.GetBaseUrl() + "\r\n");
     RealPauseClock clock;
     RecordingProgressSink sink;
     auto dispatcher = std::make_unique<CHistDataDispatcher>(&clock);
     dispatcher->SetProgressWindow(&sink, WM_HISTDATA_PROGRESS);
     dispatcher->SetEnabled(true);
-    ASSERT_TRUE(dispatcher->WaitForTickCondition([&] { return sink.HasPost(10000, HistDataDisp_TodayFinish); }, 60000));
+    ASSERT_TRUE(dispatcher->WaitForTickCondition(
+        [&] { return sink.HasPost(10000, HistDataDisp_TodayFinish); }, 60000));
     uint64_t ticks = 0;
     ASSERT_TRUE(dispatcher->WaitForTickCondition([&] { return ++ticks >= 3; }, 60000));
     clock.Advance(30001);
@@ -232,8 +220,7 @@ TEST(DispatcherPauseTest, ThePauseAfterAFinishedRunEndsAtOnceForTheExit)
     server.Stop();
 }
 
-TEST_F(DispatcherRunTest, TheWindowClosingDuringARunIdlesAndTheNextOpeningContinuesTheLists)
-{
+TEST_F(DispatcherRunTest, TheWindowClosingDuringARunIdlesAndTheNextOpeningContinuesTheLists) {
     Publish(Sample(3));
     m_server.SetFault("/files/cn_5min_600123.zip", histserver::Fault::SlowBody);  // the first in the list
     StartDispatcher();
@@ -254,13 +241,12 @@ TEST_F(DispatcherRunTest, TheWindowClosingDuringARunIdlesAndTheNextOpeningContin
     ExpectSampleStored(3);
 }
 
-TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExaminedAgain)
-{
+TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExaminedAgain) {
     histbuild::CDataSet dataSet = Sample(4);
     std::filesystem::create_directories(DataDir() + "ImportDataDir");
     std::string error;
-    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215", m_server.GetBaseUrl(),
-                                         error));
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215",
+                                         m_server.GetBaseUrl(), error));
     // Rewrite the package with one stock file replaced by bytes that are no zip archive.
     const std::string unpacked = m_env.Root() + "/unpacked";
     std::filesystem::create_directories(unpacked);
@@ -269,14 +255,12 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
     ZipEntryInfo info;
     ASSERT_EQ(GetZipEntry(zip, -1, &info), ZIP_OK);
     std::vector<histbuild::ZipEntrySpec> entries;
-    for (int i = 0, n = info.index; i < n; ++i)
-    {
+    for (int i = 0, n = info.index; i < n; ++i) {
         ASSERT_EQ(GetZipEntry(zip, i, &info), ZIP_OK);
         const std::string name = TarvikTestEnv::Narrow(info.name);
         ASSERT_EQ(ExtractZipEntry(zip, i, TarvikTestEnv::Widen(unpacked + "/" + name)), ZIP_OK);
         std::string content = TarvikTestEnv::ReadFile(unpacked + "/" + name);
-        if (name == "hk_day_01234.zip")
-            content = "not a zip archive";
+        if (name == "hk_day_01234.zip") content = "not a zip archive";
         entries.push_back(histbuild::ZipEntrySpec{name, content, true});
     }
     CloseZipArchive(zip);
@@ -302,7 +286,10 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
         FlushHistLog();
         return m_env.LogLinesEndingWith("import zip kline item(hk_day_01234.zip) failed").size() == 2;
     }));
-    EXPECT_EQ(m_env.LogLinesEndingWith("LoadKLStockFile() finish, file=hk_5min_01234.zip, bucket stat\xEF\xBC\x9Atotal=1").size(),
+    EXPECT_EQ(m_env
+                  .LogLinesEndingWith(
+                      "LoadKLStockFile() finish, file=hk_5min_01234.zip, bucket stat\xEF\xBC\x9Atotal=1")
+                  .size(),
               1u);
 }
 

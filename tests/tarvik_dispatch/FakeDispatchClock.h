@@ -9,11 +9,9 @@
 #include "tarvik/core/HistDispatchClock.h"
 #include "tarvik/core/ManualResetEvent.h"
 
-class FakeDispatchClock : public IHistDispatchClock
-{
+class FakeDispatchClock : public IHistDispatchClock {
 public:
-    FakeDispatchClock()
-    {
+    FakeDispatchClock() {
         m_local.wYear = 2026;
         m_local.wMonth = 12;
         m_local.wDay = 15;
@@ -22,15 +20,13 @@ public:
 
     uint32_t GetTickCount() override { return m_tick.load(); }
     int64_t GetUnixTime() override { return m_unix.load(); }
-    platform::LocalTime GetLocalTime() override
-    {
+    platform::LocalTime GetLocalTime() override {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_local;
     }
     void SeedRandom(uint32_t seed) override { m_random.store(seed); }
     int Random() override { return static_cast<int>(m_random.fetch_add(7) % 1000); }
-    bool Sleep(uint32_t ms, const CManualResetEvent& exitEvent) override
-    {
+    bool Sleep(uint32_t ms, const CManualResetEvent& exitEvent) override {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_sleeps.push_back(ms);
@@ -39,20 +35,17 @@ public:
         return !exitEvent.IsSet();
     }
 
-    void Advance(uint32_t ms)
-    {
+    void Advance(uint32_t ms) {
         m_tick.fetch_add(ms);
         m_unix.fetch_add(ms / 1000);
     }
     void AdvanceWallClock(int64_t seconds) { m_unix.fetch_add(seconds); }
-    void SetLocalClock(int hour, int minute)
-    {
+    void SetLocalClock(int hour, int minute) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_local.wHour = static_cast<uint16_t>(hour);
         m_local.wMinute = static_cast<uint16_t>(minute);
     }
-    std::vector<uint32_t> Sleeps()
-    {
+    std::vector<uint32_t> Sleeps() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_sleeps;
     }

@@ -27,8 +27,7 @@
 #include "tools/histdata-builder/SampleDataSet.h"
 #include "tools/histdata-server/HistDataServer.h"
 
-namespace
-{
+namespace {
 
 using histbuild::BuildExRightDataFile;
 using histbuild::BuildKLineDataFile;
@@ -40,14 +39,12 @@ const uint32_t kDay1 = 1765756800;  // 2025-12-15 00:00:00 UTC
 const uint32_t kDay2 = kDay1 + 86400;
 const uint32_t kDay3 = kDay2 + 86400;
 
-class NullSink : public IHistDataDownloadSink
-{
+class NullSink : public IHistDataDownloadSink {
 public:
     void OnDownloadFileFinish(bool, const std::wstring&, const std::wstring&, const std::wstring&) override {}
 };
 
-struct Bar
-{
+struct Bar {
     uint64_t stockId;
     uint32_t timeKey;
     uint64_t open, close, high, low;
@@ -55,14 +52,12 @@ struct Bar
     uint32_t pe, turnoverRate;
 };
 
-APKline::KlineGroup MakeGroup(uint32_t klineType, const std::string& updateTime, uint64_t market, const char* code,
-                              const std::vector<Bar>& bars)
-{
+APKline::KlineGroup MakeGroup(uint32_t klineType, const std::string& updateTime, uint64_t market,
+                              const char* code, const std::vector<Bar>& bars) {
     APKline::KlineGroup group;
     group.set_kline_type(klineType);
     group.set_update_time(updateTime);
-    for (const Bar& bar : bars)
-    {
+    for (const Bar& bar : bars) {
         APKline::KlineItem* item = group.add_kline_record();
         item->set_stock_id(bar.stockId);
         item->set_market_code(market);
@@ -81,8 +76,7 @@ APKline::KlineGroup MakeGroup(uint32_t klineType, const std::string& updateTime,
 }
 
 // One KLData row as read back.
-struct KLRow
-{
+struct KLRow {
     int64_t stockId;
     int64_t timeKey;
     std::string timeDesc;
@@ -92,16 +86,14 @@ struct KLRow
     std::string updateTime;
 };
 
-std::string ColumnText(sqlite3_stmt* statement, int column)
-{
+std::string ColumnText(sqlite3_stmt* statement, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 // Runs the query on the file (read-only) and hands each row to onRow.
 template <class OnRow>
-void QueryRows(const std::string& path, const char* sql, OnRow onRow)
-{
+void QueryRows(const std::string& path, const char* sql, OnRow onRow) {
     // The handle is closed on every path: a failed open still allocates one.
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(nullptr, sqlite3_close);
     sqlite3* opened = nullptr;
@@ -109,46 +101,42 @@ void QueryRows(const std::string& path, const char* sql, OnRow onRow)
     db.reset(opened);
     ASSERT_EQ(rc, SQLITE_OK) << path;
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        onRow(statement);
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+    while (sqlite3_step(statement) == SQLITE_ROW) onRow(statement);
     sqlite3_finalize(statement);
 }
 
-std::vector<KLRow> ReadKLRows(const std::string& path)
-{
+std::vector<KLRow> ReadKLRows(const std::string& path) {
     std::vector<KLRow> rows;
-    QueryRows(path,
-              "SELECT stock_id, time_key, time_desc, open_price, close_price, highest_price, lowest_price, volume, "
-              "turnover, pe, turnover_rate, update_time FROM KLData ORDER BY stock_id, time_key",
-              [&](sqlite3_stmt* s) {
-                  rows.push_back(KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), ColumnText(s, 2),
-                                       sqlite3_column_double(s, 3), sqlite3_column_double(s, 4),
-                                       sqlite3_column_double(s, 5), sqlite3_column_double(s, 6),
-                                       sqlite3_column_int64(s, 7), sqlite3_column_double(s, 8),
-                                       sqlite3_column_double(s, 9), sqlite3_column_double(s, 10), ColumnText(s, 11)});
-              });
+    QueryRows(
+        path,
+        "SELECT stock_id, time_key, time_desc, open_price, close_price, highest_price, lowest_price, volume, "
+        "turnover, pe, turnover_rate, update_time FROM KLData ORDER BY stock_id, time_key",
+        [&](sqlite3_stmt* s) {
+            rows.push_back(
+                KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), ColumnText(s, 2),
+                      sqlite3_column_double(s, 3), sqlite3_column_double(s, 4), sqlite3_column_double(s, 5),
+                      sqlite3_column_double(s, 6), sqlite3_column_int64(s, 7), sqlite3_column_double(s, 8),
+                      sqlite3_column_double(s, 9), sqlite3_column_double(s, 10), ColumnText(s, 11)});
+        });
     return rows;
 }
 
 // A price as the program stores it: the integer / 1e9 in double, kept as float.
-double StoredPrice(uint64_t raw)
-{
+double StoredPrice(uint64_t raw) {
     return static_cast<double>(static_cast<float>(static_cast<double>(raw) / 1e9));
 }
 
-class StockFilePipelineTest : public ::testing::Test
-{
+class StockFilePipelineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InitHistLog();
         ASSERT_TRUE(m_server.Start());
     }
     void TearDown() override { m_server.Stop(); }
 
-    void Publish(const CDataSet& dataSet)
-    {
+    void Publish(const CDataSet& dataSet) {
         std::filesystem::remove_all(ServerRoot());
         std::string error;
         ASSERT_TRUE(dataSet.Write(ServerRoot(), m_server.GetBaseUrl(), error)) << error;
@@ -159,12 +147,13 @@ protected:
 
     // Downloads an index into its place in the data folder and loads it.
     template <class Index>
-    std::vector<HistDataMetaItem> FetchIndex(Index& index, const char* serverPath, const std::wstring& localPath)
-    {
+    std::vector<HistDataMetaItem> FetchIndex(Index& index, const char* serverPath,
+                                             const std::wstring& localPath) {
         std::wstring url;
         Utf8ToWide((m_server.GetBaseUrl() + serverPath).c_str(), url);
         const std::wstring name = localPath.substr(localPath.rfind(L'/') + 1);
-        EXPECT_TRUE(m_downloader.Download(name.c_str(), localPath.c_str(), url.c_str(), &m_sink)) << serverPath;
+        EXPECT_TRUE(m_downloader.Download(name.c_str(), localPath.c_str(), url.c_str(), &m_sink))
+            << serverPath;
         EXPECT_TRUE(index.LoadIndexFile(localPath.c_str())) << serverPath;
         const HistDataMetaItem* items = nullptr;
         int count = 0;
@@ -174,22 +163,18 @@ protected:
 
     // Download, check, unzip and parse one stock file as the program does with a listed item.
     template <class Batch, class Parse>
-    bool LoadStockFile(const HistDataMetaItem& item, std::vector<Batch>& batches, Parse parse)
-    {
+    bool LoadStockFile(const HistDataMetaItem& item, std::vector<Batch>& batches, Parse parse) {
         if (!m_downloader.Download(item.FileName.c_str(), nullptr, item.FileUrl.c_str(), &m_sink))
             return false;
         const std::wstring path = GetDownloadCacheDir() + item.FileName;
-        if (!CheckDownloadedFile(item.FileSize, item.CheckCode, path))
-            return false;
+        if (!CheckDownloadedFile(item.FileSize, item.CheckCode, path)) return false;
         ZipArchiveHandle* zip = OpenZipArchive(path);
-        if (!zip)
-            return false;
+        if (!zip) return false;
         ZipEntryInfo info;
         bool ok = GetZipEntry(zip, -1, &info) == ZIP_OK && info.index > 0;
         const int entries = info.index;
         const std::wstring dir = path.substr(0, path.rfind(L'/') + 1);
-        for (int i = 0; ok && i < entries; ++i)
-        {
+        for (int i = 0; ok && i < entries; ++i) {
             ok = GetZipEntry(zip, i, &info) == ZIP_OK;
             const std::wstring out = dir + info.name + L".dat";
             ok = ok && ExtractZipEntry(zip, i, out) == ZIP_OK;
@@ -201,27 +186,21 @@ protected:
     }
 
     // The whole K-line path: index, every listed stock file, one writer per batch.
-    void RunKLine()
-    {
+    void RunKLine() {
         CHistDataKLIndex index;
-        for (const HistDataMetaItem& item : FetchIndex(index, "/data_index", GetTodayKLIndexPath()))
-        {
+        for (const HistDataMetaItem& item : FetchIndex(index, "/data_index", GetTodayKLIndexPath())) {
             std::vector<KLineDbBatch> batches;
             EXPECT_TRUE(LoadStockFile(item, batches, ParseKLDataFile));
-            for (const KLineDbBatch& batch : batches)
-                EXPECT_TRUE(CHistDataKLWriter().WriteKLData(batch));
+            for (const KLineDbBatch& batch : batches) EXPECT_TRUE(CHistDataKLWriter().WriteKLData(batch));
         }
     }
 
-    void RunExRight()
-    {
+    void RunExRight() {
         CHistDataExrIndex index;
-        for (const HistDataMetaItem& item : FetchIndex(index, "/exright_index", GetTodayExrIndexPath()))
-        {
+        for (const HistDataMetaItem& item : FetchIndex(index, "/exright_index", GetTodayExrIndexPath())) {
             std::vector<ExRightDbBatch> batches;
             EXPECT_TRUE(LoadStockFile(item, batches, ParseExrDataFile));
-            for (const ExRightDbBatch& batch : batches)
-                EXPECT_TRUE(CHistDataExrWriter().WriteExrData(batch));
+            for (const ExRightDbBatch& batch : batches) EXPECT_TRUE(CHistDataExrWriter().WriteExrData(batch));
         }
     }
 
@@ -231,15 +210,15 @@ protected:
     NullSink m_sink;
 };
 
-const Bar kHkDay1{1001, kDay1, 12345678901, 12500000000, 12600000000, 12000000000, 123456, 1234567, 15500, 12345};
+const Bar kHkDay1{1001,        kDay1,  12345678901, 12500000000, 12600000000,
+                  12000000000, 123456, 1234567,     15500,       12345};
 const Bar kHkDay2Old{1001, kDay2, 1000000000, 1100000000, 1200000000, 900000000, 10, 20, 30, 40};
 const Bar kHkDay2New{1001, kDay2, 2000000000, 2100000000, 2200000000, 1900000000, 11, 21, 31, 41};
 const Bar kHkDay1Stale{1001, kDay1, 9, 9, 9, 9, 9, 9, 9, 9};
 const Bar kOtherStock{1003, kDay1, 7000000000, 7000000000, 7000000000, 7000000000, 1, 2, 3, 4};
 const Bar kUsBar{2002, kDay1, 123456789, 123456789, 123456789, 123456789, 5, 6, 7, 8};
 
-CDataSet FirstRunDataSet()
-{
+CDataSet FirstRunDataSet() {
     CDataSet dataSet;
     PackageSpec hk{"hk_day_01234.zip", "20261215080000", {}};
     hk.entries.push_back(ZipEntrySpec{
@@ -247,19 +226,20 @@ CDataSet FirstRunDataSet()
         BuildKLineDataFile({MakeGroup(2, "20261215080000", 1, "01234", {kHkDay1, kHkDay2Old}),
                             MakeGroup(2, "it's \"quoted\" and far too long", 1, "01234", {kOtherStock})}),
         true});
-    hk.entries.push_back(ZipEntrySpec{"part_b",
-                                      BuildKLineDataFile({MakeGroup(2, "20261215090000", 1, "01234", {kHkDay2New}),
-                                                          MakeGroup(2, "20261215070000", 1, "01234", {kHkDay1Stale})}),
-                                      false});
+    hk.entries.push_back(
+        ZipEntrySpec{"part_b",
+                     BuildKLineDataFile({MakeGroup(2, "20261215090000", 1, "01234", {kHkDay2New}),
+                                         MakeGroup(2, "20261215070000", 1, "01234", {kHkDay1Stale})}),
+                     false});
     dataSet.AddKLinePackage(std::move(hk));
     PackageSpec us{"us_5min_VRNX.zip", "20261215080000", {}};
-    us.entries.push_back(ZipEntrySpec{"bars", BuildKLineDataFile({MakeGroup(6, "20261215080000", 2, "VRNX", {kUsBar})}), true});
+    us.entries.push_back(ZipEntrySpec{
+        "bars", BuildKLineDataFile({MakeGroup(6, "20261215080000", 2, "VRNX", {kUsBar})}), true});
     dataSet.AddKLinePackage(std::move(us));
     return dataSet;
 }
 
-TEST_F(StockFilePipelineTest, KLineRowsReachTheDatabasesAsBuilt)
-{
+TEST_F(StockFilePipelineTest, KLineRowsReachTheDatabasesAsBuilt) {
     Publish(FirstRunDataSet());
     RunKLine();
 
@@ -299,8 +279,7 @@ TEST_F(StockFilePipelineTest, KLineRowsReachTheDatabasesAsBuilt)
     EXPECT_FALSE(std::filesystem::exists(DataDir() + "DownloadCache/part_a.dat"));
 }
 
-TEST_F(StockFilePipelineTest, ANewerVersionReplacesOnlyNewerRows)
-{
+TEST_F(StockFilePipelineTest, ANewerVersionReplacesOnlyNewerRows) {
     Publish(FirstRunDataSet());
     RunKLine();
 
@@ -312,10 +291,11 @@ TEST_F(StockFilePipelineTest, ANewerVersionReplacesOnlyNewerRows)
     day2.open = 4000000000;
     Bar day3 = kHkDay1;
     day3.timeKey = kDay3;
-    hk.entries.push_back(ZipEntrySpec{"update",
-                                      BuildKLineDataFile({MakeGroup(2, "20261216080000", 1, "01234", {day1, day3}),
-                                                          MakeGroup(2, "20261215000000", 1, "01234", {day2})}),
-                                      true});
+    hk.entries.push_back(
+        ZipEntrySpec{"update",
+                     BuildKLineDataFile({MakeGroup(2, "20261216080000", 1, "01234", {day1, day3}),
+                                         MakeGroup(2, "20261215000000", 1, "01234", {day2})}),
+                     true});
     update.AddKLinePackage(std::move(hk));
     Publish(update);
     RunKLine();
@@ -331,8 +311,7 @@ TEST_F(StockFilePipelineTest, ANewerVersionReplacesOnlyNewerRows)
     EXPECT_EQ(hk1001[3].stockId, 1003);
 }
 
-TEST_F(StockFilePipelineTest, ExRightRowsReachTheDatabaseAsBuilt)
-{
+TEST_F(StockFilePipelineTest, ExRightRowsReachTheDatabaseAsBuilt) {
     ExRightGroup group;
     group.set_update_time("20261215'080000");
     ExRight_Item* item = group.add_exright_record();
@@ -348,7 +327,9 @@ TEST_F(StockFilePipelineTest, ExRightRowsReachTheDatabaseAsBuilt)
     item->set_dividend_special_base(4000000000u);
     item->set_fwd_factor_a(-123456789);  // -1234.56789 -> -1234.5679
     item->set_bwd_factor_b(1);           // 0.00001 -> 0
-    item->set_sc_txt("\xE6\xAF\x8F" "10\xE8\x82\xA1 'special' \"cash\"");
+    item->set_sc_txt(
+        "\xE6\xAF\x8F"
+        "10\xE8\x82\xA1 'special' \"cash\"");
     item->set_tc_txt(std::string(200, 't'));
     CDataSet dataSet;
     PackageSpec hk{"hk_01234.zip", "20261215080000", {}};
@@ -370,18 +351,20 @@ TEST_F(StockFilePipelineTest, ExRightRowsReachTheDatabaseAsBuilt)
                   EXPECT_EQ(sqlite3_column_int64(s, 4), 3);
                   EXPECT_DOUBLE_EQ(sqlite3_column_double(s, 5), 1.235);
                   EXPECT_DOUBLE_EQ(sqlite3_column_double(s, 6), 2.5);
-                  EXPECT_EQ(sqlite3_column_int64(s, 7), static_cast<int32_t>(4000000000u));  // taken as signed
+                  EXPECT_EQ(sqlite3_column_int64(s, 7),
+                            static_cast<int32_t>(4000000000u));  // taken as signed
                   EXPECT_DOUBLE_EQ(sqlite3_column_double(s, 8), -1234.5679);
                   EXPECT_EQ(sqlite3_column_double(s, 9), 0.0);
-                  EXPECT_EQ(ColumnText(s, 10), "\xE6\xAF\x8F" "10\xE8\x82\xA1 !special! !cash!");
+                  EXPECT_EQ(ColumnText(s, 10),
+                            "\xE6\xAF\x8F"
+                            "10\xE8\x82\xA1 !special! !cash!");
                   EXPECT_EQ(ColumnText(s, 11), std::string(159, 't'));
                   EXPECT_EQ(ColumnText(s, 12), "20261215!080000");
               });
     EXPECT_EQ(rows, 1);
 }
 
-TEST_F(StockFilePipelineTest, ADamagedDownloadFailsTheCheck)
-{
+TEST_F(StockFilePipelineTest, ADamagedDownloadFailsTheCheck) {
     Publish(FirstRunDataSet());
     CHistDataKLIndex index;
     const std::vector<HistDataMetaItem> items = FetchIndex(index, "/data_index", GetTodayKLIndexPath());
@@ -393,40 +376,35 @@ TEST_F(StockFilePipelineTest, ADamagedDownloadFailsTheCheck)
     EXPECT_FALSE(std::filesystem::exists(DataDir() + "hist_hk/hknor_kl_day_1.db"));
 }
 
-int64_t CountRows(const std::string& path, const char* table)
-{
+int64_t CountRows(const std::string& path, const char* table) {
     int64_t count = -1;
     QueryRows(path, (std::string("SELECT count(*) FROM ") + table).c_str(),
               [&](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
     return count;
 }
 
-TEST_F(StockFilePipelineTest, TheSampleDataSetLoadsCompletely)
-{
+TEST_F(StockFilePipelineTest, TheSampleDataSetLoadsCompletely) {
     histbuild::SampleOptions options;
     options.barsPerFile = 30;
     Publish(histbuild::MakeSampleDataSet(options));
     RunKLine();
     RunExRight();
 
-    const struct
-    {
+    const struct {
         const char* file;
         const char* table;
         int64_t rows;
     } expected[] = {
-        {"hist_hk/hknor_kl_day_1.db", "KLData", 30},    {"hist_hk/hknor_kl_min5_65.db", "KLData", 30},
-        {"hist_us/us_kl_day_0.db", "KLData", 30},       {"hist_us/us_kl_min5_130.db", "KLData", 30},
-        {"hist_cn/cn_kl_day_1.db", "KLData", 30},       {"hist_cn/cn_kl_min5_39.db", "KLData", 30},
-        {"hist_hk/hk_exr.db", "ERTData", 3},            {"hist_us/us_exr.db", "ERTData", 3},
+        {"hist_hk/hknor_kl_day_1.db", "KLData", 30}, {"hist_hk/hknor_kl_min5_65.db", "KLData", 30},
+        {"hist_us/us_kl_day_0.db", "KLData", 30},    {"hist_us/us_kl_min5_130.db", "KLData", 30},
+        {"hist_cn/cn_kl_day_1.db", "KLData", 30},    {"hist_cn/cn_kl_min5_39.db", "KLData", 30},
+        {"hist_hk/hk_exr.db", "ERTData", 3},         {"hist_us/us_exr.db", "ERTData", 3},
         {"hist_cn/cn_exr.db", "ERTData", 3},
     };
-    for (const auto& e : expected)
-        EXPECT_EQ(CountRows(DataDir() + e.file, e.table), e.rows) << e.file;
+    for (const auto& e : expected) EXPECT_EQ(CountRows(DataDir() + e.file, e.table), e.rows) << e.file;
 }
 
-TEST_F(StockFilePipelineTest, WrapPackageHoldsBothIndexesAndTheStockFiles)
-{
+TEST_F(StockFilePipelineTest, WrapPackageHoldsBothIndexesAndTheStockFiles) {
     const CDataSet dataSet = FirstRunDataSet();
     const std::string wrap = m_env.Root() + "/wrap.zip";
     std::string error;
@@ -437,13 +415,12 @@ TEST_F(StockFilePipelineTest, WrapPackageHoldsBothIndexesAndTheStockFiles)
     ZipEntryInfo info;
     ASSERT_EQ(GetZipEntry(zip, -1, &info), ZIP_OK);
     std::vector<std::wstring> names;
-    for (int i = 0, n = info.index; i < n; ++i)
-    {
+    for (int i = 0, n = info.index; i < n; ++i) {
         ASSERT_EQ(GetZipEntry(zip, i, &info), ZIP_OK);
         names.push_back(info.name);
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"kl_index_20261215.dat", L"hk_day_01234.zip", L"us_5min_VRNX.zip",
-                                                L"exr_index_20261215.dat"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"kl_index_20261215.dat", L"hk_day_01234.zip",
+                                                L"us_5min_VRNX.zip", L"exr_index_20261215.dat"}));
 
     // The index inside lists the stock file beside it with its true size and MD5.
     const std::wstring indexPath = TarvikTestEnv::Widen(m_env.Root() + "/kl_index.dat");

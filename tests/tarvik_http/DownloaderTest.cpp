@@ -12,14 +12,11 @@
 
 using histserver::Fault;
 
-namespace
-{
+namespace {
 
-struct RecordingSink : IHistDataDownloadSink
-{
+struct RecordingSink : IHistDataDownloadSink {
     void OnDownloadFileFinish(bool success, const std::wstring& name, const std::wstring& path,
-                              const std::wstring& url) override
-    {
+                              const std::wstring& url) override {
         ++calls;
         lastSuccess = success;
         lastName = name;
@@ -31,22 +28,19 @@ struct RecordingSink : IHistDataDownloadSink
     std::wstring lastName, lastPath, lastUrl;
 };
 
-class DownloaderTest : public HttpTestFixture
-{
+class DownloaderTest : public HttpTestFixture {
 protected:
-    bool Download(const std::string& name, const std::string& path, const std::string& url)
-    {
+    bool Download(const std::string& name, const std::string& path, const std::string& url) {
         const std::wstring wideName = Wide(name), widePath = Wide(path), wideUrl = Wide(url);
-        return m_downloader.Download(wideName.c_str(), path.empty() ? nullptr : widePath.c_str(), wideUrl.c_str(),
-                                     &m_sink);
+        return m_downloader.Download(wideName.c_str(), path.empty() ? nullptr : widePath.c_str(),
+                                     wideUrl.c_str(), &m_sink);
     }
 
     CHistDataDownloader m_downloader;
     RecordingSink m_sink;
 };
 
-TEST_F(DownloaderTest, SavesTheBodyIntoTheCacheFolderAndItPassesTheFileCheck)
-{
+TEST_F(DownloaderTest, SavesTheBodyIntoTheCacheFolderAndItPassesTheFileCheck) {
     const std::string bytes = PatternBytes();
     const std::string url = Publish("hk_day_00700.zip", bytes);
 
@@ -60,8 +54,7 @@ TEST_F(DownloaderTest, SavesTheBodyIntoTheCacheFolderAndItPassesTheFileCheck)
     EXPECT_TRUE(m_downloader.GetSuccess());
 }
 
-TEST_F(DownloaderTest, SavesToAnExplicitPathAndReportsOnceThroughNotifyFinish)
-{
+TEST_F(DownloaderTest, SavesToAnExplicitPathAndReportsOnceThroughNotifyFinish) {
     const std::string url = Publish("index.json", "{\"Version\":1}");
     const std::string path = m_temp + "/kl_index_20261215.dat";
 
@@ -80,8 +73,7 @@ TEST_F(DownloaderTest, SavesToAnExplicitPathAndReportsOnceThroughNotifyFinish)
     EXPECT_EQ(m_sink.calls, 1);
 }
 
-TEST_F(DownloaderTest, RefusesMissingArguments)
-{
+TEST_F(DownloaderTest, RefusesMissingArguments) {
     const std::wstring url = Wide(Publish("a.zip", "x"));
     EXPECT_FALSE(m_downloader.Download(nullptr, nullptr, url.c_str(), &m_sink));
     EXPECT_FALSE(m_downloader.Download(L"a.zip", nullptr, nullptr, &m_sink));
@@ -90,20 +82,16 @@ TEST_F(DownloaderTest, RefusesMissingArguments)
     EXPECT_EQ(m_server->GetRequestCount("/files/a.zip"), 0);
 }
 
-struct FailureCase
-{
+struct FailureCase {
     const char* label;
     Fault fault;
     int lastError;  // an HTTP status or a libcurl code
 };
 
-class DownloadFailureTest : public DownloaderTest, public ::testing::WithParamInterface<FailureCase>
-{
-};
+class DownloadFailureTest : public DownloaderTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // Each is a failed download after three attempts; the file at the target keeps what it held before.
-TEST_P(DownloadFailureTest, FailsAfterThreeAttemptsAndLeavesNothingAsIfComplete)
-{
+TEST_P(DownloadFailureTest, FailsAfterThreeAttemptsAndLeavesNothingAsIfComplete) {
     const FailureCase& failure = GetParam();
     const std::string url = Publish("hk_day_00001.zip", PatternBytes());
     m_server->SetFault("/files/hk_day_00001.zip", failure.fault);
@@ -125,15 +113,15 @@ TEST_P(DownloadFailureTest, FailsAfterThreeAttemptsAndLeavesNothingAsIfComplete)
     EXPECT_NE(LogText().find("download failed, error="), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DownloadFailureTest,
-                         ::testing::Values(FailureCase{"NotFound", Fault::NotFound, 404},
-                                           FailureCase{"Unavailable", Fault::Unavailable, 503},
-                                           FailureCase{"ConnectionReset", Fault::ConnectionReset, CURLE_RECV_ERROR},
-                                           FailureCase{"TruncatedBody", Fault::TruncatedBody, CURLE_PARTIAL_FILE}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadFailureTest,
+    ::testing::Values(FailureCase{"NotFound", Fault::NotFound, 404},
+                      FailureCase{"Unavailable", Fault::Unavailable, 503},
+                      FailureCase{"ConnectionReset", Fault::ConnectionReset, CURLE_RECV_ERROR},
+                      FailureCase{"TruncatedBody", Fault::TruncatedBody, CURLE_PARTIAL_FILE}),
+    [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(DownloaderTest, ABodyOfTheWrongSizeIsSavedButFailsTheFileCheck)
-{
+TEST_F(DownloaderTest, ABodyOfTheWrongSizeIsSavedButFailsTheFileCheck) {
     const std::string bytes = PatternBytes();
     const std::string url = Publish("us_day_00002.zip", bytes);
     m_server->SetFault("/files/us_day_00002.zip", Fault::WrongSize);
@@ -145,17 +133,16 @@ TEST_F(DownloaderTest, ABodyOfTheWrongSizeIsSavedButFailsTheFileCheck)
 }
 
 // An empty body cannot be saved, so it is no download.
-TEST_F(DownloaderTest, AnEmptyBodyIsAFailedDownload)
-{
+TEST_F(DownloaderTest, AnEmptyBodyIsAFailedDownload) {
     const std::string url = Publish("empty.zip", "");
     const std::string path = m_temp + "/empty.zip";
     EXPECT_FALSE(Download("empty.zip", path, url));
     EXPECT_FALSE(FileExists(path));
-    EXPECT_NE(LogText().find("download failed, body of 0 bytes not saved, file=empty.zip"), std::string::npos);
+    EXPECT_NE(LogText().find("download failed, body of 0 bytes not saved, file=empty.zip"),
+              std::string::npos);
 }
 
-TEST_F(DownloaderTest, ASaveIntoAMissingFolderIsAFailedDownload)
-{
+TEST_F(DownloaderTest, ASaveIntoAMissingFolderIsAFailedDownload) {
     const std::string url = Publish("a.zip", "data");
     EXPECT_FALSE(Download("a.zip", m_temp + "/no/such/folder/a.zip", url));
     EXPECT_FALSE(m_downloader.GetSuccess());
@@ -163,20 +150,16 @@ TEST_F(DownloaderTest, ASaveIntoAMissingFolderIsAFailedDownload)
     EXPECT_EQ(LogText().find("download failed, error="), std::string::npos);
 }
 
-struct HtmlCase
-{
+struct HtmlCase {
     const char* label;
     const char* body;
     bool success;
     int requests;
 };
 
-class HtmlBodyTest : public DownloaderTest, public ::testing::WithParamInterface<HtmlCase>
-{
-};
+class HtmlBodyTest : public DownloaderTest, public ::testing::WithParamInterface<HtmlCase> {};
 
-TEST_P(HtmlBodyTest, AnUnclosedHtmlTagFailsEachAttempt)
-{
+TEST_P(HtmlBodyTest, AnUnclosedHtmlTagFailsEachAttempt) {
     const HtmlCase& html = GetParam();
     const std::string url = Publish("page.zip", html.body);
     const std::string path = m_temp + "/page.zip";
@@ -184,8 +167,7 @@ TEST_P(HtmlBodyTest, AnUnclosedHtmlTagFailsEachAttempt)
     EXPECT_EQ(Download("page.zip", path, url), html.success);
     EXPECT_EQ(FileExists(path), html.success);
     EXPECT_EQ(m_server->GetRequestCount("/files/page.zip"), html.requests);
-    if (!html.success)
-    {
+    if (!html.success) {
         EXPECT_EQ(m_downloader.GetHttpClient()->GetLastError(), WinHttpClient::kErrorHtmlNotClosed);
     }
 }
@@ -196,18 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Bodies, HtmlBodyTest,
                                            HtmlCase{"UpperCase", "<HTML><BODY>", true, 1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-struct RedirectCase
-{
+struct RedirectCase {
     const char* label;
     const char* location;
 };
 
-class RedirectTest : public DownloaderTest, public ::testing::WithParamInterface<RedirectCase>
-{
-};
+class RedirectTest : public DownloaderTest, public ::testing::WithParamInterface<RedirectCase> {};
 
-TEST_P(RedirectTest, ARedirectToAnotherSchemeIsNotFollowed)
-{
+TEST_P(RedirectTest, ARedirectToAnotherSchemeIsNotFollowed) {
     const std::string url = Publish("moved.zip", "data");
     m_server->SetRedirect("/files/moved.zip", GetParam().location);
     const std::string path = m_temp + "/moved.zip";
@@ -223,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, RedirectTest,
                                            RedirectCase{"Dict", "dict://127.0.0.1:1/a"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(DownloaderTest, ARedirectToHttpIsFollowed)
-{
+TEST_F(DownloaderTest, ARedirectToHttpIsFollowed) {
     Publish("real.zip", "real data");
     const std::string url = Publish("moved.zip", "unused");
     m_server->SetRedirect("/files/moved.zip", UrlOf("/files/real.zip"));
@@ -234,8 +211,7 @@ TEST_F(DownloaderTest, ARedirectToHttpIsFollowed)
     EXPECT_EQ(ReadFileBytes(path), "real data");
 }
 
-TEST_F(DownloaderTest, ANonHttpUrlIsNotFetched)
-{
+TEST_F(DownloaderTest, ANonHttpUrlIsNotFetched) {
     const std::string source = m_temp + "/local.zip";
     WriteFileBytes(source, "local");
     const std::string path = m_temp + "/copy.zip";
@@ -243,8 +219,7 @@ TEST_F(DownloaderTest, ANonHttpUrlIsNotFetched)
     EXPECT_FALSE(FileExists(path));
 }
 
-TEST_F(DownloaderTest, AnAbortFromAnotherThreadEndsASlowDownloadPromptly)
-{
+TEST_F(DownloaderTest, AnAbortFromAnotherThreadEndsASlowDownloadPromptly) {
     const std::string url = Publish("slow.zip", PatternBytes());
     m_server->SetFault("/files/slow.zip", Fault::SlowBody);
     const std::string path = m_temp + "/slow.zip";
@@ -264,8 +239,7 @@ TEST_F(DownloaderTest, AnAbortFromAnotherThreadEndsASlowDownloadPromptly)
     EXPECT_FALSE(FileExists(path + ".part"));
 }
 
-TEST_F(DownloaderTest, ASlowBodyThatGoesOnCompletes)
-{
+TEST_F(DownloaderTest, ASlowBodyThatGoesOnCompletes) {
     const std::string bytes = PatternBytes();
     const std::string url = Publish("slow.zip", bytes);
     m_server->SetFault("/files/slow.zip", Fault::SlowBody);

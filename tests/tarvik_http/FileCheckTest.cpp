@@ -9,14 +9,11 @@
 #include "tarvik/core/MD5.h"
 #include "tarvik_http/HttpTestFixture.h"
 
-namespace
-{
+namespace {
 
-class FileCheckTest : public ::testing::Test
-{
+class FileCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/tarvik_md5_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_temp = pattern;
@@ -26,8 +23,7 @@ protected:
     std::string m_temp;
 };
 
-struct CheckCase
-{
+struct CheckCase {
     const char* label;
     std::string content;
     int64_t size;
@@ -35,12 +31,9 @@ struct CheckCase
     bool expected;
 };
 
-class FileCheckTableTest : public FileCheckTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+class FileCheckTableTest : public FileCheckTest, public ::testing::WithParamInterface<CheckCase> {};
 
-TEST_P(FileCheckTableTest, NeedsTheExactSizeAndTheDigestInEitherCase)
-{
+TEST_P(FileCheckTableTest, NeedsTheExactSizeAndTheDigestInEitherCase) {
     const CheckCase& check = GetParam();
     const std::string path = m_temp + "/file.zip";
     WriteFileBytes(path, check.content);
@@ -52,21 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CheckCase{"Match", "abc", 3, "900150983cd24fb0d6963f7d28e17f72", true},
                       CheckCase{"UpperCaseCode", "abc", 3, "900150983CD24FB0D6963F7D28E17F72", true},
                       CheckCase{"SizeTooLarge", "abc", 4, "900150983cd24fb0d6963f7d28e17f72", false},
-                      CheckCase{"SizeBeyond32Bits", "abc", 3 + (int64_t{1} << 32), "900150983cd24fb0d6963f7d28e17f72",
-                                false},
+                      CheckCase{"SizeBeyond32Bits", "abc", 3 + (int64_t{1} << 32),
+                                "900150983cd24fb0d6963f7d28e17f72", false},
                       CheckCase{"WrongDigest", "abd", 3, "900150983cd24fb0d6963f7d28e17f72", false},
                       CheckCase{"EmptyFile", "", 0, "d41d8cd98f00b204e9800998ecf8427e", true},
                       CheckCase{"ManyPieces", PatternBytes(), 70001, kPatternMd5, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(FileCheckTest, AMissingFileOrAFolderFails)
-{
+TEST_F(FileCheckTest, AMissingFileOrAFolderFails) {
     EXPECT_FALSE(CheckDownloadedFile(0, L"d41d8cd98f00b204e9800998ecf8427e", Wide(m_temp + "/missing.zip")));
     EXPECT_FALSE(CheckDownloadedFile(0, L"d41d8cd98f00b204e9800998ecf8427e", Wide(m_temp)));
 }
 
-TEST_F(FileCheckTest, DigestFileGivesLowerCaseHexOrNothing)
-{
+TEST_F(FileCheckTest, DigestFileGivesLowerCaseHexOrNothing) {
     const std::string path = m_temp + "/pattern.bin";
     WriteFileBytes(path, PatternBytes());
     CMD5 md5;

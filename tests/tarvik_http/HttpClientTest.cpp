@@ -9,13 +9,11 @@
 #include "tarvik/core/WinHttpClient.h"
 #include "tarvik_http/HttpTestFixture.h"
 
-namespace
-{
+namespace {
 
 using HttpClientTest = HttpTestFixture;
 
-TEST_F(HttpClientTest, SendsAPlainGetWithItsUserAgent)
-{
+TEST_F(HttpClientTest, SendsAPlainGetWithItsUserAgent) {
     WinHttpClient client(Wide(Publish("a.zip", "abc")));
     ASSERT_TRUE(client.SendHttpRequest(L"get", nullptr));
 
@@ -34,8 +32,7 @@ TEST_F(HttpClientTest, SendsAPlainGetWithItsUserAgent)
     EXPECT_EQ(client.GetHost(), L"127.0.0.1");
 }
 
-TEST_F(HttpClientTest, APostCarriesTheBodyCookiesAndAdditionalHeaders)
-{
+TEST_F(HttpClientTest, APostCarriesTheBodyCookiesAndAdditionalHeaders) {
     WinHttpClient client(Wide(Publish("form", "answer")));
     const std::string body = "a=1&b=2";
     client.SetAdditionalDataToSend(std::vector<char>(body.begin(), body.end()));
@@ -61,8 +58,7 @@ TEST_F(HttpClientTest, APostCarriesTheBodyCookiesAndAdditionalHeaders)
 }
 
 // The fixture server stands in for the proxy named by http_proxy: the request for the other host reaches it.
-TEST_F(HttpClientTest, TakesTheProxyFromTheEnvironment)
-{
+TEST_F(HttpClientTest, TakesTheProxyFromTheEnvironment) {
     setenv("http_proxy", m_server->GetBaseUrl().c_str(), 1);
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
@@ -77,8 +73,7 @@ TEST_F(HttpClientTest, TakesTheProxyFromTheEnvironment)
     EXPECT_EQ(host->second, "history.invalid");
 }
 
-TEST_F(HttpClientTest, RejectsAnEmptyUrlAndUnknownVerbsWithoutARequest)
-{
+TEST_F(HttpClientTest, RejectsAnEmptyUrlAndUnknownVerbsWithoutARequest) {
     WinHttpClient empty(L"");
     EXPECT_FALSE(empty.SendHttpRequest(L"GET", nullptr));
     EXPECT_EQ(empty.GetLastError(), WinHttpClient::kErrorEmptyUrl);
@@ -89,8 +84,7 @@ TEST_F(HttpClientTest, RejectsAnEmptyUrlAndUnknownVerbsWithoutARequest)
     EXPECT_TRUE(m_server->GetRequests().empty());
 }
 
-TEST_F(HttpClientTest, ReportsProgressAsRisingPercentagesEndingAtOneHundred)
-{
+TEST_F(HttpClientTest, ReportsProgressAsRisingPercentagesEndingAtOneHundred) {
     const std::string bytes(512 * 1024, 'z');
     WinHttpClient client(Wide(Publish("big.zip", bytes)));
     std::vector<double> percents;
@@ -103,12 +97,10 @@ TEST_F(HttpClientTest, ReportsProgressAsRisingPercentagesEndingAtOneHundred)
     ASSERT_GE(percents.size(), 2u);
     EXPECT_DOUBLE_EQ(percents.front(), 0.0);
     EXPECT_DOUBLE_EQ(percents.back(), 100.0);
-    for (size_t i = 1; i < percents.size(); ++i)
-        EXPECT_LE(percents[i - 1], percents[i]);
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_LE(percents[i - 1], percents[i]);
 }
 
-TEST_F(HttpClientTest, SaveResponseToFileNeedsABody)
-{
+TEST_F(HttpClientTest, SaveResponseToFileNeedsABody) {
     WinHttpClient client(Wide(Publish("a.zip", "abc")));
     EXPECT_FALSE(client.SaveResponseToFile(Wide(m_temp + "/before.zip")));
     ASSERT_TRUE(client.SendHttpRequest(L"GET", nullptr));
@@ -118,8 +110,7 @@ TEST_F(HttpClientTest, SaveResponseToFileNeedsABody)
 }
 
 // A file-size limit makes the write come up short; the save then fails and leaves no file.
-TEST_F(HttpClientTest, AShortSaveFailsAndLeavesNoFile)
-{
+TEST_F(HttpClientTest, AShortSaveFailsAndLeavesNoFile) {
     WinHttpClient client(Wide(Publish("big.zip", std::string(64 * 1024, 'q'))));
     ASSERT_TRUE(client.SendHttpRequest(L"GET", nullptr));
 
@@ -137,20 +128,16 @@ TEST_F(HttpClientTest, AShortSaveFailsAndLeavesNoFile)
     EXPECT_FALSE(FileExists(m_temp + "/big.zip.part"));
 }
 
-struct MatchCase
-{
+struct MatchCase {
     const char* label;
     const wchar_t* pattern;
     const wchar_t* text;
     std::vector<std::wstring> expected;
 };
 
-class MatchRegExpTest : public ::testing::TestWithParam<MatchCase>
-{
-};
+class MatchRegExpTest : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(MatchRegExpTest, CollectsEachNewCaptureOnce)
-{
+TEST_P(MatchRegExpTest, CollectsEachNewCaptureOnce) {
     const MatchCase& match = GetParam();
     std::vector<std::wstring> found{L"stale"};
     EXPECT_EQ(WinHttpClient::MatchRegExp(match.pattern, match.text, found), !match.expected.empty());
@@ -160,16 +147,19 @@ TEST_P(MatchRegExpTest, CollectsEachNewCaptureOnce)
 INSTANTIATE_TEST_SUITE_P(
     Headers, MatchRegExpTest,
     ::testing::Values(
-        MatchCase{"Cookies", L"Set-Cookie:[ \\t]*([^\\r\\n]+?)\\r?\\n",
-                  L"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie:b=2\r\nSet-Cookie: A=1\r\n\r\n", {L"a=1", L"b=2"}},
-        MatchCase{"Charset", L"charset=([A-Za-z0-9\\-_]+)", L"Content-Type: text/html; charset=GB2312\r\n", {L"GB2312"}},
+        MatchCase{"Cookies",
+                  L"Set-Cookie:[ \\t]*([^\\r\\n]+?)\\r?\\n",
+                  L"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie:b=2\r\nSet-Cookie: A=1\r\n\r\n",
+                  {L"a=1", L"b=2"}},
+        MatchCase{"Charset",
+                  L"charset=([A-Za-z0-9\\-_]+)",
+                  L"Content-Type: text/html; charset=GB2312\r\n",
+                  {L"GB2312"}},
         MatchCase{"NoMatch", L"Content-Length: ([0-9]+)", L"Transfer-Encoding: chunked\r\n", {}},
-        MatchCase{"BadPattern", L"([", L"text", {}},
-        MatchCase{"EmptyText", L"a", L"", {}}),
+        MatchCase{"BadPattern", L"([", L"text", {}}, MatchCase{"EmptyText", L"a", L"", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(TrimStringTest, RemovesTheSetFromBothEnds)
-{
+TEST(TrimStringTest, RemovesTheSetFromBothEnds) {
     EXPECT_EQ(WinHttpClient::TrimString(L"  a=1; b=2 ", L" "), L"a=1; b=2");
     EXPECT_EQ(WinHttpClient::TrimString(L";; x ;", L"; "), L"x");
     EXPECT_EQ(WinHttpClient::TrimString(L"   ", L" "), L"");

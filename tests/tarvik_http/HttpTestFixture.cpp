@@ -13,8 +13,7 @@
 #include "tarvik/core/HistSettings.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-void HttpTestFixture::SetUp()
-{
+void HttpTestFixture::SetUp() {
     char pattern[] = "/tmp/tarvik_http_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_temp = pattern;
@@ -31,8 +30,7 @@ void HttpTestFixture::SetUp()
     ASSERT_TRUE(m_server->Start());
 }
 
-void HttpTestFixture::TearDown()
-{
+void HttpTestFixture::TearDown() {
     m_server.reset();
     CloseHistLog();
     SetHistProgramDirForTest(L"");
@@ -40,53 +38,44 @@ void HttpTestFixture::TearDown()
     std::filesystem::remove_all(m_temp, ignored);
 }
 
-std::string HttpTestFixture::Publish(const std::string& name, const std::string& bytes)
-{
+std::string HttpTestFixture::Publish(const std::string& name, const std::string& bytes) {
     WriteFileBytes(m_served + "/files/" + name, bytes);
     return UrlOf("/files/" + name);
 }
 
-std::string HttpTestFixture::CachePath(const std::string& name) const
-{
+std::string HttpTestFixture::CachePath(const std::string& name) const {
     return m_temp + "/xdg/Vorn/1.0/Common/HistData/DownloadCache/" + name;
 }
 
-std::string HttpTestFixture::LogText()
-{
+std::string HttpTestFixture::LogText() {
     FlushHistLog();
     return ReadFileBytes(m_temp + "/xdg/Vorn/1.0/Common/HistData/histdata.log");
 }
 
-std::string ReadFileBytes(const std::string& path)
-{
+std::string ReadFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-std::wstring Wide(const std::string& text)
-{
+std::wstring Wide(const std::string& text) {
     std::wstring wide;
     Utf8ToWide(text.c_str(), wide);
     return wide;
 }
 
-std::string PatternBytes()
-{
+std::string PatternBytes() {
     std::string bytes(70001, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 256) % 251);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) % 251);
     return bytes;
 }

@@ -9,8 +9,7 @@
 
 #include "tools/histdata-server/HistDataServer.h"
 
-class HttpTestFixture : public ::testing::Test
-{
+class HttpTestFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

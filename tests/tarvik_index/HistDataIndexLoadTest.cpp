@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "tarvik_index/HistIndexTestFiles.h"
 #include "tarvik/core/HistDataExrIndex.h"
 #include "tarvik/core/HistDataKLIndex.h"
+#include "tarvik_index/HistIndexTestFiles.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ struct LoadCase {
     int entries;
 };
 
-std::vector<LoadCase> LoadCases()
-{
+std::vector<LoadCase> LoadCases() {
     return {
         {"empty list", R"({"Version":1,"MetaList":[]})", true, 0},
         {"two entries", IndexJson({{"hk_day_a", "1"}, {"us_day_b", "2"}}), true, 2},
@@ -33,14 +32,14 @@ std::vector<LoadCase> LoadCases()
         {"one byte", "{", false, 0},
         {"empty file", "", false, 0},
         {"not JSON", "<html>not found</html>", false, 0},
-        {"deep nesting", R"({"Version":1,"MetaList":)" + std::string(5000, '[') + std::string(5000, ']') + "}", false, 0},
+        {"deep nesting",
+         R"({"Version":1,"MetaList":)" + std::string(5000, '[') + std::string(5000, ']') + "}", false, 0},
     };
 }
 
-} // namespace
+}  // namespace
 
-TEST(HistDataIndexLoad, AcceptsOnlyVersionOneWithAMetaListArray)
-{
+TEST(HistDataIndexLoad, AcceptsOnlyVersionOneWithAMetaListArray) {
     for (const LoadCase& c : LoadCases()) {
         HistTestEnv env;
         CHistDataKLIndex index;
@@ -57,8 +56,7 @@ TEST(HistDataIndexLoad, AcceptsOnlyVersionOneWithAMetaListArray)
     }
 }
 
-TEST(HistDataIndexLoad, MissingFileOrNullPathDoesNotLoad)
-{
+TEST(HistDataIndexLoad, MissingFileOrNullPathDoesNotLoad) {
     HistTestEnv env;
     CHistDataExrIndex index;
     ASSERT_TRUE(index.LoadIndexFile(WriteIndexFile(env, IndexJson({{"hk_a", "1"}})).c_str()));
@@ -68,8 +66,7 @@ TEST(HistDataIndexLoad, MissingFileOrNullPathDoesNotLoad)
 }
 
 // A folder in the index file's place (a package can make one) opens and seeks like a file of huge length.
-TEST(HistDataIndexLoad, FolderInPlaceOfTheFileDoesNotLoad)
-{
+TEST(HistDataIndexLoad, FolderInPlaceOfTheFileDoesNotLoad) {
     HistTestEnv env;
     CHistDataKLIndex index;
     const std::string folder = env.Root() + "/import_kl_index.tmp";
@@ -78,13 +75,13 @@ TEST(HistDataIndexLoad, FolderInPlaceOfTheFileDoesNotLoad)
     EXPECT_FALSE(index.IsLoaded());
 }
 
-TEST(HistDataIndexLoad, EntryFieldsAreReadAsUtf8TextAnd64BitSize)
-{
+TEST(HistDataIndexLoad, EntryFieldsAreReadAsUtf8TextAnd64BitSize) {
     HistTestEnv env;
     CHistDataKLIndex index;
-    const std::string json = R"({"Version":1,"MetaList":[{"FileSize":6000000000,"FileName":"hk_day_腾讯.zip",)"
-                             R"("UpdateTime":"20240105","CheckCode":"9e107d9d372bb6826bd81d3542a419d6",)"
-                             R"("FileUrl":"http://example.test/hk_day_腾讯.zip"},{"FileName":"hk_day_b"}]})";
+    const std::string json =
+        R"({"Version":1,"MetaList":[{"FileSize":6000000000,"FileName":"hk_day_腾讯.zip",)"
+        R"("UpdateTime":"20240105","CheckCode":"9e107d9d372bb6826bd81d3542a419d6",)"
+        R"("FileUrl":"http://example.test/hk_day_腾讯.zip"},{"FileName":"hk_day_b"}]})";
     ASSERT_TRUE(index.LoadIndexFile(WriteIndexFile(env, json).c_str()));
     const HistDataMetaItem* items = nullptr;
     int count = 0;
@@ -101,8 +98,7 @@ TEST(HistDataIndexLoad, EntryFieldsAreReadAsUtf8TextAnd64BitSize)
     EXPECT_TRUE(items[1].UpdateTime.empty() && items[1].CheckCode.empty() && items[1].FileUrl.empty());
 }
 
-TEST(HistDataIndexLoad, EntryOfTheWrongJsonTypeIsSkippedWithOneLogLine)
-{
+TEST(HistDataIndexLoad, EntryOfTheWrongJsonTypeIsSkippedWithOneLogLine) {
     const char* badEntries[] = {
         R"(7)",
         R"("hk_day_x")",
@@ -136,15 +132,24 @@ TEST(HistDataIndexLoad, EntryOfTheWrongJsonTypeIsSkippedWithOneLogLine)
     }
 }
 
-TEST(HistDataIndexLoad, EntryWhoseFileNameIsNotAPlainNameIsSkippedWithOneLogLine)
-{
-    const char* badNames[] = {"", ".", "..", "../hk_day_x", "hist/hk_day_x", "hk\\\\day_x", "c:hk_day_x",
-                              "hk_day..x", "hk_day_\\u0001x", "hk_day_\\u0000x", "hk_day_\\u007fx"};
+TEST(HistDataIndexLoad, EntryWhoseFileNameIsNotAPlainNameIsSkippedWithOneLogLine) {
+    const char* badNames[] = {"",
+                              ".",
+                              "..",
+                              "../hk_day_x",
+                              "hist/hk_day_x",
+                              "hk\\\\day_x",
+                              "c:hk_day_x",
+                              "hk_day..x",
+                              "hk_day_\\u0001x",
+                              "hk_day_\\u0000x",
+                              "hk_day_\\u007fx"};
     for (const char* bad : badNames) {
         HistTestEnv env;
         CHistDataExrIndex index;
         SCOPED_TRACE(bad);
-        ASSERT_TRUE(index.LoadIndexFile(WriteIndexFile(env, IndexJson({{"hk_a", "1"}, {bad, "1"}, {"hk_c", "1"}})).c_str()));
+        ASSERT_TRUE(index.LoadIndexFile(
+            WriteIndexFile(env, IndexJson({{"hk_a", "1"}, {bad, "1"}, {"hk_c", "1"}})).c_str()));
         const HistDataMetaItem* items = nullptr;
         int count = 0;
         index.GetMetaList(items, count);

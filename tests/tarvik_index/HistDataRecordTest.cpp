@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "tarvik_db/HistTestEnv.h"
 #include "tarvik/core/HistDataExrRecord.h"
 #include "tarvik/core/HistDataKLRecord.h"
+#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 
@@ -23,17 +23,19 @@ struct RecordKind {
     RecordUnderTest (*make)();
 };
 
-RecordUnderTest MakeKLRecord()
-{
+RecordUnderTest MakeKLRecord() {
     auto record = std::make_shared<CHistDataKLRecord>();
-    return {[record](const wchar_t* name, HistDataFileInfo& out) { return record->GetDownloadKLFileInfo(name, out); },
+    return {[record](const wchar_t* name, HistDataFileInfo& out) {
+                return record->GetDownloadKLFileInfo(name, out);
+            },
             [record](const HistDataFileInfo& info) { return record->SetDownloadKLFileInfo(info); }};
 }
 
-RecordUnderTest MakeExrRecord()
-{
+RecordUnderTest MakeExrRecord() {
     auto record = std::make_shared<CHistDataExrRecord>();
-    return {[record](const wchar_t* name, HistDataFileInfo& out) { return record->GetDownloadExrFileInfo(name, out); },
+    return {[record](const wchar_t* name, HistDataFileInfo& out) {
+                return record->GetDownloadExrFileInfo(name, out);
+            },
             [record](const HistDataFileInfo& info) { return record->SetDownloadExrFileInfo(info); }};
 }
 
@@ -42,10 +44,9 @@ const RecordKind kKinds[] = {
     {"record_download_exr_v2.db", "exr_download_record", "HistDataExrRecord", MakeExrRecord},
 };
 
-} // namespace
+}  // namespace
 
-TEST(HistDataRecord, LookupNeverCreatesTheFileAndAWriteDoes)
-{
+TEST(HistDataRecord, LookupNeverCreatesTheFileAndAWriteDoes) {
     for (const RecordKind& kind : kKinds) {
         HistTestEnv env;
         RecordUnderTest record = kind.make();
@@ -58,14 +59,14 @@ TEST(HistDataRecord, LookupNeverCreatesTheFileAndAWriteDoes)
 
         ASSERT_TRUE(record.set({10, L"hk_day_a", L"00", L"1"}));
         SqliteProbe probe(env.DataDir() + kind.file);
-        EXPECT_EQ(probe.Rows(std::string("SELECT name, type, \"notnull\", pk FROM pragma_table_info('") + kind.table + "')"),
-                  (std::vector<std::string>{"file_name|TEXT|1|1", "file_size|INTEGER|0|0", "update_time|TEXT|0|0",
-                                            "file_checksum|TEXT|0|0"}));
+        EXPECT_EQ(probe.Rows(std::string("SELECT name, type, \"notnull\", pk FROM pragma_table_info('") +
+                             kind.table + "')"),
+                  (std::vector<std::string>{"file_name|TEXT|1|1", "file_size|INTEGER|0|0",
+                                            "update_time|TEXT|0|0", "file_checksum|TEXT|0|0"}));
     }
 }
 
-TEST(HistDataRecord, SecondWriteUpdatesTheOneRowAndLookupReadsItBack)
-{
+TEST(HistDataRecord, SecondWriteUpdatesTheOneRowAndLookupReadsItBack) {
     for (const RecordKind& kind : kKinds) {
         HistTestEnv env;
         RecordUnderTest record = kind.make();
@@ -86,15 +87,14 @@ TEST(HistDataRecord, SecondWriteUpdatesTheOneRowAndLookupReadsItBack)
         // Texts are stored as UTF-8; a name that looks like SQL is only a value.
         ASSERT_TRUE(record.set({1, L"x' OR '1'='1", L"dd", L"2"}));
         SqliteProbe probe(env.DataDir() + kind.file);
-        EXPECT_EQ(probe.Rows(std::string("SELECT file_name, file_size, update_time, file_checksum FROM ") + kind.table +
-                             " ORDER BY file_name"),
+        EXPECT_EQ(probe.Rows(std::string("SELECT file_name, file_size, update_time, file_checksum FROM ") +
+                             kind.table + " ORDER BY file_name"),
                   (std::vector<std::string>{"hk_day_other|5|1|cc", "hk_day_腾讯|6000000000|20240105|bb",
                                             "x' OR '1'='1|1|2|dd"}));
     }
 }
 
-TEST(HistDataRecord, DatabaseThatCannotBeOpenedReadsAsNotStoredAndFailsWrites)
-{
+TEST(HistDataRecord, DatabaseThatCannotBeOpenedReadsAsNotStoredAndFailsWrites) {
     for (const RecordKind& kind : kKinds) {
         HistTestEnv env;
         RecordUnderTest record = kind.make();
@@ -110,21 +110,22 @@ TEST(HistDataRecord, DatabaseThatCannotBeOpenedReadsAsNotStoredAndFailsWrites)
     }
 }
 
-TEST(HistDataRecord, FailedStatementIsLoggedWithItsPrefix)
-{
+TEST(HistDataRecord, FailedStatementIsLoggedWithItsPrefix) {
     for (const RecordKind& kind : kKinds) {
         HistTestEnv env;
         RecordUnderTest record = kind.make();
         SCOPED_TRACE(kind.module);
         {
             // A table of that name without the expected columns.
-            SqliteProbe(env.DataDir() + kind.file, true).Exec(std::string("CREATE TABLE ") + kind.table + "(x)");
+            SqliteProbe(env.DataDir() + kind.file, true)
+                .Exec(std::string("CREATE TABLE ") + kind.table + "(x)");
         }
         HistDataFileInfo out;
         EXPECT_FALSE(record.get(L"hk_day_a", out));
         EXPECT_FALSE(record.set({10, L"hk_day_a", L"00", L"1"}));
         const std::string log = env.LogText();
         EXPECT_EQ(CountLogged(log, "GetDownloadKLFileInfo() excpetion: no such column: file_name"), 1);
-        EXPECT_EQ(CountLogged(log, "SetDownloadKLFileInfo() select cout excpetion: no such column: file_name"), 1);
+        EXPECT_EQ(
+            CountLogged(log, "SetDownloadKLFileInfo() select cout excpetion: no such column: file_name"), 1);
     }
 }

@@ -11,8 +11,7 @@ struct IndexEntry {
     const char* updateTime;
 };
 
-inline std::string IndexJson(const std::vector<IndexEntry>& entries)
-{
+inline std::string IndexJson(const std::vector<IndexEntry>& entries) {
     std::string list;
     for (const IndexEntry& entry : entries) {
         list += std::string(list.empty() ? "" : ",") + R"({"FileSize":10,"FileName":")" + entry.fileName +
@@ -22,8 +21,8 @@ inline std::string IndexJson(const std::vector<IndexEntry>& entries)
     return R"({"Version":1,"MetaList":[)" + list + "]}";
 }
 
-inline std::wstring WriteIndexFile(const HistTestEnv& env, const std::string& content, const char* name = "index.dat")
-{
+inline std::wstring WriteIndexFile(const HistTestEnv& env, const std::string& content,
+                                   const char* name = "index.dat") {
     const std::string path = env.Root() + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     return HistTestEnv::Wide(path);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 #include "tarvik/core/HistDataFileParse.h"
 #include "tarvik/core/HistDataLogger.h"
@@ -11,17 +11,15 @@
 #include "tarvik_settings/TarvikTestEnv.h"
 #include "tools/histdata-builder/DataFileWriter.h"
 
-namespace
-{
+namespace {
 
 using histbuild::AppendGroupFrame;
 using histbuild::BuildExRightDataFile;
 using histbuild::BuildKLineDataFile;
 using histbuild::FrameDataFile;
 
-APKline::KlineItem* AddBar(APKline::KlineGroup& group, uint64_t stockId, uint32_t timeKey, uint64_t market = 1,
-                           const char* code = "01234")
-{
+APKline::KlineItem* AddBar(APKline::KlineGroup& group, uint64_t stockId, uint32_t timeKey,
+                           uint64_t market = 1, const char* code = "01234") {
     APKline::KlineItem* item = group.add_kline_record();
     item->set_stock_id(stockId);
     item->set_market_code(market);
@@ -30,16 +28,14 @@ APKline::KlineItem* AddBar(APKline::KlineGroup& group, uint64_t stockId, uint32_
     return item;
 }
 
-APKline::KlineGroup KGroup(uint32_t klineType, const std::string& updateTime)
-{
+APKline::KlineGroup KGroup(uint32_t klineType, const std::string& updateTime) {
     APKline::KlineGroup group;
     group.set_kline_type(klineType);
     group.set_update_time(updateTime);
     return group;
 }
 
-ExRight_Item* AddEvent(ExRightGroup& group, uint64_t stockId, uint32_t exDate, uint64_t market = 1)
-{
+ExRight_Item* AddEvent(ExRightGroup& group, uint64_t stockId, uint32_t exDate, uint64_t market = 1) {
     ExRight_Item* item = group.add_exright_record();
     item->set_stock_id(stockId);
     item->set_market_code(market);
@@ -48,39 +44,32 @@ ExRight_Item* AddEvent(ExRightGroup& group, uint64_t stockId, uint32_t exDate, u
     return item;
 }
 
-class DataFileParseTest : public ::testing::Test
-{
+class DataFileParseTest : public ::testing::Test {
 protected:
     void SetUp() override { InitHistLog(); }
 
-    std::string WriteDataFile(const std::string& bytes)
-    {
+    std::string WriteDataFile(const std::string& bytes) {
         const std::string path = m_env.Root() + "/entry" + std::to_string(m_files++) + ".dat";
         TarvikTestEnv::WriteFile(path, bytes);
         return path;
     }
 
-    bool ParseKL(const std::string& bytes, const std::atomic<bool>* exitFlag = nullptr)
-    {
+    bool ParseKL(const std::string& bytes, const std::atomic<bool>* exitFlag = nullptr) {
         return ParseKLDataFile(WriteDataFile(bytes).c_str(), m_kl, exitFlag);
     }
 
-    bool ParseExr(const std::string& bytes)
-    {
+    bool ParseExr(const std::string& bytes) {
         return ParseExrDataFile(WriteDataFile(bytes).c_str(), m_exr, nullptr);
     }
 
-    size_t Logged(const std::string& text)
-    {
+    size_t Logged(const std::string& text) {
         FlushHistLog();
         size_t n = 0;
-        for (const std::string& line : m_env.LogLines())
-            n += line.find(text) != std::string::npos;
+        for (const std::string& line : m_env.LogLines()) n += line.find(text) != std::string::npos;
         return n;
     }
 
-    std::wstring KLPath(int type, int market, int64_t stockId)
-    {
+    std::wstring KLPath(int type, int market, int64_t stockId) {
         std::wstring path;
         EXPECT_TRUE(GetKLDbPath(type, market, stockId, path));
         return path;
@@ -92,18 +81,17 @@ protected:
     int m_files = 0;
 };
 
-TEST_F(DataFileParseTest, KLineValuesAreScaledAsStored)
-{
+TEST_F(DataFileParseTest, KLineValuesAreScaledAsStored) {
     APKline::KlineGroup group = KGroup(2, "20261215080000");
     APKline::KlineItem* bar = AddBar(group, 1001, 1765756800);
-    bar->set_open_price(1500000000);        // 1.5
-    bar->set_close_price(123456789012);     // 123.456789012 -> float
-    bar->set_highest_price(999999999999);   // 999.999999999 -> float rounds to 1000
-    bar->set_lowest_price(1);               // 1e-9
+    bar->set_open_price(1500000000);       // 1.5
+    bar->set_close_price(123456789012);    // 123.456789012 -> float
+    bar->set_highest_price(999999999999);  // 999.999999999 -> float rounds to 1000
+    bar->set_lowest_price(1);              // 1e-9
     bar->set_volume(9000000000000000000ull);
-    bar->set_turnover(1234567);             // 1234.567f
-    bar->set_pe(15500);                     // 15.5
-    bar->set_turnover_rate(12345);          // 0.12345
+    bar->set_turnover(1234567);     // 1234.567f
+    bar->set_pe(15500);             // 15.5
+    bar->set_turnover_rate(12345);  // 0.12345
     ASSERT_TRUE(ParseKL(BuildKLineDataFile({group})));
 
     ASSERT_EQ(m_kl.size(), 1u);
@@ -129,8 +117,7 @@ TEST_F(DataFileParseTest, KLineValuesAreScaledAsStored)
     EXPECT_STREQ(row.update_time, "20261215080000");
 }
 
-TEST_F(DataFileParseTest, ItemWithOnlyIdAndTimeReadsZeros)
-{
+TEST_F(DataFileParseTest, ItemWithOnlyIdAndTimeReadsZeros) {
     APKline::KlineGroup group = KGroup(3, "t");
     APKline::KlineItem* bar = group.add_kline_record();
     bar->set_stock_id(5);
@@ -144,8 +131,7 @@ TEST_F(DataFileParseTest, ItemWithOnlyIdAndTimeReadsZeros)
     EXPECT_EQ(row.turnover, 0.0);
 }
 
-TEST_F(DataFileParseTest, StocksAndRowsAreOrderedAndSplitByDatabaseFile)
-{
+TEST_F(DataFileParseTest, StocksAndRowsAreOrderedAndSplitByDatabaseFile) {
     APKline::KlineGroup day = KGroup(2, "u1");
     AddBar(day, 1001, 300);
     AddBar(day, 1001, 100);
@@ -164,13 +150,11 @@ TEST_F(DataFileParseTest, StocksAndRowsAreOrderedAndSplitByDatabaseFile)
     EXPECT_EQ(m_kl[0].stocks[0].stock_id, static_cast<int64_t>(0xFFFFFFFF00000001ull));
     EXPECT_EQ(m_kl[0].stocks[1].stock_id, 1001);
     std::vector<uint32_t> keys;
-    for (const KLineRowData& row : m_kl[0].stocks[1].rows)
-        keys.push_back(row.time_key);
+    for (const KLineRowData& row : m_kl[0].stocks[1].rows) keys.push_back(row.time_key);
     EXPECT_EQ(keys, (std::vector<uint32_t>{100, 200, 300}));
 }
 
-TEST_F(DataFileParseTest, StocksOfOneFileAreOrderedByIdThenType)
-{
+TEST_F(DataFileParseTest, StocksOfOneFileAreOrderedByIdThenType) {
     // Week files are not sharded: every stock and both groups land in one batch.
     APKline::KlineGroup week = KGroup(3, "u");
     AddBar(week, 30, 1);
@@ -179,15 +163,12 @@ TEST_F(DataFileParseTest, StocksOfOneFileAreOrderedByIdThenType)
     ASSERT_TRUE(ParseKL(BuildKLineDataFile({week})));
     ASSERT_EQ(m_kl.size(), 1u);
     std::vector<int64_t> ids;
-    for (const KLineStockData& stock : m_kl[0].stocks)
-        ids.push_back(stock.stock_id);
+    for (const KLineStockData& stock : m_kl[0].stocks) ids.push_back(stock.stock_id);
     EXPECT_EQ(ids, (std::vector<int64_t>{10, 20, 30}));
 }
 
-TEST_F(DataFileParseTest, OneRowPerTimeKeyGreaterUpdateTimeWins)
-{
-    const struct
-    {
+TEST_F(DataFileParseTest, OneRowPerTimeKeyGreaterUpdateTimeWins) {
+    const struct {
         const char* name;
         const char* first;
         const char* second;
@@ -198,8 +179,7 @@ TEST_F(DataFileParseTest, OneRowPerTimeKeyGreaterUpdateTimeWins)
         {"smaller second is dropped", "20260102", "20260101", 1000000000},
         {"longer text with equal prefix wins", "2026", "20260", 2000000000},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         m_kl.clear();
         APKline::KlineGroup a = KGroup(2, c.first);
         AddBar(a, 1001, 100)->set_open_price(1000000000);
@@ -212,8 +192,7 @@ TEST_F(DataFileParseTest, OneRowPerTimeKeyGreaterUpdateTimeWins)
     }
 }
 
-TEST_F(DataFileParseTest, SecondFileMergesIntoTheSameBatches)
-{
+TEST_F(DataFileParseTest, SecondFileMergesIntoTheSameBatches) {
     APKline::KlineGroup a = KGroup(2, "1");
     AddBar(a, 1001, 100);
     APKline::KlineGroup b = KGroup(2, "2");
@@ -228,8 +207,7 @@ TEST_F(DataFileParseTest, SecondFileMergesIntoTheSameBatches)
     EXPECT_EQ(m_kl[0].stocks[0].rows[1].volume, 7);
 }
 
-TEST_F(DataFileParseTest, TextsReplaceQuotesAndAreCutOnCharacterBoundaries)
-{
+TEST_F(DataFileParseTest, TextsReplaceQuotesAndAreCutOnCharacterBoundaries) {
     APKline::KlineGroup group = KGroup(2, "it's \"20261215\" 080000 and more");
     AddBar(group, 1001, 100);
     ASSERT_TRUE(ParseKL(BuildKLineDataFile({group})));
@@ -240,8 +218,7 @@ TEST_F(DataFileParseTest, TextsReplaceQuotesAndAreCutOnCharacterBoundaries)
     ExRight_Item* a = AddEvent(exr, 1001, 1);
     a->set_sc_txt(std::string(200, 'a'));
     std::string chinese = "a";
-    for (int i = 0; i < 60; ++i)
-        chinese += "\xE6\x95\xB0";  // 3-byte character
+    for (int i = 0; i < 60; ++i) chinese += "\xE6\x95\xB0";  // 3-byte character
     a->set_tc_txt(chinese);
     ExRight_Item* b = AddEvent(exr, 1001, 2);
     b->set_sc_txt("O'Neil \"quoted\"");
@@ -254,8 +231,7 @@ TEST_F(DataFileParseTest, TextsReplaceQuotesAndAreCutOnCharacterBoundaries)
     EXPECT_STREQ(rows[1].sc_txt, "O!Neil !quoted!");
 }
 
-TEST_F(DataFileParseTest, ExRightValuesAndOrder)
-{
+TEST_F(DataFileParseTest, ExRightValuesAndOrder) {
     ExRightGroup group;
     group.set_update_time("20261215");
     ExRight_Item* late = AddEvent(group, 2002, 2000, 2);
@@ -263,8 +239,8 @@ TEST_F(DataFileParseTest, ExRightValuesAndOrder)
     late->set_split_base(10);
     late->set_split_ert(3);
     late->set_allot_price(123456);              // 1.23456f
-    late->set_stk_add_price(100000);             // 1.0
-    late->set_dividend_amount(99999999999ull);   // float of the integer first
+    late->set_stk_add_price(100000);            // 1.0
+    late->set_dividend_amount(99999999999ull);  // float of the integer first
     late->set_dividend_special_amount(7);
     late->set_dividend_special_base(4000000000u);
     late->set_fwd_factor_a(-1);
@@ -304,8 +280,7 @@ TEST_F(DataFileParseTest, ExRightValuesAndOrder)
     EXPECT_STREQ(row.update_time, "20261215");
 }
 
-TEST_F(DataFileParseTest, FramingFailuresLogTheirTexts)
-{
+TEST_F(DataFileParseTest, FramingFailuresLogTheirTexts) {
     APKline::KlineGroup good = KGroup(2, "u");
     AddBar(good, 1001, 100);
     const std::string goodBytes = good.SerializeAsString();
@@ -321,8 +296,7 @@ TEST_F(DataFileParseTest, FramingFailuresLogTheirTexts)
     std::string bodyShort = FrameDataFile({}, 1);
     AppendGroupFrame(bodyShort, static_cast<int32_t>(goodBytes.size()) + 1, goodBytes);
 
-    const struct
-    {
+    const struct {
         const char* name;
         std::string bytes;
         bool ok;
@@ -336,13 +310,18 @@ TEST_F(DataFileParseTest, FramingFailuresLogTheirTexts)
         {"bytes after the counted groups", FrameDataFile({goodBytes, "garbage"}, 1) + "tail", true, {}},
         {"group length 0", lengthZero, false, {"group length <= 0", "parse hist kline failed."}},
         {"group length negative", lengthNegative, false, {"group length <= 0", "parse hist kline failed."}},
-        {"group length beyond the end", lengthBeyondEnd, false, {"read PB buf failed.", "parse hist kline failed."}},
+        {"group length beyond the end",
+         lengthBeyondEnd,
+         false,
+         {"read PB buf failed.", "parse hist kline failed."}},
         {"group body one byte short", bodyShort, false, {"read PB buf failed.", "parse hist kline failed."}},
-        {"unparsable group", FrameDataFile({"\xFF\xFF\xFF"}, 1), false, {"parse PB buf failed.", "parse hist kline failed."}},
+        {"unparsable group",
+         FrameDataFile({"\xFF\xFF\xFF"}, 1),
+         false,
+         {"parse PB buf failed.", "parse hist kline failed."}},
         {"short header", std::string("\x00\x01\x00", 3), false, {}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CloseHistLog();
         std::filesystem::remove(m_env.DefaultDataDir() + "histdata.log");
         InitHistLog();
@@ -353,8 +332,7 @@ TEST_F(DataFileParseTest, FramingFailuresLogTheirTexts)
     }
 }
 
-TEST_F(DataFileParseTest, RowsBeforeAFailureStay)
-{
+TEST_F(DataFileParseTest, RowsBeforeAFailureStay) {
     APKline::KlineGroup good = KGroup(2, "u");
     AddBar(good, 1001, 100);
     EXPECT_FALSE(ParseKL(FrameDataFile({good.SerializeAsString(), "\xFF"}, 2)));
@@ -362,28 +340,24 @@ TEST_F(DataFileParseTest, RowsBeforeAFailureStay)
     EXPECT_EQ(m_kl[0].stocks[0].rows.size(), 1u);
 }
 
-TEST_F(DataFileParseTest, MissingFileFails)
-{
+TEST_F(DataFileParseTest, MissingFileFails) {
     EXPECT_FALSE(ParseKLDataFile((m_env.Root() + "/absent.dat").c_str(), m_kl, nullptr));
     EXPECT_FALSE(ParseExrDataFile((m_env.Root() + "/absent.dat").c_str(), m_exr, nullptr));
 }
 
-TEST_F(DataFileParseTest, RecordsWithoutAPathAreDroppedAndEmptyCodesLogged)
-{
+TEST_F(DataFileParseTest, RecordsWithoutAPathAreDroppedAndEmptyCodesLogged) {
     APKline::KlineGroup group = KGroup(2, "u");
     AddBar(group, 11, 100, 0, "00011");           // market 0: logged, no path
     AddBar(group, 12, 100, 1, "");                // empty code: logged, kept
     AddBar(group, 13, 100, 7, "00013");           // market 7: no path, silent
     AddBar(group, 14, 100, 0x500000001ull, "X");  // low 32 bits are the market
     APKline::KlineGroup year10 = KGroup(10, "u");
-    AddBar(year10, 15, 100);                      // type 10: no path, silent
+    AddBar(year10, 15, 100);  // type 10: no path, silent
     ASSERT_TRUE(ParseKL(BuildKLineDataFile({group, year10})));
 
     std::vector<int64_t> ids;
-    for (const KLineDbBatch& batch : m_kl)
-    {
-        for (const KLineStockData& stock : batch.stocks)
-            ids.push_back(stock.stock_id);
+    for (const KLineDbBatch& batch : m_kl) {
+        for (const KLineStockData& stock : batch.stocks) ids.push_back(stock.stock_id);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int64_t>{12, 14}));
@@ -392,11 +366,9 @@ TEST_F(DataFileParseTest, RecordsWithoutAPathAreDroppedAndEmptyCodesLogged)
     EXPECT_EQ(Logged(": cache empty market code: id=12, nMarket=1, code="), 1u);
 }
 
-TEST_F(DataFileParseTest, ExitFlagStopsTheParse)
-{
+TEST_F(DataFileParseTest, ExitFlagStopsTheParse) {
     APKline::KlineGroup group = KGroup(2, "u");
-    for (uint32_t i = 0; i < 250; ++i)
-        AddBar(group, 1001, i);
+    for (uint32_t i = 0; i < 250; ++i) AddBar(group, 1001, i);
     std::atomic<bool> exitFlag{true};
     EXPECT_FALSE(ParseKL(BuildKLineDataFile({group}), &exitFlag));
     ASSERT_EQ(m_kl.size(), 1u);
@@ -407,8 +379,7 @@ TEST_F(DataFileParseTest, ExitFlagStopsTheParse)
     EXPECT_EQ(m_kl[0].stocks[0].rows.size(), 250u);
 }
 
-TEST_F(DataFileParseTest, ExRightFailureText)
-{
+TEST_F(DataFileParseTest, ExRightFailureText) {
     ExRightGroup group;
     AddEvent(group, 1, 1);
     EXPECT_FALSE(ParseExr(FrameDataFile({group.SerializeAsString()}, 3)));
@@ -418,17 +389,16 @@ TEST_F(DataFileParseTest, ExRightFailureText)
     EXPECT_EQ(Logged(": group count <= 0"), 1u);
 }
 
-TEST_F(DataFileParseTest, UnknownFieldsAreSkipped)
-{
+TEST_F(DataFileParseTest, UnknownFieldsAreSkipped) {
     APKline::KlineGroup group = KGroup(2, "u");
     AddBar(group, 1001, 100)->set_open_price(2000000000);
-    const std::string withUnknown = group.SerializeAsString() + std::string("\xC0\x02\x01", 3);  // field 40 = 1
+    const std::string withUnknown =
+        group.SerializeAsString() + std::string("\xC0\x02\x01", 3);  // field 40 = 1
     ASSERT_TRUE(ParseKL(FrameDataFile({withUnknown}, 1)));
     EXPECT_EQ(m_kl[0].stocks[0].rows[0].open_price, 2.0f);
 }
 
-TEST(ReplaceQuoteCharsTest, ReplacesOnlyQuotes)
-{
+TEST(ReplaceQuoteCharsTest, ReplacesOnlyQuotes) {
     std::string text = "a'b\"c`d!";
     ReplaceQuoteChars(text);
     EXPECT_EQ(text, "a!b!c`d!");

@@ -12,8 +12,7 @@
 #include "tarvik/core/WriteDbTaskMgr.h"
 #include "tarvik_db/HistDbWriterTestData.h"
 
-inline HistDataMetaItem MakeMeta(const std::wstring& name, const std::wstring& updateTime = L"20261215")
-{
+inline HistDataMetaItem MakeMeta(const std::wstring& name, const std::wstring& updateTime = L"20261215") {
     HistDataMetaItem meta;
     meta.FileName = name;
     meta.UpdateTime = updateTime;
@@ -24,8 +23,8 @@ inline HistDataMetaItem MakeMeta(const std::wstring& name, const std::wstring& u
 }
 
 // rows rows of one stock starting at time key firstKey.
-inline KLineDbBatch MakeRowsBatch(const std::wstring& path, int64_t stockId, int rows, uint32_t firstKey = 1700000000)
-{
+inline KLineDbBatch MakeRowsBatch(const std::wstring& path, int64_t stockId, int rows,
+                                  uint32_t firstKey = 1700000000) {
     std::vector<KLineRowData> list;
     for (int i = 0; i < rows; ++i)
         list.push_back(MakeKLineRow(firstKey + static_cast<uint32_t>(i) * 60, 10.0f + i, "20261215"));
@@ -34,12 +33,10 @@ inline KLineDbBatch MakeRowsBatch(const std::wstring& path, int64_t stockId, int
     return MakeKLineBatch(path, std::move(stocks));
 }
 
-inline int64_t CountTableRows(const std::string& path, const char* table)
-{
+inline int64_t CountTableRows(const std::string& path, const char* table) {
     sqlite3* db = nullptr;
     int64_t count = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         const std::string sql = std::string("SELECT count(*) FROM ") + table;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
@@ -53,25 +50,20 @@ inline int64_t CountTableRows(const std::string& path, const char* table)
 
 // Waits for the manager's batches (each wakes the wait) until done() holds or the deadline passes.
 inline bool WaitForJobs(CWriteDbTaskMgr& manager, const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
+                        std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
+    while (!done()) {
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::milliseconds(0))
-            return false;
+        if (left <= std::chrono::milliseconds(0)) return false;
         const unsigned seen = manager.GetDoneSequence();
-        if (done())
-            return true;
-        manager.WaitForBatchDone(seen, static_cast<int>(
-                                           std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+        if (done()) return true;
+        manager.WaitForBatchDone(
+            seen, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
     }
     return true;
 }
 
-inline bool AllJobsFinished(CWriteDbTaskMgr& manager, int expectedFinished)
-{
+inline bool AllJobsFinished(CWriteDbTaskMgr& manager, int expectedFinished) {
     int finished = 0;
     return manager.GetPendingJobCount(&finished) == 0 && finished == expectedFinished;
 }

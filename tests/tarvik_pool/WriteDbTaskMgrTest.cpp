@@ -20,15 +20,12 @@
 #include "tarvik_pool/PoolTestSupport.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
 // Records which thread ran each K-line task, and the pending count right after each one was counted.
-class RecordingTaskMgr : public CWriteDbTaskMgr
-{
+class RecordingTaskMgr : public CWriteDbTaskMgr {
 public:
-    struct Done
-    {
+    struct Done {
         int worker;
         std::thread::id thread;
         std::wstring path;
@@ -37,15 +34,12 @@ public:
 
     ~RecordingTaskMgr() override { StopAndWaitForWriters(); }
 
-    void GetTask(int workerIndex, IPoolTaskBase** out) override
-    {
+    void GetTask(int workerIndex, IPoolTaskBase** out) override {
         CWriteDbTaskMgr::GetTask(workerIndex, out);
-        if (*out)
-            m_handedOut.Set();
+        if (*out) m_handedOut.Set();
     }
 
-    void OnTaskDone(int workerIndex, IPoolTaskBase* task, bool result) override
-    {
+    void OnTaskDone(int workerIndex, IPoolTaskBase* task, bool result) override {
         auto* klTask = dynamic_cast<CKLineDbTask*>(task);
         const std::wstring path = klTask ? klTask->GetDbPath() : std::wstring();
         CWriteDbTaskMgr::OnTaskDone(workerIndex, task, result);
@@ -54,8 +48,7 @@ public:
         m_done.push_back(Done{workerIndex, std::this_thread::get_id(), path, pending});
     }
 
-    std::vector<Done> DoneList()
-    {
+    std::vector<Done> DoneList() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_done;
     }
@@ -67,16 +60,13 @@ private:
     std::vector<Done> m_done;
 };
 
-class WriteDbTaskMgrTest : public ::testing::Test
-{
+class WriteDbTaskMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InitHistLog();
         m_manager.SetRecords(&m_klRecord, &m_exrRecord);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_manager.StopAll();
         m_manager.SetRecords(nullptr, nullptr);
     }
@@ -85,24 +75,19 @@ protected:
     std::string DataDir() const { return m_env.DefaultDataDir(); }
 
     // A database path (below the data folder) whose bucket is the wanted one.
-    std::wstring PathInBucket(int bucket)
-    {
-        for (;;)
-        {
+    std::wstring PathInBucket(int bucket) {
+        for (;;) {
             const std::wstring path = DbPath("pool_" + std::to_string(m_nextPath++) + ".db");
-            if (GetDbBucketIndex(path) == bucket)
-                return path;
+            if (GetDbBucketIndex(path) == bucket) return path;
         }
     }
 
-    bool HasRecord(const std::wstring& name)
-    {
+    bool HasRecord(const std::wstring& name) {
         HistDataFileInfo info;
         return m_klRecord.GetDownloadKLFileInfo(name.c_str(), info);
     }
 
-    FinishedWriteJobs Collect()
-    {
+    FinishedWriteJobs Collect() {
         FinishedWriteJobs names;
         m_manager.CollectFinishedJobs(names);
         return names;
@@ -115,27 +100,21 @@ protected:
     int m_nextPath = 0;
 };
 
-TEST(DbBucketIndexTest, FilesAlternateOverTheBucketsInOrderOfFirstAppearance)
-{
+TEST(DbBucketIndexTest, FilesAlternateOverTheBucketsInOrderOfFirstAppearance) {
     const std::wstring base = L"/bucket-test/" + std::to_wstring(::getpid()) + L"/";
     std::vector<int> buckets;
-    for (int i = 0; i < 6; ++i)
-        buckets.push_back(GetDbBucketIndex(base + std::to_wstring(i)));
+    for (int i = 0; i < 6; ++i) buckets.push_back(GetDbBucketIndex(base + std::to_wstring(i)));
     const int first = buckets[0];
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(buckets[i], (first + i) % 4) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(buckets[i], (first + i) % 4) << i;
     EXPECT_EQ(GetDbBucketIndex(base + L"1"), buckets[1]);
     EXPECT_EQ(GetDbBucketIndex(base + L"4"), buckets[4]);
 }
 
-TEST_F(WriteDbTaskMgrTest, ManyStockFilesReachTheirFilesEachFileOnOneWriter)
-{
+TEST_F(WriteDbTaskMgrTest, ManyStockFilesReachTheirFilesEachFileOnOneWriter) {
     const int files = 12;
     std::vector<std::wstring> paths;
-    for (int i = 0; i < 10; ++i)
-        paths.push_back(DbPath("many_" + std::to_string(i) + ".db"));
-    for (int f = 0; f < files; ++f)
-    {
+    for (int i = 0; i < 10; ++i) paths.push_back(DbPath("many_" + std::to_string(i) + ".db"));
+    for (int f = 0; f < files; ++f) {
         std::vector<KLineDbBatch> batches;
         for (int b = 0; b < 3; ++b)
             batches.push_back(MakeRowsBatch(paths[(f + b * 4) % paths.size()], 1000 + f, 20));
@@ -147,8 +126,7 @@ TEST_F(WriteDbTaskMgrTest, ManyStockFilesReachTheirFilesEachFileOnOneWriter)
     const FinishedWriteJobs names = Collect();
     EXPECT_EQ(names.written.size(), static_cast<size_t>(files));
     EXPECT_TRUE(names.failed.empty());
-    for (int f = 0; f < files; ++f)
-        EXPECT_TRUE(HasRecord(L"hk_day_" + std::to_wstring(f) + L".zip")) << f;
+    for (int f = 0; f < files; ++f) EXPECT_TRUE(HasRecord(L"hk_day_" + std::to_wstring(f) + L".zip")) << f;
     EXPECT_EQ(m_manager.GetPendingJobCount(nullptr), 0);
 
     int64_t rows = 0;
@@ -157,8 +135,7 @@ TEST_F(WriteDbTaskMgrTest, ManyStockFilesReachTheirFilesEachFileOnOneWriter)
     EXPECT_EQ(rows, files * 3 * 20);
 
     std::map<std::wstring, std::set<std::thread::id>> threadsOfPath;
-    for (const RecordingTaskMgr::Done& done : m_manager.DoneList())
-    {
+    for (const RecordingTaskMgr::Done& done : m_manager.DoneList()) {
         threadsOfPath[done.path].insert(done.thread);
         EXPECT_EQ(done.worker, GetDbBucketIndex(done.path));
     }
@@ -166,8 +143,7 @@ TEST_F(WriteDbTaskMgrTest, ManyStockFilesReachTheirFilesEachFileOnOneWriter)
         EXPECT_EQ(entry.second.size(), 1u) << "one writer per database file";
 }
 
-TEST_F(WriteDbTaskMgrTest, TwoBatchesInOneBucketFinishTheJobAfterTheSecond)
-{
+TEST_F(WriteDbTaskMgrTest, TwoBatchesInOneBucketFinishTheJobAfterTheSecond) {
     std::vector<KLineDbBatch> batches;
     const std::wstring first = PathInBucket(2);
     const std::wstring second = PathInBucket(2);
@@ -187,8 +163,7 @@ TEST_F(WriteDbTaskMgrTest, TwoBatchesInOneBucketFinishTheJobAfterTheSecond)
     EXPECT_EQ(Collect().written, std::vector<std::wstring>{L"hk_day_pair.zip"});
 }
 
-TEST_F(WriteDbTaskMgrTest, AStockFileWithoutBatchesIsFinishedAtOnceAndRecorded)
-{
+TEST_F(WriteDbTaskMgrTest, AStockFileWithoutBatchesIsFinishedAtOnceAndRecorded) {
     std::vector<KLineDbBatch> none;
     m_manager.AddKLTasks(MakeMeta(L"hk_day_empty.zip", L"v7"), none);
     int finished = -1;
@@ -202,8 +177,7 @@ TEST_F(WriteDbTaskMgrTest, AStockFileWithoutBatchesIsFinishedAtOnceAndRecorded)
     EXPECT_EQ(info.file_checksum, L"00112233445566778899aabbccddeeff");
 }
 
-TEST_F(WriteDbTaskMgrTest, ASecondHandOverWhilePendingIsWrittenAndKeepsTheTotal)
-{
+TEST_F(WriteDbTaskMgrTest, ASecondHandOverWhilePendingIsWrittenAndKeepsTheTotal) {
     m_manager.SetStop(true);  // nothing starts the pool yet
     std::vector<KLineDbBatch> firstBatches;
     const std::wstring firstPath = PathInBucket(0);
@@ -229,8 +203,7 @@ TEST_F(WriteDbTaskMgrTest, ASecondHandOverWhilePendingIsWrittenAndKeepsTheTotal)
     EXPECT_EQ(Collect().written.size(), 1u);
 }
 
-TEST_F(WriteDbTaskMgrTest, AFailedWriteOrLoadGivesNoRecordButFinishesTheJob)
-{
+TEST_F(WriteDbTaskMgrTest, AFailedWriteOrLoadGivesNoRecordButFinishesTheJob) {
     std::filesystem::create_directories(DataDir() + "not_a_file.db");
     std::vector<KLineDbBatch> broken;
     broken.push_back(MakeRowsBatch(DbPath("not_a_file.db"), 1, 3));
@@ -251,8 +224,7 @@ TEST_F(WriteDbTaskMgrTest, AFailedWriteOrLoadGivesNoRecordButFinishesTheJob)
     EXPECT_EQ(m_manager.GetPendingJobCount(nullptr), 0);
 }
 
-TEST_F(WriteDbTaskMgrTest, StoppingWhileABatchIsWrittenFinishesThatBatchAndStartsNoOther)
-{
+TEST_F(WriteDbTaskMgrTest, StoppingWhileABatchIsWrittenFinishesThatBatchAndStartsNoOther) {
     const int rows = 20000;
     const std::wstring big = PathInBucket(1);
     const std::wstring queued = PathInBucket(1);
@@ -273,8 +245,7 @@ TEST_F(WriteDbTaskMgrTest, StoppingWhileABatchIsWrittenFinishesThatBatchAndStart
 
 // A writer waiting on a database another process has locked outlives the 3 s stop limit: the stop returns
 // without it, and nothing it uses goes before it has ended; the batch it runs stays whole.
-TEST(WriterStopLimitTest, AWriterPastTheLimitIsLeftRunningAndNotFreedUnderIt)
-{
+TEST(WriterStopLimitTest, AWriterPastTheLimitIsLeftRunningAndNotFreedUnderIt) {
     TarvikTestEnv env;
     InitHistLog();
     const std::string path = env.DefaultDataDir() + "locked.db";

@@ -11,14 +11,12 @@
 #include "tarvik/core/HistDataLogger.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
 const char kBanner[] = "===================NEW LOG INSTANCE===================";
 const std::regex kLineForm(R"(\d\d-\d\d \d\d:\d\d:\d\d (error|warning|info): [^ ,]+,\d+: .*)");
 
-class HistDataLoggerTest : public ::testing::Test
-{
+class HistDataLoggerTest : public ::testing::Test {
 protected:
     std::string LogPath() const { return m_env.DefaultDataDir() + "histdata.log"; }
     std::vector<std::string> Lines() const { return m_env.LogLines(); }
@@ -26,8 +24,7 @@ protected:
     TarvikTestEnv m_env;
 };
 
-TEST_F(HistDataLoggerTest, LineFormatLevelsAndModule)
-{
+TEST_F(HistDataLoggerTest, LineFormatLevelsAndModule) {
     InitHistLog();
     WriteHistLog(HIST_LOG_ERROR, "HistDataDispatcher", 42, L"group count <= 0");
     WriteHistLog(HIST_LOG_WARNING, "C:\\src\\tarvik\\HistDataKLIndex", 7, L"中文 text");
@@ -42,15 +39,15 @@ TEST_F(HistDataLoggerTest, LineFormatLevelsAndModule)
     ASSERT_EQ(lines.size(), 5u);  // empty line, banner, three lines
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], kBanner);
-    for (size_t i = 2; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], kLineForm)) << lines[i];
-    EXPECT_NE(lines[2].find(" error: HistDataDispatcher,42: group count <= 0"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(" warning: HistDataKLIndex,7: \xE4\xB8\xAD\xE6\x96\x87 text"), std::string::npos) << lines[3];
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], kLineForm)) << lines[i];
+    EXPECT_NE(lines[2].find(" error: HistDataDispatcher,42: group count <= 0"), std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[3].find(" warning: HistDataKLIndex,7: \xE4\xB8\xAD\xE6\x96\x87 text"), std::string::npos)
+        << lines[3];
     EXPECT_NE(lines[4].find(" info: HistDataExrRecord,9: done"), std::string::npos) << lines[4];
 }
 
-TEST_F(HistDataLoggerTest, IdenticalLinesMergeWithACount)
-{
+TEST_F(HistDataLoggerTest, IdenticalLinesMergeWithACount) {
     InitHistLog();
     for (int i = 0; i < 3; ++i)
         WriteHistLog(HIST_LOG_ERROR, "HistDataDispatcher", 10, L"check code mismatched");
@@ -61,12 +58,11 @@ TEST_F(HistDataLoggerTest, IdenticalLinesMergeWithACount)
     // line carries its own count, and the counts add up.
     int total = 0;
     std::map<std::string, int> perStamp;
-    for (const std::string& line : Lines())
-    {
-        if (line.find("check code mismatched") == std::string::npos)
-            continue;
+    for (const std::string& line : Lines()) {
+        if (line.find("check code mismatched") == std::string::npos) continue;
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, std::regex(R"((.{14}) .*check code mismatched(\[x(\d+)\])?)")))
+        ASSERT_TRUE(
+            std::regex_match(line, match, std::regex(R"((.{14}) .*check code mismatched(\[x(\d+)\])?)")))
             << line;
         const int count = match[3].matched ? std::stoi(match[3].str()) : 1;
         EXPECT_TRUE(perStamp.emplace(match[1].str(), count).second) << "same second written twice: " << line;
@@ -77,15 +73,13 @@ TEST_F(HistDataLoggerTest, IdenticalLinesMergeWithACount)
     EXPECT_TRUE(m_env.LogLinesEndingWith("single[x1]").empty());
 }
 
-TEST_F(HistDataLoggerTest, MoreThanTwentyPendingWritesAllButTheNewestTen)
-{
+TEST_F(HistDataLoggerTest, MoreThanTwentyPendingWritesAllButTheNewestTen) {
     CHistDataLogger logger(TarvikTestEnv::Widen(m_env.Root() + "/"));
     const std::string path = m_env.Root() + "/histdata.log";
     auto messageLines = [&] {
         size_t n = 0;
         std::istringstream text(TarvikTestEnv::ReadFile(path));
-        for (std::string line; std::getline(text, line);)
-            n += line.find(": message ") != std::string::npos;
+        for (std::string line; std::getline(text, line);) n += line.find(": message ") != std::string::npos;
         return n;
     };
     for (int i = 1; i <= 20; ++i)
@@ -97,14 +91,15 @@ TEST_F(HistDataLoggerTest, MoreThanTwentyPendingWritesAllButTheNewestTen)
     EXPECT_EQ(messageLines(), 21u);
 }
 
-TEST_F(HistDataLoggerTest, PendingLinesAreWrittenOnceTenSecondsHavePassed)
-{
+TEST_F(HistDataLoggerTest, PendingLinesAreWrittenOnceTenSecondsHavePassed) {
     std::atomic<std::uint32_t> now{0xFFFFF000u};  // the count wraps in between
     platform::SetTickSourceForTest([&now] { return now.load(); });
     {
         CHistDataLogger logger(TarvikTestEnv::Widen(m_env.Root() + "/"));
         const std::string path = m_env.Root() + "/histdata.log";
-        auto written = [&](const char* text) { return TarvikTestEnv::ReadFile(path).find(text) != std::string::npos; };
+        auto written = [&](const char* text) {
+            return TarvikTestEnv::ReadFile(path).find(text) != std::string::npos;
+        };
         logger.Write(HIST_LOG_INFO, "Test", 1, L"first");
         now = 0xFFFFF000u + 10000;
         logger.Write(HIST_LOG_INFO, "Test", 2, L"second");
@@ -123,8 +118,7 @@ TEST_F(HistDataLoggerTest, PendingLinesAreWrittenOnceTenSecondsHavePassed)
     platform::ResetTickSourceForTest();
 }
 
-TEST_F(HistDataLoggerTest, ClosingWritesPendingLines)
-{
+TEST_F(HistDataLoggerTest, ClosingWritesPendingLines) {
     InitHistLog();
     WriteHistLog(HIST_LOG_INFO, "Test", 1, L"pending one");
     WriteHistLog(HIST_LOG_INFO, "Test", 2, L"pending two");
@@ -137,25 +131,21 @@ TEST_F(HistDataLoggerTest, ClosingWritesPendingLines)
     EXPECT_TRUE(m_env.LogLinesEndingWith("after close").empty());
 }
 
-TEST_F(HistDataLoggerTest, ThreadsWritingTogetherLoseNoLine)
-{
+TEST_F(HistDataLoggerTest, ThreadsWritingTogetherLoseNoLine) {
     InitHistLog();
     const int threads = 4;
     const int perThread = 300;
     std::vector<std::thread> writers;
-    for (int t = 0; t < threads; ++t)
-    {
+    for (int t = 0; t < threads; ++t) {
         writers.emplace_back([t] {
             for (int i = 0; i < perThread; ++i)
                 WriteHistLog(HIST_LOG_INFO, "Worker", t, (L"item " + std::to_wstring(i)).c_str());
         });
     }
-    for (std::thread& writer : writers)
-        writer.join();
+    for (std::thread& writer : writers) writer.join();
     CloseHistLog();
     int total = 0;
-    for (const std::string& line : Lines())
-    {
+    for (const std::string& line : Lines()) {
         std::smatch match;
         if (std::regex_search(line, match, std::regex(R"(Worker,\d+: item \d+(\[x(\d+)\])?$)")))
             total += match[2].matched ? std::stoi(match[2].str()) : 1;
@@ -163,21 +153,18 @@ TEST_F(HistDataLoggerTest, ThreadsWritingTogetherLoseNoLine)
     EXPECT_EQ(total, threads * perThread);
 }
 
-TEST_F(HistDataLoggerTest, EachStartAppendsABanner)
-{
+TEST_F(HistDataLoggerTest, EachStartAppendsABanner) {
     InitHistLog();
     InitHistLog();  // a second call keeps the open logger
     CloseHistLog();
     InitHistLog();
     CloseHistLog();
     size_t banners = 0;
-    for (const std::string& line : Lines())
-        banners += line == kBanner;
+    for (const std::string& line : Lines()) banners += line == kBanner;
     EXPECT_EQ(banners, 2u);
 }
 
-TEST_F(HistDataLoggerTest, LongTextsAreCutToTheirBuffers)
-{
+TEST_F(HistDataLoggerTest, LongTextsAreCutToTheirBuffers) {
     InitHistLog();
     WriteHistLog(HIST_LOG_INFO, "Test", 1, std::wstring(3000, L'x').c_str());
     WriteHistLogFormat(HIST_LOG_INFO, "Fmt", 2, L"%ls", std::wstring(3000, L'y').c_str());
@@ -193,8 +180,7 @@ TEST_F(HistDataLoggerTest, LongTextsAreCutToTheirBuffers)
     EXPECT_EQ((lines[4].size() - widePrefix) % 3, 0u) << "a character was split";
 }
 
-TEST_F(HistDataLoggerTest, LinesAreDroppedWithoutAFileOrLogger)
-{
+TEST_F(HistDataLoggerTest, LinesAreDroppedWithoutAFileOrLogger) {
     WriteHistLog(HIST_LOG_INFO, "Test", 1, L"before init");
     FlushHistLog();
     std::filesystem::create_directories(m_env.DefaultDataDir() + "histdata.log");  // a folder in the way

@@ -7,28 +7,23 @@
 #include "tarvik/core/HistDataPaths.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
-bool IsDir(const std::string& path)
-{
+bool IsDir(const std::string& path) {
     return std::filesystem::is_directory(path);
 }
 
-class HistDataPathsTest : public ::testing::Test
-{
+class HistDataPathsTest : public ::testing::Test {
 protected:
     TarvikTestEnv m_env;
 };
 
-TEST_F(HistDataPathsTest, DefaultDataFolderIsBelowRoamingAppData)
-{
+TEST_F(HistDataPathsTest, DefaultDataFolderIsBelowRoamingAppData) {
     EXPECT_EQ(GetHistDataDir(), TarvikTestEnv::Widen(m_env.DefaultDataDir()));
     EXPECT_TRUE(IsDir(m_env.DefaultDataDir()));
 }
 
-TEST_F(HistDataPathsTest, SettingNamesTheDataFolderAndGetsASlash)
-{
+TEST_F(HistDataPathsTest, SettingNamesTheDataFolderAndGetsASlash) {
     const std::string dir = m_env.Root() + "/data/nested";
     m_env.WriteIni("[pluginhost]\r\nhist_data_dir = " + dir + "\r\n");
     EXPECT_EQ(GetHistDataDir(), TarvikTestEnv::Widen(dir + "/"));
@@ -36,15 +31,13 @@ TEST_F(HistDataPathsTest, SettingNamesTheDataFolderAndGetsASlash)
     EXPECT_FALSE(IsDir(m_env.DefaultDataDir()));
 }
 
-TEST_F(HistDataPathsTest, DataFolderIsFixedAtFirstUse)
-{
+TEST_F(HistDataPathsTest, DataFolderIsFixedAtFirstUse) {
     const std::wstring first = GetHistDataDir();
     m_env.WriteIni("[pluginhost]\r\nhist_data_dir=" + m_env.Root() + "/later/\r\n");
     EXPECT_EQ(GetHistDataDir(), first);
 }
 
-TEST_F(HistDataPathsTest, FoldersAndTodaysIndexFiles)
-{
+TEST_F(HistDataPathsTest, FoldersAndTodaysIndexFiles) {
     const std::wstring data = GetHistDataDir();
     EXPECT_EQ(GetDownloadCacheDir(), data + L"DownloadCache/");
     EXPECT_TRUE(IsDir(m_env.DefaultDataDir() + "DownloadCache"));
@@ -58,8 +51,7 @@ TEST_F(HistDataPathsTest, FoldersAndTodaysIndexFiles)
     EXPECT_EQ(GetTodayExrIndexPath(), data + L"exr_index_" + TarvikTestEnv::Widen(date) + L".dat");
 }
 
-TEST_F(HistDataPathsTest, EnsureDirectoryExistsCreatesUpToTheLastSlash)
-{
+TEST_F(HistDataPathsTest, EnsureDirectoryExistsCreatesUpToTheLastSlash) {
     const std::string root = m_env.Root();
     EXPECT_FALSE(EnsureDirectoryExists(L"no-slash"));
     EXPECT_TRUE(EnsureDirectoryExists(TarvikTestEnv::Widen(root + "/a/b/c/file.db")));

@@ -5,56 +5,57 @@
 #include "tarvik/core/HistSettings.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
-struct IniCase
-{
+struct IniCase {
     const char* name;
     std::string bytes;
     const wchar_t* key;
     std::wstring expected;
 };
 
-class HistSettingsTest : public ::testing::Test
-{
+class HistSettingsTest : public ::testing::Test {
 protected:
-    std::wstring Read(const wchar_t* key) const { return ReadIniString(GetPluginIniPath(), L"pluginhost", key); }
+    std::wstring Read(const wchar_t* key) const {
+        return ReadIniString(GetPluginIniPath(), L"pluginhost", key);
+    }
 
     TarvikTestEnv m_env;
 };
 
-TEST_F(HistSettingsTest, ReadsValuesByTheLineRules)
-{
+TEST_F(HistSettingsTest, ReadsValuesByTheLineRules) {
     const IniCase cases[] = {
-        {"utf8 with byte-order mark", "\xEF\xBB\xBF[pluginhost]\r\ndownload_market=\xE6\xB7\xB1\xE5\x9C\xB3|hk\r\n",
-         L"download_market", L"深圳|hk"},
-        {"code page 936", "[pluginhost]\r\ndownload_market=\xC9\xEE\xDB\xDA \xB8\xDB\xB9\xC9\r\n", L"download_market",
-         L"深圳 港股"},
+        {"utf8 with byte-order mark",
+         "\xEF\xBB\xBF[pluginhost]\r\ndownload_market=\xE6\xB7\xB1\xE5\x9C\xB3|hk\r\n", L"download_market",
+         L"深圳|hk"},
+        {"code page 936", "[pluginhost]\r\ndownload_market=\xC9\xEE\xDB\xDA \xB8\xDB\xB9\xC9\r\n",
+         L"download_market", L"深圳 港股"},
         {"blanks around key and value", "[pluginhost]\r\n  download_hist_time_start \t=  2330  \r\n",
          L"download_hist_time_start", L"2330"},
-        {"comment line skipped", "[pluginhost]\r\n;download_market=us\r\ndownload_market=hk\r\n", L"download_market",
-         L"hk"},
+        {"comment line skipped", "[pluginhost]\r\n;download_market=us\r\ndownload_market=hk\r\n",
+         L"download_market", L"hk"},
         {"only a comment", "[pluginhost]\r\n;download_market=us\r\n", L"download_market", L""},
         {"LF-only line ends", "[pluginhost]\ndownload_market=hk\n", L"download_market", L""},
         {"key before the section", "download_market=hk\r\n[pluginhost]\r\n", L"download_market", L""},
-        {"key in a later section", "[pluginhost]\r\n[other]\r\ndownload_market=us\r\n", L"download_market", L"us"},
-        {"section tag inside a line", "xx [pluginhost] yy\r\ndownload_market=cn\r\n", L"download_market", L"cn"},
+        {"key in a later section", "[pluginhost]\r\n[other]\r\ndownload_market=us\r\n", L"download_market",
+         L"us"},
+        {"section tag inside a line", "xx [pluginhost] yy\r\ndownload_market=cn\r\n", L"download_market",
+         L"cn"},
         {"keys are case-sensitive", "[pluginhost]\r\nDownload_Market=hk\r\n", L"download_market", L""},
-        {"first match wins", "[pluginhost]\r\ndownload_market=a\r\ndownload_market=b\r\n", L"download_market", L"a"},
-        {"value keeps later equals signs", "[pluginhost]\r\nhist_data_dir=/a=b\r\n", L"hist_data_dir", L"/a=b"},
+        {"first match wins", "[pluginhost]\r\ndownload_market=a\r\ndownload_market=b\r\n", L"download_market",
+         L"a"},
+        {"value keeps later equals signs", "[pluginhost]\r\nhist_data_dir=/a=b\r\n", L"hist_data_dir",
+         L"/a=b"},
         {"last line without line end", "[pluginhost]\r\ndownload_market=us", L"download_market", L"us"},
         {"empty file", "", L"download_market", L""},
     };
-    for (const IniCase& c : cases)
-    {
+    for (const IniCase& c : cases) {
         m_env.WriteIni(c.bytes);
         EXPECT_EQ(Read(c.key), c.expected) << c.name;
     }
 }
 
-TEST_F(HistSettingsTest, MissingFileReadsAsAllMissing)
-{
+TEST_F(HistSettingsTest, MissingFileReadsAsAllMissing) {
     EXPECT_EQ(Read(L"download_market"), L"");
     EXPECT_FALSE(IsDownloadHistEnabled());
     int hour = -1, minute = -1;
@@ -65,27 +66,32 @@ TEST_F(HistSettingsTest, MissingFileReadsAsAllMissing)
     EXPECT_EQ(GetDownloadMarket(), L"");
 }
 
-TEST_F(HistSettingsTest, IntegersReadFromTheStartOfTheValue)
-{
-    const struct
-    {
+TEST_F(HistSettingsTest, IntegersReadFromTheStartOfTheValue) {
+    const struct {
         const char* value;
         int expected;
     } cases[] = {
-        {"12", 12},   {"12abc", 12},        {"abc", 0},          {"", 0},   {"+7", 7},
-        {"-5", -5},   {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"0x10", 0}, {"1.9", 1},
+        {"12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"+7", 7},
+        {"-5", -5},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"0x10", 0},
+        {"1.9", 1},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         m_env.WriteIni(std::string("[pluginhost]\r\nn=") + c.value + "\r\n");
         EXPECT_EQ(ReadIniInt(GetPluginIniPath(), L"pluginhost", L"n"), c.expected) << c.value;
     }
 }
 
-TEST_F(HistSettingsTest, DailyWindowAndSwitches)
-{
-    m_env.WriteIni("[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start = 2330\r\n"
-                   "download_hist_time_end=12345\r\ndownload_kline_type=DAY|Min5\r\ndownload_market=hk|us\r\n");
+TEST_F(HistSettingsTest, DailyWindowAndSwitches) {
+    m_env.WriteIni(
+        "[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start = 2330\r\n"
+        "download_hist_time_end=12345\r\ndownload_kline_type=DAY|Min5\r\ndownload_market=hk|us\r\n");
     EXPECT_TRUE(IsDownloadHistEnabled());
     int hour = 0, minute = 0;
     GetDownloadHistTimeStart(hour, minute);
@@ -101,8 +107,7 @@ TEST_F(HistSettingsTest, DailyWindowAndSwitches)
     EXPECT_FALSE(IsDownloadHistEnabled());
 }
 
-TEST_F(HistSettingsTest, ServerUrlComesFromTheSettingWithADefault)
-{
+TEST_F(HistSettingsTest, ServerUrlComesFromTheSettingWithADefault) {
     EXPECT_EQ(GetHistDataServerUrl(), L"http://127.0.0.1:8080");
     m_env.WriteIni("[pluginhost]\r\nhist_data_server_url = http://10.1.2.3:9000/\r\n");
     EXPECT_EQ(GetHistDataServerUrl(), L"http://10.1.2.3:9000");
@@ -110,8 +115,7 @@ TEST_F(HistSettingsTest, ServerUrlComesFromTheSettingWithADefault)
     EXPECT_EQ(GetHistDataServerUrl(), L"http://127.0.0.1:8080");
 }
 
-TEST_F(HistSettingsTest, SettingsFileLiesBelowTheProgramFolder)
-{
+TEST_F(HistSettingsTest, SettingsFileLiesBelowTheProgramFolder) {
     EXPECT_EQ(GetPluginIniPath(), TarvikTestEnv::Widen(m_env.IniPath()));
 }
 

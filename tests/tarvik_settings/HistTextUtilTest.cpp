@@ -3,14 +3,11 @@
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik_settings/TarvikTestEnv.h"
 
-namespace
-{
+namespace {
 
-TEST(HistTextUtilTest, ReadTextFileAutoPicksTheEncodingByTheFirstByte)
-{
+TEST(HistTextUtilTest, ReadTextFileAutoPicksTheEncodingByTheFirstByte) {
     TarvikTestEnv env;
-    const struct
-    {
+    const struct {
         const char* name;
         std::string bytes;
         std::wstring expected;
@@ -22,8 +19,7 @@ TEST(HistTextUtilTest, ReadTextFileAutoPicksTheEncodingByTheFirstByte)
         {"empty", "", L""},
     };
     const std::string path = env.Root() + "/text.ini";
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         TarvikTestEnv::WriteFile(path, c.bytes);
         std::wstring text = L"stale";
         EXPECT_TRUE(ReadTextFileAuto(TarvikTestEnv::Widen(path), text)) << c.name;
@@ -34,31 +30,31 @@ TEST(HistTextUtilTest, ReadTextFileAutoPicksTheEncodingByTheFirstByte)
     EXPECT_EQ(text, L"");
 }
 
-TEST(HistTextUtilTest, CutNeverSplitsAUtf8Character)
-{
-    const struct
-    {
+TEST(HistTextUtilTest, CutNeverSplitsAUtf8Character) {
+    const struct {
         std::string text;
         size_t max;
         std::string expected;
     } cases[] = {
         {"abcdef", 10, "abcdef"},
         {"abcdef", 3, "abc"},
-        {"a\xE6\x95\xB0" "b", 3, "a"},            // the 3-byte character would be split
-        {"a\xE6\x95\xB0" "b", 4, "a\xE6\x95\xB0"},  // ends right after it
+        {"a\xE6\x95\xB0"
+         "b",
+         3, "a"},  // the 3-byte character would be split
+        {"a\xE6\x95\xB0"
+         "b",
+         4, "a\xE6\x95\xB0"},  // ends right after it
         {"\xF0\x9F\x98\x80x", 2, ""},
         {std::string(10, '\x80'), 4, std::string(4, '\x80')},  // no character to protect
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::string text = c.text;
         CutUtf8Text(text, c.max);
         EXPECT_EQ(text, c.expected) << c.text << " / " << c.max;
     }
 }
 
-TEST(HistTextUtilTest, FixedBuffersCutTheirText)
-{
+TEST(HistTextUtilTest, FixedBuffersCutTheirText) {
     wchar_t shortText[32];
     FormatShortText(shortText, L"_%ls_%d.db", L"min1", 779);
     EXPECT_STREQ(shortText, L"_min1_779.db");

@@ -16,11 +16,9 @@
 #include "tarvik/core/HistDataPaths.h"
 #include "tarvik/core/HistSettings.h"
 
-class TarvikTestEnv
-{
+class TarvikTestEnv {
 public:
-    TarvikTestEnv()
-    {
+    TarvikTestEnv() {
         char pattern[] = "/tmp/tarvik-test-XXXXXX";
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
@@ -33,8 +31,7 @@ public:
         SetHistProgramDirForTest(Widen(m_root + "/prog/"));
         ResetHistDataDirForTest();
     }
-    ~TarvikTestEnv()
-    {
+    ~TarvikTestEnv() {
         CloseHistLog();
         ResetHistDataDirForTest();
         SetHistProgramDirForTest(L"");
@@ -45,9 +42,9 @@ public:
     TarvikTestEnv& operator=(const TarvikTestEnv&) = delete;
 
     // A proxy of the machine running the tests would take the requests meant for the loopback fixture server.
-    static void ClearProxyEnvironment()
-    {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    static void ClearProxyEnvironment() {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
     }
 
@@ -60,45 +57,37 @@ public:
 
     void WriteIni(const std::string& bytes) const { WriteFile(IniPath(), bytes); }
 
-    static void WriteFile(const std::string& path, const std::string& bytes)
-    {
+    static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    static std::string ReadFile(const std::string& path)
-    {
+    static std::string ReadFile(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     // Lines of histdata.log in the data folder in use (written so far).
-    std::vector<std::string> LogLines() const
-    {
+    std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
         std::istringstream text(ReadFile(Narrow(GetHistDataDir()) + "histdata.log"));
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
         return lines;
     }
 
     // Log lines that end with the given text (the message, or the message and a repeat count).
-    std::vector<std::string> LogLinesEndingWith(const std::string& tail) const
-    {
+    std::vector<std::string> LogLinesEndingWith(const std::string& tail) const {
         std::vector<std::string> found;
-        for (const std::string& line : LogLines())
-        {
+        for (const std::string& line : LogLines()) {
             if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
                 found.push_back(line);
         }
         return found;
     }
 
-    static std::string Narrow(const std::wstring& ascii)
-    {
+    static std::string Narrow(const std::wstring& ascii) {
         std::string narrow;
-        for (wchar_t c : ascii)
-            narrow.push_back(static_cast<char>(c));
+        for (wchar_t c : ascii) narrow.push_back(static_cast<char>(c));
         return narrow;
     }
 

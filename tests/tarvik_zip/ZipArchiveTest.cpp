@@ -17,60 +17,50 @@
 #include "tarvik/core/ZipArchive.h"
 #include "tarvik_zip/ZipFixtureWriter.h"
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 
 constexpr uint64_t kFileTimeOf20240105123456 = (1704458096ULL + 11644473600ULL) * 10000000ULL;
 
-uint64_t FileTimeOfUnix(int64_t unixTime)
-{
+uint64_t FileTimeOfUnix(int64_t unixTime) {
     return static_cast<uint64_t>((unixTime + 11644473600LL) * 10000000LL);
 }
 
-std::wstring Wide(const std::string& text)
-{
+std::wstring Wide(const std::string& text) {
     std::wstring wide;
     Utf8ToWide(text.c_str(), wide);
     return wide;
 }
 
-std::string Narrow(const wchar_t* text)
-{
+std::string Narrow(const wchar_t* text) {
     std::string narrow;
     WideToUtf8(text, narrow);
     return narrow;
 }
 
-std::string ReadFileBytes(const std::string& path)
-{
+std::string ReadFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::string> ListTree(const std::string& folder)
-{
+std::vector<std::string> ListTree(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& item : fs::recursive_directory_iterator(folder))
-        names.push_back(item.path().string());
+    for (const auto& item : fs::recursive_directory_iterator(folder)) names.push_back(item.path().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-class ZipArchiveTest : public ::testing::Test
-{
+class ZipArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
         char pattern[] = "/tmp/tarvik_zip_XXXXXX";
@@ -83,34 +73,27 @@ protected:
         m_previousCwd = cwd;
     }
 
-    void TearDown() override
-    {
-        if (m_handle)
-            CloseZipArchive(m_handle);
+    void TearDown() override {
+        if (m_handle) CloseZipArchive(m_handle);
         ASSERT_EQ(chdir(m_previousCwd.c_str()), 0);
         fs::remove_all(m_temp);
     }
 
     // Writes the archive and opens it.
-    ZipArchiveHandle* Open(const std::vector<ZipFixtureEntry>& entries)
-    {
+    ZipArchiveHandle* Open(const std::vector<ZipFixtureEntry>& entries) {
         m_zipPath = m_temp + "/archive.zip";
-        if (!WriteZipFixture(m_zipPath, entries))
-            return nullptr;
+        if (!WriteZipFixture(m_zipPath, entries)) return nullptr;
         m_handle = OpenZipArchive(Wide(m_zipPath));
         return m_handle;
     }
 
-    ZipArchiveHandle* Reopen()
-    {
-        if (m_handle)
-            CloseZipArchive(m_handle);
+    ZipArchiveHandle* Reopen() {
+        if (m_handle) CloseZipArchive(m_handle);
         m_handle = OpenZipArchive(Wide(m_zipPath));
         return m_handle;
     }
 
-    ZipEntryInfo Entry(int index)
-    {
+    ZipEntryInfo Entry(int index) {
         ZipEntryInfo info;
         EXPECT_EQ(GetZipEntry(m_handle, index, &info), ZIP_OK);
         return info;
@@ -123,8 +106,7 @@ protected:
     ZipArchiveHandle* m_handle = nullptr;
 };
 
-TEST_F(ZipArchiveTest, ListsAndExtractsStoredAndDeflatedEntries)
-{
+TEST_F(ZipArchiveTest, ListsAndExtractsStoredAndDeflatedEntries) {
     const std::string text(50000, 'k');
     ZipFixtureEntry stored{"a.dat", "stored bytes"};
     stored.method = 0;
@@ -138,8 +120,7 @@ TEST_F(ZipArchiveTest, ListsAndExtractsStoredAndDeflatedEntries)
     EXPECT_LT(second.compressedSize, 50000);
     EXPECT_EQ(Entry(0).compressedSize, 12);
 
-    for (int index : {1, 0})
-    {
+    for (int index : {1, 0}) {
         const std::string target = m_out + Narrow(Entry(index).name) + ".dat";
         ASSERT_EQ(ExtractZipEntry(m_handle, index, Wide(target)), ZIP_OK);
     }
@@ -147,8 +128,7 @@ TEST_F(ZipArchiveTest, ListsAndExtractsStoredAndDeflatedEntries)
     EXPECT_EQ(ReadFileBytes(m_out + "dir/b.dat.dat"), text);
 }
 
-TEST_F(ZipArchiveTest, ExtractingTwiceReplacesTheFile)
-{
+TEST_F(ZipArchiveTest, ExtractingTwiceReplacesTheFile) {
     ASSERT_NE(Open({{"a.dat", "content"}}), nullptr);
     const std::string target = m_out + "a.dat";
     ASSERT_EQ(ExtractZipEntry(m_handle, 0, Wide(target)), ZIP_OK);
@@ -157,16 +137,14 @@ TEST_F(ZipArchiveTest, ExtractingTwiceReplacesTheFile)
     EXPECT_EQ(ReadFileBytes(target), "content");
 }
 
-TEST_F(ZipArchiveTest, AnEmptyArchiveHasNoEntries)
-{
+TEST_F(ZipArchiveTest, AnEmptyArchiveHasNoEntries) {
     ASSERT_NE(Open({}), nullptr);
     EXPECT_EQ(Entry(-1).index, 0);
     ZipEntryInfo info;
     EXPECT_EQ(GetZipEntry(m_handle, 0, &info), ZIP_ERR_ARGUMENT);
 }
 
-TEST_F(ZipArchiveTest, RejectsBadArguments)
-{
+TEST_F(ZipArchiveTest, RejectsBadArguments) {
     ASSERT_NE(Open({{"a.dat", "x"}, {"b.dat", "y"}}), nullptr);
     ZipEntryInfo info;
     EXPECT_EQ(GetZipEntry(m_handle, 2, &info), ZIP_ERR_ARGUMENT);
@@ -186,8 +164,7 @@ TEST_F(ZipArchiveTest, RejectsBadArguments)
     EXPECT_TRUE(ListTree(m_out).empty());
 }
 
-TEST_F(ZipArchiveTest, AReaderOpensOneArchiveOnly)
-{
+TEST_F(ZipArchiveTest, AReaderOpensOneArchiveOnly) {
     ASSERT_NE(Open({{"a.dat", "x"}}), nullptr);
     CZipArchiveReader reader;
     ASSERT_EQ(reader.Open(Wide(m_zipPath)), ZIP_OK);
@@ -195,8 +172,7 @@ TEST_F(ZipArchiveTest, AReaderOpensOneArchiveOnly)
     EXPECT_EQ(reader.Close(), ZIP_OK);
 }
 
-TEST_F(ZipArchiveTest, OpenFailsOnAMissingFileATextFileAndACutArchive)
-{
+TEST_F(ZipArchiveTest, OpenFailsOnAMissingFileATextFileAndACutArchive) {
     EXPECT_EQ(OpenZipArchive(Wide(m_temp + "/missing.zip")), nullptr);
     WriteFileBytes(m_temp + "/text.zip", "this is not an archive\n");
     EXPECT_EQ(OpenZipArchive(Wide(m_temp + "/text.zip")), nullptr);
@@ -206,59 +182,52 @@ TEST_F(ZipArchiveTest, OpenFailsOnAMissingFileATextFileAndACutArchive)
     EXPECT_EQ(OpenZipArchive(Wide(m_temp + "/cut.zip")), nullptr);
 }
 
-struct NameCase
-{
+struct NameCase {
     const char* label;
     std::string stored;
     std::string cleaned;
 };
 
-class EntryNameTest : public ZipArchiveTest, public ::testing::WithParamInterface<NameCase>
-{
-};
+class EntryNameTest : public ZipArchiveTest, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(EntryNameTest, NamesComeBackRelativeAndSlashSeparated)
-{
+TEST_P(EntryNameTest, NamesComeBackRelativeAndSlashSeparated) {
     ASSERT_NE(Open({{GetParam().stored, "x"}}), nullptr);
     EXPECT_EQ(Narrow(Entry(0).name), GetParam().cleaned);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EntryNameTest,
-    ::testing::Values(NameCase{"Drive", "C:\\data\\a.dat", "data/a.dat"}, NameCase{"Absolute", "/a.dat", "a.dat"},
-                      NameCase{"ClimbInside", "x/../../a.dat", "a.dat"}, NameCase{"Parent", "../a.dat", "a.dat"},
-                      NameCase{"BackslashParents", "..\\..\\b", "b"}, NameCase{"Mixed", "a\\..\\../b", "b"},
-                      NameCase{"DoubleSlash", "//etc/passwd", "etc/passwd"},
-                      NameCase{"Plain", "hk/day/00700.dat", "hk/day/00700.dat"},
-                      NameCase{"Long", std::string(300, 'n'), std::string(259, 'n')}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, EntryNameTest,
+                         ::testing::Values(NameCase{"Drive", "C:\\data\\a.dat", "data/a.dat"},
+                                           NameCase{"Absolute", "/a.dat", "a.dat"},
+                                           NameCase{"ClimbInside", "x/../../a.dat", "a.dat"},
+                                           NameCase{"Parent", "../a.dat", "a.dat"},
+                                           NameCase{"BackslashParents", "..\\..\\b", "b"},
+                                           NameCase{"Mixed", "a\\..\\../b", "b"},
+                                           NameCase{"DoubleSlash", "//etc/passwd", "etc/passwd"},
+                                           NameCase{"Plain", "hk/day/00700.dat", "hk/day/00700.dat"},
+                                           NameCase{"Long", std::string(300, 'n'), std::string(259, 'n')}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Targets built as folder + entry name, the way the stock-file loader builds them, stay in the folder.
-TEST_F(ZipArchiveTest, EntryNamesThatClimbWriteNothingOutsideTheTargetFolder)
-{
-    const std::vector<std::string> names = {"../evil1", "/tmp/evil2", "a/../../evil3", "..\\evil4",
-                                            "C:\\evil5", "..\\..\\..\\evil6", ".."};
+TEST_F(ZipArchiveTest, EntryNamesThatClimbWriteNothingOutsideTheTargetFolder) {
+    const std::vector<std::string> names = {
+        "../evil1", "/tmp/evil2", "a/../../evil3", "..\\evil4", "C:\\evil5", "..\\..\\..\\evil6", ".."};
     std::vector<ZipFixtureEntry> entries;
-    for (const std::string& name : names)
-        entries.push_back({name, "payload"});
+    for (const std::string& name : names) entries.push_back({name, "payload"});
     ASSERT_NE(Open(entries), nullptr);
     const std::vector<std::string> before = ListTree(m_temp);
 
-    for (int index = 0; index < static_cast<int>(names.size()); ++index)
-    {
+    for (int index = 0; index < static_cast<int>(names.size()); ++index) {
         const std::string target = m_out + Narrow(Entry(index).name) + ".dat";
         EXPECT_EQ(ExtractZipEntry(m_handle, index, Wide(target)), ZIP_OK) << names[index];
     }
-    for (const std::string& path : ListTree(m_temp))
-    {
+    for (const std::string& path : ListTree(m_temp)) {
         const bool known = std::find(before.begin(), before.end(), path) != before.end();
         EXPECT_TRUE(known || path.rfind(m_out, 0) == 0) << path;
     }
     EXPECT_FALSE(fs::exists("/tmp/evil2.dat"));
 }
 
-TEST_F(ZipArchiveTest, ATargetThatLeavesItsFolderIsRefused)
-{
+TEST_F(ZipArchiveTest, ATargetThatLeavesItsFolderIsRefused) {
     ASSERT_EQ(chdir(m_out.c_str()), 0);
     ASSERT_NE(Open({{"a.dat", "payload"}}), nullptr);
     for (const std::string& target : {std::string("../outside.dat"), std::string("sub/../../outside.dat"),
@@ -268,8 +237,7 @@ TEST_F(ZipArchiveTest, ATargetThatLeavesItsFolderIsRefused)
     EXPECT_TRUE(ListTree(m_out).empty());
 }
 
-TEST_F(ZipArchiveTest, ARelativeTargetLandsBelowTheFolderCurrentAtOpen)
-{
+TEST_F(ZipArchiveTest, ARelativeTargetLandsBelowTheFolderCurrentAtOpen) {
     ASSERT_EQ(chdir(m_out.c_str()), 0);
     ASSERT_NE(Open({{"a.dat", "payload"}}), nullptr);
     ASSERT_EQ(chdir(m_temp.c_str()), 0);
@@ -278,8 +246,7 @@ TEST_F(ZipArchiveTest, ARelativeTargetLandsBelowTheFolderCurrentAtOpen)
     EXPECT_FALSE(fs::exists(m_temp + "/sub"));
 }
 
-TEST_F(ZipArchiveTest, ADirectoryEntryCreatesItsFoldersAndNoFile)
-{
+TEST_F(ZipArchiveTest, ADirectoryEntryCreatesItsFoldersAndNoFile) {
     ZipFixtureEntry folder{"d1/d2/", ""};
     folder.externalAttributes = 0x10;
     ASSERT_NE(Open({folder}), nullptr);
@@ -289,20 +256,16 @@ TEST_F(ZipArchiveTest, ADirectoryEntryCreatesItsFoldersAndNoFile)
     EXPECT_EQ(ListTree(m_out).size(), 2u);
 }
 
-struct AttributeCase
-{
+struct AttributeCase {
     const char* label;
     uint32_t host;
     uint32_t external;
     uint32_t attributes;
 };
 
-class EntryAttributeTest : public ZipArchiveTest, public ::testing::WithParamInterface<AttributeCase>
-{
-};
+class EntryAttributeTest : public ZipArchiveTest, public ::testing::WithParamInterface<AttributeCase> {};
 
-TEST_P(EntryAttributeTest, AttributesFollowTheHostSystem)
-{
+TEST_P(EntryAttributeTest, AttributesFollowTheHostSystem) {
     ZipFixtureEntry entry{"a.dat", "x"};
     entry.hostSystem = GetParam().host;
     entry.externalAttributes = GetParam().external;
@@ -318,8 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, EntryAttributeTest,
                                            AttributeCase{"UnixReadOnly", 3, 0100444u << 16, 0x21}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ZipArchiveTest, TimesComeFromTheDosTimeAndTheExtendedTimestamp)
-{
+TEST_F(ZipArchiveTest, TimesComeFromTheDosTimeAndTheExtendedTimestamp) {
     ZipFixtureEntry plain{"plain.dat", "x"};
     ZipFixtureEntry writeOnly{"write.dat", "x"};
     writeOnly.localExtra = ExtendedTimestampBlock(1, {1700000000});
@@ -349,8 +311,7 @@ TEST_F(ZipArchiveTest, TimesComeFromTheDosTimeAndTheExtendedTimestamp)
     EXPECT_EQ(info.st_atime, 1700000100);
 }
 
-TEST_F(ZipArchiveTest, AnEncryptedEntryIsRefusedAndLeavesNoFile)
-{
+TEST_F(ZipArchiveTest, AnEncryptedEntryIsRefusedAndLeavesNoFile) {
     ZipFixtureEntry secret{"secret.dat", "hidden"};
     secret.password = "pw";
     ASSERT_NE(Open({secret}), nullptr);
@@ -360,8 +321,7 @@ TEST_F(ZipArchiveTest, AnEncryptedEntryIsRefusedAndLeavesNoFile)
 }
 
 // The archive's bytes damaged at one place; the layer fails cleanly and leaves no partial file.
-struct DamageCase
-{
+struct DamageCase {
     const char* label;
     int method;
     std::function<void(std::string&)> damage;
@@ -369,23 +329,20 @@ struct DamageCase
     ZipResult extractResult;
 };
 
-size_t DataOffset(const std::string& zip)
-{
-    const auto le16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(zip[at]) |
-                                                                   (static_cast<unsigned char>(zip[at + 1]) << 8)); };
+size_t DataOffset(const std::string& zip) {
+    const auto le16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(zip[at]) |
+                                   (static_cast<unsigned char>(zip[at + 1]) << 8));
+    };
     return 30 + le16(26) + le16(28);
 }
 
-class DamagedArchiveTest : public ZipArchiveTest, public ::testing::WithParamInterface<DamageCase>
-{
-};
+class DamagedArchiveTest : public ZipArchiveTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedArchiveTest, FailsWithoutLeftovers)
-{
+TEST_P(DamagedArchiveTest, FailsWithoutLeftovers) {
     const DamageCase& damage = GetParam();
     std::string data;
-    for (int i = 0; i < 20000; ++i)
-        data += std::to_string(i * 7919 % 10007);
+    for (int i = 0; i < 20000; ++i) data += std::to_string(i * 7919 % 10007);
     ZipFixtureEntry entry{"a.dat", data};
     entry.method = damage.method;
     ASSERT_NE(Open({entry, {"b.dat", "second"}}), nullptr);
@@ -404,23 +361,24 @@ TEST_P(DamagedArchiveTest, FailsWithoutLeftovers)
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedArchiveTest,
-    ::testing::Values(
-        DamageCase{"DeflateData", 8, [](std::string& z) { for (size_t i = 0; i < 64; ++i) z[DataOffset(z) + 40 + i] ^= 0x5a; },
-                   ZIP_OK, ZIP_ERR_DATA},
-        DamageCase{"StoredDataCrc", 0, [](std::string& z) { z[DataOffset(z) + 100] ^= 0x01; }, ZIP_OK, ZIP_ERR_DATA},
-        DamageCase{"LocalHeaderSignature", 8, [](std::string& z) { z[0] = 'X'; }, ZIP_ERR_LOCAL_HEADER,
-                   ZIP_ERR_LOCAL_HEADER}),
+    ::testing::Values(DamageCase{"DeflateData", 8,
+                                 [](std::string& z) {
+                                     for (size_t i = 0; i < 64; ++i) z[DataOffset(z) + 40 + i] ^= 0x5a;
+                                 },
+                                 ZIP_OK, ZIP_ERR_DATA},
+                      DamageCase{"StoredDataCrc", 0, [](std::string& z) { z[DataOffset(z) + 100] ^= 0x01; },
+                                 ZIP_OK, ZIP_ERR_DATA},
+                      DamageCase{"LocalHeaderSignature", 8, [](std::string& z) { z[0] = 'X'; },
+                                 ZIP_ERR_LOCAL_HEADER, ZIP_ERR_LOCAL_HEADER}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The end record claims more entries than the central directory holds: the walk ends with an error.
-TEST_F(ZipArchiveTest, ACentralDirectoryWithMissingEntriesEndsTheWalk)
-{
+TEST_F(ZipArchiveTest, ACentralDirectoryWithMissingEntriesEndsTheWalk) {
     ASSERT_NE(Open({{"a.dat", "x"}, {"b.dat", "y"}}), nullptr);
     std::string bytes = ReadFileBytes(m_zipPath);
     const size_t end = bytes.rfind("PK\x05\x06");
     ASSERT_NE(end, std::string::npos);
-    for (size_t field : {end + 8, end + 10})
-        bytes[field] = 5;
+    for (size_t field : {end + 8, end + 10}) bytes[field] = 5;
     WriteFileBytes(m_zipPath, bytes);
     ASSERT_NE(Reopen(), nullptr);
 

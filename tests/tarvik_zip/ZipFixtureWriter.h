@@ -6,19 +6,16 @@
 #include <utility>
 #include <vector>
 
-struct ZipFixtureEntry
-{
+struct ZipFixtureEntry {
     ZipFixtureEntry(std::string entryName, std::string entryData)
-        : name(std::move(entryName)), data(std::move(entryData))
-    {
-    }
+        : name(std::move(entryName)), data(std::move(entryData)) {}
 
     std::string name;
     std::string data;
-    int method = 8;                    // 0 stored, 8 deflated
-    uint32_t hostSystem = 0;           // high byte of version-made-by: 0 DOS, 3 Unix
+    int method = 8;           // 0 stored, 8 deflated
+    uint32_t hostSystem = 0;  // high byte of version-made-by: 0 DOS, 3 Unix
     uint32_t externalAttributes = 0x20;
-    uint32_t dosDateTime = 0x5825645C; // 2024-01-05 12:34:56 (date in the high 16 bits)
+    uint32_t dosDateTime = 0x5825645C;  // 2024-01-05 12:34:56 (date in the high 16 bits)
     std::string localExtra;
     const char* password = nullptr;
 };
