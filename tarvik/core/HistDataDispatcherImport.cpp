@@ -180,8 +180,9 @@ void CHistDataDispatcher::ImportPart(ImportRun& run, int indexEntry, const wchar
     packageIndex.GetMetaList(items, itemCount);
     const HistDataMetaItem* end = items ? items + itemCount : items;
     for (const auto& [name, entry] : run.stockEntries) {
+        const std::wstring& wanted = name;  // a structured binding cannot be captured by every compiler
         const HistDataMetaItem* item = std::find_if(
-            items, end, [&](const HistDataMetaItem& candidate) { return candidate.FileName == name; });
+            items, end, [&](const HistDataMetaItem& candidate) { return candidate.FileName == wanted; });
         if (item == end) continue;
         HistDataFileInfo stored;
         if (lookup(name, stored) && stored.update_time == item->UpdateTime) continue;  // already imported
