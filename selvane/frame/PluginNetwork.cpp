@@ -254,11 +254,17 @@ bool CPluginNetwork::IsWaitToClose(SOCKET s) {
 
 // ---- connections ---------------------------------------------------------------------------------------
 
+CPluginNetwork::Connection* CPluginNetwork::FindConnection(SOCKET s) {
+    auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                           [s](const Connection& c) { return c.socket == s; });
+    return it == m_connections.end() ? nullptr : &*it;
+}
+
 void CPluginNetwork::SetNewConnectSocket(SOCKET s, int fd) {
     if (s == INVALID_SOCKET) return;
     {
         std::lock_guard lock(m_socketLock);
-        m_connections.push_back({s, fd});
+        m_connections.push_back({s, fd, false});
     }
     {
         std::lock_guard lock(m_sendLock);
@@ -277,9 +283,11 @@ void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     RemoveRecvSocket(s);
     RemoveSendSocket(s);
     std::lock_guard lock(m_socketLock);
-    // A connection is reported once, however many threads see it close.
-    if (std::find(m_reportedClosed.begin(), m_reportedClosed.end(), s) != m_reportedClosed.end()) return;
-    m_reportedClosed.push_back(s);
+    // A connection is reported once, however many threads see it close; a report that comes after the
+    // accept thread has closed it is a late one.
+    Connection* connection = FindConnection(s);
+    if (connection == nullptr || connection->reportedClosed) return;
+    connection->reportedClosed = true;
     if (m_pSink != nullptr) m_pSink->OnClose(s);
     m_waitToClose.push_back(s);
     if (reason != nullptr) {
@@ -302,13 +310,10 @@ void CPluginNetwork::CloseWaitSockets() {
     // The descriptor is closed only once no context refers to it any more.
     std::lock_guard lock(m_socketLock);
     for (SOCKET s : taken) {
-        auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                               [s](const Connection& c) { return c.socket == s; });
-        if (it != m_connections.end()) {
-            close(it->fd);
-            m_connections.erase(it);
+        if (Connection* connection = FindConnection(s)) {
+            close(connection->fd);
+            m_connections.erase(m_connections.begin() + (connection - m_connections.data()));
         }
-        std::erase(m_reportedClosed, s);
     }
 }
 
@@ -359,7 +364,6 @@ void CPluginNetwork::CloseClientConnections() {
     for (const Connection& c : m_connections) close(c.fd);
     m_connections.clear();
     m_waitToClose.clear();
-    m_reportedClosed.clear();
 }
 
 // ---- accept thread -------------------------------------------------------------------------------------

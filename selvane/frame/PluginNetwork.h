@@ -50,6 +50,7 @@ private:
     struct Connection {
         SOCKET socket;
         int fd;
+        bool reportedClosed = false;  // reported to the sink, not yet closed by the accept thread
     };
     // A wake-up for a thread sleeping in poll(): an eventfd.
     class Wakeup {
@@ -64,6 +65,7 @@ private:
         int m_fd;
     };
 
+    Connection* FindConnection(SOCKET s);  // caller holds the socket lock
     void SetNewConnectSocket(SOCKET s, int fd);
     void NotifySocketClosed(SOCKET s, const char* reason);
     void CloseWaitSockets();
@@ -115,7 +117,6 @@ private:
     std::recursive_mutex m_socketLock;
     std::vector<Connection> m_connections;  // accept order
     std::vector<SOCKET> m_waitToClose;
-    std::vector<SOCKET> m_reportedClosed;  // reported and not yet closed by the accept thread
 
     std::recursive_mutex m_recvLock;
     std::map<SOCKET, SocketIOContext*> m_recvContexts;

@@ -12,7 +12,15 @@ NetworkSink::~NetworkSink() {
 }
 
 void NetworkSink::OnRecv(SOCKET s) {
+    {
+        std::lock_guard lock(m_lock);
+        ++m_recvHandOffs;
+        m_changed.notify_all();
+    }
     platform::SendMessage(m_window, platform::WM_USER, kReceived, s);
+}
+void NetworkSink::OnSend(SOCKET s) {
+    if (m_onSend) m_onSend(s);
 }
 void NetworkSink::OnClose(SOCKET s) {
     platform::SendMessage(m_window, platform::WM_USER, kClosed, s);
@@ -24,7 +32,7 @@ platform::LRESULT NetworkSink::Handle(platform::WPARAM what, SOCKET s) {
         while (m_network.GetRecvData(s, m_scratch)) m_received[s] += m_scratch;
     } else {
         m_received.erase(s);
-        m_closed.insert(s);
+        ++m_closed[s];
     }
     m_changed.notify_all();
     return 0;
@@ -49,4 +57,20 @@ SOCKET NetworkSink::WaitForConnectionEndingWith(const std::string& text, std::ch
 bool NetworkSink::WaitForClosed(SOCKET s, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_lock);
     return m_changed.wait_for(lock, timeout, [&] { return m_closed.count(s) != 0; });
+}
+
+std::size_t NetworkSink::RecvHandOffs() {
+    std::lock_guard lock(m_lock);
+    return m_recvHandOffs;
+}
+
+bool NetworkSink::WaitForRecvHandOffs(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return m_recvHandOffs >= count; });
+}
+
+int NetworkSink::CloseCount(SOCKET s) {
+    std::lock_guard lock(m_lock);
+    auto found = m_closed.find(s);
+    return found == m_closed.end() ? 0 : found->second;
 }

@@ -3,9 +3,10 @@
 // window thread with a synchronous send, takes the bytes there, and lets tests wait for them.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "platform/WindowThread.h"
@@ -21,8 +22,16 @@ public:
     NetworkSink& operator=(const NetworkSink&) = delete;
 
     void OnRecv(SOCKET s) override;
-    void OnSend(SOCKET) override {}
+    void OnSend(SOCKET s) override;
     void OnClose(SOCKET s) override;
+
+    // Called on the send thread at each OnSend; it may block there. Set before anything is sent.
+    void SetOnSend(std::function<void(SOCKET)> fn) { m_onSend = std::move(fn); }
+    // Receive hand-offs begun so far (counted on the receive thread before it waits for the window thread).
+    std::size_t RecvHandOffs();
+    bool WaitForRecvHandOffs(std::size_t count, std::chrono::milliseconds timeout);
+    // How often the close of s reached the window thread.
+    int CloseCount(SOCKET s);
 
     // The handle of the connection whose received bytes end with text; INVALID_SOCKET when none did in time.
     SOCKET WaitForConnectionEndingWith(const std::string& text, std::chrono::milliseconds timeout);
@@ -39,5 +48,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::map<SOCKET, std::string> m_received;
-    std::set<SOCKET> m_closed;
+    std::map<SOCKET, int> m_closed;
+    std::size_t m_recvHandOffs = 0;
+    std::function<void(SOCKET)> m_onSend;
 };

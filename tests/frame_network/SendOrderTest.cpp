@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,56 @@ INSTANTIATE_TEST_SUITE_P(Sizes, QueuedReplies,
                                          QueueCase{"LargeThenSmall", {3 * kMiB / 2, 100}},
                                          QueueCase{"Mixed", {100, 2 * kMiB, 300, kMiB - 50, 10, 5000}}),
                          [](const auto& info) { return info.param.name; });
+
+// The send thread finds a connection dead while the receive thread reports it and the accept thread closes
+// it: the send thread's late report must not reach the sink a second time.
+TEST_F(ServerWithClient, CloseSeenLateByTheSendThreadAfterTheSocketWasClosedIsNotReportedAgain) {
+    testsupport::TcpClient doomed(m_network.GetListenPort());
+    ASSERT_TRUE(doomed.Send("doomed\n"));
+    const SOCKET doomedSocket = m_sink->WaitForConnectionEndingWith("doomed\n", std::chrono::seconds(5));
+    ASSERT_NE(doomedSocket, INVALID_SOCKET);
+
+    // The send thread stops in its first two OnSend calls until the test lets it go on.
+    platform::Event inFirstSend, firstSendGo, inSecondSend, secondSendGo;
+    std::atomic<int> sends{0};
+    m_sink->SetOnSend([&](SOCKET) {
+        const int call = ++sends;
+        if (call == 1) {
+            inFirstSend.Set();
+            firstSendGo.Wait(10000);
+        } else if (call == 2) {
+            inSecondSend.Set();
+            secondSendGo.Wait(10000);
+        }
+    });
+    const std::size_t handOffs = m_sink->RecvHandOffs();
+    bool sendThreadStopped = false;
+    m_loop.Invoke([&] {
+        // The window thread is busy, so the receive thread waits in the hand-off of these bytes and cannot
+        // see the reset below until the test lets the window thread go.
+        if (!m_client->Send("busy\n") || !m_sink->WaitForRecvHandOffs(handOffs + 1, std::chrono::seconds(5)))
+            return;
+        doomed.Reset();
+        m_network.SendData(m_socket, "one ", 4);
+        if (!inFirstSend.Wait(5000)) return;
+        // Both queued while the send thread is held, so its next pass tries both: one sent, one failed.
+        m_network.SendData(m_socket, "two ", 4);
+        m_network.SendData(doomedSocket, "lost\r\n\r\n", 8);
+        firstSendGo.Set();
+        sendThreadStopped = inSecondSend.Wait(5000);
+    });
+    ASSERT_TRUE(sendThreadStopped);
+    // Now the receive thread reports the reset, and a newcomer's accept closes the reported socket.
+    ASSERT_TRUE(m_sink->WaitForClosed(doomedSocket, std::chrono::seconds(5)));
+    testsupport::TcpClient newcomer(m_network.GetListenPort());
+    ASSERT_TRUE(newcomer.Send("newcomer\n"));
+    ASSERT_NE(m_sink->WaitForConnectionEndingWith("newcomer\n", std::chrono::seconds(5)), INVALID_SOCKET);
+    secondSendGo.Set();
+    // This reply leaves after the send thread has finished the pass with the failed connection.
+    m_loop.Invoke([&] { m_network.SendData(m_socket, "three\r\n\r\n", 9); });
+    EXPECT_EQ(m_client->ReadMessage(), "one two three\r\n\r\n");
+    EXPECT_EQ(m_sink->CloseCount(doomedSocket), 1);
+}
 
 TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
     m_client->Close();
