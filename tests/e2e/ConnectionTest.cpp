@@ -33,6 +33,14 @@ protected:
         EXPECT_EQ(*reply, Reply403(protocol));
     }
     hostsim::CallRecorder& Recorder() { return m_plugin.Host().Recorder(); }
+    void ExpectStoppedByUnload(testsupport::TcpClient& client) {
+        m_plugin.UnloadWithoutUnInit();
+        EXPECT_TRUE(client.WaitForClose());
+        EXPECT_FALSE(testsupport::TcpClient(m_plugin.Port()).Connected());
+        const std::string log = m_plugin.ReadApiLog();
+        EXPECT_EQ(e2e::CountOf(log, "] CPluginNetwork::AccpetLoop wait exit\r\n"), 1u) << log;
+        EXPECT_EQ(e2e::CountOf(log, "] CPluginNetwork::AccpetLoop end...\r\n"), 1u) << log;
+    }
 
     e2e::PluginHarness m_plugin;
 };
@@ -150,6 +158,20 @@ TEST_F(Connections, InitUnInitInitListensAgain) {
     ASSERT_TRUE(client.Connected());
     ExpectServed(client, 9400);
     EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "] CPluginNetwork::AccpetLoop begin ...\r\n"), 2u);
+}
+
+TEST_F(Connections, UnloadingWithoutUnInitStopsTheServerAndClosesItsConnections) {
+    testsupport::TcpClient client(m_plugin.Port());
+    ASSERT_TRUE(client.Connected());
+    ExpectStoppedByUnload(client);
+}
+
+// Fails today: the codecs keep thread_local objects with destructors on the window thread, and such a
+// library stays loaded until that thread ends, so the unload runs no destructor and the server goes on.
+TEST_F(Connections, DISABLED_UnloadingWithoutUnInitAfterARequestStopsTheServer) {
+    testsupport::TcpClient client(m_plugin.Port());
+    ExpectServed(client, 9450);
+    ExpectStoppedByUnload(client);
 }
 
 struct ListenerCase {

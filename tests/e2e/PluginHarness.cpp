@@ -80,10 +80,19 @@ void PluginHarness::WindowThreadMain(std::string& error, platform::Event& ready)
     m_host.AttachPlugin(*m_library.Module());
     ready.Set();
     platform::RunMessageLoop();
-    m_host.DetachPlugin();
-    m_library.Module()->UnInit();
-    m_library.Unload();
+    if (m_library.IsLoaded()) {
+        m_host.DetachPlugin();
+        m_library.Module()->UnInit();
+        m_library.Unload();
+    }
     platform::DestroyWindow(m_invoker);
+}
+
+void PluginHarness::UnloadWithoutUnInit() {
+    RunOnWindowThread([this] {
+        m_host.DetachPlugin();
+        m_library.Unload();
+    });
 }
 
 void PluginHarness::RunOnWindowThread(const std::function<void()>& fn) {

@@ -31,6 +31,8 @@ public:
     std::string ReadApiLog() const;
     const std::string& Folder() const { return m_folder; }
     IVkPluginMoudle* Module() const { return m_library.Module(); }
+    // Unloads the library on the window thread as a host may, without calling UnInit first.
+    void UnloadWithoutUnInit();
     // Runs fn on the window thread (between its messages) and returns once it has run.
     void RunOnWindowThread(const std::function<void()>& fn);
     // The window RunOnWindowThread sends to (its sends are not the plug-in's).
