@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ApiText.h"
 #include "PluginHarness.h"
@@ -18,6 +19,40 @@ protected:
 };
 
 using e2e::Reply403;
+using e2e::Request403;
+
+// Sends each protocol's request, then a 403 request: its answer, sent by the window thread after it has
+// handled the earlier lines, is the only reply. Returns the protocols the host was told of, in order.
+std::vector<long long> ReportedAfterSending(e2e::PluginHarness& plugin, const std::vector<int>& protocols) {
+    testsupport::TcpClient client(plugin.Port());
+    std::string lines;
+    for (int protocol : protocols)
+        lines += R"({"Protocol":")" + std::to_string(protocol) + R"(","Version":"1","ReqParam":{}})" + "\r\n";
+    EXPECT_TRUE(client.Send(lines + Request403(9900) + "\r\n"));
+    EXPECT_EQ(client.ReadMessage(), Reply403(9900));
+    std::vector<long long> reported;
+    for (const hostsim::RecordedCall& call : plugin.Host().Recorder().CallsOf("IHostReport::ReportRequest")) {
+        EXPECT_EQ(call.guid, PLUGIN_GUID_SELVANE);
+        reported.push_back(call.numbers.at(0));
+    }
+    return reported;
+}
+
+const std::vector<int> kRangeEdges = {1001, 1999, 6003, 6999, 7003, 7999};
+
+TEST_F(ProtocolRouting, EveryRangeEdgeReachesItsServiceWhichReportsIt) {
+    EXPECT_EQ(ReportedAfterSending(m_plugin, kRangeEdges),
+              std::vector<long long>(kRangeEdges.begin(), kRangeEdges.end()));
+}
+
+TEST(ProtocolRoutingWithoutReport, ServicesThatDidNotInitialiseIgnoreTheirRequests) {
+    hostsim::SimHostOptions options;
+    options.withheld = {hostsim::HostService::Report};
+    e2e::PluginHarness plugin(std::string{}, options);
+    std::string error;
+    ASSERT_TRUE(plugin.Start(error)) << error;
+    EXPECT_TRUE(ReportedAfterSending(plugin, kRangeEdges).empty());
+}
 
 struct RoutingCase {
     const char* name;
