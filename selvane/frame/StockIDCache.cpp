@@ -1,10 +1,12 @@
 #include "selvane/frame/StockIDCache.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "common/Utf8.h"
 #include "platform/TickCount.h"
+#include "selvane/hostapi/HostConstants.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 
 CStockIDCache* g_pStockIDCache = nullptr;
@@ -87,32 +89,36 @@ StockIDEntry* CStockIDCache::Lookup(INT64 stockId, const StockKey* key) {
     return FetchByKey(*key, now);
 }
 
-StockIDEntry* CStockIDCache::FetchById(INT64 stockId, std::uint32_t now) {
+// An entry made now from the host's description of the stock: its market, code and lot size.
+bool CStockIDCache::AskStockInfo(INT64 stockId, std::uint32_t now, StockIDEntry& entry) {
     int market = 0;
     int lotSize = 0;
-    wchar_t code[16] = {};
-    wchar_t name[128] = {};
+    wchar_t code[HOST_CODE_UNITS] = {};
+    wchar_t name[HOST_NAME_UNITS] = {};
     if (!m_pQuoteData->GetStockInfo(stockId, &market, code, name, &lotSize, nullptr, nullptr, nullptr)) {
-        return nullptr;
+        return false;
     }
+    // A code that fills the whole buffer has no terminator.
+    const std::wstring hostCode(code, wcsnlen(code, HOST_CODE_UNITS));
     std::string narrowCode;
-    WideToUtf8(code, narrowCode);
-    return AddEntry({StockKey(market, narrowCode.c_str()), stockId, lotSize, now});
+    WideToUtf8(hostCode.c_str(), narrowCode);
+    entry = {StockKey(market, narrowCode.c_str()), stockId, lotSize, now};
+    return true;
+}
+
+StockIDEntry* CStockIDCache::FetchById(INT64 stockId, std::uint32_t now) {
+    StockIDEntry entry;
+    return AskStockInfo(stockId, now, entry) ? AddEntry(entry) : nullptr;
 }
 
 StockIDEntry* CStockIDCache::FetchByKey(const StockKey& key, std::uint32_t now) {
     std::wstring wideCode;
     Utf8ToWide(key.code, wideCode);
     const INT64 stockId = m_pQuoteData->GetStockIDByCode(wideCode.c_str(), key.market);
-    if (stockId == 0) return nullptr;
-    int market = 0;
-    int lotSize = 0;
-    wchar_t code[16] = {};
-    wchar_t name[128] = {};
-    if (!m_pQuoteData->GetStockInfo(stockId, &market, code, name, &lotSize, nullptr, nullptr, nullptr)) {
-        return nullptr;
-    }
-    return AddEntry({key, stockId, lotSize, now});
+    StockIDEntry entry;
+    if (stockId == 0 || !AskStockInfo(stockId, now, entry)) return nullptr;
+    entry.key = key;  // the caller's form of the code, not the host's
+    return AddEntry(entry);
 }
 
 StockIDEntry* CStockIDCache::AddEntry(const StockIDEntry& entry) {

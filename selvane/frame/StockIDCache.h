@@ -44,6 +44,7 @@ private:
     ~CStockIDCache();
 
     StockIDEntry* Lookup(INT64 stockId, const StockKey* key);
+    bool AskStockInfo(INT64 stockId, std::uint32_t now, StockIDEntry& entry);
     StockIDEntry* FetchById(INT64 stockId, std::uint32_t now);
     StockIDEntry* FetchByKey(const StockKey& key, std::uint32_t now);
     StockIDEntry* AddEntry(const StockIDEntry& entry);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
 
 #include "hostsim/SimHost.h"
+#include "hostsim/SimQuoteData.h"
 #include "platform/TickCount.h"
 #include "selvane/frame/StockIDCache.h"
 
@@ -74,6 +76,31 @@ TEST_F(StockIDCacheTest, LongCodeIsLookedUpUnderItsFirstFifteenBytes) {
     const auto calls = m_host.Recorder().CallsOf("IHostQuoteData::GetStockIDByCode");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, L"ABCDEFGHIJKLMNO");
+}
+
+// A host that fills every unit of the code buffer, leaving no terminator in it.
+class FullCodeQuoteData : public hostsim::SimQuoteData {
+public:
+    using SimQuoteData::SimQuoteData;
+    bool GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize, int* stockType,
+                      int* childType, INT64* ownerStockId) override {
+        if (!SimQuoteData::GetStockInfo(stockId, market, code, name, lotSize, stockType, childType,
+                                        ownerStockId))
+            return false;
+        std::wmemset(code, L'Q', HOST_CODE_UNITS);
+        return true;
+    }
+};
+
+TEST_F(StockIDCacheTest, HostCodeFillingItsWholeBufferIsReadWithinItAndCutToFifteenBytes) {
+    FullCodeQuoteData host(m_host.Universe(), m_host.Recorder());
+    CStockIDCache::DestroyInstance();
+    CStockIDCache::CreateInstance(&host);
+    const hostsim::SimStock* stock = m_host.Universe().FindByCode(3, L"600519");
+    ASSERT_NE(stock, nullptr);
+    StockKey key;
+    ASSERT_TRUE(g_pStockIDCache->FindStockKey(stock->id, &key));
+    EXPECT_STREQ(key.code, "QQQQQQQQQQQQQQQ");
 }
 
 TEST_F(StockIDCacheTest, MarketZeroAsksNobody) {
