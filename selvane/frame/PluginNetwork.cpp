@@ -477,6 +477,7 @@ void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (received <= 0) {
         const int bad = received < 0 ? 1 : 0;
+        if (bad) platform::OutputDebugString("CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n");
         lock.unlock();
         RemoveRecvSocket(s);
         const std::string reason = ReasonText("RecvLoop - BytesTrans=%d  badSocket=%d", 0, bad);
@@ -610,6 +611,7 @@ void CPluginNetwork::SendLoop() {
             if (IPluginNetEvent* sink = m_pSink) sink->OnSend(s);
         }
         for (SOCKET s : failed) {
+            platform::OutputDebugString("CPluginNetwork::SendLoop - nErr != WSA_IO_PENDING !\n");
             RemoveSendSocket(s);
             const std::string reason = ReasonText("SendLoop - BytesTrans=%d  badSocket=%d", 0, 1);
             NotifySocketClosed(s, reason.c_str());

@@ -54,6 +54,13 @@ protected:
     SOCKET m_socket = INVALID_SOCKET;
 };
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // Bytes that never contain the reply terminator; the last piece of a run ends with it.
 std::string Piece(int index, int size) {
     if (size <= 0) return {};
@@ -139,6 +146,7 @@ TEST_F(ServerWithClient, CloseSeenLateByTheSendThreadAfterTheSocketWasClosedIsNo
     });
     const std::size_t handOffs = m_sink->RecvHandOffs();
     bool sendThreadStopped = false;
+    testing::internal::CaptureStderr();
     m_loop.Invoke([&] {
         // The window thread is busy, so the receive thread waits in the hand-off of these bytes and cannot
         // see the reset below until the test lets the window thread go.
@@ -164,6 +172,16 @@ TEST_F(ServerWithClient, CloseSeenLateByTheSendThreadAfterTheSocketWasClosedIsNo
     m_loop.Invoke([&] { m_network.SendData(m_socket, "three\r\n\r\n", 9); });
     EXPECT_EQ(m_client->ReadMessage(), "one two three\r\n\r\n");
     EXPECT_EQ(m_sink->CloseCount(doomedSocket), 1);
+    const std::string debugLines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(debugLines, "CPluginNetwork::SendLoop - nErr != WSA_IO_PENDING !\n"), 1u) << debugLines;
+}
+
+TEST_F(ServerWithClient, ResetConnectionLeavesTheReceiveFailureDebuggerLine) {
+    testing::internal::CaptureStderr();
+    m_client->Reset();
+    ASSERT_TRUE(m_sink->WaitForClosed(m_socket, std::chrono::seconds(5)));  // the line is written before
+    const std::string debugLines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(debugLines, "CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n"), 1u) << debugLines;
 }
 
 TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
