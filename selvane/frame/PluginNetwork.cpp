@@ -215,7 +215,7 @@ bool CPluginNetwork::SendHeldNow() {
         PostQueuedBlocks(s, ctx);
         if (ctx.posted.empty()) continue;
         if (SendPosted(ctx) && ctx.posted.empty()) {
-            FreeDoneSendBlocks(s);
+            FreeDoneBlocks(m_sendQueues[s]);
         } else {
             left = true;
         }
@@ -229,14 +229,7 @@ bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
     auto found = m_recvBlocks.find(s);
     if (found == m_recvBlocks.end()) return false;
     std::list<TransDataInfo*>& blocks = found->second;
-    for (auto it = blocks.begin(); it != blocks.end();) {
-        if ((*it)->done) {
-            FreeBlock(*it);
-            it = blocks.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    FreeDoneBlocks(blocks);
     for (TransDataInfo* block : blocks) {
         if (block->complete && !block->done) {
             block->done = 1;
@@ -319,44 +312,47 @@ void CPluginNetwork::CloseWaitSockets() {
 
 void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
     std::lock_guard lock(m_recvLock);
-    if (auto it = m_recvContexts.find(s); it != m_recvContexts.end()) {
-        delete it->second;
-        m_recvContexts.erase(it);
-    }
-    if (auto it = m_recvBlocks.find(s); it != m_recvBlocks.end()) {
-        for (TransDataInfo* block : it->second) FreeBlock(block);
-        m_recvBlocks.erase(it);
-    }
+    RemoveSide(m_recvContexts, m_recvBlocks, s);
 }
 
 void CPluginNetwork::RemoveSendSocket(SOCKET s) {
     std::lock_guard lock(m_sendLock);
-    if (auto it = m_sendContexts.find(s); it != m_sendContexts.end()) {
+    RemoveSide(m_sendContexts, m_sendQueues, s);
+}
+
+void CPluginNetwork::RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s) {
+    if (auto it = contexts.find(s); it != contexts.end()) {
         delete it->second;
-        m_sendContexts.erase(it);
+        contexts.erase(it);
     }
-    if (auto it = m_sendQueues.find(s); it != m_sendQueues.end()) {
+    if (auto it = blocks.find(s); it != blocks.end()) {
         for (TransDataInfo* block : it->second) FreeBlock(block);
-        m_sendQueues.erase(it);
+        blocks.erase(it);
     }
 }
 
+void CPluginNetwork::FreeDoneBlocks(std::list<TransDataInfo*>& blocks) {
+    std::erase_if(blocks, [this](TransDataInfo* block) {
+        if (!block->done) return false;
+        FreeBlock(block);
+        return true;
+    });
+}
+
 void CPluginNetwork::FreeAll() {
-    std::vector<SOCKET> sockets;
+    auto freeSide = [this](ContextMap& contexts, BlockMap& blocks) {
+        for (auto& [s, ctx] : contexts) delete ctx;
+        contexts.clear();
+        for (auto& [s, list] : blocks)
+            for (TransDataInfo* block : list) FreeBlock(block);
+        blocks.clear();
+    };
     {
         std::lock_guard lock(m_sendLock);
-        for (auto& [s, ctx] : m_sendContexts) sockets.push_back(s);
-        for (auto& [s, queue] : m_sendQueues) sockets.push_back(s);
+        freeSide(m_sendContexts, m_sendQueues);
     }
-    {
-        std::lock_guard lock(m_recvLock);
-        for (auto& [s, ctx] : m_recvContexts) sockets.push_back(s);
-        for (auto& [s, blocks] : m_recvBlocks) sockets.push_back(s);
-    }
-    for (SOCKET s : sockets) {
-        RemoveSendSocket(s);
-        RemoveRecvSocket(s);
-    }
+    std::lock_guard lock(m_recvLock);
+    freeSide(m_recvContexts, m_recvBlocks);
 }
 
 void CPluginNetwork::CloseClientConnections() {
@@ -562,18 +558,6 @@ bool CPluginNetwork::SendPosted(SocketIOContext& ctx) {
     return true;
 }
 
-void CPluginNetwork::FreeDoneSendBlocks(SOCKET s) {
-    std::list<TransDataInfo*>& queue = m_sendQueues[s];
-    for (auto it = queue.begin(); it != queue.end();) {
-        if ((*it)->done) {
-            FreeBlock(*it);
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
     for (TransDataInfo* block : m_sendQueues[s]) {
         if (block->posted || block->done || block->complete) continue;
@@ -592,7 +576,7 @@ void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>&
         if (!SendPosted(*ctx)) {
             failed.push_back(s);
         } else if (ctx->posted.empty()) {
-            FreeDoneSendBlocks(s);
+            FreeDoneBlocks(m_sendQueues[s]);
             sent.push_back(s);
         }
     }

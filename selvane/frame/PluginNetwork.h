@@ -69,8 +69,12 @@ private:
     void SetNewConnectSocket(SOCKET s, int fd);
     void NotifySocketClosed(SOCKET s, const char* reason);
     void CloseWaitSockets();
+    using ContextMap = std::map<SOCKET, SocketIOContext*>;
+    using BlockMap = std::map<SOCKET, std::list<TransDataInfo*>>;
     void RemoveRecvSocket(SOCKET s);
     void RemoveSendSocket(SOCKET s);
+    void RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s);  // caller holds that side's lock
+    void FreeDoneBlocks(std::list<TransDataInfo*>& blocks);
 
     void AccpetLoop();
     void SendLoop();
@@ -87,7 +91,6 @@ private:
     void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx);
     bool SendHeldNow();
     bool SendPosted(SocketIOContext& ctx);
-    void FreeDoneSendBlocks(SOCKET s);
     void FreeAll();
     void CloseClientConnections();
     void ThreadEnded();
@@ -119,12 +122,12 @@ private:
     std::vector<SOCKET> m_waitToClose;
 
     std::recursive_mutex m_recvLock;
-    std::map<SOCKET, SocketIOContext*> m_recvContexts;
-    std::map<SOCKET, std::list<TransDataInfo*>> m_recvBlocks;
+    ContextMap m_recvContexts;
+    BlockMap m_recvBlocks;
 
     std::recursive_mutex m_sendLock;
-    std::map<SOCKET, SocketIOContext*> m_sendContexts;
-    std::map<SOCKET, std::list<TransDataInfo*>> m_sendQueues;
+    ContextMap m_sendContexts;
+    BlockMap m_sendQueues;
 
     // Standard-size blocks are kept for reuse instead of being freed (guarded by m_poolLock only).
     std::mutex m_poolLock;

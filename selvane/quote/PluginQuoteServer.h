@@ -51,8 +51,6 @@ public:
     // CTimerWndInterface
     void OnTimeEvent(int) override {}
 
-    bool IsInitialised() const { return m_pHost != nullptr; }
-
 private:
     IHostCore* m_pHost = nullptr;
     IHostQuoteData* m_pQuoteData = nullptr;

@@ -19,11 +19,8 @@ public:
     void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
     void NotifySocketClosed(SOCKET socket);
 
-    bool IsInitialised() const { return m_pHost != nullptr; }
-
 protected:
     ~CTradeServerBase() = default;
-    void* TradeService() const { return m_pTrade; }
 
 private:
     const GUID m_tradeServiceId;
