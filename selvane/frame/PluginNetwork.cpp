@@ -212,13 +212,8 @@ bool CPluginNetwork::SendHeldNow() {
             left = true;  // the send thread is partway through earlier blocks: the new ones follow them
             continue;
         }
-        PostQueuedBlocks(s, ctx);
-        if (ctx.posted.empty()) continue;
-        if (SendPosted(ctx) && ctx.posted.empty()) {
-            FreeDoneBlocks(m_sendQueues[s]);
-        } else {
-            left = true;
-        }
+        const SendResult result = SendQueued(s, ctx);
+        if (result == SendResult::Waiting || result == SendResult::Failed) left = true;
     }
     return left;
 }
@@ -566,19 +561,25 @@ void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
     }
 }
 
+// Sends the posted blocks and then every block queued behind them, as far as the socket takes them now.
+CPluginNetwork::SendResult CPluginNetwork::SendQueued(SOCKET s, SocketIOContext& ctx) {
+    bool sentSome = false;
+    while (true) {
+        if (ctx.posted.empty()) PostQueuedBlocks(s, ctx);
+        if (ctx.posted.empty()) return sentSome ? SendResult::Sent : SendResult::Idle;
+        if (!SendPosted(ctx)) return SendResult::Failed;
+        if (!ctx.posted.empty()) return SendResult::Waiting;
+        FreeDoneBlocks(m_sendQueues[s]);
+        sentSome = true;
+    }
+}
+
 void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed) {
     std::lock_guard lock(m_sendLock);
     for (auto& [s, ctx] : m_sendContexts) {
-        if (ctx->posted.empty()) {
-            PostQueuedBlocks(s, *ctx);
-            if (ctx->posted.empty()) continue;
-        }
-        if (!SendPosted(*ctx)) {
-            failed.push_back(s);
-        } else if (ctx->posted.empty()) {
-            FreeDoneBlocks(m_sendQueues[s]);
-            sent.push_back(s);
-        }
+        const SendResult result = SendQueued(s, *ctx);
+        if (result == SendResult::Sent) sent.push_back(s);
+        if (result == SendResult::Failed) failed.push_back(s);
     }
 }
 

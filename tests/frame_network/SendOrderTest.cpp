@@ -89,6 +89,19 @@ TEST_P(WholeReply, ArrivesWhole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, WholeReply, testing::Values(2 * kMiB, 12 * kMiB),
                          [](const auto& info) { return std::to_string(info.param / kMiB) + "MiB"; });
 
+TEST_F(ServerWithClient, ReplyQueuedWhileALargeOneIsStillLeavingFollowsIt) {
+    std::string large;
+    for (int i = 0; large.size() < static_cast<std::size_t>(12 * kMiB); ++i) large += Piece(i, 1000);
+    large += "\r\n\r\n";
+    // The client reads nothing yet, so the socket takes only part of the large reply and the rest waits.
+    QueueOnWindowThread({large});
+    QueueOnWindowThread({"tail\r\n\r\n"});
+    const auto first = m_client->ReadMessage(std::chrono::seconds(20));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(*first == large);
+    EXPECT_EQ(m_client->ReadMessage(), "tail\r\n\r\n");
+}
+
 struct QueueCase {
     const char* name;
     std::vector<int> sizes;
