@@ -88,7 +88,7 @@ private:
     void PostReceives();
     void CompleteReceive(SOCKET s, short revents);
     enum class SendResult { Idle, Sent, Waiting, Failed };  // Waiting: the socket took only part
-    SendResult SendQueued(SOCKET s, SocketIOContext& ctx);       // caller holds the send lock
+    SendResult SendQueued(SOCKET s, SocketIOContext& ctx);  // caller holds the send lock
     void GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed);
     void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx);
     bool SendHeldNow();

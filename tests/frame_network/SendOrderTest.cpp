@@ -194,7 +194,8 @@ TEST_F(ServerWithClient, ResetConnectionLeavesTheReceiveFailureDebuggerLine) {
     m_client->Reset();
     ASSERT_TRUE(m_sink->WaitForClosed(m_socket, std::chrono::seconds(5)));  // the line is written before
     const std::string debugLines = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(CountOf(debugLines, "CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n"), 1u) << debugLines;
+    EXPECT_EQ(CountOf(debugLines, "CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n"), 1u)
+        << debugLines;
 }
 
 TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
