@@ -1,6 +1,7 @@
 #include "selvane/frame/PluginNetwork.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -396,9 +397,23 @@ int CPluginNetwork::OpenListener() {
     return listener;
 }
 
-void CPluginNetwork::AcceptOne(int listener) {
+// With no descriptor left the connection would stay in the backlog and wake the loop at once, forever:
+// the spare descriptor makes room to take it and close it, as a connection over the limit is.
+void CPluginNetwork::RefuseWithSpareDescriptor(int listener, int& spare) {
+    if (spare < 0) return;
+    close(spare);
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) close(fd);
+    ApiLog("CPluginNetwork::AccpetLoop Error - no descriptor left, connection closed");
+    spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void CPluginNetwork::AcceptOne(int listener, int& spare) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE) RefuseWithSpareDescriptor(listener, spare);
+        return;
+    }
     // Replies are small and leave as soon as they are queued; with Nagle's algorithm a reply queued while
     // an earlier one is unacknowledged waits for the client's delayed ACK (up to 40 ms).
     const int noDelay = 1;
@@ -423,6 +438,7 @@ void CPluginNetwork::AccpetLoop() {
     const int listener = OpenListener();
     m_listenerConfigured.Set();
     if (listener < 0) return;  // no listener, no connections; the other threads run on
+    int spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
     pollfd fds[2] = {{m_acceptWake.Fd(), POLLIN, 0}, {listener, POLLIN, 0}};
     while (true) {
         if (m_stopRequested) {
@@ -433,8 +449,9 @@ void CPluginNetwork::AccpetLoop() {
         if (fds[0].revents & POLLIN) m_acceptWake.Drain();
         if (m_stopRequested) continue;
         CloseWaitSockets();
-        if (fds[1].revents & POLLIN) AcceptOne(listener);
+        if (fds[1].revents & POLLIN) AcceptOne(listener, spare);
     }
+    if (spare >= 0) close(spare);
     close(listener);
     m_listenPort = 0;
     ApiLog("CPluginNetwork::AccpetLoop end...");

@@ -84,7 +84,8 @@ private:
     static unsigned RecvThreadProc(CPluginNetwork* self);
 
     int OpenListener();
-    void AcceptOne(int listener);
+    void AcceptOne(int listener, int& spare);
+    void RefuseWithSpareDescriptor(int listener, int& spare);
     void PostReceives();
     void CompleteReceive(SOCKET s, short revents);
     enum class SendResult { Idle, Sent, Waiting, Failed };  // Waiting: the socket took only part

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -196,6 +199,43 @@ TEST_F(ServerWithClient, ResetConnectionLeavesTheReceiveFailureDebuggerLine) {
     const std::string debugLines = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOf(debugLines, "CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n"), 1u)
         << debugLines;
+}
+
+// Leaves the process exactly one free descriptor until destroyed.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        int highest = 0;
+        for (int fd = 0; fd < 65536; ++fd)
+            if (fcntl(fd, F_GETFD) >= 0) highest = fd;
+        rlimit tight = m_saved;
+        tight.rlim_cur = static_cast<rlim_t>(highest) + 2;
+        setrlimit(RLIMIT_NOFILE, &tight);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_fillers.push_back(fd);
+        close(m_fillers.back());
+        m_fillers.pop_back();
+    }
+    ~DescriptorsExhausted() {
+        for (int fd : m_fillers) close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_fillers;
+};
+
+TEST_F(ServerWithClient, ConnectionArrivingWithNoDescriptorLeftIsClosedAtOnce) {
+    {
+        DescriptorsExhausted exhausted;
+        testsupport::TcpClient unlucky(m_network.GetListenPort());  // takes the last descriptor
+        ASSERT_TRUE(unlucky.Connected());
+        EXPECT_TRUE(unlucky.WaitForClose(std::chrono::seconds(5)));
+    }
+    testsupport::TcpClient next(m_network.GetListenPort());
+    ASSERT_TRUE(next.Send("next\n"));
+    EXPECT_NE(m_sink->WaitForConnectionEndingWith("next\n", std::chrono::seconds(5)), INVALID_SOCKET);
 }
 
 TEST_F(ServerWithClient, DataForAClosedConnectionIsDroppedAndHandlesAreNotReused) {
