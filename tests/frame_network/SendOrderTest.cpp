@@ -147,19 +147,27 @@ TEST_F(ServerWithClient, CloseSeenLateByTheSendThreadAfterTheSocketWasClosedIsNo
     const SOCKET doomedSocket = m_sink->WaitForConnectionEndingWith("doomed\n", std::chrono::seconds(5));
     ASSERT_NE(doomedSocket, INVALID_SOCKET);
 
-    // The send thread stops in its first two OnSend calls until the test lets it go on.
-    platform::Event inFirstSend, firstSendGo, inSecondSend, secondSendGo;
-    std::atomic<int> sends{0};
-    m_sink->SetOnSend([&](SOCKET) {
-        const int call = ++sends;
+    // The send thread stops in its first two OnSend calls until the test lets it go on. The state lives as
+    // long as the hook, which the send thread may still call after the test body has ended.
+    struct Gates {
+        platform::Event inFirstSend, firstSendGo, inSecondSend, secondSendGo;
+        std::atomic<int> sends{0};
+    };
+    const auto gates = std::make_shared<Gates>();
+    m_sink->SetOnSend([gates](SOCKET) {
+        const int call = ++gates->sends;
         if (call == 1) {
-            inFirstSend.Set();
-            firstSendGo.Wait(10000);
+            gates->inFirstSend.Set();
+            gates->firstSendGo.Wait(10000);
         } else if (call == 2) {
-            inSecondSend.Set();
-            secondSendGo.Wait(10000);
+            gates->inSecondSend.Set();
+            gates->secondSendGo.Wait(10000);
         }
     });
+    platform::Event& inFirstSend = gates->inFirstSend;
+    platform::Event& firstSendGo = gates->firstSendGo;
+    platform::Event& inSecondSend = gates->inSecondSend;
+    platform::Event& secondSendGo = gates->secondSendGo;
     const std::size_t handOffs = m_sink->RecvHandOffs();
     bool sendThreadStopped = false;
     testing::internal::CaptureStderr();
