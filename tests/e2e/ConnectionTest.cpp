@@ -149,6 +149,25 @@ TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscard
     EXPECT_TRUE(client.WaitForClose());  // connections still open are closed by the stop
 }
 
+TEST_F(Connections, UnInitWhileACloseHandOffIsPendingReturnsPromptly) {
+    testsupport::TcpClient client(m_plugin.Port());
+    ExpectServed(client, 9350);
+    e2e::HandOffWatch watch(m_plugin.InvokerWindow());
+    bool handOffQueued = false;
+    steady_clock::duration took{};
+    m_plugin.RunOnWindowThread([&] {
+        // The receive thread reports the close while holding the socket lock and waits for this thread.
+        const std::size_t seen = watch.Count();
+        client.Close();
+        handOffQueued = watch.WaitForMoreThan(seen);
+        const auto start = steady_clock::now();
+        m_plugin.Module()->UnInit();
+        took = steady_clock::now() - start;
+    });
+    EXPECT_TRUE(handOffQueued);
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
 TEST_F(Connections, InitUnInitInitListensAgain) {
     m_plugin.RunOnWindowThread([&] { m_plugin.Module()->UnInit(); });
     testsupport::TcpClient whileDown(m_plugin.Port());
