@@ -136,7 +136,8 @@ TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscard
         // The window thread is busy here, so the receive thread's hand-off of this request waits for it.
         const std::size_t seen = watch.Count();
         if (!client.Send(R"({"Protocol":"1001","Version":"1","ReqParam":{}})"
-                         "\r\n"))
+                         "\r\n" +
+                         Request403(9301) + "\r\n"))
             return;
         handOffQueued = watch.WaitForMoreThan(seen);
         const auto start = steady_clock::now();
@@ -147,6 +148,7 @@ TEST_F(Connections, UnInitWhileAReceiveHandOffIsPendingReturnsPromptlyAndDiscard
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(Recorder().Count("IHostReport::ReportRequest"), 0u);  // discarded, not routed
     EXPECT_TRUE(client.WaitForClose());  // connections still open are closed by the stop
+    EXPECT_EQ(client.Buffered(), "");    // not even the module's own 403 answer
 }
 
 TEST_F(Connections, UnInitWhileACloseHandOffIsPendingReturnsPromptly) {
