@@ -40,11 +40,10 @@ bool ValidKey(const char* key) {
     return key != nullptr && key[0] != '\0';
 }
 
-// Texts handed to the wide conversion must end with a zero byte; this keeps one buffer per thread.
+// Texts handed to the wide conversion must end with a zero byte.
 void Utf8RangeToWide(const char* begin, const char* end, std::wstring& out) {
-    thread_local std::string scratch;
-    scratch.assign(begin, end);
-    Utf8ToWide(scratch.c_str(), out);
+    const std::string text(begin, end);
+    Utf8ToWide(text.c_str(), out);
 }
 
 template <typename T>

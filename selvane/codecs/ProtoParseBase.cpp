@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 
@@ -53,9 +54,16 @@ std::unique_ptr<Json::CharReader> MakeReader() {
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
-Json::CharReader& Reader() {
-    thread_local std::unique_ptr<Json::CharReader> reader = MakeReader();
-    return *reader;
+// The reader and the writer are built once per process and used under a lock. They are not thread_local:
+// an object with a destructor in thread-local storage keeps the library from being unloaded.
+struct SharedReader {
+    std::mutex lock;
+    std::unique_ptr<Json::CharReader> reader = MakeReader();
+};
+
+SharedReader& Reader() {
+    static SharedReader reader;
+    return reader;
 }
 
 // Stream buffer that appends straight to a caller's string, so the text is never copied.
@@ -80,8 +88,8 @@ private:
     std::string* m_target = nullptr;
 };
 
-// One compact writer per thread, built once.
 struct CompactWriter {
+    std::mutex lock;
     StringSink sink;
     std::ostream stream{&sink};
     std::unique_ptr<Json::StreamWriter> writer;
@@ -96,7 +104,7 @@ struct CompactWriter {
 };
 
 CompactWriter& Writer() {
-    thread_local CompactWriter writer;
+    static CompactWriter writer;
     return writer;
 }
 
@@ -173,7 +181,9 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
     while (len > 0 && IsLineEnd(text[len - 1])) --len;
     if (len < 2) return false;
     try {
-        return Reader().parse(text, text + len, &root, nullptr);
+        SharedReader& shared = Reader();
+        std::lock_guard guard(shared.lock);
+        return shared.reader->parse(text, text + len, &root, nullptr);
     } catch (const std::exception&) {
         root = Json::Value();
         return false;
@@ -183,6 +193,7 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
 bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text) {
     text.clear();
     CompactWriter& writer = Writer();
+    std::lock_guard guard(writer.lock);
     writer.sink.Target(&text);
     bool written = false;
     try {

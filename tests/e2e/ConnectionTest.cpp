@@ -187,9 +187,9 @@ TEST_F(Connections, UnloadingWithoutUnInitStopsTheServerAndClosesItsConnections)
     ExpectStoppedByUnload(client);
 }
 
-// Fails today: the codecs keep thread_local objects with destructors on the window thread, and such a
-// library stays loaded until that thread ends, so the unload runs no destructor and the server goes on.
-TEST_F(Connections, DISABLED_UnloadingWithoutUnInitAfterARequestStopsTheServer) {
+// A library with thread_local objects that have destructors stays loaded until their thread ends, so this
+// shows that serving a request leaves none behind.
+TEST_F(Connections, UnloadingWithoutUnInitAfterARequestStopsTheServer) {
     testsupport::TcpClient client(m_plugin.Port());
     ExpectServed(client, 9450);
     ExpectStoppedByUnload(client);
