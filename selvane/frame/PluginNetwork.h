@@ -41,6 +41,8 @@ public:
     // Copies the next received block of s into out (reusing its capacity).
     bool GetRecvData(SOCKET s, std::string& out);
 
+    // Takes the socket lock, which a network thread holds while it hands a close to the window thread:
+    // never call it on the window thread.
     bool IsWaitToClose(SOCKET s);
 
     // The port the listener is bound to, 0 while there is none (for tests started on port 0).

@@ -25,6 +25,7 @@ struct FramingCase {
     std::vector<std::string> blocks;
     std::vector<std::string> expected;
 };
+void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
 
 class FramingTable : public testing::TestWithParam<FramingCase> {};
 
