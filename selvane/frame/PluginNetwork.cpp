@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "platform/DebugOutput.h"
@@ -44,6 +45,13 @@ std::string ReasonText(const char* format, int bytes, int bad) {
 
 bool IsLoopback(const in_addr& address) {
     return (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// Block ids count up from 1 and start again at 1 instead of overflowing.
+std::int32_t NextBlockId(std::int32_t& counter) {
+    const std::int32_t id = counter;
+    counter = counter == std::numeric_limits<std::int32_t>::max() ? 1 : counter + 1;
+    return id;
 }
 
 }  // namespace
@@ -172,7 +180,7 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         // Only the last block may grow, so that replies leave in the order they were queued.
         if (last == nullptr || last->posted || last->done || last->capacity - last->length < len) {
             const int capacity = std::max(kMinSendBlockSize, len);
-            last = NewBlock(m_nSendBlockId++, capacity);
+            last = NewBlock(NextBlockId(m_nSendBlockId), capacity);
             if (last == nullptr) {
                 ApiLog("CPluginNetwork::SendData - new TransDataInfo Error, Len=" + std::to_string(capacity));
                 return;
@@ -463,7 +471,7 @@ void CPluginNetwork::PostReceives() {
     std::lock_guard lock(m_recvLock);
     for (auto& [s, ctx] : m_recvContexts) {
         if (!ctx->posted.empty()) continue;
-        TransDataInfo* block = NewBlock(m_nRecvBlockId++, kRecvBlockSize);
+        TransDataInfo* block = NewBlock(NextBlockId(m_nRecvBlockId), kRecvBlockSize);
         if (block == nullptr) {
             ApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
             continue;
