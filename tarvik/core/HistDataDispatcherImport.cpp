@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,24 @@ bool IsRegularFile(const std::wstring& path) {
 
 void RemoveFile(const std::wstring& path) {
     std::remove(HistPathToNarrow(path).c_str());
+}
+
+// The folders that extracting the entry below dir would create, outermost first.
+std::vector<std::string> MissingFolders(const std::wstring& dir, const std::wstring& name) {
+    std::vector<std::string> missing;
+    for (size_t slash = name.find(L'/'); slash != std::wstring::npos; slash = name.find(L'/', slash + 1)) {
+        const std::string folder = HistPathToNarrow(dir + name.substr(0, slash));
+        struct stat info;
+        if (::stat(folder.c_str(), &info) != 0) missing.push_back(folder);
+    }
+    return missing;
+}
+
+// Removes what extraction created for an entry, the file and then its new (empty) folders.
+void RemoveExtracted(const std::wstring& out, const std::vector<std::string>& createdFolders) {
+    RemoveFile(out);
+    for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
+        ::rmdir(folder->c_str());
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
@@ -91,10 +110,12 @@ bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<
     for (int i = 0; result && i < count; ++i) {
         result = GetZipEntry(zip, i, &info) == ZIP_OK;
         if (!result) break;
-        const std::wstring out = dir + info.name + L".dat";
+        const std::wstring entryName = std::wstring(info.name) + L".dat";
+        const std::wstring out = dir + entryName;
+        const std::vector<std::string> createdFolders = MissingFolders(dir, entryName);
         result = ExtractZipEntry(zip, i, out) == ZIP_OK && IsRegularFile(out);
         if (result) result = (this->*parse)(HistPathToNarrow(out).c_str(), batches);
-        RemoveFile(out);
+        RemoveExtracted(out, createdFolders);
     }
     CloseZipArchive(zip);
     return result;

@@ -32,6 +32,30 @@ protected:
         EXPECT_EQ(KLRecords(), kSampleKLFiles);
         EXPECT_EQ(ExrRecords(), kSampleExrFiles);
     }
+
+    // Rewrites a zip archive entry by entry; edit may rename an entry or change its content.
+    void RewriteZip(const std::string& path, const std::function<void(std::string&, std::string&)>& edit) {
+        const std::string unpacked = m_env.Root() + "/unpacked" + std::to_string(++m_rewrites);
+        std::filesystem::create_directories(unpacked);
+        ZipArchiveHandle* zip = OpenZipArchive(TarvikTestEnv::Widen(path));
+        ASSERT_NE(zip, nullptr);
+        ZipEntryInfo info;
+        ASSERT_EQ(GetZipEntry(zip, -1, &info), ZIP_OK);
+        std::vector<histbuild::ZipEntrySpec> entries;
+        for (int i = 0, n = info.index; i < n; ++i) {
+            ASSERT_EQ(GetZipEntry(zip, i, &info), ZIP_OK);
+            std::string name = TarvikTestEnv::Narrow(info.name);
+            const std::string extracted = unpacked + "/" + std::to_string(i);
+            ASSERT_EQ(ExtractZipEntry(zip, i, TarvikTestEnv::Widen(extracted)), ZIP_OK);
+            std::string content = TarvikTestEnv::ReadFile(extracted);
+            edit(name, content);
+            entries.push_back(histbuild::ZipEntrySpec{name, content, true});
+        }
+        CloseZipArchive(zip);
+        ASSERT_TRUE(histbuild::WriteZipPackage(path, entries));
+    }
+
+    int m_rewrites = 0;
 };
 
 TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes) {
@@ -248,23 +272,10 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
     ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215",
                                          m_server.GetBaseUrl(), error));
     // Rewrite the package with one stock file replaced by bytes that are no zip archive.
-    const std::string unpacked = m_env.Root() + "/unpacked";
-    std::filesystem::create_directories(unpacked);
-    ZipArchiveHandle* zip = OpenZipArchive(TarvikTestEnv::Widen(DataDir() + "ImportDataDir/wrap.zip"));
-    ASSERT_NE(zip, nullptr);
-    ZipEntryInfo info;
-    ASSERT_EQ(GetZipEntry(zip, -1, &info), ZIP_OK);
-    std::vector<histbuild::ZipEntrySpec> entries;
-    for (int i = 0, n = info.index; i < n; ++i) {
-        ASSERT_EQ(GetZipEntry(zip, i, &info), ZIP_OK);
-        const std::string name = TarvikTestEnv::Narrow(info.name);
-        ASSERT_EQ(ExtractZipEntry(zip, i, TarvikTestEnv::Widen(unpacked + "/" + name)), ZIP_OK);
-        std::string content = TarvikTestEnv::ReadFile(unpacked + "/" + name);
+    RewriteZip(DataDir() + "ImportDataDir/wrap.zip", [](std::string& name, std::string& content) {
         if (name == "hk_day_01234.zip") content = "not a zip archive";
-        entries.push_back(histbuild::ZipEntrySpec{name, content, true});
-    }
-    CloseZipArchive(zip);
-    ASSERT_TRUE(histbuild::WriteZipPackage(DataDir() + "ImportDataDir/wrap.zip", entries));
+    });
+    if (HasFatalFailure()) return;
     WriteSettings("0000", "2359", "day|min5", "none");  // nothing wanted from the server
     Publish(histbuild::CDataSet());
 
@@ -291,6 +302,34 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
                       "LoadKLStockFile() finish, file=hk_5min_01234.zip, bucket stat\xEF\xBC\x9Atotal=1")
                   .size(),
               1u);
+}
+
+TEST_F(DispatcherRunTest, AStockFileWithEntriesInAFolderIsWrittenAndLeavesNothingInTheCache) {
+    histbuild::CDataSet dataSet = Sample(4);
+    std::filesystem::create_directories(DataDir() + "ImportDataDir");
+    std::string error;
+    ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215",
+                                         m_server.GetBaseUrl(), error));
+    // The data files of one stock file move into a folder of the archive.
+    const std::string stockFile = m_env.Root() + "/hk_day_01234.zip";
+    RewriteZip(DataDir() + "ImportDataDir/wrap.zip", [&](std::string& name, std::string& content) {
+        if (name != "hk_day_01234.zip") return;
+        TarvikTestEnv::WriteFile(stockFile, content);
+        RewriteZip(stockFile, [](std::string& inner, std::string&) { inner = "sub/deeper/" + inner; });
+        content = TarvikTestEnv::ReadFile(stockFile);
+    });
+    if (HasFatalFailure()) return;
+    WriteSettings("0000", "2359", "day|min5", "none");
+    Publish(histbuild::CDataSet());
+
+    StartDispatcher();
+    ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
+    EXPECT_EQ(KLRecords(), kSampleKLFiles);
+    EXPECT_EQ(CountRows("hist_hk/hknor_kl_day_1.db", "KLData"), 4);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>());
 }
 
 }  // namespace
