@@ -78,7 +78,7 @@ void CTarvikDlg::BuildControls() {
     m_progressText = new QLabel(QStringLiteral("0.00%"), this);
     m_progressText->setObjectName("progressText");
     m_progressText->setProperty("controlId", 1000);
-    m_progressText->setGeometry(DialogUnits(metrics, 147, 76, 72, 12));
+    m_progressText->setGeometry(DialogUnits(metrics, 147, 76, 72, 9));
 
     connect(m_okButton, &QPushButton::clicked, this, &CTarvikDlg::OnOkCancel);
     connect(m_cancelButton, &QPushButton::clicked, this, &CTarvikDlg::OnOkCancel);

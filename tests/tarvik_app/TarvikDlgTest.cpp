@@ -82,6 +82,29 @@ TEST_F(TarvikDlgTest, TheDialogShowsItsFixedTexts) {
     EXPECT_TRUE(dialog.TrayIcon()->toolTip().isEmpty());
 }
 
+TEST_F(TarvikDlgTest, TheControlsSitWhereTheDialogLayoutPutsThem) {
+    CTarvikDlg dialog(true);
+    const QFontMetrics metrics(dialog.font());
+    const double unitX = metrics.averageCharWidth() / 4.0;
+    const double unitY = metrics.height() / 8.0;
+    const struct {
+        const char* name;
+        int x, y, width, height;  // dialog units
+    } controls[] = {
+        {"okButton", 209, 179, 50, 14},
+        {"cancelButton", 263, 179, 50, 14},
+        {"progressCaption", 104, 76, 39, 12},
+        {"progressText", 147, 76, 72, 9},
+    };
+    for (const auto& c : controls) {
+        const QWidget* widget = dialog.findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(), QRect(qRound(c.x * unitX), qRound(c.y * unitY), qRound(c.width * unitX),
+                                            qRound(c.height * unitY)))
+            << c.name;
+    }
+}
+
 TEST_F(TarvikDlgTest, ProgressTextsFollowTheStateTable) {
     CTarvikDlg dialog(true);
     const struct {
