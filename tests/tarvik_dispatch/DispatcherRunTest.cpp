@@ -304,18 +304,21 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
               1u);
 }
 
-TEST_F(DispatcherRunTest, AStockFileWithEntriesInAFolderIsWrittenAndLeavesNothingInTheCache) {
+// Data files of one stock file under folder, climbing or absolute entry names.
+class StockEntryNameTest : public DispatcherRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StockEntryNameTest, TheStockFileIsWrittenAndNothingIsLeftInTheCacheOrOutsideIt) {
     histbuild::CDataSet dataSet = Sample(4);
     std::filesystem::create_directories(DataDir() + "ImportDataDir");
     std::string error;
     ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap.zip", "20261215",
                                          m_server.GetBaseUrl(), error));
-    // The data files of one stock file move into a folder of the archive.
     const std::string stockFile = m_env.Root() + "/hk_day_01234.zip";
+    const std::string prefix = GetParam();
     RewriteZip(DataDir() + "ImportDataDir/wrap.zip", [&](std::string& name, std::string& content) {
         if (name != "hk_day_01234.zip") return;
         TarvikTestEnv::WriteFile(stockFile, content);
-        RewriteZip(stockFile, [](std::string& inner, std::string&) { inner = "sub/deeper/" + inner; });
+        RewriteZip(stockFile, [&](std::string& inner, std::string&) { inner = prefix + inner; });
         content = TarvikTestEnv::ReadFile(stockFile);
     });
     if (HasFatalFailure()) return;
@@ -330,6 +333,12 @@ TEST_F(DispatcherRunTest, AStockFileWithEntriesInAFolderIsWrittenAndLeavesNothin
     for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_env.Root()))
+        EXPECT_EQ(entry.path().filename().string().find("escaped"), std::string::npos) << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, StockEntryNameTest,
+                         ::testing::Values("sub/deeper/", "../../escaped/", "/escaped_abs/",
+                                           "..\\..\\escaped\\", "sub/../../../escaped_climb/"));
 
 }  // namespace
