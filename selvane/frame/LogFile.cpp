@@ -163,3 +163,7 @@ CLogFile* GetApiLogFile() {
     if (!log) log = std::make_shared<CLogFile>(path.empty() ? nullptr : path.c_str());
     return log.get();
 }
+
+void WriteApiLog(const std::string& text) {
+    GetApiLogFile()->WriteLine(text.c_str());
+}

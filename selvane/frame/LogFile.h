@@ -67,3 +67,6 @@ private:
 
 // The process-wide API log, created on first use; valid until the library is unloaded.
 CLogFile* GetApiLogFile();
+
+// One line of the API log.
+void WriteApiLog(const std::string& text);

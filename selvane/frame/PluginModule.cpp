@@ -15,10 +15,6 @@
 
 namespace {
 
-void ApiLog(const std::string& text) {
-    if (CLogFile* log = GetApiLogFile()) log->WriteLine(text.c_str());
-}
-
 // A line that may carry a trading password (any spelling of the key, also one written with \u escapes)
 // is logged without its text.
 bool MayHoldPassword(std::string_view line) {
@@ -127,9 +123,9 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
             s, m_recvScratch.data(), m_recvScratch.size(),
             [&](const char* line, std::size_t length) { ParseRecvData(s, line, static_cast<int>(length)); },
             [&] {
-                ApiLog("CPluginModule::ProcessRecvData Error : line longer than " +
-                       std::to_string(CLineFramer::kMaxPendingLength) +
-                       " bytes discarded, socket=" + std::to_string(s));
+                WriteApiLog("CPluginModule::ProcessRecvData Error : line longer than " +
+                            std::to_string(CLineFramer::kMaxPendingLength) +
+                            " bytes discarded, socket=" + std::to_string(s));
             });
     }
     m_network.ReleaseSendWake();
@@ -159,7 +155,7 @@ void CPluginModule::LogUnparsableLine(const char* line, int len) {
     std::string entry = "CPluginModule::ParseRecvData Error : ";
     entry += " bufLen=" + std::to_string(len) + " Str=";
     if (!MayHoldPassword(text)) entry.append(text);
-    ApiLog(entry);
+    WriteApiLog(entry);
 }
 
 void CPluginModule::SendProtocolError(SOCKET s, int protocol) {

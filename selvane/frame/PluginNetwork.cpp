@@ -33,10 +33,6 @@ std::atomic<SOCKET> g_nextSocketHandle{1};
 
 constexpr std::size_t kMaxPooledBlocks = 16;
 
-void ApiLog(const std::string& text) {
-    if (CLogFile* log = GetApiLogFile()) log->WriteLine(text.c_str());
-}
-
 std::string ReasonText(const char* format, int bytes, int bad) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, bytes, bad);
@@ -182,7 +178,8 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
             const int capacity = std::max(kMinSendBlockSize, len);
             last = NewBlock(NextBlockId(m_nSendBlockId), capacity);
             if (last == nullptr) {
-                ApiLog("CPluginNetwork::SendData - new TransDataInfo Error, Len=" + std::to_string(capacity));
+                WriteApiLog("CPluginNetwork::SendData - new TransDataInfo Error, Len=" +
+                            std::to_string(capacity));
                 return;
             }
             queue.push_back(last);
@@ -288,7 +285,7 @@ void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     if (m_pSink != nullptr) m_pSink->OnClose(s);
     m_waitToClose.push_back(s);
     if (reason != nullptr) {
-        ApiLog("CPluginNetwork::NotifySocketClosed socket=" + std::to_string(s) + " Reason:" + reason);
+        WriteApiLog("CPluginNetwork::NotifySocketClosed socket=" + std::to_string(s) + " Reason:" + reason);
     }
     m_acceptWake.Signal();
 }
@@ -395,8 +392,8 @@ int CPluginNetwork::OpenListener() {
         return -1;
     }
     if (!IsLoopback(bindAddress.sin_addr)) {
-        ApiLog("CPluginNetwork::AccpetLoop Warning - ip=" + address +
-               " is not a loopback address: the API is reachable from other machines");
+        WriteApiLog("CPluginNetwork::AccpetLoop Warning - ip=" + address +
+                    " is not a loopback address: the API is reachable from other machines");
     }
     sockaddr_in bound{};
     socklen_t boundSize = sizeof bound;
@@ -412,7 +409,7 @@ void CPluginNetwork::RefuseWithSpareDescriptor(int listener, int& spare) {
     close(spare);
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd >= 0) close(fd);
-    ApiLog("CPluginNetwork::AccpetLoop Error - no descriptor left, connection closed");
+    WriteApiLog("CPluginNetwork::AccpetLoop Error - no descriptor left, connection closed");
     spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
@@ -435,14 +432,14 @@ void CPluginNetwork::AcceptOne(int listener, int& spare) {
     if (count < kMaxConnections) {
         SetNewConnectSocket(g_nextSocketHandle++, fd);
     } else {
-        ApiLog("CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = " +
-               std::to_string(kMaxConnections));
+        WriteApiLog("CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = " +
+                    std::to_string(kMaxConnections));
         close(fd);
     }
 }
 
 void CPluginNetwork::AccpetLoop() {
-    ApiLog("CPluginNetwork::AccpetLoop begin ...");
+    WriteApiLog("CPluginNetwork::AccpetLoop begin ...");
     const int listener = OpenListener();
     m_listenerConfigured.Set();
     if (listener < 0) return;  // no listener, no connections; the other threads run on
@@ -450,7 +447,7 @@ void CPluginNetwork::AccpetLoop() {
     pollfd fds[2] = {{m_acceptWake.Fd(), POLLIN, 0}, {listener, POLLIN, 0}};
     while (true) {
         if (m_stopRequested) {
-            ApiLog("CPluginNetwork::AccpetLoop wait exit");
+            WriteApiLog("CPluginNetwork::AccpetLoop wait exit");
             break;
         }
         if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -462,7 +459,7 @@ void CPluginNetwork::AccpetLoop() {
     if (spare >= 0) close(spare);
     close(listener);
     m_listenPort = 0;
-    ApiLog("CPluginNetwork::AccpetLoop end...");
+    WriteApiLog("CPluginNetwork::AccpetLoop end...");
 }
 
 // ---- receive thread ------------------------------------------------------------------------------------
@@ -473,7 +470,7 @@ void CPluginNetwork::PostReceives() {
         if (!ctx->posted.empty()) continue;
         TransDataInfo* block = NewBlock(NextBlockId(m_nRecvBlockId), kRecvBlockSize);
         if (block == nullptr) {
-            ApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
+            WriteApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
             continue;
         }
         block->posted = 1;
@@ -509,8 +506,8 @@ void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
     }
     if (ctx.posted.size() != 1) {
         platform::OutputDebugString("PluginNetork - Check Err vtFinishData.size() !\n");
-        ApiLog("CPluginNetwork::RecvLoop - Error vtDeliverData, socket=" + std::to_string(s) +
-               " size=" + std::to_string(ctx.posted.size()));
+        WriteApiLog("CPluginNetwork::RecvLoop - Error vtDeliverData, socket=" + std::to_string(s) +
+                    " size=" + std::to_string(ctx.posted.size()));
     }
     block->complete = 1;
     block->posted = 0;
