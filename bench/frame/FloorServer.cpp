@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "selvane/codecs/ProtoBasicPrice.h"
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoParseBase.h"
 
 namespace {

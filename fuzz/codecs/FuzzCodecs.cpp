@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "selvane/codecs/ProtoBasicPrice.h"
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/ProtoGenericCodec.h"
 #include "selvane/codecs/ProtoObjectArray.h"

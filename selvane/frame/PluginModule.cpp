@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "platform/MessageBox.h"
-#include "selvane/codecs/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/hostapi/GUID.h"
+#include "selvane/service/ErrorReply.h"
 
 namespace {
 
@@ -159,14 +159,7 @@ void CPluginModule::LogUnparsableLine(const char* line, int len) {
 }
 
 void CPluginModule::SendProtocolError(SOCKET s, int protocol) {
-    BasicPrice_Ret ret;
-    ret.Version = 1;
-    ret.Protocol = protocol;
-    ret.ErrCode = 403;
-    ret.ErrDesc = "协议命令号错误";
-    CProtoBasicPrice codec(nullptr, &ret);
-    Json::Value root;
-    std::string text;
-    if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+    const std::string text = MakeHeaderOnlyReply(protocol, 403, errtext::kProtocolCommand);
+    if (text.empty()) return;
     m_network.SendData(s, text.data(), static_cast<int>(text.size()));
 }

@@ -1,7 +1,7 @@
 #include "selvane/quote/PluginQuoteServer.h"
 
-#include "selvane/frame/HostServices.h"
-#include "selvane/frame/StockIDCache.h"
+#include "selvane/service/HostServices.h"
+#include "selvane/service/StockIDCache.h"
 
 CPluginQuoteServer::~CPluginQuoteServer() {
     UnInit();

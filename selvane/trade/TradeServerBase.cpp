@@ -1,6 +1,6 @@
 #include "selvane/trade/TradeServerBase.h"
 
-#include "selvane/frame/HostServices.h"
+#include "selvane/service/HostServices.h"
 
 void CTradeServerBase::Init(IHostCore* host, CPluginNetwork* network) {
     if (m_pHost != nullptr || host == nullptr || network == nullptr) return;

@@ -4,7 +4,7 @@
 
 #include "JsonTestText.h"
 #include "common/Utf8.h"
-#include "selvane/codecs/ProtoBasicPrice.h"
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 
 namespace {
 

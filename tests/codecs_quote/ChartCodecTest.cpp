@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "codecs_quote/CodecCase.h"
-#include "selvane/codecs/ProtoHisKLPoints.h"
-#include "selvane/codecs/ProtoHistoryKL.h"
-#include "selvane/codecs/ProtoKLData.h"
-#include "selvane/codecs/ProtoRTData.h"
+#include "selvane/codecs/quote/ProtoHisKLPoints.h"
+#include "selvane/codecs/quote/ProtoHistoryKL.h"
+#include "selvane/codecs/quote/ProtoKLData.h"
+#include "selvane/codecs/quote/ProtoRTData.h"
 
 namespace {
 

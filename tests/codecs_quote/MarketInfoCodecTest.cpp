@@ -1,14 +1,14 @@
 // Trading days, stock lists, ex-right data, plates, broker queues, global state, user switch and suspensions.
 #include "codecs_quote/CodecCase.h"
-#include "selvane/codecs/ProtoBrokerQueue.h"
-#include "selvane/codecs/ProtoExRightInfo.h"
-#include "selvane/codecs/ProtoGlobalState.h"
-#include "selvane/codecs/ProtoPlateSubIDs.h"
-#include "selvane/codecs/ProtoPlatesetIDs.h"
-#include "selvane/codecs/ProtoStockList.h"
-#include "selvane/codecs/ProtoSuspend.h"
-#include "selvane/codecs/ProtoSwitchUser.h"
-#include "selvane/codecs/ProtoTradeDate.h"
+#include "selvane/codecs/quote/ProtoBrokerQueue.h"
+#include "selvane/codecs/quote/ProtoExRightInfo.h"
+#include "selvane/codecs/quote/ProtoGlobalState.h"
+#include "selvane/codecs/quote/ProtoPlateSubIDs.h"
+#include "selvane/codecs/quote/ProtoPlatesetIDs.h"
+#include "selvane/codecs/quote/ProtoStockList.h"
+#include "selvane/codecs/quote/ProtoSuspend.h"
+#include "selvane/codecs/quote/ProtoSwitchUser.h"
+#include "selvane/codecs/quote/ProtoTradeDate.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Order-book levels, ticks, snapshots and batch basic prices: requests read from client text, replies written
 // byte for byte, and replies read back.
 #include "codecs_quote/CodecCase.h"
-#include "selvane/codecs/ProtoBatchBasic.h"
-#include "selvane/codecs/ProtoGearPrice.h"
-#include "selvane/codecs/ProtoSnapshot.h"
-#include "selvane/codecs/ProtoTickerPrice.h"
+#include "selvane/codecs/quote/ProtoBatchBasic.h"
+#include "selvane/codecs/quote/ProtoGearPrice.h"
+#include "selvane/codecs/quote/ProtoSnapshot.h"
+#include "selvane/codecs/quote/ProtoTickerPrice.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Subscribe, unsubscribe, the subscription list and push registration.
 #include "codecs_quote/CodecCase.h"
-#include "selvane/codecs/ProtoPushStockData.h"
-#include "selvane/codecs/ProtoQueryStockSub.h"
-#include "selvane/codecs/ProtoStockSub.h"
-#include "selvane/codecs/ProtoStockUnSub.h"
+#include "selvane/codecs/quote/ProtoPushStockData.h"
+#include "selvane/codecs/quote/ProtoQueryStockSub.h"
+#include "selvane/codecs/quote/ProtoStockSub.h"
+#include "selvane/codecs/quote/ProtoStockUnSub.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TradeQuerySamples.h"
-#include "selvane/codecs/ProtoQueryHKAccInfo.h"
-#include "selvane/codecs/ProtoQueryHKDeal.h"
-#include "selvane/codecs/ProtoQueryHKHisDeal.h"
-#include "selvane/codecs/ProtoQueryHKHisOrder.h"
-#include "selvane/codecs/ProtoQueryHKOrder.h"
-#include "selvane/codecs/ProtoQueryHKPosition.h"
+#include "selvane/codecs/trade/ProtoQueryHKAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryHKDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKPosition.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "TradeCodecTestKit.h"
-#include "selvane/codecs/ProtoChangeOrder.h"
-#include "selvane/codecs/ProtoPlaceOrder.h"
-#include "selvane/codecs/ProtoSetOrderStatus.h"
-#include "selvane/codecs/ProtoUnlockTrade.h"
+#include "selvane/codecs/trade/ProtoChangeOrder.h"
+#include "selvane/codecs/trade/ProtoPlaceOrder.h"
+#include "selvane/codecs/trade/ProtoSetOrderStatus.h"
+#include "selvane/codecs/trade/ProtoUnlockTrade.h"
 
 static std::string DumpRecord(const PlaceOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderSide", r.OrderSide)(

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "TradeQuerySamples.h"
-#include "selvane/codecs/ProtoPushHKDeal.h"
-#include "selvane/codecs/ProtoPushHKOrder.h"
-#include "selvane/codecs/ProtoPushUSDeal.h"
-#include "selvane/codecs/ProtoPushUSOrder.h"
-#include "selvane/codecs/ProtoSubHKOrderDeal.h"
-#include "selvane/codecs/ProtoSubUSOrderDeal.h"
+#include "selvane/codecs/trade/ProtoPushHKDeal.h"
+#include "selvane/codecs/trade/ProtoPushHKOrder.h"
+#include "selvane/codecs/trade/ProtoPushUSDeal.h"
+#include "selvane/codecs/trade/ProtoPushUSOrder.h"
+#include "selvane/codecs/trade/ProtoSubHKOrderDeal.h"
+#include "selvane/codecs/trade/ProtoSubUSOrderDeal.h"
 
 static std::string DumpRecord(const SubHKOrderDeal_Req& r) {
     return DumpHead(r)("Cookie", r.Cookie)("EnvType", r.EnvType)("OrderID", r.OrderID)(

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TradeCodecTestKit.h"
-#include "selvane/codecs/HKQueryRecords.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 inline std::string DumpRecord(const QueryHKAccInfo_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie).Text();

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "TradeQuerySamples.h"
-#include "selvane/codecs/ProtoQueryUSAccInfo.h"
-#include "selvane/codecs/ProtoQueryUSDeal.h"
-#include "selvane/codecs/ProtoQueryUSHisDeal.h"
-#include "selvane/codecs/ProtoQueryUSHisOrder.h"
-#include "selvane/codecs/ProtoQueryUSOrder.h"
-#include "selvane/codecs/ProtoQueryUSPosition.h"
+#include "selvane/codecs/trade/ProtoQueryUSAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryUSDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSPosition.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TradeCodecTestKit.h"
-#include "selvane/codecs/ProtoUnlockTrade.h"
+#include "selvane/codecs/trade/ProtoUnlockTrade.h"
 
 namespace {
 

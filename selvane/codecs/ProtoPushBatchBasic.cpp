@@ -1,4 +1,0 @@
-#include "selvane/codecs/ProtoPushBatchBasic.h"
-
-CProtoPushBatchBasic::CProtoPushBatchBasic(PushBatchBasic_Req* req, PushBatchBasic_Ret* ret)
-    : CProtoBatchBasic(req, ret) {}

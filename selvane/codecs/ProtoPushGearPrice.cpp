@@ -1,4 +1,0 @@
-#include "selvane/codecs/ProtoPushGearPrice.h"
-
-CProtoPushGearPrice::CProtoPushGearPrice(PushGearPrice_Req* req, PushGearPrice_Ret* ret)
-    : CProtoGearPrice(req, ret) {}

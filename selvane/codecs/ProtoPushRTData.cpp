@@ -1,3 +1,0 @@
-#include "selvane/codecs/ProtoPushRTData.h"
-
-CProtoPushRTData::CProtoPushRTData(PushRTData_Req* req, PushRTData_Ret* ret) : CProtoRTData(req, ret) {}

@@ -1,4 +1,0 @@
-#include "selvane/codecs/ProtoPushTickerPrice.h"
-
-CProtoPushTickerPrice::CProtoPushTickerPrice(PushTickerPrice_Req* req, PushTickerPrice_Ret* ret)
-    : CProtoTickerPrice(req, ret) {}

@@ -1,3 +1,0 @@
-#include "selvane/codecs/ProtoStockUnSub.h"
-
-CProtoStockUnSub::CProtoStockUnSub(StockUnSub_Req* req, StockUnSub_Ret* ret) : CProtoStockSub(req, ret) {}

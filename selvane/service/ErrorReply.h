@@ -1,0 +1,28 @@
+#pragma once
+// The header-only error replies of both services (the request's Version 1, its protocol, ErrCode, ErrDesc,
+// no "RetData"), and the error texts they carry. Clients match these texts byte for byte. Any thread.
+#include <string>
+#include <string_view>
+
+#include "platform/WinTypes.h"
+
+namespace errtext {
+
+inline constexpr std::string_view kProtocolCommand = "协议命令号错误";  // 403: outside every served range
+inline constexpr std::string_view kProtocolNumber = "协议号错误！";     // 404: no handler for the number
+inline constexpr std::string_view kBadParameters = "参数错误！";
+inline constexpr std::string_view kStockNotFound = "找不到股票！";
+inline constexpr std::string_view kStockNotSubscribed = "股票未订阅！";
+inline constexpr std::string_view kProtocolTimeout = "协议超时";
+inline constexpr std::string_view kRequestTimeout = "请求超时！";
+inline constexpr std::string_view kSendFailed = "发送失败";
+inline constexpr std::string_view kSendRequestFailed = "发送请求失败!";
+inline constexpr std::string_view kUnlockAgain = "请重新解锁！";
+inline constexpr std::string_view kPullFailed = "拉取数据失败！";
+inline constexpr std::string_view kRequestFailed = "请求失败！";
+inline constexpr std::string_view kUnknownRequestError = "请求遇到未知错误";
+
+}  // namespace errtext
+
+// The reply's text with its "\r\n\r\n" ending; empty only if writing the JSON failed.
+std::string MakeHeaderOnlyReply(int protocol, INT64 errCode, std::string_view errDesc);
