@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ApiText.h"
-#include "PluginHarness.h"
+#include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
 namespace {

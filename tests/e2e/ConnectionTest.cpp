@@ -8,7 +8,7 @@
 #include "ApiText.h"
 #include "HandOffWatch.h"
 #include "LoopbackProbe.h"
-#include "PluginHarness.h"
+#include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "ApiText.h"
 #include "HandOffWatch.h"
 #include "HeapInUse.h"
-#include "PluginHarness.h"
+#include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
 namespace {

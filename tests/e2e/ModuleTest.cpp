@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ApiText.h"
-#include "PluginHarness.h"
 #include "selvane/hostapi/IVkPluginMoudle.h"
+#include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "../ApiText.h"
 #include "../LoopbackProbe.h"
-#include "../PluginHarness.h"
+#include "support/PluginHarness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PluginHarness.h"
+#include "support/PluginHarness.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
