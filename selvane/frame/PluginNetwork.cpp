@@ -31,8 +31,6 @@ namespace {
 // for a newer one.
 std::atomic<SOCKET> g_nextSocketHandle{1};
 
-constexpr std::size_t kMaxPooledBlocks = 16;
-
 std::string ReasonText(const char* format, int bytes, int bad) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, bytes, bad);
@@ -70,9 +68,6 @@ CPluginNetwork::CPluginNetwork() = default;
 CPluginNetwork::~CPluginNetwork() {
     Stop();
     CloseClientConnections();
-    std::lock_guard pool(m_poolLock);
-    for (TransDataInfo* block : m_blockPool) delete block;
-    m_blockPool.clear();
 }
 
 void CPluginNetwork::Start(IPluginNetEvent* sink) {
@@ -128,42 +123,6 @@ unsigned CPluginNetwork::RecvThreadProc(CPluginNetwork* self) {
     return 0;
 }
 
-TransDataInfo* CPluginNetwork::NewBlock(std::int32_t id, int capacity) {
-    TransDataInfo* block = nullptr;
-    if (capacity == kMinSendBlockSize) {
-        std::lock_guard pool(m_poolLock);
-        if (!m_blockPool.empty()) {
-            block = m_blockPool.back();
-            m_blockPool.pop_back();
-        }
-    }
-    if (block == nullptr) {
-        block = new (std::nothrow) TransDataInfo;
-        if (block == nullptr) return nullptr;
-        block->buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
-        if (!block->buffer) {
-            delete block;
-            return nullptr;
-        }
-        block->capacity = capacity;
-    }
-    block->id = id;
-    block->done = block->complete = block->posted = 0;
-    block->length = 0;
-    return block;
-}
-
-void CPluginNetwork::FreeBlock(TransDataInfo* block) {
-    if (block->capacity == kMinSendBlockSize) {
-        std::lock_guard pool(m_poolLock);
-        if (m_blockPool.size() < kMaxPooledBlocks) {
-            m_blockPool.push_back(block);
-            return;
-        }
-    }
-    delete block;
-}
-
 // ---- window thread -------------------------------------------------------------------------------------
 
 void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
@@ -171,18 +130,19 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
     {
         std::lock_guard lock(m_sendLock);
         if (m_sendContexts.find(s) == m_sendContexts.end()) return;
-        std::list<TransDataInfo*>& queue = m_sendQueues[s];
-        TransDataInfo* last = queue.empty() ? nullptr : queue.back();
+        BlockList& queue = m_sendQueues[s];
+        TransDataInfo* last = queue.empty() ? nullptr : queue.back().get();
         // Only the last block may grow, so that replies leave in the order they were queued.
         if (last == nullptr || last->posted || last->done || last->capacity - last->length < len) {
             const int capacity = std::max(kMinSendBlockSize, len);
-            last = NewBlock(NextBlockId(m_nSendBlockId), capacity);
-            if (last == nullptr) {
+            TransDataBlock block = m_pool.New(NextBlockId(m_nSendBlockId), capacity);
+            if (block == nullptr) {
                 WriteApiLog("CPluginNetwork::SendData - new TransDataInfo Error, Len=" +
                             std::to_string(capacity));
                 return;
             }
-            queue.push_back(last);
+            last = block.get();
+            queue.push_back(std::move(block));
         }
         std::memcpy(last->buffer.get() + last->length, data, static_cast<std::size_t>(len));
         last->length += len;
@@ -213,7 +173,7 @@ bool CPluginNetwork::SendHeldNow() {
     for (SOCKET s : m_queuedWhileHeld) {
         auto found = m_sendContexts.find(s);
         if (found == m_sendContexts.end()) continue;
-        SocketIOContext& ctx = *found->second;
+        SocketIOContext& ctx = found->second;
         if (!ctx.posted.empty()) {
             left = true;  // the send thread is partway through earlier blocks: the new ones follow them
             continue;
@@ -229,9 +189,9 @@ bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
     std::lock_guard lock(m_recvLock);
     auto found = m_recvBlocks.find(s);
     if (found == m_recvBlocks.end()) return false;
-    std::list<TransDataInfo*>& blocks = found->second;
+    BlockList& blocks = found->second;
     FreeDoneBlocks(blocks);
-    for (TransDataInfo* block : blocks) {
+    for (const TransDataBlock& block : blocks) {
         if (block->complete && !block->done) {
             block->done = 1;
             out.assign(block->buffer.get(), static_cast<std::size_t>(block->length));
@@ -262,11 +222,11 @@ void CPluginNetwork::SetNewConnectSocket(SOCKET s, int fd) {
     }
     {
         std::lock_guard lock(m_sendLock);
-        m_sendContexts[s] = new SocketIOContext{s, fd, {}, 0};
+        m_sendContexts[s] = SocketIOContext{s, fd, {}, 0};
     }
     {
         std::lock_guard lock(m_recvLock);
-        m_recvContexts[s] = new SocketIOContext{s, fd, {}, 0};
+        m_recvContexts[s] = SocketIOContext{s, fd, {}, 0};
     }
     m_recvWake.Signal();
 }
@@ -322,38 +282,23 @@ void CPluginNetwork::RemoveSendSocket(SOCKET s) {
 }
 
 void CPluginNetwork::RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s) {
-    if (auto it = contexts.find(s); it != contexts.end()) {
-        delete it->second;
-        contexts.erase(it);
-    }
-    if (auto it = blocks.find(s); it != blocks.end()) {
-        for (TransDataInfo* block : it->second) FreeBlock(block);
-        blocks.erase(it);
-    }
+    contexts.erase(s);
+    blocks.erase(s);
 }
 
-void CPluginNetwork::FreeDoneBlocks(std::list<TransDataInfo*>& blocks) {
-    std::erase_if(blocks, [this](TransDataInfo* block) {
-        if (!block->done) return false;
-        FreeBlock(block);
-        return true;
-    });
+void CPluginNetwork::FreeDoneBlocks(BlockList& blocks) {
+    std::erase_if(blocks, [](const TransDataBlock& block) { return block->done != 0; });
 }
 
 void CPluginNetwork::FreeAll() {
-    auto freeSide = [this](ContextMap& contexts, BlockMap& blocks) {
-        for (auto& [s, ctx] : contexts) delete ctx;
-        contexts.clear();
-        for (auto& [s, list] : blocks)
-            for (TransDataInfo* block : list) FreeBlock(block);
-        blocks.clear();
-    };
     {
         std::lock_guard lock(m_sendLock);
-        freeSide(m_sendContexts, m_sendQueues);
+        m_sendContexts.clear();
+        m_sendQueues.clear();
     }
     std::lock_guard lock(m_recvLock);
-    freeSide(m_recvContexts, m_recvBlocks);
+    m_recvContexts.clear();
+    m_recvBlocks.clear();
 }
 
 void CPluginNetwork::CloseClientConnections() {
@@ -467,24 +412,24 @@ void CPluginNetwork::AccpetLoop() {
 void CPluginNetwork::PostReceives() {
     std::lock_guard lock(m_recvLock);
     for (auto& [s, ctx] : m_recvContexts) {
-        if (!ctx->posted.empty()) continue;
-        TransDataInfo* block = NewBlock(NextBlockId(m_nRecvBlockId), kRecvBlockSize);
+        if (!ctx.posted.empty()) continue;
+        TransDataBlock block = m_pool.New(NextBlockId(m_nRecvBlockId), kRecvBlockSize);
         if (block == nullptr) {
             WriteApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
             continue;
         }
         block->posted = 1;
         block->length = kRecvBlockSize;
-        ctx->posted.push_back(block);
-        m_recvBlocks[s].push_back(block);
+        ctx.posted.push_back(block.get());
+        m_recvBlocks[s].push_back(std::move(block));
     }
 }
 
 void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
     std::unique_lock lock(m_recvLock);
     auto found = m_recvContexts.find(s);
-    if (found == m_recvContexts.end() || found->second->posted.empty()) return;
-    SocketIOContext& ctx = *found->second;
+    if (found == m_recvContexts.end() || found->second.posted.empty()) return;
+    SocketIOContext& ctx = found->second;
     TransDataInfo* block = ctx.posted.front();
     const ssize_t received = recv(ctx.fd, block->buffer.get(), static_cast<std::size_t>(block->capacity), 0);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -528,8 +473,8 @@ void CPluginNetwork::RecvLoop() {
         {
             std::lock_guard lock(m_recvLock);
             for (auto& [s, ctx] : m_recvContexts) {
-                if (ctx->posted.empty()) continue;
-                fds.push_back(pollfd{ctx->fd, POLLIN | POLLRDHUP, 0});
+                if (ctx.posted.empty()) continue;
+                fds.push_back(pollfd{ctx.fd, POLLIN | POLLRDHUP, 0});
                 sockets.push_back(s);
             }
         }
@@ -576,7 +521,8 @@ bool CPluginNetwork::SendPosted(SocketIOContext& ctx) {
 }
 
 void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
-    for (TransDataInfo* block : m_sendQueues[s]) {
+    for (const TransDataBlock& owned : m_sendQueues[s]) {
+        TransDataInfo* block = owned.get();
         if (block->posted || block->done || block->complete) continue;
         block->posted = 1;
         ctx.posted.push_back(block);
@@ -599,7 +545,7 @@ CPluginNetwork::SendResult CPluginNetwork::SendQueued(SOCKET s, SocketIOContext&
 void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed) {
     std::lock_guard lock(m_sendLock);
     for (auto& [s, ctx] : m_sendContexts) {
-        const SendResult result = SendQueued(s, *ctx);
+        const SendResult result = SendQueued(s, ctx);
         if (result == SendResult::Sent) sent.push_back(s);
         if (result == SendResult::Failed) failed.push_back(s);
     }
@@ -627,7 +573,7 @@ void CPluginNetwork::SendLoop() {
         {
             std::lock_guard lock(m_sendLock);
             for (auto& [s, ctx] : m_sendContexts) {
-                if (!ctx->posted.empty()) fds.push_back(pollfd{ctx->fd, POLLOUT, 0});
+                if (!ctx.posted.empty()) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
             }
         }
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;

@@ -23,6 +23,7 @@ public:
     static constexpr int kRecvBlockSize = 1048576;
     static constexpr int kMinSendBlockSize = 1048576;
     static constexpr int kDefaultPort = 11111;
+    static constexpr std::size_t kMaxPooledBlocks = 16;  // standard-size blocks kept for reuse
 
     CPluginNetwork();
     ~CPluginNetwork();
@@ -71,12 +72,13 @@ private:
     void SetNewConnectSocket(SOCKET s, int fd);
     void NotifySocketClosed(SOCKET s, const char* reason);
     void CloseWaitSockets();
-    using ContextMap = std::map<SOCKET, SocketIOContext*>;
-    using BlockMap = std::map<SOCKET, std::list<TransDataInfo*>>;
+    using ContextMap = std::map<SOCKET, SocketIOContext>;
+    using BlockList = std::list<TransDataBlock>;
+    using BlockMap = std::map<SOCKET, BlockList>;
     void RemoveRecvSocket(SOCKET s);
     void RemoveSendSocket(SOCKET s);
     void RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s);  // caller holds that side's lock
-    void FreeDoneBlocks(std::list<TransDataInfo*>& blocks);
+    static void FreeDoneBlocks(BlockList& blocks);
 
     void AccpetLoop();
     void SendLoop();
@@ -100,9 +102,6 @@ private:
     void CloseClientConnections();
     void ThreadEnded();
 
-    TransDataInfo* NewBlock(std::int32_t id, int capacity);
-    void FreeBlock(TransDataInfo* block);
-
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_stopRequested{false};
     IPluginNetEvent* m_pSink = nullptr;
@@ -122,19 +121,19 @@ private:
     platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
     std::atomic<int> m_listenPort{0};
 
-    std::recursive_mutex m_socketLock;
+    // Declared before every map of blocks, so that it outlives the blocks it takes back.
+    TransDataPool m_pool{kMinSendBlockSize, kMaxPooledBlocks};
+
+    // No code path holds two of these three locks at once, and none is taken again by its holder.
+    std::mutex m_socketLock;
     std::vector<Connection> m_connections;  // accept order
     std::vector<SOCKET> m_waitToClose;
 
-    std::recursive_mutex m_recvLock;
+    std::mutex m_recvLock;
     ContextMap m_recvContexts;
     BlockMap m_recvBlocks;
 
-    std::recursive_mutex m_sendLock;
+    std::mutex m_sendLock;
     ContextMap m_sendContexts;
     BlockMap m_sendQueues;
-
-    // Standard-size blocks are kept for reuse instead of being freed (guarded by m_poolLock only).
-    std::mutex m_poolLock;
-    std::vector<TransDataInfo*> m_blockPool;
 };

@@ -1,6 +1,12 @@
 #pragma once
+// The TCP server's buffer blocks and the pool that recycles the standard-size ones. Blocks are owned by
+// TransDataBlock handles, whose deleter gives a block back to its pool; the pool is thread-safe, so the
+// network threads and the window thread all take and return blocks through it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // One buffer block of the TCP server, used for both directions.
 struct TransDataInfo {
@@ -11,4 +17,32 @@ struct TransDataInfo {
     std::int32_t capacity = 0;
     std::int32_t length = 0;  // bytes of valid data
     std::unique_ptr<char[]> buffer;
+};
+
+class TransDataPool;
+
+struct TransDataReturn {
+    TransDataPool* pool = nullptr;
+    void operator()(TransDataInfo* block) const;
+};
+using TransDataBlock = std::unique_ptr<TransDataInfo, TransDataReturn>;
+
+class TransDataPool {
+public:
+    // Blocks of pooledCapacity bytes are kept for reuse, at most maxPooled of them; others are freed.
+    TransDataPool(int pooledCapacity, std::size_t maxPooled);
+    TransDataPool(const TransDataPool&) = delete;
+    TransDataPool& operator=(const TransDataPool&) = delete;
+
+    // A block with the id, the capacity and every flag and the length at 0; null when memory is short.
+    TransDataBlock New(std::int32_t id, int capacity);
+
+private:
+    friend struct TransDataReturn;
+    void Give(TransDataInfo* block);
+
+    const int m_pooledCapacity;
+    const std::size_t m_maxPooled;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<TransDataInfo>> m_free;
 };

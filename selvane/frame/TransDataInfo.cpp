@@ -1,0 +1,43 @@
+#include "selvane/frame/TransDataInfo.h"
+
+#include <new>
+
+void TransDataReturn::operator()(TransDataInfo* block) const {
+    if (pool != nullptr) {
+        pool->Give(block);
+    } else {
+        delete block;
+    }
+}
+
+TransDataPool::TransDataPool(int pooledCapacity, std::size_t maxPooled)
+    : m_pooledCapacity(pooledCapacity), m_maxPooled(maxPooled) {}
+
+TransDataBlock TransDataPool::New(std::int32_t id, int capacity) {
+    std::unique_ptr<TransDataInfo> block;
+    if (capacity == m_pooledCapacity) {
+        std::lock_guard lock(m_lock);
+        if (!m_free.empty()) {
+            block = std::move(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    if (block == nullptr) {
+        block.reset(new (std::nothrow) TransDataInfo);
+        if (block == nullptr) return TransDataBlock(nullptr, TransDataReturn{this});
+        block->buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+        if (!block->buffer) return TransDataBlock(nullptr, TransDataReturn{this});
+        block->capacity = capacity;
+    }
+    block->id = id;
+    block->done = block->complete = block->posted = 0;
+    block->length = 0;
+    return TransDataBlock(block.release(), TransDataReturn{this});
+}
+
+void TransDataPool::Give(TransDataInfo* block) {
+    std::unique_ptr<TransDataInfo> owned(block);
+    if (block->capacity != m_pooledCapacity) return;
+    std::lock_guard lock(m_lock);
+    if (m_free.size() < m_maxPooled) m_free.push_back(std::move(owned));
+}
