@@ -99,24 +99,24 @@ ConversionBuffer& Buffer() {
 
 }  // namespace
 
-void WideToUtf8(const wchar_t* text, std::string& out) {
-    out.clear();
-    if (text == nullptr) return;
+std::string WideToUtf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) return out;
     std::size_t length = std::wcslen(text);
-    if (length == 0 || length >= kMaxWideUnits) return;
+    if (length == 0 || length >= kMaxWideUnits) return out;
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
         AppendUtf8(static_cast<char32_t>(static_cast<std::uint32_t>(text[i])), out);
+    return out;
 }
 
-void Utf8ToWide(const char* text, std::wstring& out) {
+std::wstring Utf8ToWide(const char* text) {
+    std::size_t n = text != nullptr ? std::strlen(text) : 0;
+    if (n == 0) return {};
     ConversionBuffer& buffer = Buffer();
     CAutoLock lock(&buffer.lock);
-    out.clear();
-    std::size_t n = text != nullptr ? std::strlen(text) : 0;
-    if (n == 0) return;
     wchar_t* units = buffer.Reserve(2 * n + 1);
     std::size_t written = DecodeUtf8(text, n, units);
     units[written] = L'\0';
-    out.assign(units, written);
+    return std::wstring(units, written);
 }

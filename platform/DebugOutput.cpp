@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/FileWrite.h"
 
 namespace platform {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 void WriteLine(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     line += '\n';
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t written = write(STDERR_FILENO, data, left);
-        if (written <= 0) return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace

@@ -242,8 +242,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = folder;
     setenv("XDG_DATA_HOME", root.c_str(), 1);
-    std::wstring programDir;
-    Utf8ToWide((root + "/prog/").c_str(), programDir);
+    std::wstring programDir = Utf8ToWide((root + "/prog/").c_str());
     SetHistProgramDirForTest(programDir);
     const std::string dataDir = HistPathToNarrow(GetHistDataDir());
     const std::string dataFile = root + "/kline.dat";

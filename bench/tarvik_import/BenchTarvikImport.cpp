@@ -51,8 +51,7 @@ struct LegResult {
 };
 
 std::wstring Wide(const std::string& text) {
-    std::wstring wide;
-    Utf8ToWide(text.c_str(), wide);
+    std::wstring wide = Utf8ToWide(text.c_str());
     return wide;
 }
 

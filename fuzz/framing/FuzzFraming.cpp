@@ -1,7 +1,7 @@
 // Arbitrary bytes cut into arbitrary blocks of two connections and framed; every line must match what a
 // plain split of each connection's whole stream gives, and every line is parsed as a request.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The request readers the fuzz target drives, one entry per codec class. An entry reads a parsed line into a
 // fresh request record and writes the record back as a request, as a handler's echo would.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <span>
 #include <string>

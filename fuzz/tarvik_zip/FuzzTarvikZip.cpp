@@ -39,8 +39,7 @@ const std::string& ScratchFolder() {
 }
 
 std::wstring Wide(const std::string& text) {
-    std::wstring wide;
-    Utf8ToWide(text.c_str(), wide);
+    std::wstring wide = Utf8ToWide(text.c_str());
     return wide;
 }
 
@@ -50,8 +49,7 @@ void ExtractAll(ZipArchiveHandle* handle, const std::string& outFolder) {
     for (int index = 0; index < count.index && index < kMaxEntries; ++index) {
         ZipEntryInfo entry;
         if (GetZipEntry(handle, index, &entry) != ZIP_OK) continue;
-        std::string name;
-        WideToUtf8(entry.name, name);
+        std::string name = WideToUtf8(entry.name);
         const std::string target = outFolder + name + ".dat";
         if (ExtractZipEntry(handle, index, Wide(target)) == ZIP_OK &&
             !IsPathInsideFolder(target, outFolder, true))

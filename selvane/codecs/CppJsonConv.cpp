@@ -43,7 +43,7 @@ bool ValidKey(const char* key) {
 // Texts handed to the wide conversion must end with a zero byte.
 void Utf8RangeToWide(const char* begin, const char* end, std::wstring& out) {
     const std::string text(begin, end);
-    Utf8ToWide(text.c_str(), out);
+    out = Utf8ToWide(text.c_str());
 }
 
 template <typename T>
@@ -163,8 +163,7 @@ bool CppJsonConv::SetString(const char* key, const std::string& text) {
 
 bool CppJsonConv::SetWString(const char* key, const std::wstring& text) {
     if (m_pValue == nullptr) return false;
-    std::string utf8;
-    WideToUtf8(text.c_str(), utf8);
+    std::string utf8 = WideToUtf8(text.c_str());
     return SetMemberString(*m_pValue, key, utf8);
 }
 
@@ -236,7 +235,6 @@ bool CppJsonConv::SetArrString(int index, const std::string& text) {
 }
 
 bool CppJsonConv::SetArrWString(int index, const std::wstring& text) {
-    std::string utf8;
-    WideToUtf8(text.c_str(), utf8);
+    std::string utf8 = WideToUtf8(text.c_str());
     return SetArrString(index, utf8);
 }

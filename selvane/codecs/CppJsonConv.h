@@ -1,7 +1,7 @@
 #pragma once
 // Typed access to the members and elements of one JSON value. Readers accept integers and texts only from
 // JSON strings (a boolean counts as the text "true" or "false"); nothing here throws.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <cstdint>
 #include <string>

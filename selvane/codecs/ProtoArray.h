@@ -1,7 +1,7 @@
 #pragma once
 // An array member of a record, as seen by the two engines. Implementations are constant table objects
 // (ProtoObjectArray, ProtoValueArray) that know the vector's element type.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Base of the flat codecs: the four message operations and the body operations over two constant tables
 // (request body, reply body). A codec class gives its layout and adds only what is particular to it.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"

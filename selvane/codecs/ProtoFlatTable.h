@@ -2,7 +2,7 @@
 // The field-table engine over constant tables: objects, arrays and message bodies of the flat codecs.
 // Scalar rows are read in table order (the first failing required row stops the object); array rows come
 // after them and are read only when every required scalar was read.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // Base of the generic codecs: the four message operations run the descriptor engine, and the providers
 // answer from two constant tables whose array rows name the arrays of the message. Every reply carries its
 // body, whatever ErrCode says.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <cstring>
 

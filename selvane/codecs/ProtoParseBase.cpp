@@ -1,7 +1,7 @@
 #include "selvane/codecs/ProtoParseBase.h"
 
-#include <jsoncpp/json/reader.h>
-#include <jsoncpp/json/writer.h>
+#include <json/reader.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Base of every message codec: whole-text parsing and writing, the message headers, the field-table engine
 // (flat codecs) and the descriptor engine (generic codecs). A codec lives on the caller's stack around
 // records the caller owns and never throws.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include <span>
 #include <string>

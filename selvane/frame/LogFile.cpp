@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/Utf8.h"
+#include "platform/FileWrite.h"
 #include "platform/Folders.h"
 #include "platform/LocalTime.h"
 
@@ -51,17 +52,6 @@ std::string FormatLine(const char* text) {
     return line;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = write(fd, data, left);
-        if (written <= 0) return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
 std::string ApiLogPath() {
     std::string folder = platform::GetRoamingAppDataFolder();
     return folder.empty() ? std::string() : folder + kApiLogRelativePath;
@@ -93,8 +83,7 @@ CLogFile::CLine& CLogFile::CLine::operator<<(const std::string& text) {
 }
 
 CLogFile::CLine& CLogFile::CLine::operator<<(const wchar_t* text) {
-    std::string narrow;
-    WideToUtf8(text, narrow);
+    std::string narrow = WideToUtf8(text);
     m_text += narrow;
     return *this;
 }
@@ -152,7 +141,7 @@ std::string CLogFile::FileName() const {
 void CLogFile::WriteLine(const char* text) {
     std::string line = FormatLine(text != nullptr ? text : "");
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_fd >= 0) WriteAll(m_fd, line);
+    if (m_fd >= 0) platform::WriteAll(m_fd, line.data(), line.size());
 }
 
 CLogFile* GetApiLogFile() {

@@ -40,6 +40,6 @@ std::string& HostResultToErrDesc(std::string& out, int hostResult) {
         std::swprintf(formatted, std::size(formatted), kUnknownResultFormat, hostResult);
         text = formatted;
     }
-    WideToUtf8(text, out);
+    out = WideToUtf8(text);
     return out;
 }

@@ -47,8 +47,7 @@ INT64 CStockIDCache::GetStockID(const char* code, int market) {
 }
 
 INT64 CStockIDCache::GetStockIDW(const wchar_t* code, int market) {
-    std::string narrow;
-    WideToUtf8(code, narrow);
+    std::string narrow = WideToUtf8(code);
     return GetStockID(narrow.c_str(), market);
 }
 
@@ -100,8 +99,7 @@ bool CStockIDCache::AskStockInfo(INT64 stockId, std::uint32_t now, StockIDEntry&
     }
     // A code that fills the whole buffer has no terminator.
     const std::wstring hostCode(code, wcsnlen(code, HOST_CODE_UNITS));
-    std::string narrowCode;
-    WideToUtf8(hostCode.c_str(), narrowCode);
+    std::string narrowCode = WideToUtf8(hostCode.c_str());
     entry = {StockKey(market, narrowCode.c_str()), stockId, lotSize, now};
     return true;
 }
@@ -112,8 +110,7 @@ StockIDEntry* CStockIDCache::FetchById(INT64 stockId, std::uint32_t now) {
 }
 
 StockIDEntry* CStockIDCache::FetchByKey(const StockKey& key, std::uint32_t now) {
-    std::wstring wideCode;
-    Utf8ToWide(key.code, wideCode);
+    std::wstring wideCode = Utf8ToWide(key.code);
     const INT64 stockId = m_pQuoteData->GetStockIDByCode(wideCode.c_str(), key.market);
     StockIDEntry entry;
     if (stockId == 0 || !AskStockInfo(stockId, now, entry)) return nullptr;

@@ -57,7 +57,7 @@ public:
     void Start();
     void Stop();
 
-    // 5.103: stock files, data files and the import.
+    // Stock files, data files and the import.
     bool LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item);
     bool LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item);
     bool ParseKLDataFile(const char* path, std::vector<KLineDbBatch>& batches);

@@ -65,8 +65,7 @@ std::vector<std::wstring> ListZipFiles(const std::wstring& dir) {
     while (const dirent* entry = ::readdir(folder)) {
         const size_t length = std::strlen(entry->d_name);
         if (length < 4 || ::strcasecmp(entry->d_name + length - 4, ".zip") != 0) continue;
-        std::wstring name;
-        Utf8ToWide(entry->d_name, name);
+        std::wstring name = Utf8ToWide(entry->d_name);
         if (IsRegularFile(dir + name)) names.push_back(name);
     }
     ::closedir(folder);

@@ -97,8 +97,7 @@ void ApplyTextRule(const std::string& source, char (&field)[N]) {
 
 void LogEmptyMarketCode(int64_t stockId, int market, const std::string& code) {
     if (market != 0 && !code.empty()) return;
-    std::wstring wideCode;
-    Utf8ToWide(code.c_str(), wideCode);
+    std::wstring wideCode = Utf8ToWide(code.c_str());
     WriteHistLogFormat(HIST_LOG_ERROR, kMarketModule, __LINE__,
                        L"cache empty market code: id=%lld, nMarket=%d, code=%ls",
                        static_cast<long long>(stockId), market, wideCode.c_str());

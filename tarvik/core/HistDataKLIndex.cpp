@@ -73,7 +73,7 @@ bool ReadText(const Json::Value& object, const char* key, std::wstring& out) {
     if (!value.isString()) {
         return false;
     }
-    Utf8ToWide(value.asCString(), out);
+    out = Utf8ToWide(value.asCString());
     return true;
 }
 

@@ -43,8 +43,7 @@ const char* ModuleName(const char* module) {
 }
 
 std::string FormatLine(const char* levelWord, const char* module, int line, const wchar_t* message) {
-    std::string text;
-    WideToUtf8(message, text);
+    std::string text = WideToUtf8(message);
     std::time_t now = std::time(nullptr);
     std::tm local = {};
     localtime_r(&now, &local);

@@ -30,7 +30,7 @@ bool MakeDirectory(const std::wstring& path) {
 std::wstring ComputeHistDataDir() {
     std::wstring dir = GetHistDataDirSetting();
     if (dir.empty()) {
-        Utf8ToWide(platform::GetRoamingAppDataFolder().c_str(), dir);
+        dir = Utf8ToWide(platform::GetRoamingAppDataFolder().c_str());
         dir += L"/Vorn/1.0/Common";
         dir += L"/HistData/";
     } else if (dir.back() != L'/')

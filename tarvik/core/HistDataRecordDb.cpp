@@ -13,8 +13,7 @@
 namespace {
 
 std::string ToUtf8(const std::wstring& text) {
-    std::string out;
-    WideToUtf8(text.c_str(), out);
+    std::string out = WideToUtf8(text.c_str());
     return out;
 }
 

@@ -15,7 +15,6 @@ constexpr size_t kMaxMessageBytes = 100;
 void LogHistDbException(const char* module, int line, const char* prefix, const char* message) {
     std::string cut = message != nullptr ? message : "";
     CutUtf8Text(cut, kMaxMessageBytes);
-    std::wstring wide;
-    Utf8ToWide((std::string(prefix) + " " + cut).c_str(), wide);
+    std::wstring wide = Utf8ToWide((std::string(prefix) + " " + cut).c_str());
     WriteHistLog(HIST_LOG_ERROR, module, line, wide.c_str());
 }

@@ -72,8 +72,7 @@ std::wstring ProgramDir() {
         std::lock_guard<std::mutex> guard(g_programDirLock);
         if (!g_programDirOverride.empty()) return g_programDirOverride;
     }
-    std::wstring dir;
-    Utf8ToWide(platform::GetProgramDirectory().c_str(), dir);
+    std::wstring dir = Utf8ToWide(platform::GetProgramDirectory().c_str());
     return dir;
 }
 

@@ -20,8 +20,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 }
 
 std::wstring Utf8BytesToWide(const std::string& bytes, size_t skip) {
-    std::wstring text;
-    Utf8ToWide(bytes.c_str() + skip, text);
+    std::wstring text = Utf8ToWide(bytes.c_str() + skip);
     return text;
 }
 
@@ -81,8 +80,7 @@ void FormatText64(char (&buffer)[64], const char* format, ...) {
 }
 
 std::string HistPathToNarrow(const std::wstring& path) {
-    std::string narrow;
-    WideToUtf8(path.c_str(), narrow);
+    std::string narrow = WideToUtf8(path.c_str());
     return narrow;
 }
 

@@ -67,8 +67,7 @@ std::int64_t reader::get_int64(int index) const {
 }
 
 std::wstring reader::get_wstring(int index) const {
-    std::wstring text;
-    Utf8ToWide(get_string(index).c_str(), text);
+    std::wstring text = Utf8ToWide(get_string(index).c_str());
     return text;
 }
 

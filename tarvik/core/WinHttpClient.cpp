@@ -28,14 +28,12 @@ void InitCurlOnce() {
 }
 
 std::string ToUtf8(const std::wstring& text) {
-    std::string out;
-    WideToUtf8(text.c_str(), out);
+    std::string out = WideToUtf8(text.c_str());
     return out;
 }
 
 std::wstring FromUtf8(const std::string& bytes) {
-    std::wstring out;
-    Utf8ToWide(bytes.c_str(), out);
+    std::wstring out = Utf8ToWide(bytes.c_str());
     return out;
 }
 

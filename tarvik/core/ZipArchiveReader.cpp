@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "common/Utf8.h"
+#include "platform/FileWrite.h"
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik/core/ZipArchive.h"
 #include "tarvik/core/ZipEntryMeta.h"
@@ -35,17 +36,6 @@ std::string CurrentFolder() {
     std::string folder = getcwd(buffer, sizeof(buffer)) ? buffer : "";
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
-}
-
-bool WriteAll(int file, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(file, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // Only an end-of-central-directory record, with no entries (and perhaps its comment).
@@ -145,8 +135,7 @@ ZipResult CZipArchiveReader::ReadCurrentEntry(int index) {
 
     ZipEntryInfo info;
     info.index = index;
-    std::wstring wideName;
-    Utf8ToWide(name, wideName);
+    std::wstring wideName = Utf8ToWide(name);
     CopyName(CleanZipEntryName(wideName), info);
     info.attributes =
         ZipEntryAttributes((central.version >> 8) & 0xff, static_cast<uint32_t>(central.external_fa));
@@ -235,7 +224,7 @@ ZipResult CZipArchiveReader::CopyEntryData(int file) {
             result = ZIP_ERR_DATA;
             break;
         }
-        if (read > 0 && !WriteAll(file, m_buffer.data(), static_cast<size_t>(read))) {
+        if (read > 0 && !platform::WriteAll(file, m_buffer.data(), static_cast<size_t>(read))) {
             result = ZIP_ERR_WRITE;
             break;
         }

@@ -62,7 +62,7 @@ std::string IntakeReplyFor(const std::string& line) {
     BasicPrice_Ret ret;
     ret.Protocol = CProtoParseBase::GetProtocolID(request);
     ret.ErrCode = 403;
-    WideToUtf8(L"协议命令号错误", ret.ErrDesc);
+    ret.ErrDesc = WideToUtf8(L"协议命令号错误");
     return Written(ret);
 }
 

@@ -17,8 +17,7 @@ public:
     }
     RecordDump& operator()(const char* key, const std::string& text) { return Add(key, text); }
     RecordDump& operator()(const char* key, const std::wstring& text) {
-        std::string utf8;
-        WideToUtf8(text.c_str(), utf8);
+        std::string utf8 = WideToUtf8(text.c_str());
         return Add(key, utf8);
     }
     const std::string& Text() const { return m_text; }

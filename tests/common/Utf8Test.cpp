@@ -15,14 +15,11 @@ TEST(Utf8Test, RoundTripsEveryEncodedLength) {
         L"\U0001F600 \U00010000\U0010FFFF",  // four-byte characters are one wide unit each
     };
     for (const std::wstring& text : texts) {
-        std::string utf8;
-        WideToUtf8(text.c_str(), utf8);
-        std::wstring back;
-        Utf8ToWide(utf8.c_str(), back);
+        std::string utf8 = WideToUtf8(text.c_str());
+        std::wstring back = Utf8ToWide(utf8.c_str());
         EXPECT_EQ(back, text);
     }
-    std::string utf8;
-    WideToUtf8(L"\U0001F600", utf8);
+    std::string utf8 = WideToUtf8(L"\U0001F600");
     EXPECT_EQ(utf8, "\xF0\x9F\x98\x80");
 }
 
@@ -50,22 +47,22 @@ TEST(Utf8Test, InvalidUtf8BecomesReplacementCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         std::wstring out = L"old";
-        Utf8ToWide(c.bytes, out);
+        out = Utf8ToWide(c.bytes);
         EXPECT_EQ(out, c.expected);
     }
 }
 
 TEST(Utf8Test, StopsAtTheFirstZeroByteAndHandlesNull) {
     std::wstring out = L"old";
-    Utf8ToWide("ab\0cd", out);
+    out = Utf8ToWide("ab\0cd");
     EXPECT_EQ(out, L"ab");
-    Utf8ToWide(nullptr, out);
+    out = Utf8ToWide(nullptr);
     EXPECT_EQ(out, L"");
     std::string narrow = "old";
-    WideToUtf8(nullptr, narrow);
+    narrow = WideToUtf8(nullptr);
     EXPECT_EQ(narrow, "");
     narrow = "old";
-    WideToUtf8(L"", narrow);
+    narrow = WideToUtf8(L"");
     EXPECT_EQ(narrow, "");
 }
 
@@ -78,8 +75,7 @@ TEST(Utf8Test, TruncatedSequenceAtTheEndOfAPageReadsNoFurther) {
     ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
     char* text = pages + page - 4;
     std::memcpy(text, "a\xF0\x9F\0", 4);
-    std::wstring out;
-    Utf8ToWide(text, out);
+    std::wstring out = Utf8ToWide(text);
     EXPECT_EQ(out, L"a\xFFFD");
     munmap(pages, 2 * page);
 }
@@ -88,8 +84,7 @@ TEST(Utf8Test, InvalidWideCharactersBecomeReplacementCharacters) {
     std::wstring text = L"a";
     text += static_cast<wchar_t>(0xD800);
     text += static_cast<wchar_t>(0x110000);
-    std::string out;
-    WideToUtf8(text.c_str(), out);
+    std::string out = WideToUtf8(text.c_str());
     EXPECT_EQ(out, "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
@@ -97,8 +92,7 @@ TEST(Utf8Test, LongTextsGrowTheSharedBuffer) {
     for (size_t length : {1u, 511u, 512u, 513u, 5000u, 20u}) {
         std::string utf8(length, 'x');
         utf8.back() = 'y';
-        std::wstring out;
-        Utf8ToWide(utf8.c_str(), out);
+        std::wstring out = Utf8ToWide(utf8.c_str());
         ASSERT_EQ(out.size(), length);
         EXPECT_EQ(out.back(), L'y');
         EXPECT_EQ(out.find(L'\0'), std::wstring::npos);

@@ -70,14 +70,12 @@ public:
     }
 
     static std::wstring Wide(const std::string& text) {
-        std::wstring out;
-        Utf8ToWide(text.c_str(), out);
+        std::wstring out = Utf8ToWide(text.c_str());
         return out;
     }
 
     static std::string Narrow(const std::wstring& text) {
-        std::string out;
-        WideToUtf8(text.c_str(), out);
+        std::string out = WideToUtf8(text.c_str());
         return out;
     }
 

@@ -149,8 +149,7 @@ protected:
     template <class Index>
     std::vector<HistDataMetaItem> FetchIndex(Index& index, const char* serverPath,
                                              const std::wstring& localPath) {
-        std::wstring url;
-        Utf8ToWide((m_server.GetBaseUrl() + serverPath).c_str(), url);
+        std::wstring url = Utf8ToWide((m_server.GetBaseUrl() + serverPath).c_str());
         const std::wstring name = localPath.substr(localPath.rfind(L'/') + 1);
         EXPECT_TRUE(m_downloader.Download(name.c_str(), localPath.c_str(), url.c_str(), &m_sink))
             << serverPath;

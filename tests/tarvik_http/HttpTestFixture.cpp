@@ -69,8 +69,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::wstring Wide(const std::string& text) {
-    std::wstring wide;
-    Utf8ToWide(text.c_str(), wide);
+    std::wstring wide = Utf8ToWide(text.c_str());
     return wide;
 }
 

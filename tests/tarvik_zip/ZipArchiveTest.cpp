@@ -28,14 +28,12 @@ uint64_t FileTimeOfUnix(int64_t unixTime) {
 }
 
 std::wstring Wide(const std::string& text) {
-    std::wstring wide;
-    Utf8ToWide(text.c_str(), wide);
+    std::wstring wide = Utf8ToWide(text.c_str());
     return wide;
 }
 
 std::string Narrow(const wchar_t* text) {
-    std::string narrow;
-    WideToUtf8(text, narrow);
+    std::string narrow = WideToUtf8(text);
     return narrow;
 }
 

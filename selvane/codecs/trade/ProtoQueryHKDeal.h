@@ -1,10 +1,10 @@
 #pragma once
 // Codec of today's HK deals (6010): a filter request, a reply listing "HKDealArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
-#include "selvane/codecs/trade/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 class CProtoQueryHKDeal : public CProtoFlatCodec<QueryHKDeal_Req, QueryHKDeal_Ret> {
 public:

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of HK history deals with their counterparties (6012): a filter request, a reply listing "HKDealArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
-#include "selvane/codecs/trade/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 class CProtoQueryHKHisDeal : public CProtoFlatCodec<QueryHKHisDeal_Req, QueryHKHisDeal_Ret> {
 public:

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of HK history orders (6011): a filter request, a reply listing "HKOrderArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
-#include "selvane/codecs/trade/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 class CProtoQueryHKHisOrder : public CProtoFlatCodec<QueryHKHisOrder_Req, QueryHKHisOrder_Ret> {
 public:

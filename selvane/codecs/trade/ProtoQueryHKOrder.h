@@ -1,10 +1,10 @@
 #pragma once
 // Codec of today's HK orders (6008): a filter request, a reply listing "HKOrderArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
-#include "selvane/codecs/trade/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 class CProtoQueryHKOrder : public CProtoFlatCodec<QueryHKOrder_Req, QueryHKOrder_Ret> {
 public:

@@ -1,10 +1,10 @@
 #pragma once
 // Codec of HK positions (6009): a filter request, a reply listing "HKPositionArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
-#include "selvane/codecs/trade/HKQueryRecords.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
+#include "selvane/codecs/trade/HKQueryRecords.h"
 
 class CProtoQueryHKPosition : public CProtoFlatCodec<QueryHKPosition_Req, QueryHKPosition_Ret> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Codec of today's US deals (7010): a filter request, a reply listing "USDealArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/trade/USQueryRecords.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Codec of US history orders (7011): a filter request, a reply listing "USOrderArr".
 // An error reply is the header alone.
-#include <jsoncpp/json/value.h>
+#include <json/value.h>
 
 #include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/trade/USQueryRecords.h"
