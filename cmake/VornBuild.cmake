@@ -12,13 +12,22 @@ elseif(NOT VORN_SANITIZE STREQUAL "")
 endif()
 
 # One library per source folder: every .cpp of the folder, the folder's parent on the include path.
+# kind STATIC or SHARED needs at least one .cpp (a folder whose sources went missing fails to configure
+# instead of turning into an empty target); kind INTERFACE is a folder of headers only and must have none.
 function(vorn_folder_library name kind)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  if(kind STREQUAL "INTERFACE")
+    if(sources)
+      message(FATAL_ERROR "${name}: a header-only library, but ${CMAKE_CURRENT_SOURCE_DIR} has sources")
+    endif()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  elseif(sources)
+    add_library(${name} ${kind} ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
     message(FATAL_ERROR "${name}: no source in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  add_library(${name} ${kind} ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp of the folder.

@@ -4,9 +4,9 @@
 #include <climits>
 #include <thread>
 
-#include "hostsim/HostCommandLine.h"
-#include "hostsim/PluginLibrary.h"
-#include "hostsim/SimHost.h"
+#include "hostsim/app/HostCommandLine.h"
+#include "hostsim/app/PluginLibrary.h"
+#include "hostsim/services/SimHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "hostsim/SimHost.h"
+#include "hostsim/services/SimHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "hostsim/SimHost.h"
+#include "hostsim/services/SimHost.h"
 
 namespace {
 

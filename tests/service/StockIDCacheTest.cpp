@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "hostsim/SimHost.h"
-#include "hostsim/SimQuoteData.h"
+#include "hostsim/services/SimHost.h"
+#include "hostsim/services/SimQuoteData.h"
 #include "platform/TickCount.h"
 #include "selvane/service/StockIDCache.h"
 

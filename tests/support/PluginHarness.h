@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "hostsim/PluginLibrary.h"
-#include "hostsim/SimHost.h"
+#include "hostsim/app/PluginLibrary.h"
+#include "hostsim/services/SimHost.h"
 #include "platform/WindowThread.h"
 
 namespace e2e {

@@ -1,0 +1,61 @@
+#include "hostsim/app/HostProgram.h"
+
+#include <cstdio>
+
+#include "hostsim/app/HostCommandLine.h"
+#include "hostsim/app/PluginLibrary.h"
+#include "hostsim/app/SignalWatcher.h"
+#include "hostsim/services/SimHost.h"
+#include "platform/WindowThread.h"
+
+namespace hostsim {
+
+int HostProgram::Main(const std::vector<std::string>& args) {
+    // Before any thread exists, so that only the watcher receives the two signals.
+    if (!SignalWatcher::BlockTermination()) {
+        std::fprintf(stderr, "vorn-host: cannot block SIGINT and SIGTERM\n");
+        return kExitSystem;
+    }
+    HostCommandLine commandLine;
+    std::string error;
+    if (!commandLine.Parse(args, error)) {
+        std::fprintf(stderr, "vorn-host: %s\n%s\n", error.c_str(), HostCommandLine::kUsage);
+        return kExitUsage;
+    }
+    if (commandLine.HelpWanted()) {
+        std::printf("%s\n", HostCommandLine::kUsage);
+        return kExitOk;
+    }
+    PluginLibrary plugin;
+    if (!plugin.Load(commandLine.PluginPath(), error)) {
+        std::fprintf(stderr, "vorn-host: %s\n", error.c_str());
+        return kExitPluginRefused;
+    }
+    int status = RunPlugin(*plugin.Module(), commandLine);
+    plugin.Unload();
+    std::fprintf(stderr, "vorn-host: stopped\n");
+    return status;
+}
+
+int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine) {
+    SimHostOptions options;
+    options.seed = commandLine.Seed();
+    SimHost host(options);
+    // The main thread is the plug-in's window thread; a signal asks its message loop to end.
+    platform::ThreadHandle mainThread = platform::CurrentThread();
+    SignalWatcher watcher;
+    if (!watcher.Start([mainThread](int) { platform::RequestQuit(mainThread, 0); })) {
+        std::fprintf(stderr, "vorn-host: cannot watch SIGINT and SIGTERM\n");
+        return kExitSystem;
+    }
+    module.Init(host.Core());
+    host.AttachPlugin(module);
+    std::fprintf(stderr, "vorn-host: plug-in %s running (seed %llu); SIGINT or SIGTERM stops it\n",
+                 commandLine.PluginPath().c_str(), static_cast<unsigned long long>(commandLine.Seed()));
+    platform::RunMessageLoop();
+    host.DetachPlugin();
+    module.UnInit();
+    return kExitOk;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,51 @@
+#include "hostsim/recording/CallRecorder.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+void CallRecorder::Record(RecordedCall call) {
+    call.thread = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    m_changed.notify_all();
+}
+
+std::vector<RecordedCall> CallRecorder::Calls() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_calls;
+}
+
+std::vector<RecordedCall> CallRecorder::CallsOf(const std::string& operation) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<RecordedCall> found;
+    std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(found),
+                 [&](const RecordedCall& call) { return call.operation == operation; });
+    return found;
+}
+
+std::size_t CallRecorder::CountLocked(const std::string& operation) const {
+    return static_cast<std::size_t>(
+        std::count_if(m_calls.begin(), m_calls.end(),
+                      [&](const RecordedCall& call) { return call.operation == operation; }));
+}
+
+std::size_t CallRecorder::Count(const std::string& operation) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return CountLocked(operation);
+}
+
+bool CallRecorder::WaitForCount(const std::string& operation, std::size_t count,
+                                std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, timeout, [&] { return CountLocked(operation) >= count; });
+}
+
+void CallRecorder::Clear() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_calls.clear();
+}
+
+}  // namespace hostsim

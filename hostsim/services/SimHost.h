@@ -1,0 +1,76 @@
+#pragma once
+// The simulated host as a whole: the seeded universe, the five services, the core object that hands them
+// out, the call recorder they all write to and the clock they live on. Tests build one, optionally
+// withholding services, pass Core() to the plug-in's Init and read Recorder().
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "hostsim/clock/ManualClock.h"
+#include "hostsim/clock/WindowClock.h"
+#include "hostsim/market/StockUniverse.h"
+#include "hostsim/recording/CallRecorder.h"
+#include "hostsim/services/HostService.h"
+#include "hostsim/services/PluginCallbacks.h"
+#include "hostsim/services/SimHostCore.h"
+#include "hostsim/services/SimQuoteData.h"
+#include "hostsim/services/SimQuoteRequest.h"
+#include "hostsim/services/SimReport.h"
+#include "hostsim/services/SimTradeHK.h"
+#include "hostsim/services/SimTradeUS.h"
+
+namespace hostsim {
+
+struct SimHostOptions {
+    std::uint64_t seed = 1;
+    std::set<HostService> withheld;
+    // The clock moves only when the test steps ManualClock(); otherwise it is a timer of the thread that
+    // attaches the plug-in.
+    bool manualClock = false;
+};
+
+class SimHost {
+public:
+    explicit SimHost(const SimHostOptions& options = {});
+    SimHost(const SimHost&) = delete;
+    SimHost& operator=(const SimHost&) = delete;
+
+    IHostCore* Core() { return &m_core; }
+    SimHostCore& CoreObject() { return m_core; }
+    CallRecorder& Recorder() { return m_recorder; }
+    const StockUniverse& Universe() const { return m_universe; }
+
+    SimQuoteData& QuoteData() { return m_quoteData; }
+    SimQuoteRequest& QuoteRequest() { return m_quoteRequest; }
+    SimReport& Report() { return m_report; }
+    SimTradeHK& TradeHK() { return m_tradeHK; }
+    SimTradeUS& TradeUS() { return m_tradeUS; }
+
+    // On the thread that called the plug-in's Init (the host's main thread, which runs the message loop),
+    // right after Init: fetches the plug-in's callbacks and starts the clock there, so every task of the
+    // market and broker, and every callback, runs on that thread. Detach there before UnInit.
+    void AttachPlugin(IVkPluginMoudle& plugin);
+    void DetachPlugin();
+    const PluginCallbacks& Callbacks() const { return m_callbacks; }
+
+    SimClock& Clock() { return *m_clock; }
+    // The hand-stepped clock when the options asked for one, else null.
+    hostsim::ManualClock* ManualClock() { return m_manualClock.get(); }
+
+private:
+    // One of the two is made; the services hold on to m_clock.
+    std::unique_ptr<hostsim::ManualClock> m_manualClock;
+    std::unique_ptr<WindowClock> m_windowClock;
+    SimClock* m_clock;
+    CallRecorder m_recorder;
+    StockUniverse m_universe;
+    SimQuoteData m_quoteData;
+    SimQuoteRequest m_quoteRequest;
+    SimReport m_report;
+    SimTradeHK m_tradeHK;
+    SimTradeUS m_tradeUS;
+    SimHostCore m_core;
+    PluginCallbacks m_callbacks;
+};
+
+}  // namespace hostsim

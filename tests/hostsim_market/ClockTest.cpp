@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostsim/clock/ManualClock.h"
+#include "hostsim/clock/WindowClock.h"
+#include "platform/WindowThread.h"
+
+namespace {
+
+using hostsim::ManualClock;
+using hostsim::SimClock;
+using hostsim::WindowClock;
+
+TEST(HostSimManualClock, AdvanceRunsDueTasksInOrderEachAtItsOwnTime) {
+    ManualClock clock;
+    std::vector<std::string> ran;
+    clock.After(30, [&] { ran.push_back("c@" + std::to_string(clock.NowMs())); });
+    clock.After(10, [&] { ran.push_back("a@" + std::to_string(clock.NowMs())); });
+    clock.After(10, [&] { ran.push_back("b@" + std::to_string(clock.NowMs())); });
+    clock.After(31, [&] { ran.push_back("late"); });
+
+    EXPECT_EQ(clock.Advance(30), 3);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a@10", "b@10", "c@30"}));
+    EXPECT_EQ(clock.NowMs(), 30);
+    EXPECT_TRUE(clock.HasPending());
+}
+
+TEST(HostSimManualClock, TasksScheduledByTasksRunWithinTheSameStep) {
+    ManualClock clock;
+    std::vector<std::int64_t> times;
+    std::function<void()> every10 = [&] {
+        times.push_back(clock.NowMs());
+        clock.After(10, every10);
+    };
+    clock.After(10, every10);
+    clock.Advance(35);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{10, 20, 30}));
+    clock.Advance(5);
+    EXPECT_EQ(times.back(), 40);
+}
+
+TEST(HostSimManualClock, CancelledTaskNeverRunsAndCancelsOnlyOnce) {
+    ManualClock clock;
+    int ran = 0;
+    SimClock::TaskId id = clock.After(5, [&] { ++ran; });
+    clock.After(5, [&] { ran += 10; });
+    EXPECT_TRUE(clock.Cancel(id));
+    EXPECT_FALSE(clock.Cancel(id));
+    clock.Advance(5);
+    EXPECT_EQ(ran, 10);
+    EXPECT_FALSE(clock.Cancel(id + 1));  // already ran
+}
+
+TEST(HostSimManualClock, NegativeDelayAndStepCountAsZero) {
+    ManualClock clock;
+    clock.Advance(7);
+    int ran = 0;
+    clock.After(-100, [&] { ++ran; });
+    EXPECT_EQ(clock.Advance(-5), 1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(clock.NowMs(), 7);
+}
+
+// Runs a WindowClock on a thread of its own, the way the host's main thread does.
+class WindowClockThread {
+public:
+    WindowClockThread() {
+        platform::Event ready;
+        m_thread = std::thread([this, &ready] {
+            m_handle = platform::CurrentThread();
+            m_started = m_clock.Start();
+            ready.Set();
+            platform::RunMessageLoop();
+            m_clock.Stop();
+        });
+        ready.Wait(-1);
+    }
+    ~WindowClockThread() {
+        platform::RequestQuit(m_handle, 0);
+        m_thread.join();
+    }
+    WindowClock& Clock() { return m_clock; }
+    bool Started() const { return m_started; }
+    std::thread::id Id() const { return m_thread.get_id(); }
+
+private:
+    WindowClock m_clock;
+    std::thread m_thread;
+    platform::ThreadHandle m_handle = 0;
+    bool m_started = false;
+};
+
+TEST(HostSimWindowClock, TasksFromAnotherThreadRunOnTheOwningThreadInDueOrderAfterTheirDelay) {
+    WindowClockThread owner;
+    ASSERT_TRUE(owner.Started());
+    std::mutex lock;
+    std::vector<std::pair<char, std::int64_t>> ran;
+    std::vector<std::thread::id> threads;
+    platform::Event done;
+    auto note = [&](char name) {
+        return [&, name] {
+            std::lock_guard<std::mutex> guard(lock);
+            ran.emplace_back(name, owner.Clock().NowMs());
+            threads.push_back(std::this_thread::get_id());
+            if (ran.size() == 3) done.Set();
+        };
+    };
+    const std::int64_t start = owner.Clock().NowMs();
+    owner.Clock().After(120, note('c'));
+    owner.Clock().After(40, note('b'));
+    owner.Clock().After(0, note('a'));
+    ASSERT_TRUE(done.Wait(5000));
+
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].first, 'a');
+    EXPECT_EQ(ran[1].first, 'b');
+    EXPECT_EQ(ran[2].first, 'c');
+    EXPECT_GE(ran[1].second - start, 40);
+    EXPECT_GE(ran[2].second - start, 120);
+    EXPECT_LT(ran[2].second - start, 2000);
+    for (std::thread::id id : threads) EXPECT_EQ(id, owner.Id());
+}
+
+TEST(HostSimWindowClock, ScheduledBeforeStartRunsOnceStarted) {
+    WindowClock clock;
+    int ran = 0;
+    clock.After(0, [&] { ++ran; });
+    clock.After(10, [&] {
+        ++ran;
+        platform::PostQuitMessage(0);
+    });
+    std::thread owner([&] {
+        ASSERT_TRUE(clock.Start());
+        platform::RunMessageLoop();
+        clock.Stop();
+    });
+    owner.join();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(HostSimWindowClock, CancelledTaskDoesNotRun) {
+    WindowClockThread owner;
+    ASSERT_TRUE(owner.Started());
+    std::atomic<int> ran{0};
+    platform::Event done;
+    SimClock::TaskId cancelled = owner.Clock().After(20, [&] { ran += 100; });
+    owner.Clock().After(60, [&] {
+        ++ran;
+        done.Set();
+    });
+    EXPECT_TRUE(owner.Clock().Cancel(cancelled));
+    ASSERT_TRUE(done.Wait(5000));
+    EXPECT_EQ(ran.load(), 1);
+}
+
+}  // namespace
