@@ -24,6 +24,10 @@ struct ProtoFlatLayout {
 template <class Req, class Ret>
 class CProtoFlatCodec : public CProtoParseBase {
 public:
+    // The records the codec reads and writes (the service protocol tables name them through the codec).
+    using ReqRecord = Req;
+    using RetRecord = Ret;
+
     bool ParseReqJson(const Json::Value& root) override {
         if (m_pReq == nullptr) return false;
         Req& req = Request();

@@ -18,6 +18,10 @@ struct ProtoGenericLayout {
 template <class Req, class Ret>
 class CProtoGenericCodec : public CProtoParseBase {
 public:
+    // The records the codec reads and writes (the service protocol tables name them through the codec).
+    using ReqRecord = Req;
+    using RetRecord = Ret;
+
     bool ParseReqJson(const Json::Value& root) override {
         return m_pReq != nullptr && ParseJsonTree(root, true, "", &Request(), 0);
     }
