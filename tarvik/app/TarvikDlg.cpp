@@ -108,7 +108,7 @@ long CTarvikDlg::OnProgress(unsigned wParam, long lParam) {
     if (!label) return 0;
     wchar_t text[32];
     if (label->withPercent) {
-        const float percent = static_cast<float>(wParam) / 10000.0f * 100.0f;
+        const float percent = static_cast<float>(wParam) / static_cast<float>(kHistDataProgressEnd) * 100.0f;
         FormatShortText(text, L"%ls%.2f%%", label->text, static_cast<double>(percent));
     } else
         FormatShortText(text, L"%ls", label->text);

@@ -5,7 +5,7 @@
 namespace CMHelper {
 
 CCMThreadBase::~CCMThreadBase() {
-    StopAndJoin(3000);
+    StopAndJoin(kDestructorStopLimitMs);
 }
 
 void CCMThreadBase::StopAndJoin(int limitMs) {

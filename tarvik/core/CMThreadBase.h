@@ -28,6 +28,9 @@ public:
     bool IsRunning() const { return m_running.load(); }
 
 protected:
+    // How long a destructor lets its thread end before it waits without limit.
+    static constexpr int kDestructorStopLimitMs = 3000;
+
     // Subclasses whose Run uses their own members call this first in their destructor.
     void StopAndJoin(int limitMs);
 

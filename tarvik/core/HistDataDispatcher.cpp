@@ -24,8 +24,15 @@ namespace {
 constexpr char kModule[] = "HistDataDispatcher";
 constexpr uint32_t kRetryDelayMs = 30000;
 constexpr uint32_t kRestartDelayMs = 30000;
+// After the 30 s wait, a finished run pauses 1 to this many seconds more, so installations spread out.
+constexpr int kRestartPauseMaxSeconds = 30;
+constexpr uint32_t kMsPerSecond = 1000;
 constexpr int kFailureLimit = 5;
 constexpr int64_t kIndexMaxAgeSeconds = 3600;
+// The parse thread runs at most this many stock-file jobs ahead of the writers.
+constexpr int kMaxJobsAhead = 1;
+// Longest wait for a batch to be written before the pending jobs are counted again.
+constexpr int kCollectWaitMs = 1000;
 // After the exit flag is set, a download that had not yet begun may still clear the client's abort flag as
 // it starts: the destructor aborts once more after this short wait.
 constexpr int kSecondAbortAfterMs = 200;
@@ -99,7 +106,7 @@ void CHistDataDispatcher::NotifyTick() {
 }
 
 void CHistDataDispatcher::OnTimer(int id) {
-    if (id != 100) return;
+    if (id != kParseTimerId) return;
     CollectWriteDbResults(false);
     if (!m_exit.load()) {
         if (m_downloader && m_downloader->IsDone()) {
@@ -139,7 +146,8 @@ void CHistDataDispatcher::RestartAfterFinish() {
     if (now - m_finishTick < kRestartDelayMs) return;
     LogInfo(__LINE__, L"timer check to reset state");
     m_clock.SeedRandom(now);
-    const uint32_t pauseMs = static_cast<uint32_t>(1 + m_clock.Random() % 30) * 1000;
+    const uint32_t pauseMs =
+        static_cast<uint32_t>(1 + m_clock.Random() % kRestartPauseMaxSeconds) * kMsPerSecond;
     if (!m_clock.Sleep(pauseMs, m_parseThread.ExitEvent())) return;  // the program ends
     m_finishTick = now;
     m_state.store(HistDataDisp_Idle);
@@ -234,50 +242,46 @@ bool CHistDataDispatcher::CheckAndDownloadExrIndex(int* pending) {
     return CheckAndDownloadIndex(m_exrIndex.get(), GetTodayExrIndexPath(), L"/exright_index", pending);
 }
 
-bool CHistDataDispatcher::NextStockDownload(std::vector<HistDataMetaItem>& list, int& built, int& cursor,
-                                            const std::function<void()>& buildList, int* pending) {
-    if (!built) {
-        built = 1;
-        buildList();
-        if (list.empty()) return true;
-        cursor = 0;
-    } else
-        ++cursor;
-    if (cursor < 0 || cursor >= static_cast<int>(list.size())) return true;
+const HistDataMetaItem* CHistDataDispatcher::StockDownloads::Current() const {
+    if (cursor < 0 || cursor >= static_cast<int>(items.size())) return nullptr;
+    return &items[static_cast<size_t>(cursor)];
+}
+
+// The first call of a run builds the list and fetches its first file, later calls the next one; the list
+// exhausted (or empty) leaves pending 0.
+template <class Index, class Record>
+bool CHistDataDispatcher::CheckAndDownloadStock(Index* index, Record* record, StockDownloads& downloads,
+                                                int* pending) {
+    *pending = 0;
+    if (!index || !m_downloader || !record) return false;
+    if (!downloads.built) {
+        downloads.built = 1;
+        const HistDataMetaItem* items = nullptr;
+        int count = 0;
+        index->FilterDownloadList(record, items, count);
+        downloads.items.assign(items, items + (items ? count : 0));
+        if (downloads.items.empty()) return true;
+        downloads.cursor = 0;
+    } else {
+        ++downloads.cursor;
+    }
+    const HistDataMetaItem* item = downloads.Current();
+    if (!item) return true;
     *pending = 1;
-    const HistDataMetaItem& item = list[static_cast<size_t>(cursor)];
-    StartDownload(item.FileName, std::wstring(), item.FileUrl);
+    StartDownload(item->FileName, std::wstring(), item->FileUrl);
     return true;
 }
 
 bool CHistDataDispatcher::CheckAndDownloadKLStock(int* pending) {
-    *pending = 0;
-    if (!m_klIndex || !m_downloader || !m_klRecord) return false;
-    NextStockDownload(
-        m_klList, m_klListBuilt, m_klCursor,
-        [this] {
-            const HistDataMetaItem* items = nullptr;
-            int count = 0;
-            m_klIndex->FilterDownloadList(m_klRecord.get(), items, count);
-            m_klList.assign(items, items + (items ? count : 0));
-        },
-        pending);
+    if (!CheckAndDownloadStock(m_klIndex.get(), m_klRecord.get(), m_klDownloads, pending)) return false;
+    // Only the K-line side reports progress as a download starts; the ex-right side reports it as its
+    // files are written.
     if (*pending) PostKLStockProgress();
     return true;
 }
 
 bool CHistDataDispatcher::CheckAndDownloadExrStock(int* pending) {
-    *pending = 0;
-    if (!m_exrIndex || !m_downloader || !m_exrRecord) return false;
-    return NextStockDownload(
-        m_exrList, m_exrListBuilt, m_exrCursor,
-        [this] {
-            const HistDataMetaItem* items = nullptr;
-            int count = 0;
-            m_exrIndex->FilterDownloadList(m_exrRecord.get(), items, count);
-            m_exrList.assign(items, items + (items ? count : 0));
-        },
-        pending);
+    return CheckAndDownloadStock(m_exrIndex.get(), m_exrRecord.get(), m_exrDownloads, pending);
 }
 
 void CHistDataDispatcher::OnDownloadFileFinish(bool success, const std::wstring& name,
@@ -341,30 +345,30 @@ bool CHistDataDispatcher::LoadDownloaded(const std::wstring& path) {
     return false;
 }
 
-bool CHistDataDispatcher::LoadKLIndexFile(const std::wstring& path) {
-    if (!m_klIndex) return false;
-    const bool loaded = m_klIndex->LoadIndexFile(path.c_str());
-    if (loaded)
-        LogInfo(__LINE__, L"parse kline index finish.");
-    else
-        LogError(__LINE__, L"parse kline index failed.");
+bool CHistDataDispatcher::LoadIndex(CHistDataKLIndex* index, const std::wstring& path,
+                                    const wchar_t* finishText, const wchar_t* failText) {
+    if (!index) return false;
+    const bool loaded = index->LoadIndexFile(path.c_str());
+    if (loaded) {
+        LogInfo(__LINE__, finishText);
+    } else {
+        LogError(__LINE__, failText);
+    }
     return loaded;
 }
 
+bool CHistDataDispatcher::LoadKLIndexFile(const std::wstring& path) {
+    return LoadIndex(m_klIndex.get(), path, L"parse kline index finish.", L"parse kline index failed.");
+}
+
 bool CHistDataDispatcher::LoadExrIndexFile(const std::wstring& path) {
-    if (!m_exrIndex) return false;
-    const bool loaded = m_exrIndex->LoadIndexFile(path.c_str());
-    if (loaded)
-        LogInfo(__LINE__, L"parse exright index finish.");
-    else
-        LogError(__LINE__, L"parse exright index failed.");
-    return loaded;
+    return LoadIndex(m_exrIndex.get(), path, L"parse exright index finish.", L"parse exright index failed.");
 }
 
 void CHistDataDispatcher::SetState(int state) {
     m_state.store(state);
     CollectWriteDbResults(true);
-    Post(10000, state);
+    Post(kHistDataProgressEnd, state);
     if (state != HistDataDisp_TodayFinish) return;
     FILE* file = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_finish.dat").c_str(), "w");
     if (!file) return;
@@ -382,8 +386,8 @@ int CHistDataDispatcher::CollectWriteDbResults(bool wait) {
         if (m_state.load() != HistDataDisp_ImportHistData && !m_importPackages.empty())
             WriteFinishedImports();
         if (m_exit.load()) return pending;
-        if (!(pending >= 2 || (wait && pending > 0))) return pending;
-        m_taskMgr.WaitForBatchDone(seen, 1000);
+        if (!(pending > kMaxJobsAhead || (wait && pending > 0))) return pending;
+        m_taskMgr.WaitForBatchDone(seen, kCollectWaitMs);
     }
 }
 
@@ -420,8 +424,7 @@ void CHistDataDispatcher::WriteFinishedImports() {
             continue;
         }
         if (!it->second.failed) {
-            if (!file)
-                file = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_import.dat").c_str(), "a");
+            if (!file) file = std::fopen(HistPathToNarrow(GetImportRecordPath()).c_str(), "a");
             if (!file) return;  // tried again at the next collection
             std::fprintf(file, "%s\n", HistPathToNarrow(it->first).c_str());
             WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"import wrap zip finish, file=%ls",
@@ -442,39 +445,35 @@ void CHistDataDispatcher::Post(unsigned wParam, int state) {
 
 void CHistDataDispatcher::PostImportProgress(float fraction) {
     if (m_state.load() == HistDataDisp_ImportHistData)
-        Post(static_cast<unsigned>(fraction * 10000.0f), HistDataDisp_ImportHistData);
+        Post(HistDataProgressParam(fraction), HistDataDisp_ImportHistData);
 }
 
-void CHistDataDispatcher::PostStockProgress(int state, const std::vector<HistDataMetaItem>& list,
-                                            int cursor) {
+void CHistDataDispatcher::PostStockProgress(int state, const StockDownloads& downloads) {
     if (m_state.load() != state) return;
     float fraction = 1.0f;
-    if (!list.empty()) {
+    if (!downloads.items.empty()) {
         const int pendingJobs = m_taskMgr.GetPendingJobCount(nullptr);
-        fraction = static_cast<float>(cursor - pendingJobs) / static_cast<float>(list.size());
+        fraction =
+            static_cast<float>(downloads.cursor - pendingJobs) / static_cast<float>(downloads.items.size());
         fraction = std::fmin(1.0f, std::fmax(0.0f, fraction));
     }
-    Post(static_cast<unsigned>(fraction * 10000.0f), state);
+    Post(HistDataProgressParam(fraction), state);
 }
 
 void CHistDataDispatcher::PostKLStockProgress() {
-    PostStockProgress(HistDataDisp_DownloadKLStock, m_klList, m_klCursor);
+    PostStockProgress(HistDataDisp_DownloadKLStock, m_klDownloads);
 }
 
 void CHistDataDispatcher::PostExrStockProgress() {
-    PostStockProgress(HistDataDisp_DownloadExrStock, m_exrList, m_exrCursor);
+    PostStockProgress(HistDataDisp_DownloadExrStock, m_exrDownloads);
 }
 
 void CHistDataDispatcher::ResetDownloadLists() {
     m_retryPending.store(0);
     m_failureTick = 0;
     m_failureCount.store(0);
-    m_klList.clear();
-    m_klListBuilt = 0;
-    m_klCursor = 0;
-    m_exrList.clear();
-    m_exrListBuilt = 0;
-    m_exrCursor = 0;
+    m_klDownloads = StockDownloads();
+    m_exrDownloads = StockDownloads();
 }
 
 void CHistDataDispatcher::DeleteStaleIndexFiles() {

@@ -74,6 +74,8 @@ public:
     bool WaitForTickCondition(const std::function<bool()>& condition, int timeoutMs);
     // How long the destructor waits for the parse thread (25 000 ms).
     static constexpr int kParseThreadStopLimitMs = 25000;
+    // The parse thread's tick: the one timer id OnTimer acts on.
+    static constexpr int kParseTimerId = 100;
 
 private:
     struct ImportPackage {
@@ -83,6 +85,15 @@ private:
 
     struct DownloadStep;
     static const DownloadStep kDownloadSteps[];
+
+    // The filtered download list of one side (K-line or ex-right) and the file being fetched.
+    struct StockDownloads {
+        std::vector<HistDataMetaItem> items;
+        int built = 0;  // built once a run; kept when the daily window closes, so the next run continues
+        int cursor = 0;
+        // The entry at the cursor; null when the cursor is outside the list.
+        const HistDataMetaItem* Current() const;
+    };
 
     void SetState(int state);
     void RunSteps();
@@ -101,12 +112,14 @@ private:
     void PostKLStockProgress();
     void PostExrStockProgress();
 
-    // Steps shared by the K-line and the ex-right side.
+    // Steps shared by the K-line and the ex-right side (the ex-right index derives from the K-line one).
     bool CheckAndDownloadIndex(CHistDataKLIndex* index, const std::wstring& path, const wchar_t* serverPath,
                                int* pending);
-    bool NextStockDownload(std::vector<HistDataMetaItem>& list, int& built, int& cursor,
-                           const std::function<void()>& buildList, int* pending);
-    void PostStockProgress(int state, const std::vector<HistDataMetaItem>& list, int cursor);
+    template <class Index, class Record>
+    bool CheckAndDownloadStock(Index* index, Record* record, StockDownloads& downloads, int* pending);
+    bool LoadIndex(CHistDataKLIndex* index, const std::wstring& path, const wchar_t* finishText,
+                   const wchar_t* failText);
+    void PostStockProgress(int state, const StockDownloads& downloads);
     bool StartDownload(const std::wstring& name, const std::wstring& path, const std::wstring& url);
     void OnTimerInWindow();
     void RestartAfterFinish();
@@ -119,11 +132,11 @@ private:
 
     // The index entry of the stock file just downloaded, once its size and MD5 match; null (logged)
     // otherwise.
-    const HistDataMetaItem* DownloadedItem(const std::wstring& path,
-                                           const std::vector<HistDataMetaItem>& list, int cursor);
+    const HistDataMetaItem* DownloadedItem(const std::wstring& path, const StockDownloads& downloads);
+    // item null: the file just downloaded, at the cursor of downloads.
     template <class Batch, class Parse, class Hand>
-    bool LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse, Hand hand,
-                       const wchar_t* finishFormat);
+    bool LoadStockFile(const std::wstring& path, const HistDataMetaItem* item,
+                       const StockDownloads& downloads, Parse parse, Hand hand, const wchar_t* finishFormat);
     template <class Batch, class Parse>
     bool ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches, Parse parse);
     // One wrap package being imported.
@@ -164,12 +177,8 @@ private:
     std::atomic<int> m_state{HistDataDisp_Idle};
     std::atomic<int> m_failureCount{0};
 
-    std::vector<HistDataMetaItem> m_klList;
-    int m_klListBuilt = 0;
-    int m_klCursor = 0;
-    std::vector<HistDataMetaItem> m_exrList;
-    int m_exrListBuilt = 0;
-    int m_exrCursor = 0;
+    StockDownloads m_klDownloads;
+    StockDownloads m_exrDownloads;
 
     std::wstring m_retryName;
     std::wstring m_retryUrl;

@@ -19,12 +19,19 @@
 #include "tarvik/core/HistDataKLRecord.h"
 #include "tarvik/core/HistDataLogger.h"
 #include "tarvik/core/HistDataPaths.h"
+#include "tarvik/core/HistDataProgressSink.h"
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik/core/ZipArchive.h"
 
 namespace {
 
 constexpr char kModule[] = "HistDataDispatcher";
+constexpr char kZipSuffix[] = ".zip";
+constexpr size_t kZipSuffixLength = sizeof(kZipSuffix) - 1;
+// A line of record_import.dat is read with a buffer of this size, its line feed included.
+constexpr int kImportLineBytes = 260;
+// Room for the "total=%d" batch count of the finish line.
+constexpr size_t kBucketStatChars = 32;
 
 bool IsRegularFile(const std::wstring& path) {
     struct stat info;
@@ -64,7 +71,9 @@ std::vector<std::wstring> ListZipFiles(const std::wstring& dir) {
     if (!folder) return names;
     while (const dirent* entry = ::readdir(folder)) {
         const size_t length = std::strlen(entry->d_name);
-        if (length < 4 || ::strcasecmp(entry->d_name + length - 4, ".zip") != 0) continue;
+        if (length < kZipSuffixLength ||
+            ::strcasecmp(entry->d_name + length - kZipSuffixLength, kZipSuffix) != 0)
+            continue;
         std::wstring name = Utf8ToWide(entry->d_name);
         if (IsRegularFile(dir + name)) names.push_back(name);
     }
@@ -76,7 +85,7 @@ std::vector<std::wstring> ListZipFiles(const std::wstring& dir) {
 // The names in record_import.dat: one per line, read with a 260-byte buffer, empty lines ignored.
 std::vector<std::string> ReadImportedNames(FILE* record) {
     std::vector<std::string> names;
-    char line[260];
+    char line[kImportLineBytes];
     std::rewind(record);
     while (std::fgets(line, sizeof(line), record)) {
         line[std::strcspn(line, "\n")] = '\0';
@@ -121,13 +130,12 @@ bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<
 }
 
 const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& path,
-                                                            const std::vector<HistDataMetaItem>& list,
-                                                            int cursor) {
-    if (cursor < 0 || cursor >= static_cast<int>(list.size())) {
+                                                            const StockDownloads& downloads) {
+    const HistDataMetaItem* item = downloads.Current();
+    if (!item) {
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"download context changed.");
         return nullptr;
     }
-    const HistDataMetaItem* item = &list[static_cast<size_t>(cursor)];
     if (!CheckDownloadedFile(item->FileSize, item->CheckCode, path)) {
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"check code mismatched");
         return nullptr;
@@ -136,31 +144,32 @@ const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& 
 }
 
 template <class Batch, class Parse, class Hand>
-bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistDataMetaItem& item, Parse parse,
-                                        Hand hand, const wchar_t* finishFormat) {
+bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistDataMetaItem* item,
+                                        const StockDownloads& downloads, Parse parse, Hand hand,
+                                        const wchar_t* finishFormat) {
+    if (!item && !(item = DownloadedItem(path, downloads))) return false;
     std::vector<Batch> batches;
     const bool result = ExtractAndParse(path, batches, parse);
-    wchar_t stat[32];
+    wchar_t stat[kBucketStatChars];
     FormatShortText(stat, L"total=%d", static_cast<int>(batches.size()));
-    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, finishFormat, item.FileName.c_str(), stat);
+    WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, finishFormat, item->FileName.c_str(), stat);
     // Rows parsed before a failure are still written; a failed file gets no record.
-    (m_taskMgr.*hand)(item, batches, result);
+    (m_taskMgr.*hand)(*item, batches, result);
     return result;
 }
 
 bool CHistDataDispatcher::LoadKLStockFile(const std::wstring& path, const HistDataMetaItem* item) {
-    if (!item) {
-        if (!m_klRecord || !(item = DownloadedItem(path, m_klList, m_klCursor))) return false;
-    }
-    return LoadStockFile<KLineDbBatch>(path, *item, &CHistDataDispatcher::ParseKLDataFile,
+    // The K-line record is needed only to look up a download; the ex-right loader wants its record for an
+    // import too (an import checks both records first, so the two agree wherever they are called).
+    if (!item && !m_klRecord) return false;
+    return LoadStockFile<KLineDbBatch>(path, item, m_klDownloads, &CHistDataDispatcher::ParseKLDataFile,
                                        &CWriteDbTaskMgr::AddKLTasks,
                                        L"LoadKLStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
 
 bool CHistDataDispatcher::LoadExrStockFile(const std::wstring& path, const HistDataMetaItem* item) {
     if (!m_exrRecord) return false;
-    if (!item && !(item = DownloadedItem(path, m_exrList, m_exrCursor))) return false;
-    return LoadStockFile<ExRightDbBatch>(path, *item, &CHistDataDispatcher::ParseExrDataFile,
+    return LoadStockFile<ExRightDbBatch>(path, item, m_exrDownloads, &CHistDataDispatcher::ParseExrDataFile,
                                          &CWriteDbTaskMgr::AddExrTasks,
                                          L"LoadExrStockFile() finish, file=%ls, bucket stat\xFF1A%ls");
 }
@@ -171,7 +180,7 @@ void CHistDataDispatcher::ImportHistData() {
     EnsureDirectoryExists(dir);
     const std::vector<std::wstring> packages = ListZipFiles(dir);
     if (packages.empty()) return;
-    FILE* record = std::fopen(HistPathToNarrow(GetHistDataDir() + L"record_import.dat").c_str(), "a+");
+    FILE* record = std::fopen(HistPathToNarrow(GetImportRecordPath()).c_str(), "a+");
     if (record) {
         const std::vector<std::string> imported = ReadImportedNames(record);
         const int total = static_cast<int>(packages.size());
@@ -182,7 +191,8 @@ void CHistDataDispatcher::ImportHistData() {
             if (!known && IsRegularFile(dir + name)) ImportZipFile(name, dir + name, total, i);
         }
     }
-    if (m_state.load() == HistDataDisp_ImportHistData) Post(10000, HistDataDisp_ImportHistData);
+    if (m_state.load() == HistDataDisp_ImportHistData)
+        Post(kHistDataProgressEnd, HistDataDisp_ImportHistData);
     if (record) std::fclose(record);
 }
 

@@ -17,6 +17,16 @@ namespace {
 const char kModule[] = "HistDataDispatcher";
 const char kMarketModule[] = "HistCodeMarket";
 
+// The exit flag is tested at every record whose index in its group is a multiple of this.
+constexpr int kExitCheckEvery = 100;
+// Scales of the integers in the records: K-line prices in 1e-9, pe, turnover rate and turnover in
+// thousandths (the turnover rate of a percentage), ex-right prices, amounts and factors in 1e-5.
+constexpr double kKLinePriceScale = 1000000000.0;
+constexpr float kThousandths = 1000.0f;
+constexpr float kPercent = 100.0f;
+constexpr float kExRightAmountScale = 100000.0f;
+constexpr double kExRightFactorScale = 100000.0;
+
 enum class FrameResult {
     Group,
     End,
@@ -125,15 +135,15 @@ void MergeRow(std::vector<Row>& rows, const Row& row, KeyOf keyOf) {
 }
 
 float ScalePrice(uint64_t raw) {
-    return static_cast<float>(static_cast<double>(raw) / 1000000000.0);
+    return static_cast<float>(static_cast<double>(raw) / kKLinePriceScale);
 }
 
 double ScaleAmount(uint64_t raw) {
-    return static_cast<double>(static_cast<float>(raw) / 100000.0f);
+    return static_cast<double>(static_cast<float>(raw) / kExRightAmountScale);
 }
 
 double ScaleFactor(int64_t raw) {
-    return static_cast<double>(raw) / 100000.0;
+    return static_cast<double>(raw) / kExRightFactorScale;
 }
 
 struct KLineTraits {
@@ -178,10 +188,10 @@ struct KLineTraits {
         row.close_price = ScalePrice(item.close_price());
         row.highest_price = ScalePrice(item.highest_price());
         row.lowest_price = ScalePrice(item.lowest_price());
-        row.pe = static_cast<float>(item.pe()) / 1000.0f;
-        row.turnover_rate = static_cast<float>(item.turnover_rate()) / 1000.0f / 100.0f;
+        row.pe = static_cast<float>(item.pe()) / kThousandths;
+        row.turnover_rate = static_cast<float>(item.turnover_rate()) / kThousandths / kPercent;
         row.volume = static_cast<int64_t>(item.volume());
-        row.turnover = static_cast<double>(static_cast<float>(item.turnover()) / 1000.0f);
+        row.turnover = static_cast<double>(static_cast<float>(item.turnover()) / kThousandths);
         std::memcpy(row.update_time, updateTime, sizeof(row.update_time));
         MergeRow(stock.rows, row, [](const KLineRowData& r) { return r.time_key; });
     }
@@ -194,6 +204,8 @@ struct ExRightTraits {
 
     static int RecordCount(const Group& group) { return group.exright_record_size(); }
 
+    // Unlike K-line stocks (kept ordered by stock and K-line type), ex-right stocks have no type and stay
+    // in the order they first appeared in.
     static ExRightStockData& FindOrAddStock(ExRightDbBatch& batch, int64_t stockId, int market,
                                             const std::string& code) {
         for (ExRightStockData& stock : batch.stocks) {
@@ -281,7 +293,7 @@ bool ParseDataFile(const char* path, std::vector<typename Traits::Batch>& batche
         ApplyTextRule(group.update_time(), updateTime);
         for (int k = 0; k < records; ++k) {
             Traits::AddRecord(group, k, updateTime, batches);
-            if (k % 100 == 0 && exitFlag && exitFlag->load()) return false;
+            if (k % kExitCheckEvery == 0 && exitFlag && exitFlag->load()) return false;
         }
         done = ++counted == groupCount;
     }

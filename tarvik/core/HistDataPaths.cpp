@@ -87,6 +87,10 @@ std::wstring GetTodayExrIndexPath() {
     return TodayIndexPath(L"exr_index_");
 }
 
+std::wstring GetImportRecordPath() {
+    return GetHistDataDir() + L"record_import.dat";
+}
+
 void ResetHistDataDirForTest() {
     std::lock_guard<std::mutex> guard(g_dataDirLock);
     // Only called while no other thread uses the data folder.

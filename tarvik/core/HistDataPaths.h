@@ -11,6 +11,8 @@ std::wstring GetDownloadCacheDir();
 // Data folder + "kl_index_" / "exr_index_" + local date "%d%02d%02d" + ".dat".
 std::wstring GetTodayKLIndexPath();
 std::wstring GetTodayExrIndexPath();
+// Data folder + "record_import.dat": the wrap packages already imported, one name a line.
+std::wstring GetImportRecordPath();
 // Creates every missing folder up to the last "/" of path; false when there is none or one cannot be made.
 bool EnsureDirectoryExists(const std::wstring& path);
 

@@ -7,12 +7,12 @@ constexpr int kTickMs = 50;
 }
 
 CHistDownParseThread::~CHistDownParseThread() {
-    StopAndJoin(3000);
+    StopAndJoin(kDestructorStopLimitMs);
 }
 
 unsigned CHistDownParseThread::Run() {
     while (!m_exitEvent.Wait(kTickMs)) {
-        if (m_owner) m_owner->OnTimer(100);
+        if (m_owner) m_owner->OnTimer(CHistDataDispatcher::kParseTimerId);
     }
     m_exitEvent.Reset();
     if (m_owner) m_owner->Stop();

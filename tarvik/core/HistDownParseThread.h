@@ -1,6 +1,6 @@
 #pragma once
-// The dispatcher's worker thread: calls the owner's OnTimer(100) every 50 ms until its exit event is set,
-// then the owner's Stop().
+// The dispatcher's worker thread: calls the owner's OnTimer with its tick id every 50 ms until its exit event
+// is set, then the owner's Stop().
 #include "tarvik/core/CMThreadBase.h"
 
 class CHistDataDispatcher;

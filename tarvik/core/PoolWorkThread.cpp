@@ -5,7 +5,7 @@ constexpr int kPassWaitMs = 50;
 }
 
 CPoolWorkThread::~CPoolWorkThread() {
-    StopAndJoin(3000);
+    StopAndJoin(kDestructorStopLimitMs);
 }
 
 void CPoolWorkThread::SetDispatcher(IPoolTaskDispatcher* dispatcher) {

@@ -46,25 +46,22 @@ CExrDbTask* CTaskBucket::PopExrTask() {
     return PopTask<CExrDbTask>(m_exrQueue, m_owner->NextExrTaskId());
 }
 
-template <class Batch>
-bool CTaskBucket::FinishFront(std::deque<DbWriteJobItem<Batch>>& queue, const std::wstring& name) {
-    if (queue.empty() || queue.front().meta.FileName != name) return false;
+template <class Task, class Batch>
+void CTaskBucket::FinishTask(IPoolTaskBase* task, bool result, std::deque<DbWriteJobItem<Batch>>& queue,
+                             void (CWriteDbTaskMgr::*batchDone)(const std::wstring&, int, bool)) {
+    auto* typed = dynamic_cast<Task*>(task);
+    if (!typed) return;
+    const std::wstring name = typed->GetStockFileName();
+    delete typed;
+    if (queue.empty() || queue.front().meta.FileName != name) return;
     queue.pop_front();
-    return true;
+    if (m_owner) (m_owner->*batchDone)(name, 1, result);
 }
 
 void CTaskBucket::OnKLTaskDone(IPoolTaskBase* task, bool result) {
-    auto* klTask = dynamic_cast<CKLineDbTask*>(task);
-    if (!klTask) return;
-    const std::wstring name = klTask->GetStockFileName();
-    delete klTask;
-    if (FinishFront(m_klQueue, name) && m_owner) m_owner->OnKLBatchDone(name, 1, result);
+    FinishTask<CKLineDbTask>(task, result, m_klQueue, &CWriteDbTaskMgr::OnKLBatchDone);
 }
 
 void CTaskBucket::OnExrTaskDone(IPoolTaskBase* task, bool result) {
-    auto* exrTask = dynamic_cast<CExrDbTask*>(task);
-    if (!exrTask) return;
-    const std::wstring name = exrTask->GetStockFileName();
-    delete exrTask;
-    if (FinishFront(m_exrQueue, name) && m_owner) m_owner->OnExrBatchDone(name, 1, result);
+    FinishTask<CExrDbTask>(task, result, m_exrQueue, &CWriteDbTaskMgr::OnExrBatchDone);
 }

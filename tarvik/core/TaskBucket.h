@@ -38,8 +38,10 @@ public:
 private:
     template <class Task, class Batch>
     Task* PopTask(std::deque<DbWriteJobItem<Batch>>& queue, int taskId);
-    template <class Batch>
-    bool FinishFront(std::deque<DbWriteJobItem<Batch>>& queue, const std::wstring& name);
+    // Frees the task; when it was the front item of its queue, removes that and counts the batch done.
+    template <class Task, class Batch>
+    void FinishTask(IPoolTaskBase* task, bool result, std::deque<DbWriteJobItem<Batch>>& queue,
+                    void (CWriteDbTaskMgr::*batchDone)(const std::wstring&, int, bool));
 
     std::atomic<bool> m_stop{false};
     int m_index;
