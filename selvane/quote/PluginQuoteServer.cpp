@@ -1,14 +1,89 @@
 #include "selvane/quote/PluginQuoteServer.h"
 
+#include <algorithm>
+#include <string>
+#include <type_traits>
+
+#include "common/Utf8.h"
+#include "selvane/codecs/quote/ProtoPushHeartBeat.h"
+#include "selvane/frame/PluginNetwork.h"
+#include "selvane/quote/QuoteReply.h"
+#include "selvane/quote/QuoteSubTypes.h"
+#include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostServices.h"
 #include "selvane/service/StockIDCache.h"
+
+namespace {
+
+constexpr int kHeartBeatProtocol = 1036;
+constexpr int kPullFailedResult = -1;  // the answer given for a re-pull nobody answered
+
+// The push senders of batch basics and gears and the user switch keep nothing per connection.
+template <class Handler>
+constexpr bool kKeepsConnections =
+    !std::is_same_v<Handler, CPluginPushBatchBasic> && !std::is_same_v<Handler, CPluginPushGearPrice> &&
+    !std::is_same_v<Handler, CPluginSwitchUser>;
+
+// The host's market and code of a stock; false when the host cannot describe it.
+bool DescribeStock(IHostQuoteData* quoteData, INT64 stockId, int& market, std::string& code) {
+    wchar_t codeText[HOST_CODE_UNITS] = {};
+    wchar_t name[HOST_NAME_UNITS] = {};
+    if (!quoteData->GetStockInfo(stockId, &market, codeText, name, nullptr, nullptr, nullptr, nullptr))
+        return false;
+    codeText[HOST_CODE_UNITS - 1] = L'\0';
+    code = WideToUtf8(codeText);
+    return true;
+}
+
+}  // namespace
+
+void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string& text) {
+    CPluginNetwork* network = server->Network();
+    if (network != nullptr && !text.empty())
+        network->SendData(socket, text.data(), static_cast<int>(text.size()));
+}
+
+struct CPluginQuoteServer::Route {
+    int protocol;
+    void (*handle)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);
+
+    template <auto Member>
+    static void To(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket) {
+        (server.*Member).SetQuoteReqData(protocol, request, socket);
+    }
+};
+
+const CPluginQuoteServer::Route CPluginQuoteServer::kRoutes[] = {
+    {1001, &Route::To<&CPluginQuoteServer::m_basicPrice>},
+    {1002, &Route::To<&CPluginQuoteServer::m_gearPrice>},
+    {1005, &Route::To<&CPluginQuoteServer::m_stockSub>},
+    {1006, &Route::To<&CPluginQuoteServer::m_stockUnSub>},
+    {1007, &Route::To<&CPluginQuoteServer::m_queryStockSub>},
+    {1008, &Route::To<&CPluginQuoteServer::m_pushStockData>},
+    {1010, &Route::To<&CPluginQuoteServer::m_rtData>},
+    {1011, &Route::To<&CPluginQuoteServer::m_klData>},
+    {1012, &Route::To<&CPluginQuoteServer::m_tickerPrice>},
+    {1013, &Route::To<&CPluginQuoteServer::m_tradeDate>},
+    {1014, &Route::To<&CPluginQuoteServer::m_stockList>},
+    {1015, &Route::To<&CPluginQuoteServer::m_snapshot>},
+    {1023, &Route::To<&CPluginQuoteServer::m_batchBasic>},
+    {1024, &Route::To<&CPluginQuoteServer::m_historyKL>},
+    {1025, &Route::To<&CPluginQuoteServer::m_exRightInfo>},
+    {1026, &Route::To<&CPluginQuoteServer::m_platesetIDs>},
+    {1027, &Route::To<&CPluginQuoteServer::m_plateSubIDs>},
+    {1028, &Route::To<&CPluginQuoteServer::m_brokerQueue>},
+    {1029, &Route::To<&CPluginQuoteServer::m_globalState>},
+    {1037, &Route::To<&CPluginQuoteServer::m_switchUser>},
+    {1038, &Route::To<&CPluginQuoteServer::m_hisKLPoints>},
+    {1039, &Route::To<&CPluginQuoteServer::m_suspend>},
+};
 
 CPluginQuoteServer::~CPluginQuoteServer() {
     UnInit();
 }
 
 void CPluginQuoteServer::Init(IHostCore* host, CPluginNetwork* network) {
-    if (m_pHost != nullptr || host == nullptr || network == nullptr) return;
+    if (IsInitialised() || host == nullptr || network == nullptr) return;
     m_pNetwork = network;
     m_pHost = host;
     m_pQuoteData = AskHostService<IHostQuoteData>(host, IID_IHostQuoteData);
@@ -23,10 +98,13 @@ void CPluginQuoteServer::Init(IHostCore* host, CPluginNetwork* network) {
         return;
     }
     CStockIDCache::CreateInstance(m_pQuoteData);
+    InitHandlers();
 }
 
+// The re-pull list and its tick stay; the tick does nothing until the next Init.
 void CPluginQuoteServer::UnInit() {
-    if (m_pHost == nullptr) return;
+    if (!IsInitialised()) return;
+    UnInitHandlers();
     m_pQuoteData = nullptr;
     m_pQuoteRequest = nullptr;
     m_pHost = nullptr;
@@ -35,11 +113,285 @@ void CPluginQuoteServer::UnInit() {
     CStockIDCache::DestroyInstance();
 }
 
-void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value&, SOCKET) {
-    if (m_pHost == nullptr) return;
+// Every handler in member order; the snapshot handler also gets the quote-request service, the user switch
+// gets that service instead of the quote data.
+void CPluginQuoteServer::InitHandlers() {
+    ForEachHandler([this]<class Handler>(Handler& handler) {
+        if constexpr (std::is_same_v<Handler, CPluginSwitchUser>) {
+            handler.Init(this, m_pQuoteRequest);
+        } else {
+            handler.Init(this, m_pQuoteData);
+        }
+        if constexpr (std::is_same_v<Handler, CPluginSnapshot>) handler.SetQuoteRequest(m_pQuoteRequest);
+    });
+}
+
+void CPluginQuoteServer::UnInitHandlers() {
+    ForEachHandler([](auto& handler) { handler.UnInit(); });
+}
+
+void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+    if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [protocol](const Route& entry) { return entry.protocol == protocol; });
+    if (route == std::end(kRoutes)) {
+        SendUnknownProtocol(protocol, socket);
+        return;
+    }
+    route->handle(*this, protocol, request, socket);
+}
+
+void CPluginQuoteServer::SendUnknownProtocol(int protocol, SOCKET socket) {
+    const std::string text = MakeHeaderOnlyReply(protocol, 404, errtext::kProtocolNumber);
+    SendQuoteText(this, socket, text);
 }
 
 void CPluginQuoteServer::NotifySocketClosed(SOCKET socket) {
     if (m_pQuoteRequest != nullptr) m_pQuoteRequest->NotifySocketClosed(&PLUGIN_GUID_SELVANE, socket);
+    ForEachHandler([socket]<class Handler>(Handler& handler) {
+        if constexpr (kKeepsConnections<Handler>) handler.NotifySocketClosed(socket);
+    });
+}
+
+int CPluginQuoteServer::SubscribeStock(const char* code, int market, int stockSubType, bool subscribe,
+                                       SOCKET socket) {
+    if (m_pQuoteRequest == nullptr) return 1;
+    const std::wstring wide = Utf8ToWide(code);
+    const GUID* plugin = &PLUGIN_GUID_SELVANE;
+    IHostQuoteRequest& host = *m_pQuoteRequest;
+    switch (stockSubType) {
+        case STOCK_SUB_BASIC_PRICE:
+            return host.SubscribeBasicPrice(plugin, wide.c_str(), market, subscribe, socket);
+        case STOCK_SUB_GEAR_PRICE:
+            return host.SubscribeGearPrice(plugin, wide.c_str(), market, subscribe, socket);
+        case STOCK_SUB_TICKER:
+            return host.SubscribeTicker(plugin, wide.c_str(), market, subscribe, socket);
+        case STOCK_SUB_RT_DATA:
+            return host.SubscribeRTData(plugin, wide.c_str(), market, subscribe, socket);
+        case STOCK_SUB_BROKER_QUEUE:
+            return host.SubscribeBrokerQueue(plugin, wide.c_str(), market, subscribe, socket);
+        default:
+            break;
+    }
+    if (!IsKLineSubType(stockSubType)) return 1;
+    return host.SubscribeKLData(plugin, wide.c_str(), market, subscribe, stockSubType, socket);
+}
+
+int CPluginQuoteServer::RequestRTData(int* cookie, const char* code, int market) {
+    if (m_pQuoteRequest == nullptr) return 1;
+    const std::wstring wide = Utf8ToWide(code);
+    return m_pQuoteRequest->RequestRTData(&PLUGIN_GUID_SELVANE, cookie, wide.c_str(), market);
+}
+
+int CPluginQuoteServer::RequestKLData(int* cookie, const char* code, int market, int klType) {
+    if (m_pQuoteRequest == nullptr) return 1;
+    const std::wstring wide = Utf8ToWide(code);
+    return m_pQuoteRequest->RequestKLData(&PLUGIN_GUID_SELVANE, cookie, wide.c_str(), market, klType);
+}
+
+int CPluginQuoteServer::RequestPlatesetIDs(int* cookie, INT64 platesetId) {
+    return RequestPlates(&IHostQuoteRequest::RequestPlatesetIDs, cookie, platesetId);
+}
+
+int CPluginQuoteServer::RequestPlateSubIDs(int* cookie, INT64 plateId) {
+    return RequestPlates(&IHostQuoteRequest::RequestPlateSubIDs, cookie, plateId);
+}
+
+int CPluginQuoteServer::RequestPlates(PlateRequest request, int* cookie, INT64 id) {
+    if (m_pQuoteRequest == nullptr) return 1;
+    int hostCookie = 0;
+    const int result = (m_pQuoteRequest->*request)(&PLUGIN_GUID_SELVANE, id, &hostCookie);
+    if (cookie != nullptr) *cookie = hostCookie;
+    return result;
+}
+
+void CPluginQuoteServer::OnBasicPriceUpdate(INT64 stockId) {
+    m_basicPrice.OnQuoteDataUpdate(this, stockId);
+}
+void CPluginQuoteServer::OnGearPriceUpdate(INT64 stockId) {
+    m_gearPrice.OnQuoteDataUpdate(this, stockId);
+}
+void CPluginQuoteServer::OnRTDataUpdate(INT64 stockId) {
+    m_rtData.OnQuoteDataUpdate(this, stockId);
+}
+void CPluginQuoteServer::OnKLDataUpdate(INT64 stockId, int klType) {
+    m_klData.OnQuoteDataUpdate(this, stockId, klType);
+}
+void CPluginQuoteServer::OnBrokerQueueUpdate(INT64 stockId) {
+    m_brokerQueue.OnQuoteDataUpdate(this, stockId);
+}
+void CPluginQuoteServer::OnSnapshotResult(int cookie, const HostSnapshotRecord* records, int count) {
+    m_snapshot.OnQuoteReqResult(cookie, records, count);
+}
+void CPluginQuoteServer::OnPlatesetIDsResult(int result, int cookie) {
+    m_platesetIDs.OnQuoteReqResult(result, cookie);
+}
+void CPluginQuoteServer::OnPlateSubIDsResult(int result, int cookie) {
+    m_plateSubIDs.OnQuoteReqResult(result, cookie);
+}
+void CPluginQuoteServer::OnPushBatchBasic(INT64 stockId, SOCKET socket) {
+    m_pushBatchBasic.SendPushData(stockId, socket);
+}
+void CPluginQuoteServer::OnPushGearPrice(INT64 stockId, SOCKET socket) {
+    m_pushGearPrice.SendPushData(stockId, socket);
+}
+void CPluginQuoteServer::OnPushTickerPrice(INT64 stockId, SOCKET socket) {
+    m_pushTickerPrice.SendPushData(stockId, socket);
+}
+void CPluginQuoteServer::OnPushKLData(INT64 stockId, SOCKET socket, int stockSubType) {
+    m_pushKLData.SendPushData(stockId, socket, stockSubType);
+}
+void CPluginQuoteServer::OnPushRTData(INT64 stockId, SOCKET socket) {
+    m_pushRTData.SendPushData(stockId, socket);
+}
+void CPluginQuoteServer::OnPushBrokerQueue(INT64 stockId, SOCKET socket) {
+    m_brokerQueue.SendPushData(stockId, socket);
+}
+void CPluginQuoteServer::OnHisKLPointsResult(int cookie, const HostKLItem* items, int count) {
+    m_hisKLPoints.OnQuoteReqResult(cookie, items, count);
+}
+
+void CPluginQuoteServer::OnRTDataResult(int cookie, int result) {
+    OnRePullResult(cookie, result);
+    m_rtData.OnQuoteReqResult(cookie, result);
+}
+
+void CPluginQuoteServer::OnKLDataResult(int cookie, int result) {
+    OnRePullResult(cookie, result);
+    m_klData.OnQuoteReqResult(cookie, result);
+}
+
+// The intraday and K-line subscriptions of the market are pulled again, whether or not the state changed.
+void CPluginQuoteServer::OnMarketStateChanged(int market, INT64 oldState, INT64 newState) {
+    if (m_pQuoteData == nullptr) return;
+    if (oldState != newState) {
+        m_pushTickerPrice.ResetMarketState(market);
+        m_pushKLData.ResetMarketState(market);
+        m_pushRTData.ResetMarketState(market);
+    }
+    HostSubscribedItem* items = nullptr;
+    int count = 0;
+    m_pQuoteData->GetSubscribedList(&items, &count, 0);
+    for (int index = 0; items != nullptr && index < count; ++index) {
+        const HostSubscribedItem& item = items[index];
+        if (item.StockSubType != STOCK_SUB_RT_DATA && !IsKLineSubType(item.StockSubType)) continue;
+        int stockMarket = 0;
+        wchar_t code[HOST_CODE_UNITS] = {};
+        wchar_t name[HOST_NAME_UNITS] = {};
+        m_pQuoteData->GetStockInfo(item.StockID, &stockMarket, code, name, nullptr, nullptr, nullptr,
+                                   nullptr);
+        if (stockMarket == market) AddRePullItem(item.StockID, item.StockSubType);
+    }
+}
+
+void CPluginQuoteServer::OnPushHeartBeat(SOCKET socket, INT64 timeStamp) {
+    PushHeartBeat_Ret ret;
+    ret.Version = 1;
+    ret.Protocol = kHeartBeatProtocol;
+    ret.TimeStamp = timeStamp;
+    SendQuoteReply<CProtoPushHeartBeat>(this, socket, ret);
+}
+
+void CPluginQuoteServer::AddRePullItem(INT64 stockId, int stockSubType) {
+    const auto known = std::find_if(m_rePullList.begin(), m_rePullList.end(), [&](const RePullItem& item) {
+        return item.stockId == stockId && item.stockSubType == stockSubType;
+    });
+    if (known != m_rePullList.end()) {
+        known->failures = 0;
+        return;
+    }
+    m_rePullList.push_back({stockId, stockSubType});
+    EnsureRePullTick();
+}
+
+// A pull that failed, was refused or never came back is pulled again later; the third failure drops it.
+void CPluginQuoteServer::OnRePullResult(int cookie, int result) {
+    if (cookie != 0) {
+        const auto item = std::find_if(m_rePullList.begin(), m_rePullList.end(),
+                                       [cookie](const RePullItem& entry) { return entry.cookie == cookie; });
+        if (item != m_rePullList.end() && result == 0) {
+            m_rePullList.erase(item);
+        } else if (item != m_rePullList.end()) {
+            CountRePullFailure(item);
+        }
+    }
+    if (m_rePullList.empty()) {
+        StopRePullTick();
+    } else {
+        EnsureRePullTick();
+    }
+}
+
+// One pull outstanding at a time and at most one pull a tick. An item whose stock the host cannot describe
+// makes no pull, so the tick goes on with the next item.
+void CPluginQuoteServer::OnTimeEvent(int event) {
+    if (m_pQuoteData == nullptr || event == 0 || event != m_rePullTimerEvent) return;
+    const auto outstanding = std::find_if(m_rePullList.begin(), m_rePullList.end(),
+                                          [](const RePullItem& item) { return item.cookie != 0; });
+    if (outstanding != m_rePullList.end()) {
+        TimeOutRePull(*outstanding);
+        return;
+    }
+    for (std::size_t tries = m_rePullList.size(); tries > 0 && !m_rePullList.empty(); --tries) {
+        if (PullAgain(m_rePullList.front())) break;
+    }
+    if (m_rePullList.empty()) StopRePullTick();
+}
+
+void CPluginQuoteServer::TimeOutRePull(RePullItem& item) {
+    if (++item.ticks <= kRePullTimeoutTicks) return;
+    item.ticks = 0;
+    const int cookie = item.cookie;
+    if (item.stockSubType == STOCK_SUB_RT_DATA) {
+        OnRTDataResult(cookie, kPullFailedResult);
+    } else {
+        OnKLDataResult(cookie, kPullFailedResult);
+    }
+}
+
+// True when a pull was asked for (accepted or not); the first item of the list is the one pulled.
+bool CPluginQuoteServer::PullAgain(RePullItem& item) {
+    int market = 0;
+    std::string code;
+    if (!DescribeStock(m_pQuoteData, item.stockId, market, code)) {
+        CountRePullFailure(m_rePullList.begin());
+        return false;
+    }
+    int result = 0;
+    if (item.stockSubType == STOCK_SUB_RT_DATA) {
+        result = RequestRTData(&item.cookie, code.c_str(), market);
+    } else {
+        int klType = 0;
+        SubTypeToKLType(item.stockSubType - STOCK_SUB_KL_FIRST, klType);
+        result = RequestKLData(&item.cookie, code.c_str(), market, klType);
+    }
+    if (result != 0 || item.cookie == 0) CountRePullFailure(m_rePullList.begin());
+    return true;
+}
+
+// The item's pull is forgotten and it waits behind the others, or leaves at its third failure.
+void CPluginQuoteServer::CountRePullFailure(std::vector<RePullItem>::iterator item) {
+    item->cookie = 0;
+    item->ticks = 0;
+    if (++item->failures >= kRePullMaxFailures) {
+        m_rePullList.erase(item);
+    } else {
+        std::rotate(item, item + 1, m_rePullList.end());
+    }
+}
+
+void CPluginQuoteServer::EnsureRePullTick() {
+    if (m_rePullTimerEvent != 0) return;
+    if (m_timerWnd.GetSafeHwnd() == 0) {
+        m_timerWnd.m_pTimerInterface = this;
+        m_timerWnd.Create();
+    }
+    m_rePullTimerEvent = kRePullTimerEvent;
+    m_timerWnd.StartTimer(kRePullTickMs, kRePullTimerEvent);
+}
+
+void CPluginQuoteServer::StopRePullTick() {
+    m_timerWnd.StopTimer(kRePullTimerEvent);
+    m_rePullTimerEvent = 0;
 }

@@ -21,6 +21,10 @@ inline constexpr std::string_view kUnlockAgain = "请重新解锁！";
 inline constexpr std::string_view kPullFailed = "拉取数据失败！";
 inline constexpr std::string_view kRequestFailed = "请求失败！";
 inline constexpr std::string_view kUnknownRequestError = "请求遇到未知错误";
+inline constexpr std::string_view kDataReadFailed = "数据读取失败！";
+inline constexpr std::string_view kSubscriptionLimit = "已达到订阅上限！";
+inline constexpr std::string_view kUnsubscribeTooEarly = "股票不满足反订阅时间要求！";
+inline constexpr std::string_view kBadPushType = "股票推送类型错误！";
 
 }  // namespace errtext
 

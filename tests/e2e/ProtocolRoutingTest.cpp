@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,20 @@ protected:
 using e2e::Reply403;
 using e2e::Request403;
 
-// Sends each protocol's request, then a 403 request: its answer, sent by the window thread after it has
-// handled the earlier lines, is the only reply. Returns the protocols the host was told of, in order.
+// Sends each protocol's request, then a 403 request: its answer is sent by the window thread after it has
+// handled the earlier lines (whose own answers may come before it). Returns the protocols the host was told
+// of, in order.
 std::vector<long long> ReportedAfterSending(e2e::PluginHarness& plugin, const std::vector<int>& protocols) {
     testsupport::TcpClient client(plugin.Port());
     std::string lines;
     for (int protocol : protocols)
         lines += R"({"Protocol":")" + std::to_string(protocol) + R"(","Version":"1","ReqParam":{}})" + "\r\n";
     EXPECT_TRUE(client.Send(lines + Request403(9900) + "\r\n"));
-    EXPECT_EQ(client.ReadMessage(), Reply403(9900));
+    std::optional<std::string> reply;
+    do {
+        reply = client.ReadMessage();
+    } while (reply.has_value() && *reply != Reply403(9900));
+    EXPECT_EQ(reply, Reply403(9900));
     std::vector<long long> reported;
     for (const hostsim::RecordedCall& call : plugin.Host().Recorder().CallsOf("IHostReport::ReportRequest")) {
         EXPECT_EQ(call.guid, PLUGIN_GUID_SELVANE);

@@ -1,0 +1,16 @@
+#pragma once
+// One waiting request of a quote handler. Created when the request is queued and freed when it is answered,
+// timed out, dropped with its connection or at UnInit; it never moves meanwhile, because the host writes the
+// cookie of a pull straight into it. Window thread.
+#include <cstdint>
+
+#include "platform/WinTypes.h"
+
+template <class Req>
+struct PendingReqInfo {
+    SOCKET socket = INVALID_SOCKET;
+    std::uint32_t arrival = 0;  // GetTickCount when queued
+    int cookie = 0;             // host cookie of the pull made for this request; 0 = none
+    INT64 stockId = 0;
+    Req request;
+};

@@ -1,0 +1,32 @@
+#include "selvane/quote/PluginBasicPrice.h"
+
+namespace {
+
+constexpr int kPriceSpreadMode = 1;
+
+}  // namespace
+
+// A failed read keeps the record cached earlier, if any: the requests wait for it, an update or 502.
+bool CPluginBasicPrice::ReadOnUpdate(const Key& key, INT64 stockId) {
+    HostBasicPriceRecord record{};
+    if (!QuoteData()->GetBasicPrice(stockId, &record)) return false;
+    Cached& body = CacheOf(key);
+    body.Open = record.Open;
+    body.LastClose = record.LastClose;
+    body.Close = record.CurPrice;
+    body.CurPrice = record.CurPrice;
+    body.High = record.High;
+    body.Low = record.Low;
+    body.Volume = record.Volume;
+    body.Turnover = record.Turnover;
+    body.Time = record.Time;
+    body.LotSize = record.LotSize;
+    body.PriceSpread = QuoteData()->GetPriceSpread(stockId, record.CurPrice, kPriceSpreadMode);
+    return true;
+}
+
+void CPluginBasicPrice::ReplyReqData(const Pending& pending, const Cached& body) {
+    BasicPrice_Ret ret = body;
+    StampReply(ret, pending.request);
+    SendReply(pending, ret);
+}

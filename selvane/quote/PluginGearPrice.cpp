@@ -1,0 +1,36 @@
+#include "selvane/quote/PluginGearPrice.h"
+
+#include <algorithm>
+
+bool CPluginGearPrice::ReadOnUpdate(const Key& key, INT64 stockId) {
+    return ReadGears(CacheOf(key), stockId);
+}
+
+// A failed read leaves the entry's list as it was.
+bool CPluginGearPrice::ReadGears(Cached& entry, INT64 stockId) {
+    HostGearRecord gears[HOST_GEAR_COUNT] = {};
+    if (!QuoteData()->GetGearPrice(stockId, gears, HOST_GEAR_COUNT)) return false;
+    entry.GearArr.clear();
+    for (const HostGearRecord& gear : gears) {
+        entry.GearArr.push_back({.BuyOrder = gear.BuyOrder,
+                                 .SellOrder = gear.SellOrder,
+                                 .BuyPrice = gear.BuyPrice,
+                                 .SellPrice = gear.SellPrice,
+                                 .BuyVol = gear.BuyVol,
+                                 .SellVol = gear.SellVol});
+    }
+    return true;
+}
+
+// The first Num levels (a negative Num counts as 0), without those whose two prices are both 0.
+void CPluginGearPrice::ReplyReqData(const Pending& pending, const Cached& cached) {
+    GearPrice_Ret ret;
+    StampReply(ret, pending.request);
+    const std::size_t wanted = static_cast<std::size_t>(std::max(pending.request.Num, 0));
+    const std::size_t kept = std::min(wanted, cached.GearArr.size());
+    for (std::size_t level = 0; level < kept; ++level) {
+        const GearPrice_GearArrItem& gear = cached.GearArr[level];
+        if (gear.BuyPrice != 0 || gear.SellPrice != 0) ret.GearArr.push_back(gear);
+    }
+    SendReply(pending, ret);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Protocol 1002: the ten order-book levels (gears) of one stock, cut to the number the client asks for.
+// A request is answered with the levels cached for the stock even when the host read fails (an empty list
+// when none were read yet). Owned by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoGearPrice.h"
+#include "selvane/quote/QuoteReqHandler.h"
+
+struct GearPriceTraits : QuoteShapeTraits {
+    using Req = GearPrice_Req;
+    using Ret = GearPrice_Ret;
+    using Cached = GearPrice_Ret;  // the gear list; Market and StockCode come from each request
+    using Codec = CProtoGearPrice;
+    static constexpr int kProtocol = 1002;
+    static constexpr const char* kName = "GearPrice";
+    static constexpr int kStockSubType = 2;
+};
+
+class CPluginGearPrice : public CQuoteReqHandler<CPluginGearPrice, GearPriceTraits> {
+private:
+    friend CQuoteReqHandler;
+    bool ReadOnUpdate(const Key& key, INT64 stockId);
+    bool ReadGears(Cached& entry, INT64 stockId);
+    void ReplyReqData(const Pending& pending, const Cached& cached);
+};

@@ -1,0 +1,112 @@
+#include "selvane/quote/PluginKLData.h"
+
+#include <algorithm>
+
+#include "selvane/quote/PluginQuoteServer.h"
+#include "selvane/quote/QuoteSubTypes.h"
+
+namespace {
+
+constexpr std::int32_t kRehabTypes[] = {0, 1, 2};
+constexpr std::uint32_t kMaxRehabType = 2;
+
+}  // namespace
+
+void CPluginKLData::OnQuoteDataUpdate(CPluginQuoteServer*, INT64 stockId, int klType) {
+    const int stockSubType = KLTypeToSubType(klType);
+    if (stockSubType != 0) RefreshWatched({stockId, klType}, stockId, stockSubType);
+}
+
+void CPluginKLData::OnQuoteReqResult(int cookie, int result) {
+    if (result != 0) return;
+    ForEachWaitingWithCookie(cookie, [this](const Key& key, const Pending&) {
+        if (ReadOnUpdate(key, key.first)) PostReplyReady();
+    });
+}
+
+// Checked after the stock: KLType 1-9 but not 5, RehabType 0-2, Num 1-1000.
+QuoteError CPluginKLData::CheckRequest(const Req& req) {
+    const bool valid = KLTypeToSubType(req.KLType) != 0 &&
+                       static_cast<std::uint32_t>(req.RehabType) <= kMaxRehabType && req.Num >= 1 &&
+                       req.Num <= KLDataTraits::kMaxNum;
+    return valid ? QuoteError{} : QuoteError{404, errtext::kBadParameters};
+}
+
+CPluginKLData::Key CPluginKLData::KeyOf(const Pending& pending) {
+    return {pending.stockId, pending.request.KLType};
+}
+
+// Only the first request of a key asks the host; the others are answered with it.
+CPluginKLData::Next CPluginKLData::OnQueued(const Key& key, Pending& pending, bool first) {
+    if (!first) return Next::Wait;
+    const Req& req = pending.request;
+    if (!RequireSubscription(key, pending.stockId, KLTypeToSubType(req.KLType))) return Next::Done;
+    if (QuoteData()->IsKLDataReady(pending.stockId, req.KLType) != 0) {
+        ReadAllAdjustments(key, &req);
+        return Next::AnswerSoon;
+    }
+    if (Owner()->RequestKLData(&pending.cookie, req.StockCode.c_str(), req.Market, req.KLType) != 0) {
+        FailKey(key, 400, errtext::kPullFailed);
+        return Next::Done;
+    }
+    return Next::Wait;
+}
+
+bool CPluginKLData::ReadOnUpdate(const Key& key, INT64 stockId) {
+    if (QuoteData()->IsKLDataReady(stockId, key.second) == 0) return false;
+    ReadAllAdjustments(key, nullptr);
+    QuoteData()->MarkKLDataRead(stockId, key.second);
+    return true;
+}
+
+// Each adjustment the host can read gets its entry; cause is the request that made the read (none for an
+// update), whose Market and StockCode the entries keep. The host's arrays go back to it in any case.
+void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
+    Cached& byRehab = CacheOf(key);
+    byRehab.clear();
+    for (const std::int32_t rehabType : kRehabTypes) {
+        HostKLDataRecord* records = nullptr;
+        int count = 0;
+        if (QuoteData()->GetKLData(key.first, &records, &count, key.second, rehabType)) {
+            KLData_Ret& entry = byRehab[rehabType];
+            entry.RehabType = rehabType;
+            entry.KLType = key.second;
+            if (cause != nullptr) {
+                entry.Market = cause->Market;
+                entry.StockCode = cause->StockCode;
+            }
+            for (int index = 0; records != nullptr && index < count; ++index) {
+                const HostKLDataRecord& record = records[index];
+                entry.KLDataArr.push_back({.DataStatus = record.Status,
+                                           .Time = DateTimeText(key.first, record.Time),
+                                           .Open = record.Open,
+                                           .Close = record.Close,
+                                           .High = record.High,
+                                           .Low = record.Low,
+                                           .PERatio = record.PERatio,
+                                           .TurnoverRate = record.TurnoverRate,
+                                           .Volume = record.Volume,
+                                           .Turnover = record.Turnover});
+            }
+        }
+        QuoteData()->FreeKLData(records);
+    }
+}
+
+// The request's own adjustment, cut to its last Num K-lines; 400 when the host could not read that one.
+void CPluginKLData::ReplyReqData(const Pending& pending, const Cached& cached) {
+    const Req& req = pending.request;
+    const auto entry = cached.find(req.RehabType);
+    if (entry == cached.end()) {
+        ReplyReqError(pending, 400, errtext::kDataReadFailed);
+        return;
+    }
+    KLData_Ret ret;
+    StampReply(ret, req);
+    ret.RehabType = req.RehabType;
+    ret.KLType = req.KLType;
+    const auto& lines = entry->second.KLDataArr;
+    const std::size_t kept = std::min(lines.size(), static_cast<std::size_t>(req.Num));
+    ret.KLDataArr.assign(lines.end() - static_cast<std::ptrdiff_t>(kept), lines.end());
+    SendReply(pending, ret);
+}

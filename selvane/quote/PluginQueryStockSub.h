@@ -1,0 +1,29 @@
+#pragma once
+// Protocol 1007: the subscriptions the host keeps for the requesting connection, or for all connections.
+// Each request has a key of its own, so every request reads the host's list for itself. Owned by
+// CPluginQuoteServer; window thread.
+#include <cstdint>
+
+#include "selvane/codecs/quote/ProtoQueryStockSub.h"
+#include "selvane/quote/QuoteReqHandler.h"
+
+struct QueryStockSubTraits : QuoteShapeTraits {
+    using Key = std::uint64_t;  // a sequence number per request
+    using Req = QueryStockSub_Req;
+    using Ret = QueryStockSub_Ret;
+    using Cached = QueryStockSub_Ret;  // the list read for the request
+    using Codec = CProtoQueryStockSub;
+    static constexpr int kProtocol = 1007;
+    static constexpr const char* kName = "QueryStockSub";
+    static constexpr bool kNeedsStock = false;
+};
+
+class CPluginQueryStockSub : public CQuoteReqHandler<CPluginQueryStockSub, QueryStockSubTraits> {
+private:
+    friend CQuoteReqHandler;
+    Key KeyOf(const Pending& pending);
+    Next OnQueued(const Key& key, Pending& pending, bool first);
+    void ReplyReqData(const Pending& pending, const Cached& cached);
+
+    std::uint64_t m_lastKey = 0;
+};

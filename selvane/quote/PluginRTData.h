@@ -1,0 +1,30 @@
+#pragma once
+// Protocol 1010: the intraday (minute by minute) data of one stock. When the host does not hold it yet the
+// handler asks the host to pull it and answers when the pull's answer, an update or a later read finds it.
+// Owned by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoRTData.h"
+#include "selvane/quote/QuoteReqHandler.h"
+
+struct RTDataTraits : QuoteShapeTraits {
+    using Req = RTData_Req;
+    using Ret = RTData_Ret;
+    using Cached = RTData_Ret;
+    using Codec = CProtoRTData;
+    static constexpr int kProtocol = 1010;
+    static constexpr const char* kName = "RTData";
+    static constexpr int kStockSubType = 5;
+};
+
+class CPluginRTData : public CQuoteReqHandler<CPluginRTData, RTDataTraits> {
+public:
+    // IQuoteKLCallback::OnRTDataResult, after the server's re-pull bookkeeping; result 0: the data is ready.
+    void OnQuoteReqResult(int cookie, int result);
+
+private:
+    friend CQuoteReqHandler;
+    Next OnQueued(const Key& key, Pending& pending, bool first);
+    bool ReadOnUpdate(const Key& key, INT64 stockId);
+    bool ReadRTData(const Key& key, INT64 stockId);
+    int Pull(Pending& pending);
+    void ReplyReqData(const Pending& pending, const Cached& cached);
+};

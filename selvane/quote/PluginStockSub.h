@@ -1,0 +1,60 @@
+#pragma once
+// Protocols 1005 and 1006: subscribe a connection to one kind of data of one stock, or drop that
+// subscription. The host keeps the subscriptions per connection; requests of one connection for the same
+// stock and kind that wait together make one host call. Owned by CPluginQuoteServer; window thread.
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+
+#include "selvane/codecs/quote/ProtoStockUnSub.h"
+#include "selvane/quote/QuoteReqHandler.h"
+
+struct StockSubscriptionTraits : QuoteShapeTraits {
+    using Key = std::tuple<INT64, std::int32_t, SOCKET>;  // stock id, StockSubType, connection
+    using Req = StockSub_Req;
+    using Ret = StockSub_Ret;
+    using Cached = StockSub_Ret;  // empty: every member of a reply is the request's
+};
+
+struct StockSubTraits : StockSubscriptionTraits {
+    using Codec = CProtoStockSub;
+    static constexpr int kProtocol = 1005;
+    static constexpr const char* kName = "StockSub";
+    static constexpr bool kSubscribe = true;
+    static constexpr int kRefusal = 2;  // the subscription limit is reached
+    static constexpr INT64 kRefusalCode = 406;
+    static constexpr std::string_view kRefusalText = errtext::kSubscriptionLimit;
+};
+
+struct StockUnSubTraits : StockSubscriptionTraits {
+    using Codec = CProtoStockUnSub;
+    static constexpr int kProtocol = 1006;
+    static constexpr const char* kName = "StockUnSub";
+    static constexpr bool kSubscribe = false;
+    static constexpr int kRefusal = 6;  // the subscription may not be dropped yet
+    static constexpr INT64 kRefusalCode = 408;
+    static constexpr std::string_view kRefusalText = errtext::kUnsubscribeTooEarly;
+};
+
+template <class Handler, class Traits>
+class CStockSubscription : public CQuoteReqHandler<Handler, Traits> {
+    using Shape = CQuoteReqHandler<Handler, Traits>;
+    friend Shape;
+
+protected:
+    using typename Shape::Key;
+    using typename Shape::Next;
+    using typename Shape::Pending;
+    using typename Shape::Req;
+
+    QuoteError CheckRequest(const Req& req);
+    Key KeyOf(const Pending& pending);
+    typename Shape::Next OnQueued(const Key& key, Pending& pending, bool first);
+    void ReplyReqData(const Pending& pending, const StockSub_Ret& cached);
+
+private:
+    void WarmUp(const Req& req);
+};
+
+class CPluginStockSub : public CStockSubscription<CPluginStockSub, StockSubTraits> {};
+class CPluginStockUnSub : public CStockSubscription<CPluginStockUnSub, StockUnSubTraits> {};

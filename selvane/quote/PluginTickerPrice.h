@@ -1,0 +1,31 @@
+#pragma once
+// Protocol 1012: the latest ticks (single trades) of one stock, at most the number asked for and at most
+// 1000. Every request reads the host and is answered in the same call; its ticks serve only the requests
+// answered then. Owned by CPluginQuoteServer; window thread.
+#include <vector>
+
+#include "selvane/codecs/quote/ProtoTickerPrice.h"
+#include "selvane/quote/QuoteReqHandler.h"
+
+struct TickerPriceTraits : QuoteShapeTraits {
+    using Req = TickerPrice_Req;
+    using Ret = TickerPrice_Ret;
+    using Cached = TickerPrice_Ret;
+    using Codec = CProtoTickerPrice;
+    static constexpr int kProtocol = 1012;
+    static constexpr const char* kName = "TickerPrice";
+    static constexpr bool kAnswerUnreadable = true;
+    static constexpr bool kKeepsCache = false;
+    static constexpr int kStockSubType = 4;
+    static constexpr int kMaxTicks = 1000;
+};
+
+class CPluginTickerPrice : public CQuoteReqHandler<CPluginTickerPrice, TickerPriceTraits> {
+private:
+    friend CQuoteReqHandler;
+    bool AdmitRequest(Req& req);
+    Next OnQueued(const Key& key, Pending& pending, bool first);
+    void ReplyReqData(const Pending& pending, const Cached& cached);
+
+    std::vector<HostTickerRecord> m_buffer;  // reused by every read
+};

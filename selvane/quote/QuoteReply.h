@@ -1,0 +1,60 @@
+#pragma once
+// Writing and sending the replies and pushes of the quote service, window thread only. A reply leaves only
+// when its Protocol is not 0, the socket is valid, the text could be written and the server has a network.
+#include <json/value.h>
+
+#include <concepts>
+#include <string>
+#include <string_view>
+
+#include "platform/WinTypes.h"
+#include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/ProtoParseBase.h"
+
+class CPluginQuoteServer;
+
+// Queues text for the connection through the server's network.
+void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string& text);
+
+// A reply record (or its header) taken from the request it answers: Version, Protocol and ErrDesc of the
+// request, ErrCode 0, and the request's Market and StockCode where both records have them.
+inline void StampHead(ProtoHead& ret, const ProtoHead& req) {
+    ret.Version = req.Version;
+    ret.Protocol = req.Protocol;
+    ret.ErrCode = 0;
+    ret.ErrDesc = req.ErrDesc;
+}
+
+template <class Ret, class Req>
+void StampReply(Ret& ret, const Req& req) {
+    StampHead(ret, req);
+    if constexpr (requires {
+                      ret.Market = req.Market;
+                      ret.StockCode = req.StockCode;
+                  }) {
+        ret.Market = req.Market;
+        ret.StockCode = req.StockCode;
+    }
+}
+
+template <class Codec, class Ret>
+void SendQuoteReply(CPluginQuoteServer* server, SOCKET socket, Ret& ret) {
+    if (ret.Protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
+    Codec codec(nullptr, &ret);
+    Json::Value root;
+    std::string text;
+    if (codec.MakeRetJson(root) && CProtoParseBase::SerializeJson(root, text))
+        SendQuoteText(server, socket, text);
+}
+
+// The error answer of a request: its header with code and text; the body only where the codec always
+// writes one (at the record's initial values).
+template <class Codec, class Ret, class Req>
+void SendQuoteError(CPluginQuoteServer* server, SOCKET socket, const Req& req, INT64 code,
+                    std::string_view text) {
+    Ret ret;
+    StampHead(ret, req);
+    ret.ErrCode = code;
+    ret.ErrDesc = text;
+    SendQuoteReply<Codec>(server, socket, ret);
+}

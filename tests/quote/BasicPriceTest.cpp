@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuoteWorld.h"
+
+namespace quotetest {
+namespace {
+
+constexpr INT64 kTencent = 1001;
+const std::string kAsk00700 = RequestLine(1001, R"("Market":"1","StockCode":"00700")");
+
+const HostBasicPriceRecord kRecord = {.Open = 350000,
+                                      .LastClose = 348000,
+                                      .CurPrice = 352000,
+                                      .High = 355000,
+                                      .Low = 349000,
+                                      .Reserved = 0,
+                                      .Volume = 12345678901,
+                                      .Turnover = 4321000000000,
+                                      .Time = 1496280600,
+                                      .LotSize = 100};
+
+std::string DataReply(std::string_view code = "00700", std::string_view version = "1") {
+    std::string text =
+        Reply(1001, "0", "",
+              R"({"Close":"352000","CurPrice":"352000","High":"355000","LastClose":"348000",)"
+              R"("LotSize":"100","Low":"349000","Market":"1","Open":"350000","PriceSpread":"200",)"
+              R"("StockCode":")" +
+                  std::string(code) +
+                  R"(","Time":"1496280600","Turnover":"4321000000000","Volume":"12345678901"})");
+    return text.replace(text.find(R"("Version":"1")"), 13, R"("Version":")" + std::string(version) + "\"");
+}
+
+class BasicPrice : public testing::Test {
+protected:
+    void SetUp() override {
+        m_world.OnWindowThread([&] {
+            m_world.host.subscribed.insert({kTencent, 1});
+            m_world.host.basicPrices[kTencent] = kRecord;
+            m_world.host.priceSpread = 200;
+        });
+        ASSERT_TRUE(m_client.Connected());
+    }
+    int HostReads() {
+        int reads = 0;
+        m_world.OnWindowThread([&] { reads = m_world.host.Calls("GetBasicPrice"); });
+        return reads;
+    }
+    void ForgetHostRecord() {
+        m_world.OnWindowThread([&] { m_world.host.basicPrices.clear(); });
+    }
+
+    QuoteWorld m_world;
+    testsupport::TcpClient m_client{m_world.Port()};
+};
+
+TEST_F(BasicPrice, SubscribedStockIsAnsweredWithTheHostsRecord) {
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+}
+
+TEST_F(BasicPrice, ReplyEchoesTheRequestsVersion) {
+    EXPECT_EQ(
+        Ask(m_client, R"({"Version":"2","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})"),
+        DataReply("00700", "2"));
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string request;
+    std::string reply;  // empty: no reply at all
+};
+
+const ErrorCase kErrorCases[] = {
+    {"UnknownStockIsNotFound", RequestLine(1001, R"("Market":"1","StockCode":"99999")"),
+     Reply(1001, "402", "找不到股票！")},
+    {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1001"})", Reply(1001, "402", "找不到股票！")},
+    {"MarketAsNumberFindsNoStock", RequestLine(1001, R"("Market":1,"StockCode":"00700")"),
+     Reply(1001, "402", "找不到股票！")},
+    {"MarketOfAnotherStockFindsNoStock", RequestLine(1001, R"("Market":"2","StockCode":"00700")"),
+     Reply(1001, "402", "找不到股票！")},
+    {"NumericVersionIsNotAnswered", R"({"Version":1,"Protocol":"1001","ReqParam":{}})", ""},
+    {"MissingVersionIsNotAnswered", R"({"Protocol":"1001","ReqParam":{}})", ""},
+};
+
+class BasicPriceErrors : public BasicPrice, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(BasicPriceErrors, Answer) {
+    if (GetParam().reply.empty()) {
+        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
+        EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    } else {
+        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
+    }
+    EXPECT_EQ(HostReads(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceErrors, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BasicPrice, UnsubscribedStockGets407AndTheNextRequestAsksAgain) {
+    m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });
+    EXPECT_EQ(Ask(m_client, kAsk00700), Reply(1001, "407", "股票未订阅！"));
+    EXPECT_EQ(HostReads(), 0);
+    m_world.OnWindowThread([&] { m_world.host.subscribed.insert({kTencent, 1}); });
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+}
+
+TEST_F(BasicPrice, RequestsWaitingTogetherShareOneHostReadAndKeepTheirOwnCodes) {
+    const std::string longCode = "00700ABCDEFGHIJKLMNO";  // looked up under its first 15 bytes
+    m_world.OnWindowThread([&] { m_world.host.stocks.push_back({7007, 1, L"00700ABCDEFGHIJ"}); });
+    m_world.OnWindowThread([&] {
+        m_world.host.subscribed.insert({7007, 1});
+        m_world.host.basicPrices[7007] = kRecord;
+    });
+    const std::string askLong = RequestLine(1001, R"("Market":"1","StockCode":")" + longCode + "\"");
+    ASSERT_TRUE(m_client.Send(askLong + "\r\n" + askLong + "\r\n"));
+    EXPECT_EQ(m_client.ReadMessage(), DataReply(longCode));
+    EXPECT_EQ(m_client.ReadMessage(), DataReply(longCode));
+    EXPECT_EQ(HostReads(), 1);
+}
+
+TEST_F(BasicPrice, FailedReadWaitsForTheHostsUpdate) {
+    ForgetHostRecord();
+    ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(600)));
+    m_world.OnWindowThread([&] {
+        m_world.host.basicPrices[kTencent] = kRecord;
+        m_world.Info()->OnBasicPriceUpdate(kTencent);
+    });
+    EXPECT_EQ(m_client.ReadMessage(), DataReply());
+}
+
+TEST_F(BasicPrice, UpdateOfAStockNobodyAsksForReadsNothing) {
+    m_world.OnWindowThread([&] { m_world.Info()->OnBasicPriceUpdate(kTencent); });
+    EXPECT_EQ(HostReads(), 0);
+}
+
+TEST_F(BasicPrice, NoDataForMoreThanTenSecondsIs502) {
+    ForgetHostRecord();
+    ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    m_world.AdvanceClock(10000 - 200);  // just under 10 s old: still waits
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    m_world.AdvanceClock(2000);
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1001, "502", "请求超时！"));
+}
+
+TEST_F(BasicPrice, FailedReadIsAnsweredFromTheRecordOfTheLastMinute) {
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+    ForgetHostRecord();
+    m_world.AdvanceClock(59000);
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+    EXPECT_EQ(HostReads(), 2);
+}
+
+TEST_F(BasicPrice, RecordExpiresAMinuteAfterItsLastAnswer) {
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+    ForgetHostRecord();
+    m_world.AdvanceClock(60001);
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));  // cache sweeps run
+    ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
+    m_world.AdvanceClock(10001);
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1001, "502", "请求超时！"));
+}
+
+TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {
+    ForgetHostRecord();
+    testsupport::TcpClient other(m_world.Port());
+    ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
+    ASSERT_TRUE(other.Send(kAsk00700 + "\r\n"));
+    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    m_client.Close();
+    bool closed = false;
+    for (int attempt = 0; attempt < 200 && !closed; ++attempt) {
+        m_world.OnWindowThread([&] { closed = !m_world.host.closedSockets.empty(); });
+        if (!closed) {
+            EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(10)));
+        }
+    }
+    ASSERT_TRUE(closed);
+    m_world.OnWindowThread([&] {
+        m_world.host.basicPrices[kTencent] = kRecord;
+        m_world.Info()->OnBasicPriceUpdate(kTencent);
+    });
+    EXPECT_EQ(other.ReadMessage(), DataReply());
+    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(100)));
+}
+
+}  // namespace
+}  // namespace quotetest

@@ -1,0 +1,151 @@
+#pragma once
+// A small host for the quote service's tests: the core, the two quote services and the report service in
+// one object, with stocks, data and answers that each test sets, and a count of every host call. Called
+// only on the plug-in's window thread (tests change it through QuoteWorld::OnWindowThread).
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "selvane/hostapi/IHostCore.h"
+#include "selvane/hostapi/IHostQuoteData.h"
+#include "selvane/hostapi/IHostQuoteRequest.h"
+#include "selvane/hostapi/IHostReport.h"
+
+namespace quotetest {
+
+struct FakeStock {
+    INT64 id;
+    int market;
+    std::wstring code;
+};
+
+struct PullCall {
+    std::string what;  // "RT" or "KL"
+    INT64 stockId;
+    int klType;
+    int cookie;  // written for the plug-in; 0 when refused
+};
+
+struct SubscribeCall {
+    int stockSubType;
+    std::wstring code;
+    int market;
+    bool subscribe;
+    SOCKET socket;
+};
+
+class FakeQuoteHost : public IHostCore, public IHostQuoteData, public IHostQuoteRequest, public IHostReport {
+public:
+    FakeQuoteHost();
+
+    // --- what tests set ---
+    std::vector<FakeStock> stocks;
+    std::set<std::pair<INT64, int>> subscribed;         // (stock id, StockSubType) held by some connection
+    std::map<INT64, HostBasicPriceRecord> basicPrices;  // absent: GetBasicPrice fails
+    std::map<INT64, std::vector<HostGearRecord>> gears;
+    std::map<INT64, std::vector<HostTickerRecord>> ticks;   // absent: GetTickerList fails
+    std::map<INT64, std::vector<HostRTDataRecord>> rtData;  // absent: GetRTData fails
+    std::set<INT64> rtReady;
+    std::map<std::tuple<INT64, int, int>, std::vector<HostKLDataRecord>> klData;  // (id, KLType, RehabType)
+    std::set<std::pair<INT64, int>> klReady;
+    std::vector<HostSubscribedItem> subscribedList;
+    int priceSpread = 10;
+    int subscribeResult = 0;  // what every Subscribe* answers
+    int pullResult = 0;       // what RequestRTData / RequestKLData answer; not 0 leaves the cookie 0
+    bool pullWritesCookie = true;
+    std::set<INT64> undescribed;            // GetStockInfo fails for these
+    std::set<std::string> refusedServices;  // "data", "request", "report": GetInterface leaves them out
+
+    // --- what tests read ---
+    std::map<std::string, int> calls;  // per operation name
+    std::vector<int> reported;
+    std::vector<PullCall> pulls;
+    std::vector<SubscribeCall> subscribeCalls;
+    std::vector<SOCKET> closedSockets;
+    std::vector<std::tuple<SOCKET, INT64, int, bool>> pushRegistrations;
+    std::vector<int> tickerMaxCounts;  // maxCount of each GetTickerList, -1 for a null buffer
+    int Calls(const std::string& name) const;
+    const FakeStock& Stock(std::size_t index) const { return stocks.at(index); }
+
+    // IHostCore
+    bool GetInterface(const GUID* interfaceId, void** out) override;
+
+    // IHostQuoteData
+    bool IsStockSubscribed(INT64 stockId, int stockSubType) override;
+    void Reserved_1() override {}
+    INT64 GetStockIDByCode(const wchar_t* code, int market) override;
+    bool GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize, int* stockType,
+                      int* childType, INT64* ownerStockId) override;
+    bool GetBasicPrice(INT64 stockId, HostBasicPriceRecord* record) override;
+    bool GetGearPrice(INT64 stockId, HostGearRecord* records, int count) override;
+    int GetTickerList(INT64 stockId, HostTickerRecord* buffer, int maxCount, INT64 startSequence) override;
+    bool GetRTData(INT64 stockId, HostRTDataRecord** items, int* count) override;
+    int IsRTDataReady(INT64 stockId) override;
+    void FreeRTData(HostRTDataRecord* items) override;
+    bool GetKLData(INT64 stockId, HostKLDataRecord** items, int* count, int klType, int rehabType) override;
+    int IsKLDataReady(INT64 stockId, int klType) override;
+    void FreeKLData(HostKLDataRecord* items) override;
+    int MarkRTDataRead(INT64 stockId) override;
+    int MarkKLDataRead(INT64 stockId, int klType) override;
+    void GetTradeDates(int, const wchar_t*, const wchar_t*, int**, int*) override {}
+    void GetStockList(int, int, HostStockListItem***, int*) override {}
+    bool GetExRightInfo(const INT64*, int, HostExRightItem**, int*) override { return false; }
+    bool GetHistoryKL(int, INT64, int, int, const wchar_t*, const wchar_t*, int, int*, int*, HostKLItem**,
+                      int*) override {
+        return false;
+    }
+    void Reserved_19() override {}
+    void Reserved_20() override {}
+    bool GetSuspendDays(INT64, const wchar_t*, const wchar_t*, INT64**, int*) override { return false; }
+    void FormatDateTimeText(INT64 stockId, int timeValue, wchar_t* text) override;
+    void FormatDateText(INT64, int, wchar_t*) override {}
+    void FormatTimeText(INT64, int, wchar_t*) override {}
+    void GetSubscribedList(HostSubscribedItem** items, int* count, SOCKET socket) override;
+    bool GetBatchBasic(INT64, HostBatchBasicRecord*) override { return false; }
+    bool SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) override;
+    bool GetPlatesetIDs(INT64, INT64*, int*) override { return false; }
+    bool GetPlateSubIDs(INT64, INT64*, int*) override { return false; }
+    bool GetBrokerQueue(INT64, HostBrokerItem*, int*) override { return false; }
+    void GetGlobalState(HostGlobalStateRecord*) override {}
+    int GetPriceSpread(INT64 stockId, int price, int mode) override;
+
+    // IHostQuoteRequest
+    int SubscribeBasicPrice(const GUID*, const wchar_t* code, int market, bool subscribe,
+                            SOCKET socket) override;
+    int SubscribeGearPrice(const GUID*, const wchar_t* code, int market, bool subscribe,
+                           SOCKET socket) override;
+    int SubscribeTicker(const GUID*, const wchar_t* code, int market, bool subscribe, SOCKET socket) override;
+    int SubscribeRTData(const GUID*, const wchar_t* code, int market, bool subscribe, SOCKET socket) override;
+    int SubscribeKLData(const GUID*, const wchar_t* code, int market, bool subscribe, int stockSubType,
+                        SOCKET socket) override;
+    int SubscribeBrokerQueue(const GUID*, const wchar_t* code, int market, bool subscribe,
+                             SOCKET socket) override;
+    int RequestRTData(const GUID*, int* cookie, const wchar_t* code, int market) override;
+    int RequestKLData(const GUID*, int* cookie, const wchar_t* code, int market, int klType) override;
+    int RequestSnapshot(const GUID*, const INT64*, int, int*) override { return 1; }
+    void CancelSnapshot(int) override {}
+    void NotifySocketClosed(const GUID*, SOCKET socket) override;
+    int RequestPlatesetIDs(const GUID*, INT64, int*) override { return 1; }
+    int RequestPlateSubIDs(const GUID*, INT64, int*) override { return 1; }
+    void SwitchUser(INT64, const char*) override {}
+    int RequestHisKLPoints(const GUID*, const INT64*, int, const wchar_t* const*, int, int, int, int, int,
+                           int*) override {
+        return 1;
+    }
+
+    // IHostReport
+    int ReportRequest(const GUID* plugin, int protocol) override;
+
+private:
+    const FakeStock* Find(INT64 stockId) const;
+    int Subscribe(int stockSubType, const wchar_t* code, int market, bool subscribe, SOCKET socket);
+    int Pull(const char* what, int* cookie, const wchar_t* code, int market, int klType);
+
+    int m_nextCookie = 500;
+    int m_outstandingArrays = 0;
+};
+
+}  // namespace quotetest

@@ -1,0 +1,64 @@
+#include "QuoteWorld.h"
+
+#include "platform/TickCount.h"
+
+namespace quotetest {
+
+namespace {
+
+std::uint32_t RealTick() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ms.count());
+}
+
+}  // namespace
+
+QuoteWorld::QuoteWorld(const std::function<void(FakeQuoteHost&)>& prepare) {
+    platform::SetTickSourceForTest([this] { return RealTick() + m_offset.load(); });
+    m_loop.Invoke([&] {
+        if (prepare) prepare(host);
+        m_module = std::make_unique<CPluginModule>();
+        m_module->Init(&host);
+        void* out = nullptr;
+        m_module->GetQuoteInfoCallback(&out);
+        m_info = static_cast<IQuoteInfoCallback*>(out);
+        m_module->GetQuoteKLCallback(&out);
+        m_kl = static_cast<IQuoteKLCallback*>(out);
+        m_port = m_module->GetListenPort();
+    });
+}
+
+QuoteWorld::~QuoteWorld() {
+    m_loop.Invoke([&] {
+        m_module->UnInit();
+        m_module.reset();
+    });
+    m_loop.Stop(0);
+    platform::ResetTickSourceForTest();
+}
+
+void QuoteWorld::OnWindowThread(const std::function<void()>& fn) {
+    m_loop.Invoke(fn);
+}
+
+std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,
+                               std::chrono::milliseconds timeout) {
+    if (!client.Send(std::string(line) + "\r\n")) return std::nullopt;
+    return client.ReadMessage(timeout);
+}
+
+std::string RequestLine(int protocol, std::string_view reqParam) {
+    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" +
+           std::string(reqParam) + "}}";
+}
+
+std::string Reply(int protocol, std::string_view errCode, std::string_view errDesc,
+                  std::string_view retData) {
+    std::string text = R"({"ErrCode":")" + std::string(errCode) + R"(","ErrDesc":")" + std::string(errDesc) +
+                       R"(","Protocol":")" + std::to_string(protocol) + "\"";
+    if (!retData.empty()) text += R"(,"RetData":)" + std::string(retData);
+    return text + R"(,"Version":"1"})" + "\r\n\r\n";
+}
+
+}  // namespace quotetest

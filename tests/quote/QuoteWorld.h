@@ -1,0 +1,60 @@
+#pragma once
+// The plug-in module with its quote service, run in the test process on a window thread of its own against
+// FakeQuoteHost, with a clock that tests can move forward (the timers themselves keep real time). Clients
+// talk to it over loopback TCP.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FakeQuoteHost.h"
+#include "platform_window/LoopThread.h"
+#include "selvane/frame/PluginModule.h"
+#include "support/TcpClient.h"
+
+namespace quotetest {
+
+class QuoteWorld {
+public:
+    // prepare runs before Init, on the window thread (for services left out and the like).
+    explicit QuoteWorld(const std::function<void(FakeQuoteHost&)>& prepare = {});
+    ~QuoteWorld();
+    QuoteWorld(const QuoteWorld&) = delete;
+    QuoteWorld& operator=(const QuoteWorld&) = delete;
+
+    int Port() const { return m_port; }
+    // Runs fn on the window thread, where the plug-in calls the host; returns once it has run.
+    void OnWindowThread(const std::function<void()>& fn);
+    // The callbacks the host calls, on the window thread.
+    IQuoteInfoCallback* Info() const { return m_info; }
+    IQuoteKLCallback* KL() const { return m_kl; }
+    // Moves the plug-in's tick count forward.
+    void AdvanceClock(std::uint32_t ms) { m_offset += ms; }
+
+    FakeQuoteHost host;
+
+private:
+    LoopThread m_loop;
+    std::unique_ptr<CPluginModule> m_module;
+    std::atomic<std::uint32_t> m_offset{0};
+    IQuoteInfoCallback* m_info = nullptr;
+    IQuoteKLCallback* m_kl = nullptr;
+    int m_port = 0;
+};
+
+// One request line (CR LF added) and the next message, or nothing in time.
+std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A request line of protocol with the given "ReqParam" members (each "Key":"value" pair already written).
+std::string RequestLine(int protocol, std::string_view reqParam);
+
+// The reply header, sorted as the writer sorts it, around a "RetData" body (empty: none).
+std::string Reply(int protocol, std::string_view errCode, std::string_view errDesc,
+                  std::string_view retData = {});
+
+}  // namespace quotetest
