@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/QuoteItemRecords.h"
 
-struct BatchBasic_ReqArrItem {
-    std::int32_t Market = 0;
-    std::string StockCode;
-};
+using BatchBasic_ReqArrItem = QuoteStockItem;
 
 struct BatchBasic_Req : ProtoHead {
     std::vector<BatchBasic_ReqArrItem> ReqArr;

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/QuoteItemRecords.h"
 
-struct ExRightInfo_StockArrItem {
-    std::int32_t Market = 0;
-    std::string StockCode;
-};
+using ExRightInfo_StockArrItem = QuoteStockItem;
 
 struct ExRightInfo_Req : ProtoHead {
     std::vector<ExRightInfo_StockArrItem> StockArr;

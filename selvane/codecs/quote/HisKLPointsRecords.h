@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/QuoteItemRecords.h"
 
-struct HisKLPoints_StockArrItem {
-    std::int32_t Market = 0;
-    std::string StockCode;
-};
+using HisKLPoints_StockArrItem = QuoteStockItem;
 
 struct HisKLPoints_HistoryKLArrItem {
     std::int32_t DataValid = 0;  // non-zero when a K-line was found for the time point

@@ -1,20 +1,15 @@
 #include "selvane/codecs/quote/ProtoBatchBasic.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
 using Req = BatchBasic_Req;
 using Ret = BatchBasic_Ret;
-using Stock = BatchBasic_ReqArrItem;
 using Item = BatchBasic_SubSnapshotArrItem;
 
-constexpr ProtoField<Stock> kStockItem[] = {
-    {"Market", &Stock::Market},
-    {"StockCode", &Stock::StockCode},
-};
-
-constexpr ProtoObjectArray<Req, Stock> kReqArr{&Req::ReqArr, kStockItem};
+constexpr ProtoObjectArray<Req, QuoteStockItem> kReqArr{&Req::ReqArr, kQuoteStockItemFields};
 
 constexpr ProtoField<Req> kReqBody[] = {
     {"ReqArr", kReqArr},

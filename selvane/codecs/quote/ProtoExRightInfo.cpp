@@ -1,20 +1,15 @@
 #include "selvane/codecs/quote/ProtoExRightInfo.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
 using Req = ExRightInfo_Req;
 using Ret = ExRightInfo_Ret;
-using Stock = ExRightInfo_StockArrItem;
 using Item = ExRightInfo_ExRightInfoArrItem;
 
-constexpr ProtoField<Stock> kStockItem[] = {
-    {"Market", &Stock::Market},
-    {"StockCode", &Stock::StockCode},
-};
-
-constexpr ProtoObjectArray<Req, Stock> kStockArr{&Req::StockArr, kStockItem};
+constexpr ProtoObjectArray<Req, QuoteStockItem> kStockArr{&Req::StockArr, kQuoteStockItemFields};
 
 constexpr ProtoField<Req> kReqBody[] = {
     {"StockArr", kStockArr},

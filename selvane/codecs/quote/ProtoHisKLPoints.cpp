@@ -3,19 +3,14 @@
 #include <utility>
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
 using Req = HisKLPoints_Req;
 using Ret = HisKLPoints_Ret;
-using Stock = HisKLPoints_StockArrItem;
 using StockKLines = HisKLPoints_StockHistoryKLArrItem;
 using Point = HisKLPoints_HistoryKLArrItem;
-
-constexpr ProtoField<Stock> kStockItem[] = {
-    {"Market", &Stock::Market},
-    {"StockCode", &Stock::StockCode},
-};
 
 // The last column is the wanted-field number of the row (0: always there).
 constexpr ProtoField<Point> kPointItem[] = {
@@ -41,7 +36,7 @@ constexpr ProtoField<StockKLines> kStockKLinesItem[] = {
     {"HistoryKLArr", kPointArr},
 };
 
-constexpr ProtoObjectArray<Req, Stock> kReqStockArr{&Req::StockArr, kStockItem};
+constexpr ProtoObjectArray<Req, QuoteStockItem> kReqStockArr{&Req::StockArr, kQuoteStockItemFields};
 
 constexpr ProtoField<Req> kReqBody[] = {
     {"Cookie", &Req::Cookie, kProtoOptional},
@@ -54,7 +49,7 @@ constexpr ProtoField<Req> kReqBody[] = {
     {"StockArr", kReqStockArr},
 };
 
-constexpr ProtoObjectArray<Ret, Stock> kRetStockArr{&Ret::StockArr, kStockItem};
+constexpr ProtoObjectArray<Ret, QuoteStockItem> kRetStockArr{&Ret::StockArr, kQuoteStockItemFields};
 constexpr ProtoObjectArray<Ret, StockKLines> kStockKLinesArr{&Ret::StockHistoryKLArr, kStockKLinesItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {

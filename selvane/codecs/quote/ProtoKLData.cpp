@@ -1,17 +1,12 @@
 #include "selvane/codecs/quote/ProtoKLData.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/KLDataTables.h"
 
 namespace {
 
-using Req = KLData_Req;
 using Ret = KLData_Ret;
 using Item = KLData_KLDataArrItem;
-
-constexpr ProtoField<Req> kReqBody[] = {
-    {"RehabType", &Req::RehabType}, {"KLType", &Req::KLType}, {"Market", &Req::Market}, {"Num", &Req::Num},
-    {"StockCode", &Req::StockCode},
-};
 
 constexpr ProtoField<Item> kKLineItem[] = {
     {"DataStatus", &Item::DataStatus},
@@ -33,12 +28,8 @@ constexpr ProtoField<Ret> kRetBody[] = {
     {"StockCode", &Ret::StockCode}, {"KLDataArr", kKLDataArr},
 };
 
-constexpr ProtoFlatLayout<Req, Ret> kLayout{kReqBody, kRetBody, ProtoRetBody::OnSuccess};
+constexpr ProtoFlatLayout<KLData_Req, Ret> kLayout{kKLDataReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
 }  // namespace
 
 CProtoKLData::CProtoKLData(KLData_Req* req, KLData_Ret* ret) : CProtoFlatCodec(kLayout, req, ret) {}
-
-ProtoTable<KLData_Req> CProtoKLData::RequestTable() {
-    return kReqBody;
-}

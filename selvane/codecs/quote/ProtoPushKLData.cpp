@@ -1,7 +1,7 @@
 #include "selvane/codecs/quote/ProtoPushKLData.h"
 
-#include "selvane/codecs/quote/ProtoKLData.h"
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/KLDataTables.h"
 
 namespace {
 
@@ -27,14 +27,9 @@ constexpr ProtoField<Ret> kRetBody[] = {
     {"StockCode", &Ret::StockCode}, {"KLDataArr", kKLDataArr},
 };
 
-// The request table lives with the K-line message, so the layout is made on first use.
-const ProtoFlatLayout<PushKLData_Req, Ret>& Layout() {
-    static const ProtoFlatLayout<PushKLData_Req, Ret> layout{CProtoKLData::RequestTable(), kRetBody,
-                                                             ProtoRetBody::OnSuccess};
-    return layout;
-}
+constexpr ProtoFlatLayout<PushKLData_Req, Ret> kLayout{kKLDataReqFields, kRetBody, ProtoRetBody::OnSuccess};
 
 }  // namespace
 
 CProtoPushKLData::CProtoPushKLData(PushKLData_Req* req, PushKLData_Ret* ret)
-    : CProtoFlatCodec(Layout(), req, ret) {}
+    : CProtoFlatCodec(kLayout, req, ret) {}

@@ -1,20 +1,15 @@
 #include "selvane/codecs/quote/ProtoSnapshot.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
 using Req = Snapshot_Req;
 using Ret = Snapshot_Ret;
-using Stock = Snapshot_StockArrItem;
 using Item = Snapshot_SnapshotArrItem;
 
-constexpr ProtoField<Stock> kStockItem[] = {
-    {"Market", &Stock::Market},
-    {"StockCode", &Stock::StockCode},
-};
-
-constexpr ProtoObjectArray<Req, Stock> kStockArr{&Req::StockArr, kStockItem};
+constexpr ProtoObjectArray<Req, QuoteStockItem> kStockArr{&Req::StockArr, kQuoteStockItemFields};
 
 constexpr ProtoField<Req> kReqBody[] = {
     {"StockArr", kStockArr},

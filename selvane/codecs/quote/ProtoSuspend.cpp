@@ -1,19 +1,14 @@
 #include "selvane/codecs/quote/ProtoSuspend.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
 using Req = Suspend_Req;
 using Ret = Suspend_Ret;
-using Stock = Suspend_StockArrItem;
 using StockDays = Suspend_StockSuspendArrItem;
 using Day = Suspend_SuspendArrItem;
-
-constexpr ProtoField<Stock> kStockItem[] = {
-    {"Market", &Stock::Market},
-    {"StockCode", &Stock::StockCode},
-};
 
 constexpr ProtoField<Day> kDayItem[] = {
     {"SuspendTime", &Day::SuspendTime},
@@ -27,7 +22,7 @@ constexpr ProtoField<StockDays> kStockDaysItem[] = {
     {"SuspendArr", kSuspendArr},
 };
 
-constexpr ProtoObjectArray<Req, Stock> kReqStockArr{&Req::StockArr, kStockItem};
+constexpr ProtoObjectArray<Req, QuoteStockItem> kReqStockArr{&Req::StockArr, kQuoteStockItemFields};
 
 constexpr ProtoField<Req> kReqBody[] = {
     {"Cookie", &Req::Cookie, kProtoOptional},
@@ -36,7 +31,7 @@ constexpr ProtoField<Req> kReqBody[] = {
     {"StockArr", kReqStockArr},
 };
 
-constexpr ProtoObjectArray<Ret, Stock> kRetStockArr{&Ret::StockArr, kStockItem};
+constexpr ProtoObjectArray<Ret, QuoteStockItem> kRetStockArr{&Ret::StockArr, kQuoteStockItemFields};
 constexpr ProtoObjectArray<Ret, StockDays> kStockSuspendArr{&Ret::StockSuspendArr, kStockDaysItem};
 
 constexpr ProtoField<Ret> kRetBody[] = {

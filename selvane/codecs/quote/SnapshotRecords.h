@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/QuoteItemRecords.h"
 
-struct Snapshot_StockArrItem {
-    std::int32_t Market = 0;
-    std::string StockCode;
-};
+using Snapshot_StockArrItem = QuoteStockItem;
 
 struct Snapshot_Req : ProtoHead {
     std::vector<Snapshot_StockArrItem> StockArr;

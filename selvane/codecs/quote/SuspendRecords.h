@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/QuoteItemRecords.h"
 
-struct Suspend_StockArrItem {
-    std::int32_t Market = 0;
-    std::string StockCode;
-};
+using Suspend_StockArrItem = QuoteStockItem;
 
 struct Suspend_SuspendArrItem {
     std::int64_t SuspendDay = 0;  // the host's day element (its low 32 bits are the day), never on the wire
