@@ -1,0 +1,709 @@
+#include "hostsim/broker/Broker.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hostsim/broker/AccountSeed.h"
+#include "hostsim/broker/BrokerCodes.h"
+#include "hostsim/broker/QueryRange.h"
+
+namespace hostsim {
+
+namespace {
+
+constexpr int kAnswerAccepted = 0;
+constexpr int kAnswerFailed = -1;
+constexpr int kUnlockFailed = -1;
+
+struct AccountPlan {
+    AccountKey key;
+    std::int64_t orderIdBase;  // server order ids count on from here
+    std::int64_t dealIdBase;
+};
+
+// Each account numbers its orders and deals in a range of its own, far from the local ids (1, 2, ...).
+constexpr std::array<AccountPlan, 3> kAccountPlans = {{
+    {kHKRealAccount, 81'000'000'000, 91'000'000'000},
+    {kHKSimulatedAccount, 82'000'000'000, 92'000'000'000},
+    {kUSRealAccount, 83'000'000'000, 93'000'000'000},
+}};
+
+int SvrResultOf(int err) {
+    return err == BROKER_OK ? kAnswerAccepted : kAnswerFailed;
+}
+
+}  // namespace
+
+Broker::Broker(BrokerOptions options, SimClock& clock, const StockUniverse& universe,
+               const BrokerPriceSource& prices)
+    : m_password(options.password),
+      m_options(options),
+      m_clock(clock),
+      m_universe(universe),
+      m_prices(prices),
+      m_alive(std::make_shared<int>(0)) {
+    std::int64_t start = m_options.startUnixMs / 1000;
+    for (std::size_t i = 0; i < kAccountPlans.size(); ++i) {
+        const AccountPlan& plan = kAccountPlans[i];
+        m_accounts.emplace(plan.key, SeededAccount(plan.key, static_cast<int>(i), universe, prices, m_options.seed,
+                                                   start, plan.orderIdBase, plan.dealIdBase));
+    }
+}
+
+Broker::~Broker() {
+    m_alive.reset();
+}
+
+void Broker::SetEvents(BrokerEvents* events) {
+    m_events.store(events);
+}
+
+BrokerAccount* Broker::AccountLocked(AccountKey account) {
+    auto found = m_accounts.find(account);
+    return found == m_accounts.end() ? nullptr : &found->second;
+}
+
+const BrokerAccount* Broker::AccountLocked(AccountKey account) const {
+    auto found = m_accounts.find(account);
+    return found == m_accounts.end() ? nullptr : &found->second;
+}
+
+std::int64_t Broker::NowSecondsLocked() const {
+    return (m_options.startUnixMs + m_clock.NowMs()) / 1000;
+}
+
+std::int64_t Broker::ServerTime() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return NowSecondsLocked();
+}
+
+// ---- plumbing -------------------------------------------------------------------------------------------
+
+void Broker::Later(std::int64_t delayMs, std::function<void()> task) {
+    std::weak_ptr<int> alive = m_alive;
+    m_clock.After(delayMs, [alive, task = std::move(task)] {
+        if (alive.lock()) {
+            task();
+        }
+    });
+}
+
+void Broker::PostLocked(Outbox out) {
+    Later(m_options.answerMs, [this, out = std::move(out)]() mutable {
+        std::unique_lock<std::mutex> guard(m_lock);
+        Commit(guard, out);
+    });
+}
+
+void Broker::Commit(std::unique_lock<std::mutex>& guard, Outbox& out) {
+    ++m_version;
+    guard.unlock();
+    m_changed.notify_all();
+    if (BrokerEvents* events = m_events.load()) {
+        for (Outgoing& deliver : out) {
+            deliver(*events);
+        }
+    }
+}
+
+Submitted Broker::RefuseLocked(BrokerRequest request, int refusal) {
+    request.refused = true;
+    request.refusal = refusal;
+    Submitted submitted;
+    submitted.refusal = refusal;
+    submitted.passwordMatched = request.passwordMatched;
+    m_requests.push_back(std::move(request));
+    ++m_version;
+    m_changed.notify_all();
+    return submitted;
+}
+
+Submitted Broker::BeginLocked(BrokerRequest request) {
+    if (m_options.answers == AnswerMode::Refuse) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_NO_CODE);
+    }
+    m_lastCookie = m_lastCookie == std::numeric_limits<int>::max() ? 1 : m_lastCookie + 1;
+    request.cookie = m_lastCookie;
+    Submitted submitted;
+    submitted.accepted = true;
+    submitted.cookie = request.cookie;
+    submitted.passwordMatched = request.passwordMatched;
+    m_requests.push_back(std::move(request));
+    ++m_version;
+    m_changed.notify_all();
+    return submitted;
+}
+
+// ---- unlock ---------------------------------------------------------------------------------------------
+
+Submitted Broker::Unlock(const wchar_t* password, const wchar_t* passwordMD5) {
+    BrokerRequest request;
+    request.kind = BrokerRequestKind::Unlock;
+    request.passwordMatched = m_password.Matches(password, passwordMD5);
+    bool matched = request.passwordMatched;
+    std::lock_guard<std::mutex> guard(m_lock);
+    Submitted submitted = BeginLocked(std::move(request));
+    if (submitted.accepted && m_options.answers != AnswerMode::Silent) {
+        int result = matched ? m_options.unlockResult : kUnlockFailed;
+        std::int64_t err = matched ? BROKER_OK : BROKER_ERR_WRONG_PASSWORD;
+        int cookie = submitted.cookie;
+        PostLocked({[cookie, result, err](BrokerEvents& events) { events.OnUnlockAnswer(cookie, result, err); }});
+    }
+    return submitted;
+}
+
+// ---- placement ------------------------------------------------------------------------------------------
+
+Submitted Broker::PlaceOrder(AccountKey account, int type, int side, const std::wstring& code, std::int64_t price,
+                             std::int64_t qty) {
+    BrokerRequest request;
+    request.kind = BrokerRequestKind::PlaceOrder;
+    request.account = account;
+    request.type = type;
+    request.side = side;
+    request.code = code;
+    request.price = price;
+    request.qty = qty;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_options.answers == AnswerMode::Refuse) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_NO_CODE);
+    }
+    const BrokerAccount* booked = AccountLocked(account);
+    if (booked == nullptr || qty <= 0) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_BAD_PARAM);
+    }
+    if (m_universe.FindByCode(booked->MarketNumber(), code) == nullptr) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_UNKNOWN_CODE);
+    }
+    Submitted submitted = BeginLocked(std::move(request));
+    if (m_options.answers != AnswerMode::Silent) {
+        Placement placement{account, submitted.cookie, type, side, code, price, qty, m_clock.NowMs()};
+        Later(m_options.answerMs, [this, placement] { ProcessPlacement(placement); });
+    }
+    return submitted;
+}
+
+int Broker::PlacementErrorLocked(const BrokerAccount& account, const Placement& placement,
+                                 const SimStock& stock) const {
+    if (m_options.rejectOrders) {
+        return BROKER_ERR_REJECTED;
+    }
+    if (placement.type != BROKER_TYPE_LIMIT) {
+        return BROKER_ERR_ORDER_TYPE;
+    }
+    if (placement.side != BROKER_SIDE_BUY && placement.side != BROKER_SIDE_SELL) {
+        return BROKER_ERR_ORDER_SIDE;
+    }
+    if (int error = PriceQtyError(m_universe.Ladder(), stock.market, stock.lotSize, placement.price, placement.qty)) {
+        return error;
+    }
+    if (placement.side == BROKER_SIDE_BUY) {
+        return placement.price * placement.qty > account.Available() ? BROKER_ERR_NO_BUYING_POWER : BROKER_OK;
+    }
+    return placement.qty > account.SellableQty(placement.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
+}
+
+void Broker::ProcessPlacement(const Placement& placement) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    BrokerAccount& account = *AccountLocked(placement.account);
+    const SimStock& stock = *m_universe.FindByCode(account.MarketNumber(), placement.code);
+    OrderEntry entry;
+    BrokerOrder& order = entry.record;
+    order.localId = ++m_lastLocalId;
+    order.type = placement.type;
+    order.side = placement.side;
+    order.code = stock.code;
+    order.name = stock.name;
+    order.price = placement.price;
+    order.qty = placement.qty;
+    order.submittedTime = NowSecondsLocked();
+    order.updatedTime = order.submittedTime;
+    order.errCode = PlacementErrorLocked(account, placement, stock);
+    order.status = order.errCode == BROKER_OK ? BROKER_STATUS_WAITING : BROKER_STATUS_FAILED;
+    entry.lotSize = stock.lotSize;
+    OrderEntry& placed = account.AddOrder(std::move(entry));
+    if (placed.record.status == BROKER_STATUS_WAITING && placed.record.side == BROKER_SIDE_BUY) {
+        account.HoldCash(placed, placed.record.price * placed.record.qty);
+    }
+
+    Outbox out;
+    AccountKey key = placement.account;
+    int cookie = placement.cookie;
+    std::int64_t localId = placed.record.localId;
+    int err = placed.record.errCode;
+    out.push_back([key, cookie, localId, err](BrokerEvents& events) {
+        events.OnPlaceAnswer(key, cookie, SvrResultOf(err), localId, err);
+    });
+    std::int64_t untilNumbered = placement.placedAtMs + m_options.serverIdMs - m_clock.NowMs();
+    Commit(guard, out);
+    if (untilNumbered > 0) {
+        Later(untilNumbered, [this, key, localId] { NumberOrder(key, localId); });
+    } else {
+        NumberOrder(key, localId);
+    }
+}
+
+void Broker::NumberOrder(AccountKey key, std::int64_t localId) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    BrokerAccount& account = *AccountLocked(key);
+    OrderEntry* entry = account.FindLocal(localId);
+    Outbox out;
+    if (entry != nullptr && entry->record.orderId == 0) {
+        entry->record.orderId = account.NextOrderId();
+        AddUpdateLocked(account, *entry, out);
+        FillLocked(account, *entry, out);
+    }
+    Commit(guard, out);
+}
+
+// ---- fills ----------------------------------------------------------------------------------------------
+
+void Broker::AddUpdateLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) {
+    entry.record.updatedTime = NowSecondsLocked();
+    AccountKey key = account.Key();
+    BrokerOrder snapshot = entry.record;
+    out.push_back([key, snapshot](BrokerEvents& events) { events.OnOrderUpdate(key, snapshot); });
+}
+
+// 0 when the order does not fill at these prices. A fill is never worse than the order's own price.
+std::int64_t Broker::FillPriceLocked(const OrderEntry& entry, const MarketQuote& quote) const {
+    const BrokerOrder& order = entry.record;
+    bool buy = order.side == BROKER_SIDE_BUY;
+    std::int64_t opposite = buy ? quote.ask : quote.bid;
+    bool crosses = opposite > 0 && (buy ? opposite <= order.price : opposite >= order.price);
+    if (crosses) {
+        return opposite;
+    }
+    return m_options.fill == FillMode::All ? order.price : 0;
+}
+
+void Broker::FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) {
+    BrokerOrder& order = entry.record;
+    if (m_options.fill == FillMode::None || order.orderId == 0 || !IsWorkingStatus(order.status)) {
+        return;
+    }
+    std::optional<MarketQuote> quote = m_prices.QuoteOf(account.MarketNumber(), order.code);
+    if (!quote) {
+        return;
+    }
+    AccountKey key = account.Key();
+    // Crossing orders take one slice per look at the market; with --fill all the whole order fills now.
+    do {
+        std::int64_t price = FillPriceLocked(entry, *quote);
+        std::int64_t rest = order.qty - order.dealtQty;
+        if (price <= 0 || rest <= 0) {
+            return;
+        }
+        std::int64_t qty = std::min(rest, FillSliceOf(entry.lotSize));
+        std::int64_t time = NowSecondsLocked();
+        BrokerDeal deal = account.BookDeal(entry, price, qty, time);
+        order.status = order.dealtQty == order.qty ? BROKER_STATUS_FILLED : BROKER_STATUS_PART_FILLED;
+        if (order.status == BROKER_STATUS_FILLED) {
+            account.ReleaseCash(entry);
+        }
+        AddUpdateLocked(account, entry, out);
+        out.push_back([key, deal](BrokerEvents& events) { events.OnDealUpdate(key, deal); });
+    } while (m_options.fill == FillMode::All);
+}
+
+void Broker::OnMarketMoved() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    Outbox out;
+    for (auto& [key, account] : m_accounts) {
+        for (OrderEntry& entry : account.Orders()) {
+            FillLocked(account, entry, out);
+        }
+    }
+    if (out.empty()) {
+        return;
+    }
+    Commit(guard, out);
+}
+
+// ---- change and status ----------------------------------------------------------------------------------
+
+Submitted Broker::ChangeOrder(AccountKey account, std::int64_t orderId, std::int64_t price, std::int64_t qty) {
+    BrokerRequest request;
+    request.kind = BrokerRequestKind::ChangeOrder;
+    request.account = account;
+    request.orderId = orderId;
+    request.price = price;
+    request.qty = qty;
+    OrderRequest order;
+    order.kind = OrderRequestKind::Change;
+    order.action = OrderAction::Change;
+    order.account = account;
+    order.orderId = orderId;
+    order.price = price;
+    order.qty = qty;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return StartOrderRequestLocked(std::move(request), order, qty > 0);
+}
+
+Submitted Broker::SetOrderStatus(AccountKey account, std::int64_t orderId, int statusOp) {
+    BrokerRequest request;
+    request.kind = BrokerRequestKind::SetOrderStatus;
+    request.account = account;
+    request.orderId = orderId;
+    request.statusOp = statusOp;
+    OrderRequest order;
+    order.kind = OrderRequestKind::SetStatus;
+    order.account = account;
+    order.orderId = orderId;
+    // The US service knows only the cancel.
+    bool known = ActionOfStatusOp(statusOp, order.action) &&
+                 (account.market == TradeMarket::HK || order.action == OrderAction::Cancel);
+    std::lock_guard<std::mutex> guard(m_lock);
+    return StartOrderRequestLocked(std::move(request), order, known);
+}
+
+Submitted Broker::StartOrderRequestLocked(BrokerRequest request, OrderRequest order, bool wellFormed) {
+    if (m_options.answers == AnswerMode::Refuse) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_NO_CODE);
+    }
+    BrokerAccount* account = AccountLocked(order.account);
+    OrderEntry* entry = account == nullptr ? nullptr : account->FindOrder(order.orderId);
+    if (!wellFormed || entry == nullptr) {
+        return RefuseLocked(std::move(request), BROKER_REFUSED_BAD_PARAM);
+    }
+    Submitted submitted = BeginLocked(std::move(request));
+    if (m_options.answers == AnswerMode::Silent) {
+        return submitted;
+    }
+    order.cookie = submitted.cookie;
+    // What the order's status refuses is refused in the answer; otherwise the order is in processing
+    // until then, and a second request meanwhile is refused.
+    order.decidedError = ActionError(order.action, entry->record.status);
+    if (order.decidedError == BROKER_OK) {
+        entry->resumeStatus = entry->record.status;
+        entry->record.status = BROKER_STATUS_PROCESSING;
+        order.processing = true;
+        Outbox out;
+        AddUpdateLocked(*account, *entry, out);
+        PostLocked(std::move(out));
+    }
+    Later(m_options.answerMs, [this, order] { ProcessOrderRequest(order); });
+    return submitted;
+}
+
+int Broker::ChangeErrorLocked(const BrokerAccount& account, const OrderEntry& entry, std::int64_t price,
+                              std::int64_t qty) const {
+    const BrokerOrder& order = entry.record;
+    if (int error = PriceQtyError(m_universe.Ladder(), account.MarketNumber(), entry.lotSize, price, qty)) {
+        return error;
+    }
+    if (qty <= order.dealtQty) {
+        return BROKER_ERR_QTY_BELOW_DEALT;
+    }
+    if (order.side == BROKER_SIDE_BUY) {
+        std::int64_t more = price * (qty - order.dealtQty) - entry.frozen;
+        return more > account.Available() ? BROKER_ERR_NO_BUYING_POWER : BROKER_OK;
+    }
+    return qty - order.qty > account.SellableQty(order.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
+}
+
+void Broker::ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderRequest& request) {
+    BrokerOrder& order = entry.record;
+    switch (request.action) {
+        case OrderAction::Change:
+            order.price = request.price;
+            order.qty = request.qty;
+            if (order.side == BROKER_SIDE_BUY) {
+                account.HoldCash(entry, order.price * (order.qty - order.dealtQty) - entry.frozen);
+            }
+            break;
+        case OrderAction::Cancel:
+        case OrderAction::Delete:
+            account.ReleaseCash(entry);
+            break;
+        case OrderAction::Disable:
+        case OrderAction::Enable:
+            break;
+    }
+    order.status = StatusAfter(request.action, order);
+}
+
+void Broker::ProcessOrderRequest(const OrderRequest& request) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    BrokerAccount& account = *AccountLocked(request.account);
+    OrderEntry& entry = *account.FindOrder(request.orderId);  // orders are never removed
+    BrokerOrder& order = entry.record;
+    bool changed = false;
+    if (request.processing) {
+        order.status = entry.resumeStatus;
+        changed = true;
+    }
+    int err = request.decidedError;
+    if (err == BROKER_OK) {
+        err = ActionError(request.action, order.status);
+    }
+    if (err == BROKER_OK && request.action == OrderAction::Change) {
+        err = ChangeErrorLocked(account, entry, request.price, request.qty);
+    }
+    if (err == BROKER_OK) {
+        ApplyLocked(account, entry, request);
+        changed = true;
+    }
+    Outbox out;
+    OrderRequestKind kind = request.kind;
+    AccountKey key = request.account;
+    int cookie = request.cookie;
+    std::int64_t orderId = request.orderId;
+    out.push_back([kind, key, cookie, orderId, err](BrokerEvents& events) {
+        events.OnOrderRequestAnswer(kind, key, cookie, SvrResultOf(err), orderId, err);
+    });
+    if (changed) {
+        AddUpdateLocked(account, entry, out);
+    }
+    // A changed or enabled order may reach the market's prices now.
+    FillLocked(account, entry, out);
+    Commit(guard, out);
+}
+
+// ---- queries --------------------------------------------------------------------------------------------
+
+Submitted Broker::Answer(BrokerRequest request, int refusal, std::function<void(int, Outbox&)> answer) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_options.answers != AnswerMode::Refuse && (AccountLocked(request.account) == nullptr || refusal != 0)) {
+        return RefuseLocked(std::move(request), refusal != 0 ? refusal : BROKER_REFUSED_BAD_PARAM);
+    }
+    Submitted submitted = BeginLocked(std::move(request));
+    if (submitted.accepted && m_options.answers != AnswerMode::Silent) {
+        int cookie = submitted.cookie;
+        Later(m_options.answerMs, [this, cookie, answer = std::move(answer)] {
+            std::unique_lock<std::mutex> guard(m_lock);
+            Outbox out;
+            answer(cookie, out);
+            Commit(guard, out);
+        });
+    }
+    return submitted;
+}
+
+namespace {
+
+BrokerRequest QueryRequest(BrokerRequestKind kind, AccountKey account, const std::wstring& start = {},
+                           const std::wstring& end = {}) {
+    BrokerRequest request;
+    request.kind = kind;
+    request.account = account;
+    request.startText = start;
+    request.endText = end;
+    return request;
+}
+
+template <typename Item>
+std::vector<Item> Within(const std::vector<Item>& items, const TimeRange& range,
+                         std::int64_t (*timeOf)(const Item&)) {
+    std::vector<Item> within;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(within),
+                 [&](const Item& item) { return range.Contains(timeOf(item)); });
+    return within;
+}
+
+std::int64_t SubmittedTimeOf(const BrokerOrder& order) {
+    return order.submittedTime;
+}
+
+std::int64_t DealTimeOf(const BrokerDeal& deal) {
+    return deal.time;
+}
+
+}  // namespace
+
+std::vector<BrokerOrder> Broker::TodayOrdersLocked(const BrokerAccount& account) const {
+    std::vector<BrokerOrder> orders;
+    for (const OrderEntry& entry : account.Orders()) {
+        orders.push_back(entry.record);
+    }
+    return orders;
+}
+
+Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime, const std::wstring& endTime) {
+    std::int64_t today = MarketDayOf(account.market, m_options.startUnixMs / 1000);
+    TimeRange range = TimeRangeOf(account.market, today, startTime, endTime);
+    return Answer(QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
+                  [this, account, range](int cookie, Outbox& out) {
+                      std::vector<BrokerOrder> orders =
+                          Within(TodayOrdersLocked(*AccountLocked(account)), range, &SubmittedTimeOf);
+                      out.push_back([account, cookie, orders](BrokerEvents& events) {
+                          events.OnOrderList(account, cookie, orders);
+                      });
+                  });
+}
+
+Submitted Broker::QueryDeals(AccountKey account) {
+    return Answer(QueryRequest(BrokerRequestKind::QueryDeals, account), 0, [this, account](int cookie, Outbox& out) {
+        std::vector<BrokerDeal> deals = AccountLocked(account)->Deals();
+        out.push_back([account, cookie, deals](BrokerEvents& events) { events.OnDealList(account, cookie, deals); });
+    });
+}
+
+Submitted Broker::QueryAccount(AccountKey account) {
+    return Answer(QueryRequest(BrokerRequestKind::QueryAccount, account), 0,
+                  [this, account](int cookie, Outbox& out) {
+                      AccountFigures figures = AccountLocked(account)->Figures(m_prices);
+                      out.push_back([account, cookie, figures](BrokerEvents& events) {
+                          events.OnAccountFigures(account, cookie, figures);
+                      });
+                  });
+}
+
+Submitted Broker::QueryPositions(AccountKey account) {
+    return Answer(QueryRequest(BrokerRequestKind::QueryPositions, account), 0,
+                  [this, account](int cookie, Outbox& out) {
+                      std::vector<BrokerPosition> positions = AccountLocked(account)->Positions(m_prices);
+                      out.push_back([account, cookie, positions](BrokerEvents& events) {
+                          events.OnPositionList(account, cookie, positions);
+                      });
+                  });
+}
+
+Submitted Broker::QueryHistoryOrders(AccountKey account, const std::wstring& startDate,
+                                     const std::wstring& endDate) {
+    TimeRange range;
+    int refusal = DateRangeOf(account.market, startDate, endDate, range) ? 0 : BROKER_REFUSED_BAD_PARAM;
+    return Answer(QueryRequest(BrokerRequestKind::QueryHisOrders, account, startDate, endDate), refusal,
+                  [this, account, range](int cookie, Outbox& out) {
+                      std::vector<BrokerOrder> orders =
+                          Within(AccountLocked(account)->HistoryOrders(), range, &SubmittedTimeOf);
+                      out.push_back([account, cookie, orders](BrokerEvents& events) {
+                          events.OnHisOrderList(account, cookie, orders);
+                      });
+                  });
+}
+
+Submitted Broker::QueryHistoryDeals(AccountKey account, const std::wstring& startDate,
+                                    const std::wstring& endDate) {
+    TimeRange range;
+    int refusal = DateRangeOf(account.market, startDate, endDate, range) ? 0 : BROKER_REFUSED_BAD_PARAM;
+    return Answer(QueryRequest(BrokerRequestKind::QueryHisDeals, account, startDate, endDate), refusal,
+                  [this, account, range](int cookie, Outbox& out) {
+                      std::vector<BrokerDeal> deals =
+                          Within(AccountLocked(account)->HistoryDeals(), range, &DealTimeOf);
+                      out.push_back([account, cookie, deals](BrokerEvents& events) {
+                          events.OnHisDealList(account, cookie, deals);
+                      });
+                  });
+}
+
+// ---- reads ----------------------------------------------------------------------------------------------
+
+std::int64_t Broker::ServerOrderId(AccountKey account, std::int64_t localId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    if (booked == nullptr || localId == 0) {
+        return 0;
+    }
+    for (const OrderEntry& entry : booked->Orders()) {
+        if (entry.record.localId == localId) {
+            return entry.record.orderId;
+        }
+    }
+    return 0;
+}
+
+std::optional<BrokerOrder> Broker::Order(AccountKey account, std::int64_t orderId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    const OrderEntry* entry = booked == nullptr ? nullptr : booked->FindOrder(orderId);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return entry->record;
+}
+
+std::optional<int> Broker::OrderStatus(AccountKey account, std::int64_t orderId) const {
+    std::optional<BrokerOrder> order = Order(account, orderId);
+    if (!order) {
+        return std::nullopt;
+    }
+    return order->status;
+}
+
+std::optional<std::vector<BrokerDeal>> Broker::OrderDeals(AccountKey account, std::int64_t orderId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    if (booked == nullptr || booked->FindOrder(orderId) == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<BrokerDeal> deals;
+    std::copy_if(booked->Deals().begin(), booked->Deals().end(), std::back_inserter(deals),
+                 [orderId](const BrokerDeal& deal) { return deal.orderId == orderId; });
+    return deals;
+}
+
+std::vector<std::int64_t> Broker::OrderIds(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::int64_t> ids;
+    if (const BrokerAccount* booked = AccountLocked(account)) {
+        for (const OrderEntry& entry : booked->Orders()) {
+            if (entry.record.orderId != 0) {
+                ids.push_back(entry.record.orderId);
+            }
+        }
+    }
+    return ids;
+}
+
+// ---- views for tests ------------------------------------------------------------------------------------
+
+std::vector<BrokerOrder> Broker::Orders(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? std::vector<BrokerOrder>{} : TodayOrdersLocked(*booked);
+}
+
+std::vector<BrokerDeal> Broker::Deals(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? std::vector<BrokerDeal>{} : booked->Deals();
+}
+
+AccountFigures Broker::Figures(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? AccountFigures{} : booked->Figures(m_prices);
+}
+
+std::vector<BrokerPosition> Broker::Positions(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? std::vector<BrokerPosition>{} : booked->Positions(m_prices);
+}
+
+std::vector<BrokerOrder> Broker::HistoryOrders(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? std::vector<BrokerOrder>{} : booked->HistoryOrders();
+}
+
+std::vector<BrokerDeal> Broker::HistoryDeals(AccountKey account) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? std::vector<BrokerDeal>{} : booked->HistoryDeals();
+}
+
+std::vector<BrokerRequest> Broker::Requests() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+bool Broker::WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& condition) const {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        std::uint64_t seen = m_version;
+        guard.unlock();
+        if (condition()) {
+            return true;
+        }
+        guard.lock();
+        if (!m_changed.wait_until(guard, deadline, [&] { return m_version != seen; })) {
+            guard.unlock();
+            return condition();
+        }
+    }
+}
+
+}  // namespace hostsim

@@ -1,0 +1,172 @@
+#pragma once
+// The simulated broker: three accounts kept apart (HK real, HK simulated, US real), the trade password, and
+// orders that are answered, numbered, filled against the market's prices, changed, cancelled, disabled,
+// enabled and deleted as a broker would. The host's trade services are thin adapters over it.
+//
+// Time is the clock's. A request call (on the host's main thread) is refused at once or accepted with a
+// fresh cookie; an accepted one is processed one answer delay later in a clock task, which changes the
+// accounts and then tells the listener (BrokerEvents) the answer and the order and deal events it caused.
+// An order gets its server order id serverIdMs after it was placed and trades only from then on. Listeners
+// are called from clock tasks without the broker's lock, so they may read the broker back. Reads and the
+// test views may be called from any thread.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/broker/BrokerAccount.h"
+#include "hostsim/broker/BrokerEvents.h"
+#include "hostsim/broker/BrokerOptions.h"
+#include "hostsim/broker/BrokerRecords.h"
+#include "hostsim/broker/OrderRules.h"
+#include "hostsim/broker/PriceSource.h"
+#include "hostsim/broker/TradePassword.h"
+#include "hostsim/clock/SimClock.h"
+#include "hostsim/market/StockUniverse.h"
+
+namespace hostsim {
+
+// What a request call gives back.
+struct Submitted {
+    bool accepted = false;
+    int cookie = 0;               // of the later answer, when accepted
+    int refusal = 0;              // the request-result code of a refusal (0: refused without a code)
+    bool passwordMatched = false; // unlock only
+};
+
+class Broker {
+public:
+    Broker(BrokerOptions options, SimClock& clock, const StockUniverse& universe, const BrokerPriceSource& prices);
+    // Answers still due are dropped.
+    ~Broker();
+    Broker(const Broker&) = delete;
+    Broker& operator=(const Broker&) = delete;
+
+    // Who hears answers and events; null: nobody (they are dropped). Any thread.
+    void SetEvents(BrokerEvents* events);
+
+    // Requests. The password texts are only read during the call.
+    Submitted Unlock(const wchar_t* password, const wchar_t* passwordMD5);
+    Submitted PlaceOrder(AccountKey account, int type, int side, const std::wstring& code, std::int64_t price,
+                         std::int64_t qty);
+    Submitted ChangeOrder(AccountKey account, std::int64_t orderId, std::int64_t price, std::int64_t qty);
+    Submitted SetOrderStatus(AccountKey account, std::int64_t orderId, int statusOp);
+    // Today's orders placed within the range: "hh:mm:ss" of today or "YYYY-MM-DD hh:mm:ss", market time;
+    // an empty text or one that is neither is an open end.
+    Submitted QueryOrders(AccountKey account, const std::wstring& startTime, const std::wstring& endTime);
+    Submitted QueryDeals(AccountKey account);
+    Submitted QueryAccount(AccountKey account);
+    Submitted QueryPositions(AccountKey account);
+    // Orders and deals of earlier days within the range of "YYYY-MM-DD" dates, both included; an empty text
+    // is an open end, any other text is refused (BROKER_REFUSED_BAD_PARAM).
+    Submitted QueryHistoryOrders(AccountKey account, const std::wstring& startDate, const std::wstring& endDate);
+    Submitted QueryHistoryDeals(AccountKey account, const std::wstring& startDate, const std::wstring& endDate);
+
+    // What the host answers at once.
+    std::int64_t ServerOrderId(AccountKey account, std::int64_t localId) const;  // 0 while not numbered
+    std::optional<int> OrderStatus(AccountKey account, std::int64_t orderId) const;
+    std::optional<BrokerOrder> Order(AccountKey account, std::int64_t orderId) const;
+    std::optional<std::vector<BrokerDeal>> OrderDeals(AccountKey account, std::int64_t orderId) const;
+    // The server order ids of today's numbered orders, in placement order.
+    std::vector<std::int64_t> OrderIds(AccountKey account) const;
+    std::int64_t ServerTime() const;  // seconds since 1970
+
+    // The market moved: working orders are checked against its prices. On the clock's thread, with no lock
+    // of the market held.
+    void OnMarketMoved();
+
+    // Views for tests.
+    std::vector<BrokerOrder> Orders(AccountKey account) const;
+    std::vector<BrokerDeal> Deals(AccountKey account) const;
+    AccountFigures Figures(AccountKey account) const;
+    std::vector<BrokerPosition> Positions(AccountKey account) const;
+    std::vector<BrokerOrder> HistoryOrders(AccountKey account) const;
+    std::vector<BrokerDeal> HistoryDeals(AccountKey account) const;
+    std::vector<BrokerRequest> Requests() const;
+    const BrokerOptions& Options() const { return m_options; }
+    // Waits until condition (called without the broker's lock) holds, rechecking after every change of the
+    // broker; false when the time ran out first.
+    bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& condition) const;
+
+private:
+    using Outgoing = std::function<void(BrokerEvents&)>;
+    using Outbox = std::vector<Outgoing>;
+
+    struct Placement {
+        AccountKey account;
+        int cookie = 0;
+        int type = 0;
+        int side = 0;
+        std::wstring code;
+        std::int64_t price = 0;
+        std::int64_t qty = 0;
+        std::int64_t placedAtMs = 0;
+    };
+    struct OrderRequest {
+        OrderRequestKind kind = OrderRequestKind::Change;
+        OrderAction action = OrderAction::Change;
+        AccountKey account;
+        int cookie = 0;
+        std::int64_t orderId = 0;
+        std::int64_t price = 0;
+        std::int64_t qty = 0;
+        int decidedError = 0;     // the refusal decided at the call, else 0
+        bool processing = false;  // the call put the order into processing
+    };
+
+    BrokerAccount* AccountLocked(AccountKey account);
+    const BrokerAccount* AccountLocked(AccountKey account) const;
+    std::int64_t NowSecondsLocked() const;
+
+    // Logs the request and gives it a cookie unless the broker refuses everything; caller holds the lock.
+    Submitted BeginLocked(BrokerRequest request);
+    Submitted RefuseLocked(BrokerRequest request, int refusal);
+    // Runs task on the clock delayMs from now unless the broker is gone by then.
+    void Later(std::int64_t delayMs, std::function<void()> task);
+    // Delivers out one answer delay from now (from inside a request call).
+    void PostLocked(Outbox out);
+    // Unlocks, wakes the waiters and tells the listener.
+    void Commit(std::unique_lock<std::mutex>& guard, Outbox& out);
+    // A request whose answer is read from the accounts one answer delay later; refusal, when not 0, refuses
+    // it at the call.
+    Submitted Answer(BrokerRequest request, int refusal, std::function<void(int cookie, Outbox&)> answer);
+    Submitted StartOrderRequestLocked(BrokerRequest request, OrderRequest order, bool wellFormed);
+
+    void ProcessPlacement(const Placement& placement);
+    void ProcessOrderRequest(const OrderRequest& request);
+    void NumberOrder(AccountKey account, std::int64_t localId);
+    int PlacementErrorLocked(const BrokerAccount& account, const Placement& placement, const SimStock& stock) const;
+    int ChangeErrorLocked(const BrokerAccount& account, const OrderEntry& entry, std::int64_t price,
+                          std::int64_t qty) const;
+    void ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderRequest& request);
+    void FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
+    std::int64_t FillPriceLocked(const OrderEntry& entry, const MarketQuote& quote) const;
+    void AddUpdateLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
+
+    std::vector<BrokerOrder> TodayOrdersLocked(const BrokerAccount& account) const;
+
+    TradePassword m_password;     // takes the password out of the options first
+    const BrokerOptions m_options;  // without the password
+    SimClock& m_clock;
+    const StockUniverse& m_universe;
+    const BrokerPriceSource& m_prices;
+    std::shared_ptr<int> m_alive;  // tasks hold it weakly: a task of a destroyed broker does nothing
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::uint64_t m_version = 0;
+    std::atomic<BrokerEvents*> m_events{nullptr};
+    std::map<AccountKey, BrokerAccount> m_accounts;
+    std::int64_t m_lastLocalId = 0;
+    int m_lastCookie = 0;
+    std::vector<BrokerRequest> m_requests;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,195 @@
+#include "hostsim/broker/BrokerAccount.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "hostsim/broker/BrokerCodes.h"
+
+namespace hostsim {
+
+namespace {
+
+// Statuses whose rest still counts against the account: in the market, disabled or being processed.
+bool HoldsItsRest(int status) {
+    return IsWorkingStatus(status) || status == BROKER_STATUS_DISABLED || status == BROKER_STATUS_PROCESSING;
+}
+
+const std::array<ContraBroker, 4> kContraBrokers = {{
+    {1021, L"东港证券"},
+    {2187, L"维港经纪"},
+    {3356, L"九龙证券"},
+    {4410, L"太平山经纪"},
+}};
+
+}  // namespace
+
+ContraBroker ContraBrokerOf(AccountKey account, std::int64_t dealId) {
+    if (account.market != TradeMarket::HK) {
+        return {};
+    }
+    return kContraBrokers[static_cast<std::size_t>(dealId % static_cast<std::int64_t>(kContraBrokers.size()))];
+}
+
+BrokerAccount::BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase, std::int64_t dealIdBase)
+    : m_key(key), m_cash(cash), m_lastOrderId(orderIdBase), m_lastDealId(dealIdBase) {}
+
+std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
+    auto holding = std::find_if(m_holdings.begin(), m_holdings.end(),
+                                [&](const Holding& held) { return held.code == code; });
+    std::int64_t sellable = holding == m_holdings.end() ? 0 : holding->qty;
+    for (const OrderEntry& entry : m_orders) {
+        const BrokerOrder& order = entry.record;
+        if (order.side == BROKER_SIDE_SELL && order.code == code && HoldsItsRest(order.status)) {
+            sellable -= order.qty - order.dealtQty;
+        }
+    }
+    return sellable;
+}
+
+OrderEntry& BrokerAccount::AddOrder(OrderEntry entry) {
+    m_orders.push_back(std::move(entry));
+    return m_orders.back();
+}
+
+OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) {
+    return const_cast<OrderEntry*>(std::as_const(*this).FindOrder(orderId));
+}
+
+const OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) const {
+    if (orderId == 0) {
+        return nullptr;
+    }
+    auto found = std::find_if(m_orders.begin(), m_orders.end(),
+                              [orderId](const OrderEntry& entry) { return entry.record.orderId == orderId; });
+    return found == m_orders.end() ? nullptr : &*found;
+}
+
+OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) {
+    if (localId == 0) {
+        return nullptr;
+    }
+    auto found = std::find_if(m_orders.begin(), m_orders.end(),
+                              [localId](const OrderEntry& entry) { return entry.record.localId == localId; });
+    return found == m_orders.end() ? nullptr : &*found;
+}
+
+void BrokerAccount::HoldCash(OrderEntry& entry, std::int64_t amount) {
+    entry.frozen += amount;
+    m_frozen += amount;
+}
+
+void BrokerAccount::ReleaseCash(OrderEntry& entry) {
+    HoldCash(entry, -entry.frozen);
+}
+
+Holding& BrokerAccount::HoldingOf(const BrokerOrder& order) {
+    auto found = std::find_if(m_holdings.begin(), m_holdings.end(),
+                              [&](const Holding& held) { return held.code == order.code; });
+    if (found != m_holdings.end()) {
+        return *found;
+    }
+    Holding opened;
+    opened.code = order.code;
+    opened.name = order.name;
+    return AddHolding(std::move(opened));
+}
+
+const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price, std::int64_t qty,
+                                          std::int64_t time) {
+    BrokerOrder& order = entry.record;
+    Holding& holding = HoldingOf(order);
+    std::int64_t value = price * qty;
+    if (order.side == BROKER_SIDE_BUY) {
+        // The order held its own price for each share; the deal may have cost less.
+        HoldCash(entry, -std::min(entry.frozen, order.price * qty));
+        m_cash -= value;
+        holding.qty += qty;
+        holding.costValue += value;
+        holding.todayBuyQty += qty;
+        holding.todayBuyValue += value;
+    } else {
+        // The rest keeps its average cost.
+        holding.costValue -= holding.qty == 0 ? 0 : holding.costValue * qty / holding.qty;
+        holding.qty -= qty;
+        m_cash += value;
+        holding.todaySellQty += qty;
+        holding.todaySellValue += value;
+    }
+    order.dealtQty += qty;
+    order.dealtValue += value;
+    order.updatedTime = time;
+
+    BrokerDeal deal;
+    deal.orderId = order.orderId;
+    deal.dealId = NextDealId();
+    deal.side = order.side;
+    deal.code = order.code;
+    deal.name = order.name;
+    deal.price = price;
+    deal.qty = qty;
+    deal.time = time;
+    ContraBroker contra = ContraBrokerOf(m_key, deal.dealId);
+    deal.contraBrokerId = contra.id;
+    deal.contraBrokerName = contra.name;
+    m_deals.push_back(std::move(deal));
+    return m_deals.back();
+}
+
+Holding& BrokerAccount::AddHolding(Holding holding) {
+    m_holdings.push_back(std::move(holding));
+    return m_holdings.back();
+}
+
+std::int64_t BrokerAccount::LastPrice(const BrokerPriceSource& prices, const Holding& holding) const {
+    std::optional<MarketQuote> quote = prices.QuoteOf(MarketNumber(), holding.code);
+    return quote ? quote->last : holding.openPrice;
+}
+
+AccountFigures BrokerAccount::Figures(const BrokerPriceSource& prices) const {
+    AccountFigures figures;
+    for (const Holding& holding : m_holdings) {
+        figures.marketValue += holding.qty * LastPrice(prices, holding);
+    }
+    figures.cash = m_cash;
+    figures.frozen = m_frozen;
+    figures.buyingPower = Available();
+    figures.withdrawable = Available();
+    figures.totalAssets = m_cash + figures.marketValue;
+    return figures;
+}
+
+std::vector<BrokerPosition> BrokerAccount::Positions(const BrokerPriceSource& prices) const {
+    std::vector<BrokerPosition> positions;
+    for (const Holding& holding : m_holdings) {
+        BrokerPosition position;
+        position.code = holding.code;
+        position.name = holding.name;
+        position.qty = holding.qty;
+        position.canSellQty = std::max<std::int64_t>(SellableQty(holding.code), 0);
+        position.nominalPrice = LastPrice(prices, holding);
+        position.marketValue = holding.qty * position.nominalPrice;
+        position.costPriceValid = holding.costKnown && holding.qty > 0;
+        position.plValueValid = holding.costKnown;
+        position.plRatioValid = holding.costKnown && holding.costValue > 0;
+        if (position.costPriceValid) {
+            position.costPrice = static_cast<double>(holding.costValue) / static_cast<double>(holding.qty) / 1000.0;
+        }
+        if (position.plValueValid) {
+            position.plValue = position.marketValue - holding.costValue;
+        }
+        if (position.plRatioValid) {
+            position.plRatio = static_cast<double>(position.plValue) / static_cast<double>(holding.costValue);
+        }
+        position.todayPLValue = position.marketValue - holding.openQty * holding.openPrice -
+                                holding.todayBuyValue + holding.todaySellValue;
+        position.todayBuyQty = holding.todayBuyQty;
+        position.todayBuyValue = holding.todayBuyValue;
+        position.todaySellQty = holding.todaySellQty;
+        position.todaySellValue = holding.todaySellValue;
+        positions.push_back(std::move(position));
+    }
+    return positions;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,104 @@
+#pragma once
+// One account of the simulated broker: its cash and the cash held for working buy orders, its holdings,
+// today's orders and deals and the orders and deals of earlier days. The broker owns three of them and
+// calls them with its lock held.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "hostsim/broker/BrokerRecords.h"
+#include "hostsim/broker/PriceSource.h"
+
+namespace hostsim {
+
+// An order with what the broker keeps beside its record.
+struct OrderEntry {
+    BrokerOrder record;
+    int lotSize = 1;
+    std::int64_t frozen = 0;  // cash held for the rest of a buy order
+    int resumeStatus = 0;     // the status to return to once a request in processing is done
+};
+
+struct Holding {
+    std::wstring code;
+    std::wstring name;
+    std::int64_t qty = 0;
+    std::int64_t costValue = 0;  // what the held shares cost
+    bool costKnown = true;       // false for shares of unknown cost (no cost, profit or ratio then)
+    std::int64_t openQty = 0;    // held when the day began
+    std::int64_t openPrice = 0;  // the price of the day's start, for today's profit or loss
+    std::int64_t todayBuyQty = 0;
+    std::int64_t todayBuyValue = 0;
+    std::int64_t todaySellQty = 0;
+    std::int64_t todaySellValue = 0;
+};
+
+struct ContraBroker {
+    int id = 0;
+    std::wstring name;
+};
+
+// The counterparty broker of a deal: one of a few for HK deals, none for US deals.
+ContraBroker ContraBrokerOf(AccountKey account, std::int64_t dealId);
+
+class BrokerAccount {
+public:
+    // Server order ids and deal ids are numbered on from the two bases.
+    BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase, std::int64_t dealIdBase);
+
+    AccountKey Key() const { return m_key; }
+    // The market number of the stocks it trades (1 HK, 2 US).
+    int MarketNumber() const { return m_key.market == TradeMarket::HK ? 1 : 2; }
+
+    std::int64_t Cash() const { return m_cash; }
+    std::int64_t Frozen() const { return m_frozen; }
+    std::int64_t Available() const { return m_cash - m_frozen; }
+    // The held quantity of code less what its sell orders in the market (or on their way to it) hold.
+    std::int64_t SellableQty(const std::wstring& code) const;
+
+    std::int64_t NextOrderId() { return ++m_lastOrderId; }
+    std::int64_t NextDealId() { return ++m_lastDealId; }
+
+    // Today's orders keep their place (entries never move), so references stay valid.
+    OrderEntry& AddOrder(OrderEntry entry);
+    OrderEntry* FindOrder(std::int64_t orderId);
+    const OrderEntry* FindOrder(std::int64_t orderId) const;
+    OrderEntry* FindLocal(std::int64_t localId);
+    std::deque<OrderEntry>& Orders() { return m_orders; }
+    const std::deque<OrderEntry>& Orders() const { return m_orders; }
+    const std::vector<BrokerDeal>& Deals() const { return m_deals; }
+
+    // Holds amount more (or less, when negative) for the entry.
+    void HoldCash(OrderEntry& entry, std::int64_t amount);
+    // Gives back whatever the entry holds.
+    void ReleaseCash(OrderEntry& entry);
+    // Books a deal of qty at price: cash, holdings, the order's dealt quantity and value. Returns the deal.
+    const BrokerDeal& BookDeal(OrderEntry& entry, std::int64_t price, std::int64_t qty, std::int64_t time);
+
+    Holding& AddHolding(Holding holding);
+    void AddHistoryOrder(BrokerOrder order) { m_historyOrders.push_back(std::move(order)); }
+    void AddHistoryDeal(BrokerDeal deal) { m_historyDeals.push_back(std::move(deal)); }
+    const std::vector<BrokerOrder>& HistoryOrders() const { return m_historyOrders; }
+    const std::vector<BrokerDeal>& HistoryDeals() const { return m_historyDeals; }
+
+    AccountFigures Figures(const BrokerPriceSource& prices) const;
+    std::vector<BrokerPosition> Positions(const BrokerPriceSource& prices) const;
+
+private:
+    Holding& HoldingOf(const BrokerOrder& order);
+    std::int64_t LastPrice(const BrokerPriceSource& prices, const Holding& holding) const;
+
+    AccountKey m_key;
+    std::int64_t m_cash;
+    std::int64_t m_frozen = 0;
+    std::int64_t m_lastOrderId;
+    std::int64_t m_lastDealId;
+    std::deque<OrderEntry> m_orders;
+    std::vector<BrokerDeal> m_deals;
+    std::vector<Holding> m_holdings;  // in the order they were opened
+    std::vector<BrokerOrder> m_historyOrders;
+    std::vector<BrokerDeal> m_historyDeals;
+};
+
+}  // namespace hostsim
