@@ -117,10 +117,13 @@ void AddHistoryDeal(BrokerAccount& account, BrokerOrder& order, std::int64_t qty
 }
 
 // One day: a buy filled in two deals, a sell part filled and then cancelled, a buy that failed.
-void SeedHistoryDay(BrokerAccount& account, std::mt19937_64& random, const std::vector<const SimStock*>& stocks,
-                    const BrokerPriceSource& prices, std::int64_t dayStart) {
-    const SimStock& bought = *stocks[static_cast<std::size_t>(Below(random, static_cast<std::int64_t>(stocks.size())))];
-    const SimStock& sold = *stocks[static_cast<std::size_t>(Below(random, static_cast<std::int64_t>(stocks.size())))];
+void SeedHistoryDay(BrokerAccount& account, std::mt19937_64& random,
+                    const std::vector<const SimStock*>& stocks, const BrokerPriceSource& prices,
+                    std::int64_t dayStart) {
+    const SimStock& bought =
+        *stocks[static_cast<std::size_t>(Below(random, static_cast<std::int64_t>(stocks.size())))];
+    const SimStock& sold =
+        *stocks[static_cast<std::size_t>(Below(random, static_cast<std::int64_t>(stocks.size())))];
     std::int64_t slice = FillSliceOf(bought.lotSize);
 
     std::int64_t time = dayStart + kHistoryOrderTimes[0];
@@ -141,8 +144,8 @@ void SeedHistoryDay(BrokerAccount& account, std::mt19937_64& random, const std::
     account.AddHistoryOrder(std::move(cancelled));
 
     time = dayStart + kHistoryOrderTimes[2];
-    BrokerOrder failed = HistoryOrder(account, bought, BROKER_SIDE_BUY, LastPriceOf(prices, bought),
-                                      1000 * slice, time);
+    BrokerOrder failed =
+        HistoryOrder(account, bought, BROKER_SIDE_BUY, LastPriceOf(prices, bought), 1000 * slice, time);
     failed.status = BROKER_STATUS_FAILED;
     failed.errCode = BROKER_ERR_NO_BUYING_POWER;
     account.AddHistoryOrder(std::move(failed));
@@ -164,12 +167,14 @@ std::int64_t MarketDayStart(TradeMarket market, std::int64_t day) {
         return utcMidnight - kHongKongOffsetSeconds;
     }
     // Eastern midnight is 04:00 or 05:00 UTC; the offset at noon UTC is that of the local morning.
-    return utcMidnight - GetUSEasternOffset(static_cast<int>(utcMidnight + kSecondsPerDay / 2)) * std::int64_t{3600};
+    return utcMidnight -
+           GetUSEasternOffset(static_cast<int>(utcMidnight + kSecondsPerDay / 2)) * std::int64_t{3600};
 }
 
 BrokerAccount SeededAccount(AccountKey key, int index, const StockUniverse& universe,
-                            const BrokerPriceSource& prices, std::uint64_t seed, std::int64_t startUnixSeconds,
-                            std::int64_t orderIdBase, std::int64_t dealIdBase) {
+                            const BrokerPriceSource& prices, std::uint64_t seed,
+                            std::int64_t startUnixSeconds, std::int64_t orderIdBase,
+                            std::int64_t dealIdBase) {
     std::mt19937_64 random(seed ^ (kAccountSalt * static_cast<std::uint64_t>(index + 1)));
     std::int64_t baseCash = kAccountStarts[static_cast<std::size_t>(index) % kAccountStarts.size()].baseCash;
     std::int64_t cash = (baseCash + Below(random, baseCash / 2 + 1)) * kThousandths;

@@ -45,8 +45,8 @@ Broker::Broker(BrokerOptions options, SimClock& clock, const StockUniverse& univ
     std::int64_t start = m_options.startUnixMs / 1000;
     for (std::size_t i = 0; i < kAccountPlans.size(); ++i) {
         const AccountPlan& plan = kAccountPlans[i];
-        m_accounts.emplace(plan.key, SeededAccount(plan.key, static_cast<int>(i), universe, prices, m_options.seed,
-                                                   start, plan.orderIdBase, plan.dealIdBase));
+        m_accounts.emplace(plan.key, SeededAccount(plan.key, static_cast<int>(i), universe, prices,
+                                                   m_options.seed, start, plan.orderIdBase, plan.dealIdBase));
     }
 }
 
@@ -147,15 +147,16 @@ Submitted Broker::Unlock(const wchar_t* password, const wchar_t* passwordMD5) {
         int result = matched ? m_options.unlockResult : kUnlockFailed;
         std::int64_t err = matched ? BROKER_OK : BROKER_ERR_WRONG_PASSWORD;
         int cookie = submitted.cookie;
-        PostLocked({[cookie, result, err](BrokerEvents& events) { events.OnUnlockAnswer(cookie, result, err); }});
+        PostLocked(
+            {[cookie, result, err](BrokerEvents& events) { events.OnUnlockAnswer(cookie, result, err); }});
     }
     return submitted;
 }
 
 // ---- placement ------------------------------------------------------------------------------------------
 
-Submitted Broker::PlaceOrder(AccountKey account, int type, int side, const std::wstring& code, std::int64_t price,
-                             std::int64_t qty) {
+Submitted Broker::PlaceOrder(AccountKey account, int type, int side, const std::wstring& code,
+                             std::int64_t price, std::int64_t qty) {
     BrokerRequest request;
     request.kind = BrokerRequestKind::PlaceOrder;
     request.account = account;
@@ -194,7 +195,8 @@ int Broker::PlacementErrorLocked(const BrokerAccount& account, const Placement& 
     if (placement.side != BROKER_SIDE_BUY && placement.side != BROKER_SIDE_SELL) {
         return BROKER_ERR_ORDER_SIDE;
     }
-    if (int error = PriceQtyError(m_universe.Ladder(), stock.market, stock.lotSize, placement.price, placement.qty)) {
+    if (int error =
+            PriceQtyError(m_universe.Ladder(), stock.market, stock.lotSize, placement.price, placement.qty)) {
         return error;
     }
     if (placement.side == BROKER_SIDE_BUY) {
@@ -322,7 +324,8 @@ void Broker::OnMarketMoved() {
 
 // ---- change and status ----------------------------------------------------------------------------------
 
-Submitted Broker::ChangeOrder(AccountKey account, std::int64_t orderId, std::int64_t price, std::int64_t qty) {
+Submitted Broker::ChangeOrder(AccountKey account, std::int64_t orderId, std::int64_t price,
+                              std::int64_t qty) {
     BrokerRequest request;
     request.kind = BrokerRequestKind::ChangeOrder;
     request.account = account;
@@ -456,7 +459,9 @@ void Broker::ProcessOrderRequest(const OrderRequest& request) {
         AddUpdateLocked(account, entry, out);
     }
     // A changed or enabled order may reach the market's prices now.
-    FillLocked(account, entry, out);
+    if (err == BROKER_OK) {
+        FillLocked(account, entry, out);
+    }
     Commit(guard, out);
 }
 
@@ -464,7 +469,8 @@ void Broker::ProcessOrderRequest(const OrderRequest& request) {
 
 Submitted Broker::Answer(BrokerRequest request, int refusal, std::function<void(int, Outbox&)> answer) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_options.answers != AnswerMode::Refuse && (AccountLocked(request.account) == nullptr || refusal != 0)) {
+    if (m_options.answers != AnswerMode::Refuse &&
+        (AccountLocked(request.account) == nullptr || refusal != 0)) {
         return RefuseLocked(std::move(request), refusal != 0 ? refusal : BROKER_REFUSED_BAD_PARAM);
     }
     Submitted submitted = BeginLocked(std::move(request));
@@ -519,7 +525,8 @@ std::vector<BrokerOrder> Broker::TodayOrdersLocked(const BrokerAccount& account)
     return orders;
 }
 
-Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime, const std::wstring& endTime) {
+Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime,
+                              const std::wstring& endTime) {
     std::int64_t today = MarketDayOf(account.market, m_options.startUnixMs / 1000);
     TimeRange range = TimeRangeOf(account.market, today, startTime, endTime);
     return Answer(QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
@@ -533,10 +540,13 @@ Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime,
 }
 
 Submitted Broker::QueryDeals(AccountKey account) {
-    return Answer(QueryRequest(BrokerRequestKind::QueryDeals, account), 0, [this, account](int cookie, Outbox& out) {
-        std::vector<BrokerDeal> deals = AccountLocked(account)->Deals();
-        out.push_back([account, cookie, deals](BrokerEvents& events) { events.OnDealList(account, cookie, deals); });
-    });
+    return Answer(QueryRequest(BrokerRequestKind::QueryDeals, account), 0,
+                  [this, account](int cookie, Outbox& out) {
+                      std::vector<BrokerDeal> deals = AccountLocked(account)->Deals();
+                      out.push_back([account, cookie, deals](BrokerEvents& events) {
+                          events.OnDealList(account, cookie, deals);
+                      });
+                  });
 }
 
 Submitted Broker::QueryAccount(AccountKey account) {

@@ -36,14 +36,15 @@ namespace hostsim {
 // What a request call gives back.
 struct Submitted {
     bool accepted = false;
-    int cookie = 0;               // of the later answer, when accepted
-    int refusal = 0;              // the request-result code of a refusal (0: refused without a code)
-    bool passwordMatched = false; // unlock only
+    int cookie = 0;                // of the later answer, when accepted
+    int refusal = 0;               // the request-result code of a refusal (0: refused without a code)
+    bool passwordMatched = false;  // unlock only
 };
 
 class Broker {
 public:
-    Broker(BrokerOptions options, SimClock& clock, const StockUniverse& universe, const BrokerPriceSource& prices);
+    Broker(BrokerOptions options, SimClock& clock, const StockUniverse& universe,
+           const BrokerPriceSource& prices);
     // Answers still due are dropped.
     ~Broker();
     Broker(const Broker&) = delete;
@@ -66,8 +67,10 @@ public:
     Submitted QueryPositions(AccountKey account);
     // Orders and deals of earlier days within the range of "YYYY-MM-DD" dates, both included; an empty text
     // is an open end, any other text is refused (BROKER_REFUSED_BAD_PARAM).
-    Submitted QueryHistoryOrders(AccountKey account, const std::wstring& startDate, const std::wstring& endDate);
-    Submitted QueryHistoryDeals(AccountKey account, const std::wstring& startDate, const std::wstring& endDate);
+    Submitted QueryHistoryOrders(AccountKey account, const std::wstring& startDate,
+                                 const std::wstring& endDate);
+    Submitted QueryHistoryDeals(AccountKey account, const std::wstring& startDate,
+                                const std::wstring& endDate);
 
     // What the host answers at once.
     std::int64_t ServerOrderId(AccountKey account, std::int64_t localId) const;  // 0 while not numbered
@@ -142,7 +145,8 @@ private:
     void ProcessPlacement(const Placement& placement);
     void ProcessOrderRequest(const OrderRequest& request);
     void NumberOrder(AccountKey account, std::int64_t localId);
-    int PlacementErrorLocked(const BrokerAccount& account, const Placement& placement, const SimStock& stock) const;
+    int PlacementErrorLocked(const BrokerAccount& account, const Placement& placement,
+                             const SimStock& stock) const;
     int ChangeErrorLocked(const BrokerAccount& account, const OrderEntry& entry, std::int64_t price,
                           std::int64_t qty) const;
     void ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderRequest& request);
@@ -152,7 +156,7 @@ private:
 
     std::vector<BrokerOrder> TodayOrdersLocked(const BrokerAccount& account) const;
 
-    TradePassword m_password;     // takes the password out of the options first
+    TradePassword m_password;       // takes the password out of the options first
     const BrokerOptions m_options;  // without the password
     SimClock& m_clock;
     const StockUniverse& m_universe;

@@ -28,10 +28,12 @@ ContraBroker ContraBrokerOf(AccountKey account, std::int64_t dealId) {
     if (account.market != TradeMarket::HK) {
         return {};
     }
-    return kContraBrokers[static_cast<std::size_t>(dealId % static_cast<std::int64_t>(kContraBrokers.size()))];
+    return kContraBrokers[static_cast<std::size_t>(dealId %
+                                                   static_cast<std::int64_t>(kContraBrokers.size()))];
 }
 
-BrokerAccount::BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase, std::int64_t dealIdBase)
+BrokerAccount::BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase,
+                             std::int64_t dealIdBase)
     : m_key(key), m_cash(cash), m_lastOrderId(orderIdBase), m_lastDealId(dealIdBase) {}
 
 std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
@@ -173,7 +175,8 @@ std::vector<BrokerPosition> BrokerAccount::Positions(const BrokerPriceSource& pr
         position.plValueValid = holding.costKnown;
         position.plRatioValid = holding.costKnown && holding.costValue > 0;
         if (position.costPriceValid) {
-            position.costPrice = static_cast<double>(holding.costValue) / static_cast<double>(holding.qty) / 1000.0;
+            position.costPrice =
+                static_cast<double>(holding.costValue) / static_cast<double>(holding.qty) / 1000.0;
         }
         if (position.plValueValid) {
             position.plValue = position.marketValue - holding.costValue;

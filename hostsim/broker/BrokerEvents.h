@@ -24,7 +24,8 @@ public:
     virtual void OnOrderList(AccountKey account, int cookie, const std::vector<BrokerOrder>& orders) = 0;
     virtual void OnDealList(AccountKey account, int cookie, const std::vector<BrokerDeal>& deals) = 0;
     virtual void OnAccountFigures(AccountKey account, int cookie, const AccountFigures& figures) = 0;
-    virtual void OnPositionList(AccountKey account, int cookie, const std::vector<BrokerPosition>& positions) = 0;
+    virtual void OnPositionList(AccountKey account, int cookie,
+                                const std::vector<BrokerPosition>& positions) = 0;
     virtual void OnHisOrderList(AccountKey account, int cookie, const std::vector<BrokerOrder>& orders) = 0;
     virtual void OnHisDealList(AccountKey account, int cookie, const std::vector<BrokerDeal>& deals) = 0;
 

@@ -14,7 +14,7 @@ namespace {
 constexpr std::int64_t kSliceLots = 10;
 constexpr std::int64_t kSliceMinShares = 100;
 
-constexpr int kKeepStatus = -1;   // the order's status stays (a disabled order stays disabled)
+constexpr int kKeepStatus = -1;     // the order's status stays (a disabled order stays disabled)
 constexpr int kWorkingStatus = -2;  // waiting or part filled, by the dealt quantity
 
 struct ActionRule {
@@ -24,9 +24,11 @@ struct ActionRule {
 };
 
 const std::array<ActionRule, 5> kActionRules = {{
-    {OrderAction::Change, {BROKER_STATUS_WAITING, BROKER_STATUS_PART_FILLED, BROKER_STATUS_DISABLED},
+    {OrderAction::Change,
+     {BROKER_STATUS_WAITING, BROKER_STATUS_PART_FILLED, BROKER_STATUS_DISABLED},
      kKeepStatus},
-    {OrderAction::Cancel, {BROKER_STATUS_WAITING, BROKER_STATUS_PART_FILLED, BROKER_STATUS_DISABLED},
+    {OrderAction::Cancel,
+     {BROKER_STATUS_WAITING, BROKER_STATUS_PART_FILLED, BROKER_STATUS_DISABLED},
      BROKER_STATUS_CANCELLED},
     {OrderAction::Disable, {BROKER_STATUS_WAITING, BROKER_STATUS_PART_FILLED}, BROKER_STATUS_DISABLED},
     {OrderAction::Enable, {BROKER_STATUS_DISABLED}, kWorkingStatus},
@@ -85,7 +87,8 @@ int StatusAfter(OrderAction action, const BrokerOrder& order) {
     return to == kWorkingStatus ? WorkingStatusOf(order) : to;
 }
 
-int PriceQtyError(const PriceStepLadder& ladder, int market, int lotSize, std::int64_t price, std::int64_t qty) {
+int PriceQtyError(const PriceStepLadder& ladder, int market, int lotSize, std::int64_t price,
+                  std::int64_t qty) {
     if (price <= 0 || price > std::numeric_limits<int>::max()) {
         return BROKER_ERR_PRICE_OFF_STEP;
     }

@@ -23,7 +23,8 @@ int StatusAfter(OrderAction action, const BrokerOrder& order);
 int WorkingStatusOf(const BrokerOrder& order);
 
 // 0 when price and qty are acceptable for a stock of that market and lot size, else the broker error.
-int PriceQtyError(const PriceStepLadder& ladder, int market, int lotSize, std::int64_t price, std::int64_t qty);
+int PriceQtyError(const PriceStepLadder& ladder, int market, int lotSize, std::int64_t price,
+                  std::int64_t qty);
 
 // The most an order fills in one deal: ten lots, at least 100 shares.
 std::int64_t FillSliceOf(int lotSize);

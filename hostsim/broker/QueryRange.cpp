@@ -36,7 +36,8 @@ std::optional<std::int64_t> DateAt(const std::wstring& text, std::size_t at) {
     if (!year || !month || !day) {
         return std::nullopt;
     }
-    std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+    std::chrono::year_month_day date{std::chrono::year{*year},
+                                     std::chrono::month{static_cast<unsigned>(*month)},
                                      std::chrono::day{static_cast<unsigned>(*day)}};
     if (!date.ok()) {
         return std::nullopt;
@@ -75,7 +76,8 @@ std::optional<std::int64_t> TimeOf(TradeMarket market, std::int64_t today, const
 
 }  // namespace
 
-TimeRange TimeRangeOf(TradeMarket market, std::int64_t today, const std::wstring& start, const std::wstring& end) {
+TimeRange TimeRangeOf(TradeMarket market, std::int64_t today, const std::wstring& start,
+                      const std::wstring& end) {
     TimeRange range;
     if (std::optional<std::int64_t> from = TimeOf(market, today, start)) {
         range.from = *from;

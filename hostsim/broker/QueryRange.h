@@ -17,7 +17,8 @@ struct TimeRange {
 
 // "hh:mm:ss" (of the market day today) or "YYYY-MM-DD hh:mm:ss"; an empty text or one of neither form
 // leaves that end open.
-TimeRange TimeRangeOf(TradeMarket market, std::int64_t today, const std::wstring& start, const std::wstring& end);
+TimeRange TimeRangeOf(TradeMarket market, std::int64_t today, const std::wstring& start,
+                      const std::wstring& end);
 
 // "YYYY-MM-DD" to "YYYY-MM-DD", whole days; an empty text leaves that end open. False when a text is neither
 // empty nor a date.

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BrokerFixture.h"
+
+namespace brokertest {
+namespace {
+
+constexpr std::int64_t kBelowBid = kBid - 2000;  // a buy price that does not reach the ask
+
+TEST(BrokerPlacement, AnswersWithALocalIdThenNumbersTheOrderAfterTheServerIdDelay) {
+    BrokerFixture f;  // answers after 20 ms, server ids after 300 ms
+    Submitted submitted = f.Buy(kBelowBid, 100);
+    ASSERT_TRUE(submitted.accepted);
+    EXPECT_TRUE(f.listener.heard.empty());
+    EXPECT_TRUE(f.broker->Orders(kHKRealAccount).empty()) << "the order is booked when it is processed";
+
+    f.clock.Advance(20);
+    ASSERT_EQ(f.listener.Kinds(), std::vector<std::string>{"place"});
+    const Heard& answer = f.listener.heard[0];
+    EXPECT_EQ(answer.cookie, submitted.cookie);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.err, BROKER_OK);
+    std::int64_t localId = answer.id;
+    EXPECT_NE(localId, 0);
+    EXPECT_EQ(f.broker->ServerOrderId(kHKRealAccount, localId), 0);
+    EXPECT_TRUE(f.broker->OrderIds(kHKRealAccount).empty());
+    BrokerOrder booked = f.Last();
+    EXPECT_EQ(booked.status, BROKER_STATUS_WAITING) << "a new order is working and can be changed";
+    EXPECT_EQ(booked.name, L"腾华控股");
+
+    f.clock.Advance(279);
+    EXPECT_EQ(f.broker->ServerOrderId(kHKRealAccount, localId), 0);
+    f.clock.Advance(1);
+    std::int64_t orderId = f.broker->ServerOrderId(kHKRealAccount, localId);
+    EXPECT_NE(orderId, 0);
+    EXPECT_NE(orderId, localId);
+    EXPECT_EQ(f.broker->OrderIds(kHKRealAccount), std::vector<std::int64_t>{orderId});
+    ASSERT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
+    EXPECT_EQ(f.listener.heard[1].order.orderId, orderId);
+    EXPECT_EQ(f.listener.heard[1].order.localId, localId);
+    EXPECT_EQ(f.broker->OrderStatus(kHKRealAccount, orderId), BROKER_STATUS_WAITING);
+    EXPECT_EQ(f.broker->Order(kHKRealAccount, orderId)->price, kBelowBid);
+}
+
+TEST(BrokerPlacement, AServerIdDelayShorterThanTheAnswerNumbersTheOrderWithItsAnswer) {
+    BrokerOptions options;
+    options.answerMs = 50;
+    options.serverIdMs = 0;
+    BrokerFixture f(options);
+    f.Buy(kBelowBid, 100);
+    f.clock.Advance(50);
+    EXPECT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
+    EXPECT_NE(f.broker->ServerOrderId(kHKRealAccount, f.listener.heard[0].id), 0);
+}
+
+struct RefusalCase {
+    const char* name;
+    AccountKey account;
+    const wchar_t* code;
+    std::int64_t qty;
+    int refusal;
+};
+
+const RefusalCase kRefusals[] = {
+    {"a code the market does not have", kHKRealAccount, L"99999", 100, BROKER_REFUSED_UNKNOWN_CODE},
+    {"a US code in the HK account", kHKRealAccount, L"QLTX", 100, BROKER_REFUSED_UNKNOWN_CODE},
+    {"an HK code in the US account", kUSRealAccount, L"00700", 100, BROKER_REFUSED_UNKNOWN_CODE},
+    {"an environment the HK broker does not have", AccountKey{TradeMarket::HK, 2}, L"00700", 100,
+     BROKER_REFUSED_BAD_PARAM},
+    {"a US account of simulated trading", AccountKey{TradeMarket::US, 1}, L"QLTX", 100,
+     BROKER_REFUSED_BAD_PARAM},
+    {"no quantity", kHKRealAccount, L"00700", 0, BROKER_REFUSED_BAD_PARAM},
+    {"a negative quantity", kHKRealAccount, L"00700", -100, BROKER_REFUSED_BAD_PARAM},
+};
+
+TEST(BrokerPlacement, RefusesAtTheCallWhatItCannotTakeAndNeverAnswersIt) {
+    for (const RefusalCase& c : kRefusals) {
+        SCOPED_TRACE(c.name);
+        BrokerFixture f;
+        Submitted submitted =
+            f.broker->PlaceOrder(c.account, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, c.code, kBelowBid, c.qty);
+        EXPECT_FALSE(submitted.accepted);
+        EXPECT_EQ(submitted.cookie, 0);
+        EXPECT_EQ(submitted.refusal, c.refusal);
+        f.Settle();
+        EXPECT_TRUE(f.listener.heard.empty());
+        ASSERT_EQ(f.broker->Requests().size(), 1u);
+        EXPECT_TRUE(f.broker->Requests()[0].refused);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    int type;
+    int side;
+    const wchar_t* code;
+    std::int64_t price;
+    std::int64_t qty;
+    bool rejectAll;  // --reject-orders
+    int err;
+};
+
+const FailureCase kFailures[] = {
+    {"an order type the broker does not trade", 1, BROKER_SIDE_BUY, L"00700", kBelowBid, 100, false,
+     BROKER_ERR_ORDER_TYPE},
+    {"an unknown side", BROKER_TYPE_LIMIT, 2, L"00700", kBelowBid, 100, false, BROKER_ERR_ORDER_SIDE},
+    {"a price off the step", BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kBelowBid + 100, 100, false,
+     BROKER_ERR_PRICE_OFF_STEP},
+    {"a price of 0", BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", 0, 100, false, BROKER_ERR_PRICE_OFF_STEP},
+    {"a quantity that is no whole lot", BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kBelowBid, 150, false,
+     BROKER_ERR_NOT_A_LOT},
+    {"a buy beyond the buying power", BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kBelowBid, 100 * 100000,
+     false, BROKER_ERR_NO_BUYING_POWER},
+    {"a sell of shares the account does not hold", BROKER_TYPE_LIMIT, BROKER_SIDE_SELL, L"00700", kAsk,
+     100 * 100000, false, BROKER_ERR_NO_POSITION},
+    {"any order when every placement is rejected", BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kBelowBid,
+     100, true, BROKER_ERR_REJECTED},
+};
+
+TEST(BrokerPlacement, FailsWhatABrokerWouldNotTakeWithItsCodeAndKeepsTheFailedOrder) {
+    for (const FailureCase& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        BrokerOptions options;
+        options.rejectOrders = c.rejectAll;
+        BrokerFixture f(options);
+        AccountFigures before = f.broker->Figures(kHKRealAccount);
+        ASSERT_TRUE(f.broker->PlaceOrder(kHKRealAccount, c.type, c.side, c.code, c.price, c.qty).accepted);
+        f.Settle();
+        ASSERT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
+        EXPECT_EQ(f.listener.heard[0].result, -1);
+        EXPECT_EQ(f.listener.heard[0].err, c.err);
+        EXPECT_NE(f.listener.heard[0].id, 0) << "a failed order still has its local id";
+        BrokerOrder failed = f.listener.heard[1].order;
+        EXPECT_EQ(failed.status, BROKER_STATUS_FAILED);
+        EXPECT_EQ(failed.errCode, c.err);
+        EXPECT_NE(failed.orderId, 0);
+        EXPECT_EQ(f.broker->Figures(kHKRealAccount).frozen, before.frozen) << "a failed order holds no cash";
+        EXPECT_TRUE(f.broker->Deals(kHKRealAccount).empty());
+    }
+}
+
+TEST(BrokerPlacement, CookiesAreFreshAndNeverZeroAcrossEveryKindOfRequest) {
+    BrokerFixture f;
+    std::set<int> cookies;
+    std::vector<Submitted> submitted = {
+        f.broker->Unlock(L"123456", L""),           f.Buy(kBelowBid, 100),
+        f.Buy(kBelowBid, 100, kHKSimulatedAccount), f.Buy(kUsBid, 10, kUSRealAccount),
+        f.broker->QueryAccount(kHKRealAccount),     f.broker->QueryDeals(kUSRealAccount),
+    };
+    for (const Submitted& one : submitted) {
+        ASSERT_TRUE(one.accepted);
+        EXPECT_NE(one.cookie, 0);
+        cookies.insert(one.cookie);
+    }
+    EXPECT_EQ(cookies.size(), submitted.size());
+}
+
+TEST(BrokerPlacement, ASilentBrokerTakesOrdersAndDoesNothingWithThem) {
+    BrokerOptions options;
+    options.answers = AnswerMode::Silent;
+    BrokerFixture f(options);
+    EXPECT_TRUE(f.Buy(kAsk, 100).accepted);
+    f.clock.Advance(60000);
+    EXPECT_TRUE(f.listener.heard.empty());
+    EXPECT_TRUE(f.broker->Orders(kHKRealAccount).empty());
+}
+
+TEST(BrokerPlacement, ARefusingBrokerRefusesEveryRequestWithoutACode) {
+    BrokerOptions options;
+    options.answers = AnswerMode::Refuse;
+    BrokerFixture f(options);
+    std::vector<Submitted> submitted = {
+        f.Buy(kAsk, 100),
+        f.broker->ChangeOrder(kHKRealAccount, 1, kAsk, 100),
+        f.broker->SetOrderStatus(kHKRealAccount, 1, BROKER_OP_CANCEL),
+        f.broker->QueryOrders(kHKRealAccount, L"", L""),
+        f.broker->QueryHistoryDeals(kUSRealAccount, L"bad", L""),
+    };
+    for (const Submitted& one : submitted) {
+        EXPECT_FALSE(one.accepted);
+        EXPECT_EQ(one.refusal, BROKER_REFUSED_NO_CODE);
+    }
+    f.clock.Advance(60000);
+    EXPECT_TRUE(f.listener.heard.empty());
+}
+
+TEST(BrokerPlacement, AnswersStillDueWhenTheBrokerGoesAreDropped) {
+    BrokerFixture f;
+    f.Buy(kAsk, 100);
+    f.broker.reset();
+    EXPECT_GT(f.clock.Advance(1000), 0) << "its tasks still ran, and did nothing";
+    EXPECT_TRUE(f.listener.heard.empty());
+}
+
+TEST(BrokerPlacement, TheServerTimeIsTheWallClockOfTheStartPlusTheClock) {
+    BrokerOptions options;
+    options.startUnixMs = 1700000000500;
+    BrokerFixture f(options);
+    EXPECT_EQ(f.broker->ServerTime(), 1700000000);
+    f.clock.Advance(500);
+    EXPECT_EQ(f.broker->ServerTime(), 1700000001);
+    f.Buy(kBelowBid, 100);
+    f.clock.Advance(2000);
+    EXPECT_EQ(f.Last().submittedTime, 1700000001);
+    EXPECT_EQ(f.Last().updatedTime, 1700000001) << "numbered at 1.3 s";
+}
+
+}  // namespace
+}  // namespace brokertest
