@@ -28,6 +28,16 @@ constexpr std::array<AccountPlan, 3> kAccountPlans = {{
     {kUSRealAccount, 83'000'000'000, 93'000'000'000},
 }};
 
+// The options with the start on the wall clock filled in.
+BrokerOptions Started(BrokerOptions options, const SimClock& clock) {
+    if (options.startUnixMs == 0) {
+        auto now = std::chrono::system_clock::now().time_since_epoch();
+        options.startUnixMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count() - clock.NowMs();
+    }
+    return options;
+}
+
 int SvrResultOf(int err) {
     return err == BROKER_OK ? kAnswerAccepted : kAnswerFailed;
 }
@@ -37,7 +47,7 @@ int SvrResultOf(int err) {
 Broker::Broker(BrokerOptions options, SimClock& clock, const StockUniverse& universe,
                const BrokerPriceSource& prices)
     : m_password(options.password),
-      m_options(options),
+      m_options(Started(options, clock)),
       m_clock(clock),
       m_universe(universe),
       m_prices(prices),

@@ -31,8 +31,8 @@ struct BrokerOptions {
     bool rejectOrders = false;  // every placement fails with BROKER_ERR_REJECTED
     std::uint64_t seed = 1;
     // The wall clock at the clock's time 0 (milliseconds since 1970): the server time and every time stamp
-    // follow from it.
-    std::int64_t startUnixMs = 1700000000000;
+    // follow from it. 0: the system's clock when the broker is made.
+    std::int64_t startUnixMs = 0;
 };
 
 }  // namespace hostsim

@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 
+#include "hostsim/broker/Broker.h"
+#include "hostsim/broker/PriceSource.h"
 #include "hostsim/clock/ManualClock.h"
 #include "hostsim/clock/WindowClock.h"
 #include "hostsim/market/StockUniverse.h"
@@ -18,6 +20,7 @@
 #include "hostsim/services/SimReport.h"
 #include "hostsim/services/SimTradeHK.h"
 #include "hostsim/services/SimTradeUS.h"
+#include "hostsim/services/TradeCallbackRelay.h"
 
 namespace hostsim {
 
@@ -27,6 +30,7 @@ struct SimHostOptions {
     // The clock moves only when the test steps ManualClock(); otherwise it is a timer of the thread that
     // attaches the plug-in.
     bool manualClock = false;
+    BrokerOptions broker;
 };
 
 class SimHost {
@@ -45,6 +49,8 @@ public:
     SimReport& Report() { return m_report; }
     SimTradeHK& TradeHK() { return m_tradeHK; }
     SimTradeUS& TradeUS() { return m_tradeUS; }
+    // The simulated broker behind both trade services, for tests to read.
+    hostsim::Broker& Broker() { return m_broker; }
 
     // On the thread that called the plug-in's Init (the host's main thread, which runs the message loop),
     // right after Init: fetches the plug-in's callbacks and starts the clock there, so every task of the
@@ -64,6 +70,9 @@ private:
     SimClock* m_clock;
     CallRecorder m_recorder;
     StockUniverse m_universe;
+    FallbackPrices m_brokerPrices;
+    TradeCallbackRelay m_tradeCallbacks;  // outlives the broker that calls it
+    hostsim::Broker m_broker;
     SimQuoteData m_quoteData;
     SimQuoteRequest m_quoteRequest;
     SimReport m_report;

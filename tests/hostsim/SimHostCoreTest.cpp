@@ -144,8 +144,6 @@ TEST(HostSimServices, NotYetSimulatedReadsAnswerNoData) {
     int cookie = 0;
     EXPECT_NE(host.QuoteRequest().RequestRTData(&PLUGIN_GUID_SELVANE, &cookie, L"00700", 1), 0);
     EXPECT_EQ(cookie, 0);
-    EXPECT_FALSE(host.TradeHK().QueryAccInfo(0, &cookie));
-    EXPECT_FALSE(host.TradeUS().QueryAccInfo(&cookie));
 }
 
 }  // namespace

@@ -135,7 +135,12 @@ inline constexpr std::int64_t kUsBid = 120350;
 inline constexpr std::int64_t kUsAsk = 120360;
 
 struct BrokerFixture {
+    static constexpr std::int64_t kStartUnixMs = 1700000000000;
+
     explicit BrokerFixture(BrokerOptions options = {}) : prices(universe, &market) {
+        if (options.startUnixMs == 0) {
+            options.startUnixMs = kStartUnixMs;
+        }
         market.Set(1, L"00700", kBid, kAsk);
         market.Set(2, L"QLTX", kUsBid, kUsAsk);
         broker = std::make_unique<Broker>(options, clock, universe, prices);

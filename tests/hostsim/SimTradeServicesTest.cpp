@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "hostsim/broker/BrokerCodes.h"
+#include "hostsim/services/SimHost.h"
+
+namespace {
+
+using namespace hostsim;
+
+// A callback as the plug-in got it: which one, the env (HK), cookie, result, id, err and the record.
+struct Callback {
+    std::string what;
+    int env = -1;
+    int cookie = 0;
+    int result = 0;
+    long long id = 0;
+    long long err = 0;
+    HostOrderRecord order{};
+    HostDealRecord deal{};
+    int count = 0;
+};
+
+class TradeCallbacks : public ITradeCallBack_HK, public ITradeCallBack_US {
+public:
+    std::vector<Callback> heard;
+
+    void OnUnlockTrade(int cookie, int result, INT64 err) override {
+        Add("unlock", -1, cookie, result, 0, err);
+    }
+    void OnPlaceOrder(int env, int cookie, int svrResult, INT64 localId, int err) override {
+        Add("hk-place", env, cookie, svrResult, localId, err);
+    }
+    void OnOrderUpdate(int env, const HostOrderRecord* order) override {
+        Add("hk-order", env).order = *order;
+    }
+    void OnSetOrderStatus(int env, int cookie, int svrResult, INT64 orderId, int err) override {
+        Add("hk-status", env, cookie, svrResult, orderId, err);
+    }
+    void OnChangeOrder(int env, int cookie, int svrResult, INT64 orderId, int err) override {
+        Add("hk-change", env, cookie, svrResult, orderId, err);
+    }
+    void OnReserved5(int, int, int, int, int) override { Add("reserved", -1); }
+    void OnQueryOrderList(int env, int cookie, int count, const HostOrderRecord*) override {
+        Add("hk-orders", env, cookie).count = count;
+    }
+    void OnQueryDealList(int env, int cookie, int count, const HostDealRecord*) override {
+        Add("hk-deals", env, cookie).count = count;
+    }
+    void OnQueryAccInfo(int env, int cookie, const HostAccInfoRecord*, int err) override {
+        Add("hk-account", env, cookie, 0, 0, err);
+    }
+    void OnQueryPositionList(int env, int cookie, int count, const HostPositionRecord*) override {
+        Add("hk-positions", env, cookie).count = count;
+    }
+    void OnDealUpdate(int env, const HostDealRecord* deal) override { Add("hk-deal", env).deal = *deal; }
+    void OnQueryHisOrderList(int env, int cookie, int count, const HostOrderRecord*) override {
+        Add("hk-his-orders", env, cookie).count = count;
+    }
+    void OnQueryHisDealList(int env, int cookie, int count, const HostDealRecord*) override {
+        Add("hk-his-deals", env, cookie).count = count;
+    }
+
+    void OnPlaceOrder(int cookie, int svrResult, INT64 localId, INT64 err) override {
+        Add("us-place", -1, cookie, svrResult, localId, err);
+    }
+    void OnOrderUpdate(const HostOrderRecord* order) override { Add("us-order", -1).order = *order; }
+    void OnSetOrderStatus(int cookie, int svrResult, INT64 orderId, INT64 err) override {
+        Add("us-status", -1, cookie, svrResult, orderId, err);
+    }
+    void OnChangeOrder(int cookie, int svrResult, INT64 orderId, INT64 err) override {
+        Add("us-change", -1, cookie, svrResult, orderId, err);
+    }
+    void OnQueryOrderList(int cookie, int count, const HostOrderRecord*) override {
+        Add("us-orders", -1, cookie).count = count;
+    }
+    void OnQueryDealList(int cookie, int count, const HostDealRecord*) override {
+        Add("us-deals", -1, cookie).count = count;
+    }
+    void OnQueryAccInfo(int cookie, const HostAccInfoRecord*, int err) override {
+        Add("us-account", -1, cookie, 0, 0, err);
+    }
+    void OnQueryPositionList(int cookie, int count, const HostPositionRecord*) override {
+        Add("us-positions", -1, cookie).count = count;
+    }
+    void OnDealUpdate(const HostDealRecord* deal) override { Add("us-deal", -1).deal = *deal; }
+    void OnQueryHisOrderList(int cookie, int count, const HostOrderRecord*) override {
+        Add("us-his-orders", -1, cookie).count = count;
+    }
+    void OnQueryHisDealList(int cookie, int count, const HostDealRecord*) override {
+        Add("us-his-deals", -1, cookie).count = count;
+    }
+
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> kinds;
+        for (const Callback& one : heard) {
+            kinds.push_back(one.what);
+        }
+        return kinds;
+    }
+
+private:
+    Callback& Add(const char* what, int env, int cookie = 0, int result = 0, long long id = 0,
+                  long long err = 0) {
+        Callback& one = heard.emplace_back();
+        one.what = what;
+        one.env = env;
+        one.cookie = cookie;
+        one.result = result;
+        one.id = id;
+        one.err = err;
+        return one;
+    }
+};
+
+// Just enough of a plug-in to hand its trade callbacks to the host.
+class CallbackPlugin : public IVkPluginMoudle {
+public:
+    explicit CallbackPlugin(TradeCallbacks& callbacks) : m_callbacks(callbacks) {}
+    void Init(IHostCore*) override {}
+    int UnInit() override { return 0; }
+    const wchar_t* GetName() override { return L"callbacks"; }
+    GUID GetGUID() override { return GUID{}; }
+    int ShowDialog(void*) override { return 0; }
+    void GetQuoteInfoCallback(void**) override {}
+    void GetQuoteKLCallback(void**) override {}
+    void GetTradeCallBack_HK(void** out) override { *out = static_cast<ITradeCallBack_HK*>(&m_callbacks); }
+    void GetTradeCallBack_US(void** out) override { *out = static_cast<ITradeCallBack_US*>(&m_callbacks); }
+
+private:
+    TradeCallbacks& m_callbacks;
+};
+
+struct TradeHost {
+    explicit TradeHost(SimHostOptions options = {}) : host(WithManualClock(options)), plugin(callbacks) {
+        host.AttachPlugin(plugin);
+    }
+    ~TradeHost() { host.DetachPlugin(); }
+
+    static SimHostOptions WithManualClock(SimHostOptions options) {
+        options.manualClock = true;
+        return options;
+    }
+    void Settle() { host.ManualClock()->Advance(1000); }
+
+    TradeCallbacks callbacks;
+    SimHost host;
+    CallbackPlugin plugin;
+};
+
+// The base price of 00700 in the universe is 350.000: with no market quote, that is the bid and 350.200 the
+// ask.
+constexpr INT64 kAsk = 350200;
+
+TEST(HostSimTrade, AnHKPlacementIsAnsweredNumberedAndFilledThroughTheCallbacks) {
+    TradeHost t;
+    IHostTrade_HK& trade = t.host.TradeHK();
+    int cookie = 0;
+    int err = 0;
+    ASSERT_TRUE(trade.PlaceOrder(1, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err));
+    EXPECT_NE(cookie, 0);
+    EXPECT_TRUE(t.callbacks.heard.empty()) << "never inside the call";
+    t.Settle();
+    ASSERT_EQ(t.callbacks.Kinds(), (std::vector<std::string>{"hk-place", "hk-order", "hk-order", "hk-deal"}));
+    const Callback& answer = t.callbacks.heard[0];
+    EXPECT_EQ(answer.env, 1);
+    EXPECT_EQ(answer.cookie, cookie);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.err, 0);
+    INT64 orderId = trade.GetSvrOrderID(1, answer.id);
+    EXPECT_NE(orderId, 0);
+    EXPECT_EQ(trade.GetSvrOrderID(0, answer.id), 0) << "real trading is another account";
+
+    const HostOrderRecord& filled = t.callbacks.heard[2].order;
+    EXPECT_EQ(filled.OrderID, orderId);
+    EXPECT_EQ(filled.LocalID, answer.id);
+    EXPECT_EQ(filled.Status, BROKER_STATUS_FILLED);
+    EXPECT_STREQ(filled.StockCode, L"00700");
+    EXPECT_STREQ(filled.StockName, L"腾华控股");
+    EXPECT_EQ(filled.DealtQty, 100);
+    EXPECT_DOUBLE_EQ(filled.DealtAvgPrice, 350.2);
+    const HostDealRecord& deal = t.callbacks.heard[3].deal;
+    EXPECT_EQ(deal.OrderID, orderId);
+    EXPECT_EQ(deal.Qty, 100);
+    EXPECT_EQ(deal.Price, kAsk);
+    EXPECT_NE(deal.ContraBrokerID, 0);
+
+    HostOrderRecord info{};
+    ASSERT_TRUE(trade.GetOrderInfo(1, orderId, &info));
+    EXPECT_EQ(info.Status, BROKER_STATUS_FILLED);
+    int status = -1;
+    ASSERT_TRUE(trade.GetOrderStatus(1, orderId, &status));
+    EXPECT_EQ(status, BROKER_STATUS_FILLED);
+    EXPECT_FALSE(trade.GetOrderStatus(0, orderId, &status));
+}
+
+TEST(HostSimTrade, TheTwoCallReadsTellTheCountThenFillAtMostTheRoomGiven) {
+    TradeHost t;
+    IHostTrade_HK& trade = t.host.TradeHK();
+    int cookie = 0;
+    int err = 0;
+    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 2500, &err);
+    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk - 1000, 100, &err);
+    t.Settle();
+    t.host.Broker().OnMarketMoved();  // the first order's second slice
+
+    int count = -1;
+    ASSERT_TRUE(trade.GetOrderIDList(0, nullptr, &count));
+    ASSERT_EQ(count, 2);
+    std::vector<INT64> ids(3, 0);
+    count = 1;
+    ASSERT_TRUE(trade.GetOrderIDList(0, ids.data(), &count));
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(ids[0], 0);
+    EXPECT_EQ(ids[1], 0) << "nothing written beyond the room";
+
+    ASSERT_TRUE(trade.GetOrderDeals(0, ids[0], nullptr, &count));
+    ASSERT_EQ(count, 2);
+    std::vector<HostDealRecord> deals(2);
+    HostDealRecord* buffer = deals.data();
+    ASSERT_TRUE(trade.GetOrderDeals(0, ids[0], &buffer, &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(deals[0].Qty + deals[1].Qty, 2000);
+    EXPECT_NE(deals[0].DealID, deals[1].DealID);
+    EXPECT_FALSE(trade.GetOrderDeals(0, ids[0] + 1000, nullptr, &count)) << "an order the host does not know";
+
+    IHostTrade_US& us = t.host.TradeUS();
+    ASSERT_TRUE(us.GetOrderIDList(nullptr, &count));
+    EXPECT_EQ(count, 0) << "the US account has no orders";
+}
+
+TEST(HostSimTrade, RefusalsCarryTheirRequestResultCodeAndAnswersTheBrokersErrorAndText) {
+    TradeHost t;
+    IHostTrade_HK& trade = t.host.TradeHK();
+    int cookie = 0;
+    int err = 0;
+    EXPECT_FALSE(trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"NOPE", kAsk, 100, &err));
+    EXPECT_EQ(err, BROKER_REFUSED_UNKNOWN_CODE);
+    EXPECT_EQ(cookie, 0);
+    err = 0;
+    EXPECT_FALSE(trade.PlaceOrder(2, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err));
+    EXPECT_EQ(err, BROKER_REFUSED_BAD_PARAM);
+    err = 0;
+    EXPECT_FALSE(trade.ChangeOrder(0, &cookie, 12345, kAsk, 100, &err));
+    EXPECT_EQ(err, BROKER_REFUSED_BAD_PARAM);
+
+    ASSERT_TRUE(
+        trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk + 100, 100, &err));
+    t.Settle();
+    ASSERT_FALSE(t.callbacks.heard.empty());
+    EXPECT_EQ(t.callbacks.heard[0].result, -1);
+    EXPECT_EQ(t.callbacks.heard[0].err, BROKER_ERR_PRICE_OFF_STEP);
+
+    wchar_t text[HOST_ERR_DESC_UNITS];
+    std::wcscpy(text, L"preset");
+    trade.GetErrDesc(BROKER_ERR_PRICE_OFF_STEP, text);
+    EXPECT_STREQ(text, L"价格不符合价位规则");
+    std::wcscpy(text, L"preset");
+    t.host.TradeUS().GetErrDesc(99999, text);
+    EXPECT_STREQ(text, L"preset") << "an unknown code leaves the buffer";
+}
+
+TEST(HostSimTrade, AnUnlockIsAnsweredToBothMarketsAndRecordedWithoutItsText) {
+    TradeHost t;
+    int cookie = 0;
+    ASSERT_TRUE(t.host.TradeHK().UnlockTrade(&cookie, L"", L"e10adc3949ba59abbe56e057f20f883e"));
+    ASSERT_TRUE(t.host.TradeHK().UnlockTrade(&cookie, L"wrong", L""));
+    t.Settle();
+    ASSERT_EQ(t.callbacks.Kinds(), (std::vector<std::string>{"unlock", "unlock", "unlock", "unlock"}));
+    EXPECT_EQ(t.callbacks.heard[0].result, 0);
+    EXPECT_EQ(t.callbacks.heard[1].result, 0) << "the US server hears the same answer";
+    EXPECT_EQ(t.callbacks.heard[2].result, -1);
+    EXPECT_EQ(t.callbacks.heard[3].err, BROKER_ERR_WRONG_PASSWORD);
+
+    std::vector<RecordedCall> calls = t.host.Recorder().CallsOf("IHostTrade_HK::UnlockTrade");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].numbers, std::vector<long long>{1}) << "matched";
+    EXPECT_EQ(calls[1].numbers, std::vector<long long>{0});
+    for (const RecordedCall& call : t.host.Recorder().Calls()) {
+        EXPECT_TRUE(call.text.empty() || call.text == L"00700") << call.operation;
+    }
+}
+
+TEST(HostSimTrade, TheUSServiceTradesTheUSAccountWithoutEnvAndRecordsNone) {
+    TradeHost t;
+    IHostTrade_US& trade = t.host.TradeUS();
+    int cookie = 0;
+    int err = 0;
+    ASSERT_TRUE(trade.PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", 120360, 10, &err));
+    t.Settle();
+    ASSERT_EQ(t.callbacks.Kinds(), (std::vector<std::string>{"us-place", "us-order", "us-order", "us-deal"}));
+    INT64 orderId = trade.GetSvrOrderID(t.callbacks.heard[0].id);
+    EXPECT_NE(orderId, 0);
+    ASSERT_TRUE(trade.SetOrderStatus(&cookie, orderId, BROKER_OP_CANCEL));
+    EXPECT_FALSE(trade.SetOrderStatus(&cookie, orderId, BROKER_OP_DISABLE));
+    t.Settle();
+    EXPECT_EQ(t.callbacks.heard.back().what, "us-status");
+    EXPECT_EQ(t.callbacks.heard.back().err, BROKER_ERR_ORDER_FILLED);
+
+    std::vector<RecordedCall> placed = t.host.Recorder().CallsOf("IHostTrade_US::PlaceOrder");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].numbers, (std::vector<long long>{BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, 120360, 10}));
+    EXPECT_EQ(placed[0].text, L"QLTX");
+    std::vector<RecordedCall> hk = t.host.Recorder().CallsOf("IHostTrade_HK::PlaceOrder");
+    EXPECT_TRUE(hk.empty());
+}
+
+TEST(HostSimTrade, HKErrorsReachTheCallbacksInTheirLow16Bits) {
+    SimHostOptions options;
+    options.broker.rejectOrders = true;
+    TradeHost t(options);
+    int cookie = 0;
+    int err = 0;
+    t.host.TradeHK().PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err);
+    t.host.TradeUS().PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", 120360, 10, &err);
+    t.Settle();
+    ASSERT_GE(t.callbacks.heard.size(), 2u);
+    EXPECT_EQ(t.callbacks.heard[0].what, "hk-place");
+    EXPECT_EQ(t.callbacks.heard[0].err, BROKER_ERR_REJECTED);
+    EXPECT_EQ(t.callbacks.heard[1].what, "us-place");
+    EXPECT_EQ(t.callbacks.heard[1].err, BROKER_ERR_REJECTED);
+}
+
+TEST(HostSimTrade, QueriesAreAnsweredWithTheirListsAndEmptyListsCountZero) {
+    TradeHost t;
+    IHostTrade_HK& hk = t.host.TradeHK();
+    IHostTrade_US& us = t.host.TradeUS();
+    int cookie = 0;
+    int err = 0;
+    ASSERT_TRUE(hk.QueryOrderList(0, &cookie, L"", L""));
+    ASSERT_TRUE(hk.QueryPositionList(1, &cookie));
+    ASSERT_TRUE(us.QueryAccInfo(&cookie));
+    ASSERT_TRUE(us.QueryHisDealList(&cookie, L"", L"", &err));
+    EXPECT_FALSE(hk.QueryHisOrderList(0, &cookie, L"yesterday", L"", &err));
+    EXPECT_EQ(err, BROKER_REFUSED_BAD_PARAM);
+    t.Settle();
+    ASSERT_EQ(t.callbacks.Kinds(),
+              (std::vector<std::string>{"hk-orders", "hk-positions", "us-account", "us-his-deals"}));
+    EXPECT_EQ(t.callbacks.heard[0].count, 0);
+    EXPECT_EQ(t.callbacks.heard[1].count, 3);
+    EXPECT_EQ(t.callbacks.heard[1].env, 1);
+    EXPECT_EQ(t.callbacks.heard[3].count, 15);
+}
+
+TEST(HostSimTrade, ASilentBrokerGivesCookiesAndARefusingOneRefusesEverything) {
+    SimHostOptions silent;
+    silent.broker.answers = AnswerMode::Silent;
+    TradeHost quiet(silent);
+    int cookie = 0;
+    int err = 0;
+    EXPECT_TRUE(quiet.host.TradeHK().UnlockTrade(&cookie, L"123456", L""));
+    EXPECT_TRUE(quiet.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", kAsk, 100, &err));
+    quiet.host.ManualClock()->Advance(60000);
+    EXPECT_TRUE(quiet.callbacks.heard.empty());
+
+    SimHostOptions refusing;
+    refusing.broker.answers = AnswerMode::Refuse;
+    TradeHost closed(refusing);
+    err = 0;
+    EXPECT_FALSE(closed.host.TradeHK().UnlockTrade(&cookie, L"123456", L""));
+    EXPECT_FALSE(closed.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", kAsk, 100, &err));
+    EXPECT_EQ(err, 0) << "refused without a code";
+    EXPECT_FALSE(closed.host.TradeUS().QueryDealList(&cookie));
+}
+
+}  // namespace
