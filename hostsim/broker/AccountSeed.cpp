@@ -98,22 +98,10 @@ BrokerOrder HistoryOrder(BrokerAccount& account, const SimStock& stock, int side
 }
 
 void AddHistoryDeal(BrokerAccount& account, BrokerOrder& order, std::int64_t qty, std::int64_t time) {
-    BrokerDeal deal;
-    deal.orderId = order.orderId;
-    deal.dealId = account.NextDealId();
-    deal.side = order.side;
-    deal.code = order.code;
-    deal.name = order.name;
-    deal.price = order.price;
-    deal.qty = qty;
-    deal.time = time;
-    ContraBroker contra = ContraBrokerOf(account.Key(), deal.dealId);
-    deal.contraBrokerId = contra.id;
-    deal.contraBrokerName = contra.name;
     order.dealtQty += qty;
     order.dealtValue += order.price * qty;
     order.updatedTime = time;
-    account.AddHistoryDeal(std::move(deal));
+    account.AddHistoryDeal(account.NewDeal(order, order.price, qty, time));
 }
 
 // One day: a buy filled in two deals, a sell part filled and then cancelled, a buy that failed.

@@ -535,76 +535,71 @@ std::vector<BrokerOrder> Broker::TodayOrdersLocked(const BrokerAccount& account)
     return orders;
 }
 
+template <typename Value>
+Submitted Broker::AnswerWith(BrokerRequest request, int refusal,
+                             std::function<Value(const BrokerAccount&)> collect,
+                             void (BrokerEvents::*deliver)(AccountKey, int, const Value&)) {
+    AccountKey account = request.account;
+    return Answer(std::move(request), refusal, [this, account, collect, deliver](int cookie, Outbox& out) {
+        Value value = collect(*AccountLocked(account));
+        out.push_back([account, cookie, value, deliver](BrokerEvents& events) {
+            (events.*deliver)(account, cookie, value);
+        });
+    });
+}
+
 Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime,
                               const std::wstring& endTime) {
     std::int64_t today = MarketDayOf(account.market, m_options.startUnixMs / 1000);
     TimeRange range = TimeRangeOf(account.market, today, startTime, endTime);
-    return Answer(QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
-                  [this, account, range](int cookie, Outbox& out) {
-                      std::vector<BrokerOrder> orders =
-                          Within(TodayOrdersLocked(*AccountLocked(account)), range, &SubmittedTimeOf);
-                      out.push_back([account, cookie, orders](BrokerEvents& events) {
-                          events.OnOrderList(account, cookie, orders);
-                      });
-                  });
+    return AnswerWith<std::vector<BrokerOrder>>(
+        QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
+        [this, range](const BrokerAccount& booked) {
+            return Within(TodayOrdersLocked(booked), range, &SubmittedTimeOf);
+        },
+        &BrokerEvents::OnOrderList);
 }
 
 Submitted Broker::QueryDeals(AccountKey account) {
-    return Answer(QueryRequest(BrokerRequestKind::QueryDeals, account), 0,
-                  [this, account](int cookie, Outbox& out) {
-                      std::vector<BrokerDeal> deals = AccountLocked(account)->Deals();
-                      out.push_back([account, cookie, deals](BrokerEvents& events) {
-                          events.OnDealList(account, cookie, deals);
-                      });
-                  });
+    return AnswerWith<std::vector<BrokerDeal>>(
+        QueryRequest(BrokerRequestKind::QueryDeals, account), 0,
+        [](const BrokerAccount& booked) { return booked.Deals(); }, &BrokerEvents::OnDealList);
 }
 
 Submitted Broker::QueryAccount(AccountKey account) {
-    return Answer(QueryRequest(BrokerRequestKind::QueryAccount, account), 0,
-                  [this, account](int cookie, Outbox& out) {
-                      AccountFigures figures = AccountLocked(account)->Figures(m_prices);
-                      out.push_back([account, cookie, figures](BrokerEvents& events) {
-                          events.OnAccountFigures(account, cookie, figures);
-                      });
-                  });
+    return AnswerWith<AccountFigures>(
+        QueryRequest(BrokerRequestKind::QueryAccount, account), 0,
+        [this](const BrokerAccount& booked) { return booked.Figures(m_prices); },
+        &BrokerEvents::OnAccountFigures);
 }
 
 Submitted Broker::QueryPositions(AccountKey account) {
-    return Answer(QueryRequest(BrokerRequestKind::QueryPositions, account), 0,
-                  [this, account](int cookie, Outbox& out) {
-                      std::vector<BrokerPosition> positions = AccountLocked(account)->Positions(m_prices);
-                      out.push_back([account, cookie, positions](BrokerEvents& events) {
-                          events.OnPositionList(account, cookie, positions);
-                      });
-                  });
+    return AnswerWith<std::vector<BrokerPosition>>(
+        QueryRequest(BrokerRequestKind::QueryPositions, account), 0,
+        [this](const BrokerAccount& booked) { return booked.Positions(m_prices); },
+        &BrokerEvents::OnPositionList);
 }
 
 Submitted Broker::QueryHistoryOrders(AccountKey account, const std::wstring& startDate,
                                      const std::wstring& endDate) {
     TimeRange range;
     int refusal = DateRangeOf(account.market, startDate, endDate, range) ? 0 : BROKER_REFUSED_BAD_PARAM;
-    return Answer(QueryRequest(BrokerRequestKind::QueryHisOrders, account, startDate, endDate), refusal,
-                  [this, account, range](int cookie, Outbox& out) {
-                      std::vector<BrokerOrder> orders =
-                          Within(AccountLocked(account)->HistoryOrders(), range, &SubmittedTimeOf);
-                      out.push_back([account, cookie, orders](BrokerEvents& events) {
-                          events.OnHisOrderList(account, cookie, orders);
-                      });
-                  });
+    return AnswerWith<std::vector<BrokerOrder>>(
+        QueryRequest(BrokerRequestKind::QueryHisOrders, account, startDate, endDate), refusal,
+        [range](const BrokerAccount& booked) {
+            return Within(booked.HistoryOrders(), range, &SubmittedTimeOf);
+        },
+        &BrokerEvents::OnHisOrderList);
 }
 
 Submitted Broker::QueryHistoryDeals(AccountKey account, const std::wstring& startDate,
                                     const std::wstring& endDate) {
     TimeRange range;
     int refusal = DateRangeOf(account.market, startDate, endDate, range) ? 0 : BROKER_REFUSED_BAD_PARAM;
-    return Answer(QueryRequest(BrokerRequestKind::QueryHisDeals, account, startDate, endDate), refusal,
-                  [this, account, range](int cookie, Outbox& out) {
-                      std::vector<BrokerDeal> deals =
-                          Within(AccountLocked(account)->HistoryDeals(), range, &DealTimeOf);
-                      out.push_back([account, cookie, deals](BrokerEvents& events) {
-                          events.OnHisDealList(account, cookie, deals);
-                      });
-                  });
+    return AnswerWith<std::vector<BrokerDeal>>(
+        QueryRequest(BrokerRequestKind::QueryHisDeals, account, startDate, endDate), refusal,
+        [range](const BrokerAccount& booked) { return Within(booked.HistoryDeals(), range, &DealTimeOf); },
+        &BrokerEvents::OnHisDealList);
 }
 
 // ---- reads ----------------------------------------------------------------------------------------------

@@ -140,6 +140,11 @@ private:
     // A request whose answer is read from the accounts one answer delay later; refusal, when not 0, refuses
     // it at the call.
     Submitted Answer(BrokerRequest request, int refusal, std::function<void(int cookie, Outbox&)> answer);
+    // An answer of one value read from the account and handed to the listener's deliver.
+    template <typename Value>
+    Submitted AnswerWith(BrokerRequest request, int refusal,
+                         std::function<Value(const BrokerAccount&)> collect,
+                         void (BrokerEvents::*deliver)(AccountKey, int, const Value&));
     Submitted StartOrderRequestLocked(BrokerRequest request, OrderRequest order, bool wellFormed);
 
     void ProcessPlacement(const Placement& placement);

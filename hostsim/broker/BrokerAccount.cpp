@@ -122,6 +122,12 @@ const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price,
     order.dealtValue += value;
     order.updatedTime = time;
 
+    m_deals.push_back(NewDeal(order, price, qty, time));
+    return m_deals.back();
+}
+
+BrokerDeal BrokerAccount::NewDeal(const BrokerOrder& order, std::int64_t price, std::int64_t qty,
+                                  std::int64_t time) {
     BrokerDeal deal;
     deal.orderId = order.orderId;
     deal.dealId = NextDealId();
@@ -134,8 +140,7 @@ const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price,
     ContraBroker contra = ContraBrokerOf(m_key, deal.dealId);
     deal.contraBrokerId = contra.id;
     deal.contraBrokerName = contra.name;
-    m_deals.push_back(std::move(deal));
-    return m_deals.back();
+    return deal;
 }
 
 Holding& BrokerAccount::AddHolding(Holding holding) {

@@ -76,6 +76,9 @@ public:
     // Books a deal of qty at price: cash, holdings, the order's dealt quantity and value. Returns the deal.
     const BrokerDeal& BookDeal(OrderEntry& entry, std::int64_t price, std::int64_t qty, std::int64_t time);
 
+    // A deal of the order with the next deal id (not booked).
+    BrokerDeal NewDeal(const BrokerOrder& order, std::int64_t price, std::int64_t qty, std::int64_t time);
+
     Holding& AddHolding(Holding holding);
     void AddHistoryOrder(BrokerOrder order) { m_historyOrders.push_back(std::move(order)); }
     void AddHistoryDeal(BrokerDeal deal) { m_historyDeals.push_back(std::move(deal)); }

@@ -12,8 +12,6 @@ namespace hostsim {
 namespace {
 
 constexpr std::size_t kHexDigits = 2 * TradePassword::kDigestBytes;
-// A UTF-8 character takes at most four bytes.
-constexpr std::size_t kUtf8BytesPerUnit = 4;
 
 // The digest of size bytes; false when the library fails.
 bool DigestOf(const void* data, std::size_t size, TradePassword::Digest& digest) {
@@ -22,23 +20,24 @@ bool DigestOf(const void* data, std::size_t size, TradePassword::Digest& digest)
            length == TradePassword::kDigestBytes;
 }
 
-// The UTF-8 text of a wide password in a buffer that never grows by copying, so that wiping it wipes
-// every byte the text ever held.
-class Utf8Secret {
-public:
-    explicit Utf8Secret(const wchar_t* text) {
-        m_bytes.reserve(std::wcslen(text) * kUtf8BytesPerUnit + 1);
-        WideToUtf8(text, m_bytes);
+// The digest of a wide password's UTF-8 text, fed one character at a time so that no copy of the whole text
+// is ever made; the few bytes of each character sit in the string's own inline buffer and are wiped once fed.
+bool DigestOfWide(const wchar_t* text, TradePassword::Digest& digest) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    bool ok = context != nullptr && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1;
+    for (const wchar_t* at = text; ok && *at != L'\0'; ++at) {
+        wchar_t one[2] = {*at, L'\0'};
+        std::string bytes = WideToUtf8(one);
+        ok = EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1;
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+        OPENSSL_cleanse(one, sizeof(one));
     }
-    ~Utf8Secret() { OPENSSL_cleanse(m_bytes.data(), m_bytes.capacity()); }
-    Utf8Secret(const Utf8Secret&) = delete;
-    Utf8Secret& operator=(const Utf8Secret&) = delete;
-
-    const std::string& Bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(context, digest.data(), &length) == 1 &&
+         length == TradePassword::kDigestBytes;
+    EVP_MD_CTX_free(context);  // wipes the digest state
+    return ok;
+}
 
 int HexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -74,10 +73,9 @@ bool TradePassword::Matches(const wchar_t* password, const wchar_t* passwordMD5)
 }
 
 bool TradePassword::PasswordMatches(const wchar_t* password) const {
-    Utf8Secret text(password);
     Digest given{};
-    bool matches = DigestOf(text.Bytes().data(), text.Bytes().size(), given) &&
-                   CRYPTO_memcmp(given.data(), m_digest.data(), kDigestBytes) == 0;
+    bool matches =
+        DigestOfWide(password, given) && CRYPTO_memcmp(given.data(), m_digest.data(), kDigestBytes) == 0;
     OPENSSL_cleanse(given.data(), given.size());
     return matches;
 }
