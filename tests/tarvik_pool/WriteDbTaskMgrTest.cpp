@@ -36,7 +36,10 @@ public:
 
     void GetTask(int workerIndex, IPoolTaskBase** out) override {
         CWriteDbTaskMgr::GetTask(workerIndex, out);
-        if (*out) m_handedOut.Set();
+        if (!*out) return;
+        m_handedOut.Set();
+        // With holding on, the writer keeps the task it was given until the test lets it run.
+        if (m_holdHandedOut.load()) m_mayRun.Wait(kHoldLimitMs);
     }
 
     void OnTaskDone(int workerIndex, IPoolTaskBase* task, bool result) override {
@@ -53,7 +56,10 @@ public:
         return m_done;
     }
 
+    static constexpr int kHoldLimitMs = 20000;
     CManualResetEvent m_handedOut;
+    std::atomic<bool> m_holdHandedOut{false};
+    CManualResetEvent m_mayRun;
 
 private:
     std::mutex m_lock;
@@ -224,16 +230,20 @@ TEST_F(WriteDbTaskMgrTest, AFailedWriteOrLoadGivesNoRecordButFinishesTheJob) {
     EXPECT_EQ(m_manager.GetPendingJobCount(nullptr), 0);
 }
 
+// The writer holds its batch until the stop begins, so the stop always finds it in flight; the batch is
+// small enough to be written well inside the 3 s the stop waits for a writer, however loaded the machine.
 TEST_F(WriteDbTaskMgrTest, StoppingWhileABatchIsWrittenFinishesThatBatchAndStartsNoOther) {
-    const int rows = 20000;
+    const int rows = 1000;
     const std::wstring big = PathInBucket(1);
     const std::wstring queued = PathInBucket(1);
     std::vector<KLineDbBatch> batches;
     batches.push_back(MakeRowsBatch(big, 7, rows));
     batches.push_back(MakeRowsBatch(queued, 8, 10));
+    m_manager.m_holdHandedOut.store(true);
     m_manager.AddKLTasks(MakeMeta(L"hk_day_big.zip"), batches);
     ASSERT_TRUE(m_manager.m_handedOut.Wait(20000));
 
+    m_manager.m_mayRun.Set();
     m_manager.StopAll();
     EXPECT_EQ(m_manager.RunningWriterCount(), 0);
     EXPECT_EQ(CountTableRows(TarvikTestEnv::Narrow(big), "KLData"), rows) << "the batch in flight is whole";
