@@ -75,9 +75,10 @@ bool WideToCodePage(unsigned codePage, const wchar_t* text, std::size_t n, std::
     if (name == nullptr) return false;
     IconvHandle cd(name, "WCHAR_T");
     if (!cd.IsOpen()) return false;
-    if (text != nullptr)
+    if (text != nullptr) {
         ConvertAll(cd.Get(), reinterpret_cast<const char*>(text), n * sizeof(wchar_t), sizeof(wchar_t), out,
                    std::string("?"));
+    }
     return true;
 }
 

@@ -110,8 +110,9 @@ long CTarvikDlg::OnProgress(unsigned wParam, long lParam) {
     if (label->withPercent) {
         const float percent = static_cast<float>(wParam) / static_cast<float>(kHistDataProgressEnd) * 100.0f;
         FormatShortText(text, L"%ls%.2f%%", label->text, static_cast<double>(percent));
-    } else
+    } else {
         FormatShortText(text, L"%ls", label->text);
+    }
     const QString shown = QString::fromWCharArray(text);
     m_trayTip = shown.left(kTrayTipChars);
     if (m_tray) m_tray->setToolTip(m_trayTip);
@@ -154,8 +155,9 @@ void CTarvikDlg::RunTrayCommand(int command) {
     if (command == kTrayMenuExit) {
         done(0);
         emit ExitRequested();
-    } else if (command == kTrayMenuShow)
+    } else if (command == kTrayMenuShow) {
         ShowWindow();
+    }
 }
 
 void CTarvikDlg::ShowWindow() {

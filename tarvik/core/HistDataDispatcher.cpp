@@ -79,9 +79,10 @@ CHistDataDispatcher::~CHistDataDispatcher() {
             std::lock_guard<std::mutex> guard(m_downloaderLock);
             if (m_downloader) m_downloader->AbortRequest();
         }
-        if (!m_parseThread.Stop(kParseThreadStopLimitMs - kSecondAbortAfterMs))
+        if (!m_parseThread.Stop(kParseThreadStopLimitMs - kSecondAbortAfterMs)) {
             WriteHistLog(HIST_LOG_WARNING, kModule, __LINE__,
                          L"parse thread did not end in time, waiting for it");
+        }
     }
     // A late parse thread is not ended from outside; nothing it uses goes before it has ended.
     m_parseThread.WaitForEnd();
@@ -112,8 +113,9 @@ void CHistDataDispatcher::OnTimer(int id) {
         if (m_downloader && m_downloader->IsDone()) {
             m_downloader->ClearDone();
             m_downloader->NotifyFinish(m_downloader->GetSuccess());
-        } else if (m_enabled.load() && IsInDownloadTimeRange(m_clock.GetLocalTime()))
+        } else if (m_enabled.load() && IsInDownloadTimeRange(m_clock.GetLocalTime())) {
             OnTimerInWindow();
+        }
     }
     NotifyTick();
 }
@@ -125,10 +127,11 @@ void CHistDataDispatcher::OnTimerInWindow() {
         LogInfo(__LINE__, L"HistDataDisp_ImportHistData start");
         PostImportProgress(0);
         RunSteps();
-    } else if (m_retryPending.load())
+    } else if (m_retryPending.load()) {
         RetryDownload();
-    else if (m_state.load() == HistDataDisp_TodayFinish)
+    } else if (m_state.load() == HistDataDisp_TodayFinish) {
         RestartAfterFinish();
+    }
 }
 
 void CHistDataDispatcher::RetryDownload() {
@@ -399,11 +402,12 @@ void CHistDataDispatcher::HandleFinishedJobs() {
             auto& pending = entry.second.pending;
             auto found = std::find(pending.begin(), pending.end(), name);
             if (found == pending.end()) continue;
-            if (written)
+            if (written) {
                 WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__,
                                    L"import inner zip data finish, file=%ls", name.c_str());
-            else
+            } else {
                 entry.second.failed = true;
+            }
             pending.erase(found);
             return;
         }
@@ -429,9 +433,10 @@ void CHistDataDispatcher::WriteFinishedImports() {
             std::fprintf(file, "%s\n", HistPathToNarrow(it->first).c_str());
             WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"import wrap zip finish, file=%ls",
                                it->first.c_str());
-        } else
+        } else {
             WriteHistLogFormat(HIST_LOG_WARNING, kModule, __LINE__, L"import wrap zip incomplete, file=%ls",
                                it->first.c_str());
+        }
         it = m_importPackages.erase(it);
     }
     if (file) std::fclose(file);

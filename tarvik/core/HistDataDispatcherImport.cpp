@@ -273,7 +273,7 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
         else
             run.stockEntries[entryName] = i;
     }
-    if (klEntry >= 0)
+    if (klEntry >= 0) {
         ImportPart<CHistDataKLIndex>(
             run, klEntry, L"import_kl_index.tmp", L"import zip kline item(%ls) failed",
             [this](const std::wstring& file, HistDataFileInfo& stored) {
@@ -282,7 +282,8 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
             [this](const std::wstring& file, const HistDataMetaItem& item) {
                 return LoadKLStockFile(file, &item);
             });
-    if (!run.stopped && exrEntry >= 0)
+    }
+    if (!run.stopped && exrEntry >= 0) {
         ImportPart<CHistDataExrIndex>(
             run, exrEntry, L"import_exr_index.tmp", L"import zip exright item(%ls) failed",
             [this](const std::wstring& file, HistDataFileInfo& stored) {
@@ -291,6 +292,7 @@ void CHistDataDispatcher::ImportZipFile(const std::wstring& name, const std::wst
             [this](const std::wstring& file, const HistDataMetaItem& item) {
                 return LoadExrStockFile(file, &item);
             });
+    }
     if (!run.stopped) {
         WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, L"parse import zip file(%ls) finish",
                            name.c_str());

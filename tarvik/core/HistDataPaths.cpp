@@ -33,8 +33,9 @@ std::wstring ComputeHistDataDir() {
         dir = Utf8ToWide(platform::GetRoamingAppDataFolder().c_str());
         dir += L"/Vorn/1.0/Common";
         dir += L"/HistData/";
-    } else if (dir.back() != L'/')
+    } else if (dir.back() != L'/') {
         dir += L'/';
+    }
     return dir;
 }
 

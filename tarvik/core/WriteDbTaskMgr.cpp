@@ -156,8 +156,9 @@ void CWriteDbTaskMgr::CollectFrom(JobMap& jobs, Store store, const wchar_t* logF
             if (stored == StoreResult::Stored) {
                 names.written.push_back(name);
                 WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, logFormat, name.c_str());
-            } else if (stored == StoreResult::Failed)
+            } else if (stored == StoreResult::Failed) {
                 names.failed.push_back(name);  // the record writer has logged why
+            }
         }
         it = jobs.erase(it);
     }

@@ -48,9 +48,10 @@ struct DaylightInterval {
 };
 
 DaylightInterval RuleFor(int year) {
-    if (year <= 2006)
+    if (year <= 2006) {
         return {UtcInstant(year, 4, NthSunday(year, 4, 1), 7),
                 UtcInstant(year, 10, NthSunday(year, 10, 0), 6)};
+    }
     return {UtcInstant(year, 3, NthSunday(year, 3, 2), 7), UtcInstant(year, 11, NthSunday(year, 11, 1), 6)};
 }
 

@@ -57,8 +57,9 @@ TEST_P(RetryLimitTest, FailedDownloadsAreRetriedAfter30sUpToTheSixth) {
             EXPECT_EQ(m_server.GetRequestCount("/data_index"), requests);
             EXPECT_TRUE(m_dispatcher->IsRetryPending());
             m_clock.Advance(1);
-        } else
+        } else {
             m_clock.Advance(30001);
+        }
         if (n == failures) m_server.ClearFaults();
     }
     if (failures <= 5) {
