@@ -30,6 +30,17 @@ class ParseError(Exception):
     pass
 
 
+def past_comment(text, i):
+    """The offset after the comment at i (a line comment ends before its line break); i when none is."""
+    if text.startswith("//", i):
+        end = text.find("\n", i)
+        return len(text) if end < 0 else end
+    if text.startswith("/*", i):
+        end = text.find("*/", i + 2)
+        return len(text) if end < 0 else end + 2
+    return i
+
+
 def tokenize(text):
     tokens = []
     i = 0
@@ -50,24 +61,13 @@ def tokenize(text):
                 if text.startswith("\\\n", i):
                     i += 2
                     continue
-                if text.startswith("/*", i):
-                    end = text.find("*/", i + 2)
-                    i = n if end < 0 else end + 2
-                    continue
-                if text.startswith("//", i):
-                    while i < n and text[i] != "\n":
-                        i += 1
-                    break
-                i += 1
+                after = past_comment(text, i)
+                i = after if after != i else i + 1
             continue
         at_line_start = False
-        if text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-            continue
-        if text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            i = n if end < 0 else end + 2
+        after = past_comment(text, i)
+        if after != i:
+            i = after
             continue
         raw = RAW_STRING.match(text, i)
         if raw:
