@@ -18,3 +18,8 @@ std::string MakeHeaderOnlyReply(int protocol, INT64 errCode, std::string_view er
     if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) text.clear();
     return text;
 }
+
+std::string& UnknownProtocolDesc(std::string& out) {
+    out = errtext::kProtocolNumber;
+    return out;
+}

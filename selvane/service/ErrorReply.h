@@ -25,8 +25,13 @@ inline constexpr std::string_view kDataReadFailed = "数据读取失败！";
 inline constexpr std::string_view kSubscriptionLimit = "已达到订阅上限！";
 inline constexpr std::string_view kUnsubscribeTooEarly = "股票不满足反订阅时间要求！";
 inline constexpr std::string_view kBadPushType = "股票推送类型错误！";
+inline constexpr std::string_view kNoLocalIdInSimulation = "参数错误，仿真交易不支持LocalID!";
+inline constexpr std::string_view kUnknownOrder = "未知订单！";
 
 }  // namespace errtext
+
+// out = the text of the 404 reply to a number no handler of its range serves; returns out.
+std::string& UnknownProtocolDesc(std::string& out);
 
 // The reply's text with its "\r\n\r\n" ending; empty only if writing the JSON failed.
 std::string MakeHeaderOnlyReply(int protocol, INT64 errCode, std::string_view errDesc);

@@ -1,0 +1,26 @@
+#pragma once
+// Passwords and password digests on their way to the host: wide text made for one host call, and wiping
+// of every buffer that held them, done so that the compiler cannot leave it out. Any thread.
+#include <json/value.h>
+
+#include <string>
+
+// The wide form of a UTF-8 secret; wiped when it goes.
+class CSecretWide {
+public:
+    explicit CSecretWide(const std::string& utf8);
+    ~CSecretWide();
+    CSecretWide(const CSecretWide&) = delete;
+    CSecretWide& operator=(const CSecretWide&) = delete;
+
+    const wchar_t* c_str() const { return m_text.c_str(); }
+    bool empty() const { return m_text.empty(); }
+
+private:
+    std::wstring m_text;
+};
+
+// Zeroes every byte the text's buffer holds and empties it.
+void WipeSecret(std::string& text);
+// Zeroes the text of object[key] inside the JSON tree when it is a string.
+void WipeJsonSecret(Json::Value& object, const char* key);

@@ -1,0 +1,48 @@
+#pragma once
+// The deal push (6201, 7201) to one connection: the deal last pushed for an order to a connection is not
+// pushed again; every 30 s the entries of orders that are final (or unreadable) for a minute are forgotten.
+// Window thread.
+#include <map>
+#include <utility>
+
+#include "platform/WinTypes.h"
+#include "selvane/frame/TimerMsgWndEx.h"
+#include "selvane/frame/TimerWndInterface.h"
+#include "selvane/hostapi/HostTradeRecords.h"
+#include "selvane/trade/OrderDealTraits.h"
+#include "selvane/trade/TradeServerBase.h"
+
+template <class Market>
+class CPluginPushDeal : public CTimerWndInterface {
+public:
+    using Trade = typename Market::Trade;
+    using Item = typename OrderDealTraits<Market>::DealPush::Ret;
+
+    static constexpr int TIMER_EVENT_ORDER_SWEEP = 356;
+    static constexpr UINT kSweepPeriodMs = 30000;
+
+    CPluginPushDeal() = default;
+    CPluginPushDeal(const CPluginPushDeal&) = delete;
+    CPluginPushDeal& operator=(const CPluginPushDeal&) = delete;
+    ~CPluginPushDeal() override { UnInit(); }
+
+    // Starts the sweep.
+    void Init(CTradeServerBase<Market>* server, Trade* trade);
+    void UnInit();
+    // env is the environment the push shows.
+    void PushDeal(const HostDealRecord* deal, int env, SOCKET socket);
+    void NotifySocketClosed(SOCKET socket);
+    void OnTimeEvent(int nEventID) override;
+
+private:
+    void SweepPushedDeals();
+
+    CTradeServerBase<Market>* m_pServer = nullptr;
+    Trade* m_pTrade = nullptr;
+    CTimerMsgWndEx m_timerWnd;
+    bool m_bSweepRunning = false;
+    std::map<std::pair<INT64, SOCKET>, Item> m_lastPushed;
+    std::map<INT64, int> m_orderEnv;  // the env of the last deal pushed for each order
+};
+using CPluginPushHKDeal = CPluginPushDeal<HKTrade>;
+using CPluginPushUSDeal = CPluginPushDeal<USTrade>;

@@ -1,0 +1,367 @@
+#include "selvane/trade/PluginSubOrderDeal.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iterator>
+#include <limits>
+
+#include "platform/TickCount.h"
+#include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/service/ErrorReply.h"
+#include "selvane/trade/Manage_SecurityNum.h"
+#include "selvane/trade/TradeAge.h"
+
+namespace {
+
+constexpr INT64 kUnlockAgainCode = 400;
+constexpr INT64 kUnknownOrderCode = 505;
+constexpr char kIdSeparator = ',';
+
+INT64 LocalClock() {
+    return static_cast<INT64>(std::time(nullptr));
+}
+
+const char* Flag(bool on) {
+    return on ? "1" : "0";
+}
+
+}  // namespace
+
+std::vector<INT64> ParseOrderIDList(const std::string& text) {
+    std::vector<INT64> ids;
+    const char* end = text.data() + text.size();
+    for (const char* piece = text.data(); piece < end;) {
+        const char* next = std::find(piece, end, kIdSeparator);
+        if (next != piece) ids.push_back(CppJsonConv::ParseInt64Text(piece, next));
+        piece = next == end ? end : next + 1;
+    }
+    return ids;
+}
+
+template <class Market>
+bool CPluginSubOrderDeal<Market>::Init(CTradeServerBase<Market>* server, Trade* trade,
+                                       CPluginPushOrder<Market>* orderPush,
+                                       CPluginPushDeal<Market>* dealPush) {
+    if (server == nullptr || trade == nullptr || orderPush == nullptr || dealPush == nullptr) return false;
+    m_pServer = server;
+    m_pTrade = trade;
+    m_pOrderPush = orderPush;
+    m_pDealPush = dealPush;
+    m_timerWnd.m_pTimerInterface = this;
+    m_timerWnd.Create();
+    m_msgHandler.m_pEventInterface = this;
+    m_msgHandler.CreateMsgWnd();
+    if (!m_bSweepRunning) m_bSweepRunning = m_timerWnd.StartTimer(kSweepPeriodMs, TIMER_EVENT_ORDER_SWEEP);
+    return true;
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::UnInit() {
+    m_pServer = nullptr;
+    m_pTrade = nullptr;
+    m_pOrderPush = nullptr;
+    m_pDealPush = nullptr;
+    m_timerWnd.StopTimer(TIMER_EVENT_ORDER_SWEEP);
+    m_timerWnd.Destroy();
+    m_msgHandler.DestroyWindow();
+    m_bSweepRunning = false;
+    m_bUnlockTimerRunning = false;
+    m_pendingReplies.clear();
+    m_parked.clear();
+    m_parkedCount.clear();
+}
+
+template <class Market>
+bool CPluginSubOrderDeal<Market>::IsReady() const {
+    return m_pServer != nullptr && m_pTrade != nullptr;
+}
+
+template <class Market>
+INT64 CPluginSubOrderDeal<Market>::ServerTime(INT64 preset) const {
+    INT64 now = preset;
+    m_pTrade->GetServerTime(&now);
+    return now;
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+    if (protocol != Traits::Sub::kProtocol || socket == INVALID_SOCKET || !IsReady()) return;
+    Req req;
+    typename Traits::Sub::Codec codec(&req);
+    // The reply to a header that does not read would carry Cookie 0, so it is never sent.
+    if (!CProtoParseBase::ParseReqHead(request, req)) return;
+    codec.ParseReqBody(request, req);
+    if (req.Protocol != Traits::Sub::kProtocol || req.Cookie == 0) return;
+    if (Market::NeedsUnlock(req.EnvType) && !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
+        if (!m_bUnlockTimerRunning)
+            m_bUnlockTimerRunning = m_timerWnd.StartTimer(kUnlockCheckMs, TIMER_EVENT_UNLOCK_WAIT);
+        ++m_parkedCount[socket];
+        m_parked.push_back({socket, req, ServerTime(LocalClock())});
+        return;
+    }
+    Subscribe(req, socket);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::CheckParkedReq() {
+    if (m_pTrade == nullptr) return;
+    const INT64 now = ServerTime(Traits::kParkedCheckPresetsLocalClock ? LocalClock() : 0);
+    std::erase_if(m_parked, [&](const ParkedReq& parked) {
+        if (static_cast<UINT64>(now) - static_cast<UINT64>(parked.parkTime) < kUnlockWaitSec) return false;
+        ReplyHeaderOnly(parked.socket, parked.req, kUnlockAgainCode, errtext::kUnlockAgain);
+        if (--m_parkedCount[parked.socket] < 1) m_parkedCount.erase(parked.socket);
+        return true;
+    });
+    if (m_parked.empty() && m_bUnlockTimerRunning) {
+        m_timerWnd.StopTimer(TIMER_EVENT_UNLOCK_WAIT);
+        m_bUnlockTimerRunning = false;
+    }
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::OnUnlockResult(SOCKET socket, int result) {
+    // Only an unlock that the registry took as one runs the waiting subscriptions.
+    if (result != 0 || !m_parkedCount.contains(socket) ||
+        !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket))
+        return;
+    m_parkedCount.erase(socket);
+    std::vector<ParkedReq> released;
+    std::erase_if(m_parked, [&](ParkedReq& parked) {
+        if (parked.socket != socket) return false;
+        released.push_back(std::move(parked));
+        return true;
+    });
+    if (m_parked.empty() && m_bUnlockTimerRunning) {
+        m_timerWnd.StopTimer(TIMER_EVENT_UNLOCK_WAIT);
+        m_bUnlockTimerRunning = false;
+    }
+    for (const ParkedReq& parked : released) Subscribe(parked.req, socket);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::Subscribe(const Req& req, SOCKET socket) {
+    m_pendingReplies.push_back(
+        std::make_unique<PendingReply>(PendingReply{socket, platform::GetTickCount(), req.Cookie, req}));
+    if (req.OrderID.empty()) {
+        SubscribeAll(req, socket);
+        return;
+    }
+    const bool subOrder = req.SubOrder != 0;
+    const bool subDeal = req.SubDeal != 0;
+    std::string subOrderSuc;
+    std::string subDealSuc;
+    int valid = 0;
+    for (const INT64 orderId : ParseOrderIDList(req.OrderID)) {
+        const bool ok = SubscribeOrderID(socket, req.EnvType, orderId, subOrder, subDeal, req.FirstPush != 0);
+        if (ok) ++valid;
+        if (!subOrderSuc.empty()) {
+            subOrderSuc += kIdSeparator;
+            subDealSuc += kIdSeparator;
+        }
+        subOrderSuc += Flag(ok && subOrder);
+        subDealSuc += Flag(ok && subDeal);
+    }
+    if (valid > 0) {
+        ReplySubResult(req.EnvType, req.Cookie, req.OrderID, subOrderSuc, subDealSuc);
+        return;
+    }
+    ReplyHeaderOnly(socket, req, kUnknownOrderCode, errtext::kUnknownOrder);
+    m_pendingReplies.pop_back();
+}
+
+// Every order and deal of the environment, with the current ones pushed first when asked.
+template <class Market>
+void CPluginSubOrderDeal<Market>::SubscribeAll(const Req& req, SOCKET socket) {
+    const bool subOrder = req.SubOrder != 0;
+    const bool subDeal = req.SubDeal != 0;
+    const int env = req.EnvType;
+    if (subOrder) m_allOrderSubs[socket] = env;
+    if (subDeal) m_allDealSubs[socket] = env;
+    int count = 0;
+    if (req.FirstPush != 0 && Market::GetOrderIDList(m_pTrade, env, nullptr, &count) && count > 0) {
+        std::vector<INT64> ids(static_cast<std::size_t>(count));
+        int filled = count;
+        if (Market::GetOrderIDList(m_pTrade, env, ids.data(), &filled)) {
+            ids.resize(static_cast<std::size_t>(std::clamp(filled, 0, count)));
+            for (const INT64 orderId : ids) {
+                if (subOrder) PushCurOrder(socket, env, orderId);
+                if (subDeal) PushOrderDeals(socket, env, orderId);
+            }
+        }
+    }
+    ReplySubResult(env, req.Cookie, req.OrderID, Flag(subOrder), Flag(subDeal));
+}
+
+template <class Market>
+bool CPluginSubOrderDeal<Market>::SubscribeOrderID(SOCKET socket, int env, INT64 orderId, bool subOrder,
+                                                   bool subDeal, bool firstPush) {
+    int status = 0;
+    if (!Market::GetOrderStatus(m_pTrade, env, orderId, &status)) return false;
+    const int account = Market::AccountEnv(env);
+    if (subOrder || subDeal) m_watchedOrders.insert({orderId, account});
+    if (subOrder && m_orderSubs.insert({orderId, account, socket}).second && firstPush)
+        PushCurOrder(socket, env, orderId);
+    if (subDeal && m_dealSubs.insert({orderId, account, socket}).second && firstPush)
+        PushOrderDeals(socket, env, orderId);
+    return true;
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::PushCurOrder(SOCKET socket, int env, INT64 orderId) {
+    if (!IsReady()) return;
+    HostOrderRecord order{};
+    if (Market::GetOrderInfo(m_pTrade, env, orderId, &order)) m_pOrderPush->PushOrder(&order, env, socket);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::PushOrderDeals(SOCKET socket, int env, INT64 orderId) {
+    if (!IsReady()) return;
+    int count = 0;
+    Market::GetOrderDeals(m_pTrade, env, orderId, nullptr, &count);
+    if (count <= 0) return;
+    std::vector<HostDealRecord> deals(static_cast<std::size_t>(count));
+    HostDealRecord* buffer = deals.data();
+    int filled = count;
+    if (!Market::GetOrderDeals(m_pTrade, env, orderId, &buffer, &filled)) return;
+    deals.resize(static_cast<std::size_t>(std::clamp(filled, 0, count)));
+    for (const HostDealRecord& deal : deals) m_pDealPush->PushDeal(&deal, env, socket);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::ReplySubResult(int env, int cookie, const std::string& orderIds,
+                                                 const std::string& subOrderSuc,
+                                                 const std::string& subDealSuc) {
+    if (cookie == 0 || !IsReady()) return;
+    const auto pending = std::find_if(m_pendingReplies.begin(), m_pendingReplies.end(),
+                                      [cookie](const auto& reply) { return reply->Cookie == cookie; });
+    if (pending == m_pendingReplies.end()) return;
+    const PendingReply& reply = **pending;
+    Ret ret;
+    static_cast<ProtoHead&>(ret) = static_cast<const ProtoHead&>(reply.req);
+    ret.EnvType = env;
+    ret.Cookie = reply.req.Cookie;
+    ret.OrderID = orderIds;
+    ret.SubOrderSuc = subOrderSuc;
+    ret.SubDealSuc = subDealSuc;
+    SendReply(reply.socket, ret);
+    m_pendingReplies.erase(pending);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::ReplyHeaderOnly(SOCKET socket, const Req& req, INT64 code,
+                                                  std::string_view desc) {
+    Ret ret;
+    ProtoHead& head = ret;
+    head = static_cast<const ProtoHead&>(req);
+    head.ErrCode = code;
+    head.ErrDesc = desc;
+    ret.Cookie = req.Cookie;
+    SendReply(socket, ret);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::SendReply(SOCKET socket, Ret& ret) {
+    if (ret.Cookie == 0 || socket == INVALID_SOCKET || m_pServer == nullptr) return;
+    typename Traits::Sub::Codec codec(nullptr, &ret);
+    Json::Value root;
+    std::string text;
+    if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+    m_pServer->SendData(socket, text);
+}
+
+// The subscribers to everything of env, in connection order, then those of the order not yet listed.
+template <class Market>
+std::vector<SOCKET> CPluginSubOrderDeal<Market>::Subscribers(const std::map<SOCKET, int>& all,
+                                                             const std::set<OrderSub>& subs, int env,
+                                                             INT64 orderId) {
+    std::vector<SOCKET> sockets;
+    for (const auto& [socket, subEnv] : all)
+        if (subEnv == env) sockets.push_back(socket);
+    const auto first = subs.lower_bound({orderId, env, std::numeric_limits<SOCKET>::min()});
+    for (auto sub = first; sub != subs.end() && sub->orderId == orderId && sub->env == env; ++sub)
+        if (std::find(sockets.begin(), sockets.end(), sub->socket) == sockets.end())
+            sockets.push_back(sub->socket);
+    return sockets;
+}
+
+template <class Market>
+std::vector<SOCKET> CPluginSubOrderDeal<Market>::GetOrderSubSockets(int env, INT64 orderId) const {
+    return Subscribers(m_allOrderSubs, m_orderSubs, env, orderId);
+}
+
+template <class Market>
+std::vector<SOCKET> CPluginSubOrderDeal<Market>::GetDealSubSockets(int env, INT64 orderId) const {
+    return Subscribers(m_allDealSubs, m_dealSubs, env, orderId);
+}
+
+// Ends the subscriptions of one kind to the order; the order stays watched while the other kind has any.
+template <class Market>
+void CPluginSubOrderDeal<Market>::Unwatch(std::set<OrderSub>& subs, const std::set<OrderSub>& otherSubs,
+                                          int env, INT64 orderId) {
+    const auto inOrder = [&](const OrderSub& sub) { return sub.orderId == orderId && sub.env == env; };
+    std::erase_if(subs, inOrder);
+    if (std::none_of(otherSubs.begin(), otherSubs.end(), inOrder)) m_watchedOrders.erase({orderId, env});
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::UnwatchOrderSubs(int env, INT64 orderId) {
+    Unwatch(m_orderSubs, m_dealSubs, env, orderId);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::UnwatchDealSubs(int env, INT64 orderId) {
+    Unwatch(m_dealSubs, m_orderSubs, env, orderId);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::OnOrderUpdate(int env, const HostOrderRecord* order) {
+    if (!IsReady() || order == nullptr) return;
+    for (const SOCKET socket : GetOrderSubSockets(env, order->OrderID))
+        m_pOrderPush->PushOrder(order, env, socket);
+    if (IsFinalStatus<Market>(order->Status)) UnwatchOrderSubs(env, order->OrderID);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::OnDealUpdate(int env, const HostDealRecord* deal) {
+    if (!IsReady() || deal == nullptr) return;
+    for (const SOCKET socket : GetDealSubSockets(env, deal->OrderID))
+        m_pDealPush->PushDeal(deal, env, socket);
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::SweepWatchedOrders() {
+    if (m_pTrade == nullptr) return;
+    const INT64 now = ServerTime(LocalClock());
+    std::vector<OrderKey> done;
+    for (const auto& [orderId, env] : m_watchedOrders)
+        if (IsOrderDoneFor<Market>(m_pTrade, env, orderId, now)) done.push_back({orderId, env});
+    for (const auto& [orderId, env] : done) {
+        UnwatchOrderSubs(env, orderId);
+        UnwatchDealSubs(env, orderId);
+    }
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::OnTimeEvent(int nEventID) {
+    if (nEventID == TIMER_EVENT_ORDER_SWEEP) {
+        SweepWatchedOrders();
+    } else if (nEventID == TIMER_EVENT_UNLOCK_WAIT) {
+        CheckParkedReq();
+    }
+}
+
+template <class Market>
+void CPluginSubOrderDeal<Market>::NotifySocketClosed(SOCKET socket) {
+    std::erase_if(m_pendingReplies, [socket](const auto& reply) { return reply->socket == socket; });
+    const auto ofSocket = [socket](const OrderSub& sub) { return sub.socket == socket; };
+    std::erase_if(m_orderSubs, ofSocket);
+    std::erase_if(m_dealSubs, ofSocket);
+    m_allOrderSubs.erase(socket);
+    m_allDealSubs.erase(socket);
+    std::erase_if(m_parked, [socket](const ParkedReq& parked) { return parked.socket == socket; });
+    m_parkedCount.erase(socket);
+}
+
+template class CPluginSubOrderDeal<HKTrade>;
+template class CPluginSubOrderDeal<USTrade>;

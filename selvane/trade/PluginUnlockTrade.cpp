@@ -1,0 +1,84 @@
+#include "selvane/trade/PluginUnlockTrade.h"
+
+#include "selvane/service/SecretText.h"
+
+namespace {
+
+constexpr int kUnlockFailed = -1;
+constexpr const char* kBodyKey = "ReqParam";
+constexpr const char* kPasswordKeys[] = {"Password", "PasswordMD5"};
+
+// Wipes the password texts of the request's JSON tree however the request ends.
+class CRequestSecretsWipe {
+public:
+    explicit CRequestSecretsWipe(Json::Value& request) : m_request(request) {}
+    ~CRequestSecretsWipe() {
+        if (!m_request.isObject() || !m_request.isMember(kBodyKey)) return;
+        for (const char* key : kPasswordKeys) WipeJsonSecret(m_request[kBodyKey], key);
+    }
+    CRequestSecretsWipe(const CRequestSecretsWipe&) = delete;
+    CRequestSecretsWipe& operator=(const CRequestSecretsWipe&) = delete;
+
+private:
+    Json::Value& m_request;
+};
+
+}  // namespace
+
+UnlockTradeSecretReq::~UnlockTradeSecretReq() {
+    WipeSecret(Password);
+    WipeSecret(PasswordMD5);
+}
+
+void CPluginUnlockTrade::SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+    CRequestSecretsWipe wipe(request);
+    std::unique_ptr<PendingReqInfo> record = AcceptRequest(protocol, request, socket);
+    if (record == nullptr) return;
+    const UnlockTradeSecretReq& req = record->req;
+    if (Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
+        UnlockTrade_Ret ret = ReplyTo(req);
+        ret.Cookie = req.Cookie;
+        ret.SvrResult = 0;
+        SendReply(socket, ret);
+        return;
+    }
+    Unlock(std::move(record));
+}
+
+void CPluginUnlockTrade::Unlock(std::unique_ptr<PendingReqInfo> owned) {
+    UnlockTradeSecretReq& req = owned->req;
+    const CSecretWide password(req.Password);
+    const CSecretWide digest(req.PasswordMD5);
+    WipeSecret(req.Password);
+    WipeSecret(req.PasswordMD5);
+    if (password.empty() && digest.empty()) {
+        ReplyRecord(*owned, kTradeErrBadParameters, errtext::kBadParameters);
+        return;
+    }
+    PendingReqInfo* record = Queue(std::move(owned));
+    if (!m_pTrade->UnlockTrade(&record->hostCookie, password.c_str(), digest.c_str())) {
+        ReplyRecord(*record, kTradeErrRefused, errtext::kSendFailed);
+        Drop(record);
+        return;
+    }
+    Manage_SecurityNum::GetInstance()->AddUnlockCookie(record->hostCookie, record->socket);
+    StartSweep();
+}
+
+void CPluginUnlockTrade::OnUnlockTradeResult(int cookie, int result, INT64 err) {
+    const PendingReqInfo* record = FindAnswered(cookie);
+    if (record == nullptr) return;
+    UnlockTrade_Ret ret = AnswerTo(*record, err, result);
+    ret.Cookie = record->req.Cookie;
+    ret.SvrResult = result;
+    Finish(record, ret);
+}
+
+void CPluginUnlockTrade::FillErrorBody(const UnlockTradeSecretReq& req, UnlockTrade_Ret& ret) const {
+    ret.Cookie = req.Cookie;
+    ret.SvrResult = kUnlockFailed;
+}
+
+void CPluginUnlockTrade::FillRecordBody(const PendingReqInfo& record, UnlockTrade_Ret& ret) const {
+    FillErrorBody(record.req, ret);
+}

@@ -1,0 +1,257 @@
+#pragma once
+// The one shape of the trade request handlers (unlock, place, change and set-status, the queries): the
+// list of requests that wait for the host, each found again by the cookie of its own host request; the
+// 500 ms sweep that answers 502 "协议超时" to requests older than the time-out; the unlock check; the
+// silent end of a request whose Cookie is 0 or whose Protocol is not the handler's; the error-text rule of
+// host answers; and the reply sender, which never sends a reply whose Cookie is 0. Window thread.
+//
+// A handler derives from CTradeReqHandler<itself, market, its row of the protocol table, flags> (the row
+// gives the protocol, the codec and the records) and provides
+//   void FillErrorBody(const Req&, Ret&) const;          // body of the errors found before a record exists
+//   void FillRecordBody(const PendingReqInfo&, Ret&) const;  // body of refusals and time-outs
+// and may hide NeedsUnlock, IsReady, WaitsWithoutTimeout, ReplyTimedOut and kTimeoutMs.
+#include <json/value.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Utf8.h"
+#include "platform/TickCount.h"
+#include "platform/WinTypes.h"
+#include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/frame/MsgHandler.h"
+#include "selvane/frame/MsgHandlerEventInterface.h"
+#include "selvane/frame/TimerMsgWndEx.h"
+#include "selvane/frame/TimerWndInterface.h"
+#include "selvane/hostapi/HostConstants.h"
+#include "selvane/service/ErrorReply.h"
+#include "selvane/service/HostResult.h"
+#include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/Manage_SecurityNum.h"
+#include "selvane/trade/TradeServerBase.h"
+
+// A handler whose waiting requests carry nothing beyond the shape's fields.
+struct NoReqFlags {};
+
+inline constexpr INT64 kTradeErrRefused = 400;
+inline constexpr INT64 kTradeErrBadParameters = 404;
+inline constexpr INT64 kTradeErrTimeout = 502;
+
+// Req may be a record derived from the row's request record.
+template <class Derived, class Market, class Row, class Flags = NoReqFlags, class Req = typename Row::Req>
+class CTradeReqHandler : public CTimerWndInterface, public CMsgHandlerEventInterface {
+public:
+    using Trade = typename Market::Trade;
+    using Server = CTradeServerBase<Market>;
+    using Ret = typename Row::Ret;
+    using Codec = typename Row::Codec;
+
+    static constexpr int kProtocol = Row::kProtocol;
+    static constexpr int TIMER_EVENT_REQ_TIMEOUT = 355;
+    static constexpr UINT kSweepPeriodMs = 500;
+    static constexpr std::int32_t kTimeoutMs = 8000;
+
+    // One request that waits for the host.
+    struct PendingReqInfo {
+        SOCKET socket = INVALID_SOCKET;
+        std::uint32_t arrival = 0;    // tick count when it arrived
+        std::int32_t hostCookie = 0;  // written by the host request; 0 until then
+        Req req;
+        Flags flags;
+    };
+
+    CTradeReqHandler() = default;
+    CTradeReqHandler(const CTradeReqHandler&) = delete;
+    CTradeReqHandler& operator=(const CTradeReqHandler&) = delete;
+    ~CTradeReqHandler() override { UnInit(); }
+
+    // Ignored when initialised already or when server or trade is null.
+    bool Init(Server* server, Trade* trade) {
+        if (m_pServer != nullptr || server == nullptr || trade == nullptr) return false;
+        m_pServer = server;
+        m_pTrade = trade;
+        m_timerWnd.m_pTimerInterface = this;
+        m_timerWnd.Create();
+        m_msgHandler.m_pEventInterface = this;
+        m_msgHandler.CreateMsgWnd();
+        return true;
+    }
+
+    // Waiting requests go without a reply.
+    void UnInit() {
+        m_pServer = nullptr;
+        m_pTrade = nullptr;
+        m_timerWnd.Destroy();
+        m_msgHandler.DestroyWindow();
+        m_bTimerRunning = false;
+        m_waiting.clear();
+    }
+
+    void NotifySocketClosed(SOCKET socket) {
+        std::erase_if(m_waiting, [socket](const auto& record) { return record->socket == socket; });
+    }
+
+    void OnTimeEvent(int nEventID) override {
+        if (nEventID == TIMER_EVENT_REQ_TIMEOUT) CheckReqTimeout();
+    }
+    void OnMsgEvent(int, int, int) override {}
+
+protected:
+    using Record = PendingReqInfo;
+
+    Derived& Self() { return static_cast<Derived&>(*this); }
+
+    // Defaults the handlers may hide.
+    bool NeedsUnlock(const Req& req) const { return Market::NeedsUnlock(req.EnvType); }
+    bool IsReady() const { return m_pServer != nullptr && m_pTrade != nullptr; }
+    bool WaitsWithoutTimeout(const Record&) const { return false; }
+    void ReplyTimedOut(const Record& record) {
+        ReplyRecord(record, kTradeErrTimeout, errtext::kProtocolTimeout);
+    }
+
+    // The common start of a request: the handler's own protocol on an open connection of a ready handler;
+    // the header and the body read; the unlock check; the silent end of a Cookie of 0 or of a foreign
+    // Protocol. Returns the new record, not yet waiting, or null when the request has ended.
+    std::unique_ptr<Record> AcceptRequest(int protocol, const Json::Value& request, SOCKET socket) {
+        if (protocol != kProtocol || socket == INVALID_SOCKET || !Self().IsReady()) return nullptr;
+        auto record = std::make_unique<Record>();
+        record->socket = socket;
+        record->arrival = platform::GetTickCount();
+        Req& req = record->req;
+        Codec codec(&req);
+        // The reply to a header that does not read would carry Cookie 0, so it is never sent.
+        if (!CProtoParseBase::ParseReqHead(request, req)) return nullptr;
+        codec.ParseReqBody(request, req);
+        if (Self().NeedsUnlock(req) && !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
+            ReplyError(socket, req, kTradeErrRefused, errtext::kUnlockAgain);
+            return nullptr;
+        }
+        if (req.Protocol != kProtocol || req.Cookie == 0) return nullptr;
+        return record;
+    }
+
+    Record* Queue(std::unique_ptr<Record> record) {
+        m_waiting.push_back(std::move(record));
+        return m_waiting.back().get();
+    }
+
+    void StartSweep() {
+        if (m_bTimerRunning) return;
+        m_timerWnd.StartTimer(kSweepPeriodMs, TIMER_EVENT_REQ_TIMEOUT);
+        m_bTimerRunning = true;
+    }
+
+    // Removes and frees a waiting record.
+    void Drop(const Record* record) {
+        std::erase_if(m_waiting, [record](const auto& waiting) { return waiting.get() == record; });
+    }
+
+    // The waiting record a host answer is for; null for cookie 0, an unknown cookie or a handler that was
+    // shut down.
+    Record* FindAnswered(int cookie) {
+        if (cookie == 0 || m_pServer == nullptr || m_pTrade == nullptr) return nullptr;
+        for (const auto& record : m_waiting)
+            if (record->hostCookie == cookie) return record.get();
+        return nullptr;
+    }
+
+    // A reply that starts as the request's header: Version and Protocol echoed, ErrCode 0, ErrDesc empty.
+    static Ret ReplyTo(const Req& req) {
+        Ret ret;
+        static_cast<ProtoHead&>(ret) = static_cast<const ProtoHead&>(req);
+        return ret;
+    }
+
+    // The reply to a host answer: ErrCode is the host's code; a code or result other than 0 gets the host's
+    // text for the code, or "发送请求失败!" when there is none.
+    Ret AnswerTo(const Record& record, INT64 err, int result) {
+        Ret ret = ReplyTo(record.req);
+        ProtoHead& head = ret;
+        head.ErrCode = err;
+        if (err != 0 || result != 0) {
+            wchar_t text[HOST_ERR_DESC_UNITS] = L"发送请求失败!";
+            if (err != 0) m_pTrade->GetErrDesc(err, text);
+            text[HOST_ERR_DESC_UNITS - 1] = L'\0';
+            head.ErrDesc = WideToUtf8(text);
+        }
+        return ret;
+    }
+
+    static void SetError(Ret& ret, INT64 code, std::string_view desc) {
+        ProtoHead& head = ret;
+        head.ErrCode = code;
+        head.ErrDesc = desc;
+    }
+
+    // An error found before a record exists.
+    void ReplyError(SOCKET socket, const Req& req, INT64 code, std::string_view desc) {
+        Ret ret = ReplyTo(req);
+        SetError(ret, code, desc);
+        Self().FillErrorBody(req, ret);
+        SendReply(socket, ret);
+    }
+
+    // An error of a record (refused by the host, timed out); the record stays where it is.
+    void ReplyRecord(const Record& record, INT64 code, std::string_view desc) {
+        Ret ret = ReplyTo(record.req);
+        SetError(ret, code, desc);
+        Self().FillRecordBody(record, ret);
+        SendReply(record.socket, ret);
+    }
+
+    // The host refused a request at the call: its request-result code mapped, or 400 "发送失败" without one.
+    void ReplyRefused(const Record& record, int err) {
+        if (err == 0) {
+            ReplyRecord(record, kTradeErrRefused, errtext::kSendFailed);
+            return;
+        }
+        std::string desc;
+        ReplyRecord(record, HostResultToErrCode(err), HostResultToErrDesc(desc, err));
+    }
+
+    // Sends the reply and frees the record.
+    void Finish(const Record* record, Ret& ret) {
+        SendReply(record->socket, ret);
+        Drop(record);
+    }
+
+    // Nothing goes out without a Cookie, a connection or a server.
+    void SendReply(SOCKET socket, Ret& ret) {
+        if (ret.Cookie == 0 || socket == INVALID_SOCKET || m_pServer == nullptr) return;
+        Codec codec(nullptr, &ret);
+        Json::Value root;
+        std::string text;
+        if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+        m_pServer->SendData(socket, text);
+    }
+
+    void CheckReqTimeout() {
+        const std::uint32_t now = platform::GetTickCount();
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            const Record& record = **it;
+            // The difference is signed, so that a tick count that wraps does not time everything out.
+            const auto age = static_cast<std::int32_t>(now - record.arrival);
+            if (age > Derived::kTimeoutMs && !Self().WaitsWithoutTimeout(record)) {
+                Self().ReplyTimedOut(record);
+                it = m_waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_waiting.empty()) {
+            m_timerWnd.StopTimer(TIMER_EVENT_REQ_TIMEOUT);
+            m_bTimerRunning = false;
+        }
+    }
+
+    Server* m_pServer = nullptr;
+    Trade* m_pTrade = nullptr;
+    bool m_bTimerRunning = false;
+    CTimerMsgWndEx m_timerWnd;
+    CMsgHandler m_msgHandler;
+    std::vector<std::unique_ptr<Record>> m_waiting;
+};
