@@ -29,8 +29,6 @@ public:
 
 class CPluginTradeDate : public CQuoteHandlerShell {};
 class CPluginStockList : public CQuoteHandlerShell {};
-class CPluginBatchBasic : public CQuoteHandlerShell {};
-class CPluginSnapshot : public CQuoteHandlerShell {};
 class CPluginHistoryKL : public CQuoteHandlerShell {};
 class CPluginExRightInfo : public CQuoteHandlerShell {};
 class CPluginPushBatchBasic : public CQuoteHandlerShell {};

@@ -13,12 +13,19 @@
 // Hooks the shape calls on Handler (defaults here where a handler may leave them out):
 //   bool AdmitRequest(Req&)                        false: drop the request without a reply (before the stock)
 //   QuoteError CheckRequest(const Req&)            an error code answers the request (after the stock)
+//   bool PrepareRequest(Pending&)                  the handler's own lookups or host step before the request
+//                                                  is keyed; false: it answered or dropped the request
 //   Key KeyOf(const Pending&)                      the waiting and cache key (default: the stock id)
 //   Next OnQueued(const Key&, Pending&, bool first) the handler's host steps for a queued request (default:
 //                                                  the first request of a key checks the subscription of
 //                                                  Traits::kStockSubType and reads as an update does)
 //   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record
 //   bool ReadOnUpdate(const Key&, INT64 stockId)   a host update's read; true: answer what waits
+//   bool ReadForPass(const Key&, const Pending&)   a waiting key without a cached record, on every pass
+//                                                  that answers: true once it cached its record (default:
+//                                                  no read, the key keeps waiting)
+//   void OnTimedOut(const Pending&)                before the 502: the debug line (default: name, market
+//                                                  and code) and any host step
 #include <json/value.h>
 
 #include <cstdint>
@@ -33,6 +40,7 @@
 #include "selvane/frame/MsgHandler.h"
 #include "selvane/frame/TimerMsgWndEx.h"
 #include "selvane/hostapi/IHostQuoteData.h"
+#include "selvane/quote/HostItems.h"
 #include "selvane/quote/PendingReqInfo.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/service/ErrorReply.h"
@@ -52,9 +60,11 @@ struct QuoteShapeTraits {
     static constexpr bool kNeedsStock = true;  // resolves (Market, StockCode) to a stock id
     static constexpr bool kAnswerUnreadable =
         false;  // an unreadable request is answered with its Protocol set
+    static constexpr bool kAnswerOtherProtocol =
+        false;  // a request that names another Protocol is answered 404 with the handler's
     static constexpr bool kKeepsCache =
         true;  // false: a cached record serves only the answers it was read for
-    static constexpr UINT kTimeoutSweepMs = 500;
+    static constexpr UINT kTimeoutSweepMs = 500;  // 0: no sweep, every request is answered on its event 368
 };
 
 template <class Handler, class Traits>
@@ -115,7 +125,14 @@ public:
             ReplyReqError(*pending, 404, errtext::kBadParameters);
             return;
         }
-        if (req.Protocol != Traits::kProtocol || !Self().AdmitRequest(req)) return;
+        if (req.Protocol != Traits::kProtocol) {
+            if constexpr (Traits::kAnswerOtherProtocol) {
+                req.Protocol = Traits::kProtocol;
+                ReplyReqError(*pending, 404, errtext::kBadParameters);
+            }
+            return;
+        }
+        if (!Self().AdmitRequest(req)) return;
         if constexpr (Traits::kNeedsStock) {
             pending->stockId = CStockIDCache::GetStockID(req.StockCode.c_str(), req.Market);
             if (pending->stockId == 0) {
@@ -127,6 +144,7 @@ public:
             ReplyReqError(*pending, error.code, error.text);
             return;
         }
+        if (!Self().PrepareRequest(*pending)) return;
         const Key key = Self().KeyOf(*pending);
         auto& waiting = m_waiting[key];
         const bool first = waiting.empty();
@@ -187,6 +205,9 @@ protected:
 
     bool AdmitRequest(Req&) { return true; }
     QuoteError CheckRequest(const Req&) { return {}; }
+    bool PrepareRequest(Pending&) { return true; }
+    bool ReadForPass(const Key&, const Pending&) { return false; }
+    void OnTimedOut(const Pending& pending) { WriteTimeoutLine(pending.request); }
     Key KeyOf(const Pending& pending) { return pending.stockId; }
     Next OnQueued(const Key& key, Pending& pending, bool first) {
         if (first) {
@@ -237,6 +258,17 @@ protected:
         if (Self().ReadOnUpdate(key, stockId)) PostReplyReady();
     }
 
+    // Whether pred(pending) holds for some waiting request.
+    template <class Pred>
+    bool AnyWaiting(Pred&& pred) const {
+        for (const auto& [key, waiting] : m_waiting) {
+            for (const auto& pending : waiting) {
+                if (pred(*pending)) return true;
+            }
+        }
+        return false;
+    }
+
     // fn(key, pending) for every waiting request that holds the pull cookie; a cookie of 0 matches nothing.
     template <class Fn>
     void ForEachWaitingWithCookie(int cookie, Fn&& fn) {
@@ -250,10 +282,7 @@ protected:
 
     // The host's date and time text of a time value in the stock's market.
     std::wstring DateTimeText(INT64 stockId, int timeValue) const {
-        wchar_t text[HOST_TIME_TEXT_UNITS] = {};
-        m_pQuoteData->FormatDateTimeText(stockId, timeValue, text);
-        text[HOST_TIME_TEXT_UNITS - 1] = L'\0';
-        return text;
+        return HostTimeText(*m_pQuoteData, &IHostQuoteData::FormatDateTimeText, stockId, timeValue);
     }
 
     void PostReplyReady() { m_msgHandler.PostEvent(MSG_EVENT_REPLY_READY); }
@@ -261,7 +290,9 @@ protected:
     void ReplyAllReadyReq() {
         const std::uint32_t now = platform::GetTickCount();
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const auto cached = m_cache.find(it->first);
+            auto cached = m_cache.find(it->first);
+            if (cached == m_cache.end() && Self().ReadForPass(it->first, *it->second.front()))
+                cached = m_cache.find(it->first);
             if (cached == m_cache.end()) {
                 ++it;
                 continue;
@@ -275,6 +306,16 @@ protected:
             it = m_waiting.erase(it);
         }
         StopTimeoutSweepWhenIdle();
+    }
+
+    static void WriteTimeoutLine(const Req& req) {
+        std::string line = std::string(Traits::kName) + " req timeout";
+        if constexpr (requires {
+                          req.Market;
+                          req.StockCode;
+                      })
+            line += ", market=" + std::to_string(req.Market) + ", code=" + req.StockCode;
+        platform::OutputDebugString(line.c_str());
     }
 
 private:
@@ -295,19 +336,9 @@ private:
     // True (after the debug line and the 502) when the request has waited too long.
     bool TimeOut(const Pending& pending, std::uint32_t now) {
         if (now - pending.arrival <= kRequestTimeoutMs) return false;
-        WriteTimeoutLine(pending.request);
+        Self().OnTimedOut(pending);
         ReplyReqError(pending, 502, errtext::kRequestTimeout);
         return true;
-    }
-
-    static void WriteTimeoutLine(const Req& req) {
-        std::string line = std::string(Traits::kName) + " req timeout";
-        if constexpr (requires {
-                          req.Market;
-                          req.StockCode;
-                      })
-            line += ", market=" + std::to_string(req.Market) + ", code=" + req.StockCode;
-        platform::OutputDebugString(line.c_str());
     }
 
     // A key that requests still wait for keeps its answer time, so its cached record always expires.
@@ -340,6 +371,7 @@ private:
     }
 
     void StartTimeoutSweep() {
+        if constexpr (Traits::kTimeoutSweepMs == 0) return;
         if (!m_timeoutTimerRunning && !m_waiting.empty())
             m_timeoutTimerRunning = m_timerWnd.StartTimer(Traits::kTimeoutSweepMs, TIMER_EVENT_REQ_TIMEOUT);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "selvane/hostapi/GUID.h"
 
@@ -14,6 +15,26 @@ FakeQuoteHost::FakeQuoteHost() {
 int FakeQuoteHost::Calls(const std::string& name) const {
     const auto it = calls.find(name);
     return it == calls.end() ? 0 : it->second;
+}
+
+std::uint64_t FakeQuoteHost::RequestSerial() {
+    std::lock_guard lock(m_serialLock);
+    return m_requestSerial;
+}
+
+std::uint64_t FakeQuoteHost::WaitForRequestAfter(std::uint64_t seen,
+                                                 std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_serialLock);
+    m_serialChanged.wait_until(lock, deadline, [&] { return m_requestSerial != seen; });
+    return m_requestSerial;
+}
+
+void FakeQuoteHost::SignalRequest() {
+    {
+        std::lock_guard lock(m_serialLock);
+        ++m_requestSerial;
+    }
+    m_serialChanged.notify_all();
 }
 
 const FakeStock* FakeQuoteHost::Find(INT64 stockId) const {
@@ -46,15 +67,18 @@ INT64 FakeQuoteHost::GetStockIDByCode(const wchar_t* code, int market) {
     return 0;
 }
 
-bool FakeQuoteHost::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize, int*,
-                                 int*, INT64*) {
+bool FakeQuoteHost::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize,
+                                 int* stockType, int* childType, INT64* ownerStockId) {
     ++calls["GetStockInfo"];
     const FakeStock* stock = Find(stockId);
     if (stock == nullptr || undescribed.contains(stockId)) return false;
     if (market != nullptr) *market = stock->market;
     if (code != nullptr) std::wcsncpy(code, stock->code.c_str(), HOST_CODE_UNITS);
-    if (name != nullptr) std::wcsncpy(name, L"名称", HOST_NAME_UNITS);
+    if (name != nullptr) std::wcsncpy(name, stock->name.c_str(), HOST_NAME_UNITS);
     if (lotSize != nullptr) *lotSize = 100;
+    if (stockType != nullptr) *stockType = stock->stockType;
+    if (childType != nullptr) *childType = stock->childType;
+    if (ownerStockId != nullptr) *ownerStockId = stock->ownerId;
     return true;
 }
 
@@ -140,6 +164,22 @@ void FakeQuoteHost::FormatDateTimeText(INT64, int timeValue, wchar_t* text) {
     std::swprintf(text, HOST_TIME_TEXT_UNITS, L"T%d", timeValue);
 }
 
+void FakeQuoteHost::FormatDateText(INT64, int timeValue, wchar_t* text) {
+    std::swprintf(text, HOST_TIME_TEXT_UNITS, L"D%d", timeValue);
+}
+
+void FakeQuoteHost::FormatTimeText(INT64, int timeValue, wchar_t* text) {
+    std::swprintf(text, HOST_TIME_TEXT_UNITS, L"H%d", timeValue);
+}
+
+bool FakeQuoteHost::GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) {
+    ++calls["GetBatchBasic"];
+    const auto it = batchBasics.find(stockId);
+    if (it == batchBasics.end()) return false;
+    *record = it->second;
+    return true;
+}
+
 void FakeQuoteHost::GetSubscribedList(HostSubscribedItem** items, int* count, SOCKET socket) {
     ++calls["GetSubscribedList"];
     static std::vector<HostSubscribedItem> answer;
@@ -156,8 +196,9 @@ bool FakeQuoteHost::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType
     return true;
 }
 
-int FakeQuoteHost::GetPriceSpread(INT64, int, int) {
+int FakeQuoteHost::GetPriceSpread(INT64, int price, int) {
     ++calls["GetPriceSpread"];
+    spreadPrices.push_back(price);
     return priceSpread;
 }
 
@@ -212,8 +253,21 @@ int FakeQuoteHost::RequestKLData(const GUID*, int* cookie, const wchar_t* code, 
     return Pull("KL", cookie, code, market, klType);
 }
 
+int FakeQuoteHost::RequestSnapshot(const GUID*, const INT64* stockIds, int count, int* cookie) {
+    if (snapshotResult == 0 && snapshotWritesCookie)
+        *cookie = nextSnapshotCookie != 0 ? std::exchange(nextSnapshotCookie, 0) : ++m_nextCookie;
+    snapshotCalls.push_back({std::vector<INT64>(stockIds, stockIds + count), *cookie});
+    SignalRequest();
+    return snapshotResult;
+}
+
+void FakeQuoteHost::CancelSnapshot(int cookie) {
+    cancelledSnapshots.push_back(cookie);
+}
+
 void FakeQuoteHost::NotifySocketClosed(const GUID*, SOCKET socket) {
     closedSockets.push_back(socket);
+    SignalRequest();
 }
 
 int FakeQuoteHost::ReportRequest(const GUID*, int protocol) {

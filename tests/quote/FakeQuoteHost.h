@@ -2,7 +2,11 @@
 // A small host for the quote service's tests: the core, the two quote services and the report service in
 // one object, with stocks, data and answers that each test sets, and a count of every host call. Called
 // only on the plug-in's window thread (tests change it through QuoteWorld::OnWindowThread).
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -20,6 +24,15 @@ struct FakeStock {
     INT64 id;
     int market;
     std::wstring code;
+    std::wstring name = L"名称";
+    int stockType = 0;
+    int childType = 0;
+    INT64 ownerId = 0;
+};
+
+struct SnapshotCall {
+    std::vector<INT64> stockIds;
+    int cookie;  // written for the plug-in
 };
 
 struct PullCall {
@@ -58,6 +71,10 @@ public:
     bool pullWritesCookie = true;
     std::set<INT64> undescribed;            // GetStockInfo fails for these
     std::set<std::string> refusedServices;  // "data", "request", "report": GetInterface leaves them out
+    std::map<INT64, HostBatchBasicRecord> batchBasics;  // absent: GetBatchBasic fails
+    int snapshotResult = 0;                             // what RequestSnapshot answers
+    bool snapshotWritesCookie = true;
+    int nextSnapshotCookie = 0;  // not 0: the cookie RequestSnapshot writes next (else a fresh one)
 
     // --- what tests read ---
     std::map<std::string, int> calls;  // per operation name
@@ -67,7 +84,14 @@ public:
     std::vector<SOCKET> closedSockets;
     std::vector<std::tuple<SOCKET, INT64, int, bool>> pushRegistrations;
     std::vector<int> tickerMaxCounts;  // maxCount of each GetTickerList, -1 for a null buffer
+    std::vector<SnapshotCall> snapshotCalls;
+    std::vector<int> cancelledSnapshots;
+    std::vector<int> spreadPrices;  // the price of each GetPriceSpread
     int Calls(const std::string& name) const;
+    // Any thread: the number of asynchronous host requests so far, and a wait until it passes seen (or the
+    // deadline); returns the number then.
+    std::uint64_t RequestSerial();
+    std::uint64_t WaitForRequestAfter(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
     const FakeStock& Stock(std::size_t index) const { return stocks.at(index); }
 
     // IHostCore
@@ -101,10 +125,10 @@ public:
     void Reserved_20() override {}
     bool GetSuspendDays(INT64, const wchar_t*, const wchar_t*, INT64**, int*) override { return false; }
     void FormatDateTimeText(INT64 stockId, int timeValue, wchar_t* text) override;
-    void FormatDateText(INT64, int, wchar_t*) override {}
-    void FormatTimeText(INT64, int, wchar_t*) override {}
+    void FormatDateText(INT64 stockId, int timeValue, wchar_t* text) override;
+    void FormatTimeText(INT64 stockId, int timeValue, wchar_t* text) override;
     void GetSubscribedList(HostSubscribedItem** items, int* count, SOCKET socket) override;
-    bool GetBatchBasic(INT64, HostBatchBasicRecord*) override { return false; }
+    bool GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) override;
     bool SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) override;
     bool GetPlatesetIDs(INT64, INT64*, int*) override { return false; }
     bool GetPlateSubIDs(INT64, INT64*, int*) override { return false; }
@@ -125,8 +149,8 @@ public:
                              SOCKET socket) override;
     int RequestRTData(const GUID*, int* cookie, const wchar_t* code, int market) override;
     int RequestKLData(const GUID*, int* cookie, const wchar_t* code, int market, int klType) override;
-    int RequestSnapshot(const GUID*, const INT64*, int, int*) override { return 1; }
-    void CancelSnapshot(int) override {}
+    int RequestSnapshot(const GUID*, const INT64* stockIds, int count, int* cookie) override;
+    void CancelSnapshot(int cookie) override;
     void NotifySocketClosed(const GUID*, SOCKET socket) override;
     int RequestPlatesetIDs(const GUID*, INT64, int*) override { return 1; }
     int RequestPlateSubIDs(const GUID*, INT64, int*) override { return 1; }
@@ -141,10 +165,14 @@ public:
 
 private:
     const FakeStock* Find(INT64 stockId) const;
+    void SignalRequest();
     int Subscribe(int stockSubType, const wchar_t* code, int market, bool subscribe, SOCKET socket);
     int Pull(const char* what, int* cookie, const wchar_t* code, int market, int klType);
 
     int m_nextCookie = 500;
+    std::mutex m_serialLock;
+    std::condition_variable m_serialChanged;
+    std::uint64_t m_requestSerial = 0;
     int m_outstandingArrays = 0;
 };
 

@@ -42,6 +42,17 @@ void QuoteWorld::OnWindowThread(const std::function<void()>& fn) {
     m_loop.Invoke(fn);
 }
 
+bool QuoteWorld::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const std::uint64_t seen = host.RequestSerial();
+        bool holds = false;
+        OnWindowThread([&] { holds = pred(); });
+        if (holds) return true;
+        if (host.WaitForRequestAfter(seen, deadline) == seen) return false;
+    }
+}
+
 std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,
                                std::chrono::milliseconds timeout) {
     if (!client.Send(std::string(line) + "\r\n")) return std::nullopt;

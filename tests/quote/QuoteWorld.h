@@ -32,6 +32,9 @@ public:
     // The callbacks the host calls, on the window thread.
     IQuoteInfoCallback* Info() const { return m_info; }
     IQuoteKLCallback* KL() const { return m_kl; }
+    // Waits until pred, run on the window thread, holds; checked again after each asynchronous host request.
+    bool WaitUntil(const std::function<bool()>& pred,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Moves the plug-in's tick count forward.
     void AdvanceClock(std::uint32_t ms) { m_offset += ms; }
 

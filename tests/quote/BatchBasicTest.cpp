@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuoteWorld.h"
+
+namespace quotetest {
+namespace {
+
+constexpr INT64 kTencent = 1001;
+constexpr INT64 kApple = 2002;
+constexpr INT64 kFirstOfMany = 5000;
+constexpr int kManyStocks = 51;
+
+const std::string kTencentItem = R"({"Market":"1","StockCode":"00700"})";
+const std::string kAppleItem = R"({"Market":"2","StockCode":"AAPL"})";
+const std::string kUnknownItem = R"({"Market":"1","StockCode":"99999"})";
+
+const std::string kUnsubscribedItem = R"({"Market":"3","StockCode":"600519"})";
+
+// Items S0, S1, ... of market 1.
+std::string ManyItems(int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i)
+        items +=
+            (i == 0 ? "" : ",") + std::string(R"({"Market":"1","StockCode":"S)") + std::to_string(i) + "\"}";
+    return items;
+}
+
+std::string AskFor(const std::string& items) {
+    return RequestLine(1023, R"("ReqArr":[)" + items + "]");
+}
+
+const HostBatchBasicRecord kRecord = {.Open = 350000,
+                                      .LastClose = 348000,
+                                      .CurPrice = 352000,
+                                      .High = 355000,
+                                      .Low = 349000,
+                                      .Amplitude = -1720,
+                                      .Volume = 12345678901,
+                                      .Turnover = 4321000000000,
+                                      .TradeState = 1,
+                                      .TurnoverRate = 125,
+                                      .Time = 1496280600,
+                                      .ListTime = 1087344000};
+
+std::string Item(std::string_view market, std::string_view code, std::string_view suspension = "1") {
+    return R"({"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600","High":"355000",)"
+           R"("LastClose":"348000","ListTime":"D1087344000","Low":"349000","Market":")" +
+           std::string(market) + R"(","Open":"350000","PriceSpread":"200","StockCode":")" +
+           std::string(code) + R"(","Suspension":")" + std::string(suspension) +
+           R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125","Volume":"12345678901"})";
+}
+
+std::string DataReply(const std::string& items) {
+    return Reply(1023, "0", "", R"({"SubSnapshotArr":[)" + items + "]}");
+}
+
+class BatchBasic : public testing::Test {
+protected:
+    void SetUp() override {
+        m_world.OnWindowThread([&] {
+            FakeQuoteHost& host = m_world.host;
+            host.priceSpread = 200;
+            for (const INT64 id : {kTencent, kApple}) {
+                host.subscribed.insert({id, 1});
+                host.batchBasics[id] = kRecord;
+            }
+            for (int i = 0; i < kManyStocks; ++i) {
+                host.stocks.push_back({kFirstOfMany + i, 1, L"S" + std::to_wstring(i)});
+                host.subscribed.insert({kFirstOfMany + i, 1});
+                host.batchBasics[kFirstOfMany + i] = kRecord;
+            }
+        });
+        ASSERT_TRUE(m_client.Connected());
+    }
+
+    QuoteWorld m_world;
+    testsupport::TcpClient m_client{m_world.Port()};
+};
+
+TEST_F(BatchBasic, ReadableStocksAreAnsweredInRequestOrder) {
+    EXPECT_EQ(Ask(m_client, AskFor(kAppleItem + "," + kTencentItem)),
+              DataReply(Item("2", "AAPL") + "," + Item("1", "00700")));
+}
+
+TEST_F(BatchBasic, SuspensionIsOneOnlyForTradingStateOne) {
+    for (const auto& [state, suspension] : {std::pair{0, "0"}, {1, "1"}, {2, "0"}, {-1, "0"}}) {
+        m_world.OnWindowThread([&] { m_world.host.batchBasics[kTencent].TradeState = state; });
+        EXPECT_EQ(Ask(m_client, AskFor(kTencentItem)), DataReply(Item("1", "00700", suspension))) << state;
+    }
+}
+
+TEST_F(BatchBasic, PriceStepIsTheOneAtTheCurrentPrice) {
+    ASSERT_NE(Ask(m_client, AskFor(kTencentItem)), std::nullopt);
+    m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.spreadPrices, std::vector<int>{352000}); });
+}
+
+TEST_F(BatchBasic, FiftyStocksAreServed) {
+    const auto reply = Ask(m_client, AskFor(ManyItems(50)));
+    ASSERT_NE(reply, std::nullopt);
+    EXPECT_EQ(reply->rfind(R"({"ErrCode":"0")", 0), 0u);
+    EXPECT_NE(reply->find(R"("StockCode":"S49")"), std::string::npos);
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string request;
+    std::string reply;  // empty: no reply at all
+};
+
+const ErrorCase kErrorCases[] = {
+    {"NoStock", AskFor(""), Reply(1023, "404", "参数错误！")},
+    {"MissingStockList", RequestLine(1023, ""), Reply(1023, "404", "参数错误！")},
+    {"StockListOfTheWrongType", RequestLine(1023, R"("ReqArr":{"Market":"1"})"),
+     Reply(1023, "404", "参数错误！")},
+    {"FiftyOneStocks", AskFor(ManyItems(51)), Reply(1023, "404", "参数错误！")},
+    {"BadFirstStockEndsTheList", AskFor(R"({"Market":1,"StockCode":"00700"},)" + kTencentItem),
+     Reply(1023, "404", "参数错误！")},
+    {"UnknownStock", AskFor(kTencentItem + "," + kUnknownItem), Reply(1023, "402", "找不到股票！")},
+    {"NegativeMarketIsUnknown", AskFor(R"({"Market":"-1","StockCode":"00700"})"),
+     Reply(1023, "402", "找不到股票！")},
+    {"UnsubscribedStock", AskFor(kTencentItem + "," + kUnsubscribedItem), Reply(1023, "407", "股票未订阅！")},
+    {"FirstBadStockDecides", AskFor(kUnsubscribedItem + "," + kUnknownItem),
+     Reply(1023, "407", "股票未订阅！")},
+    {"UnknownBeforeUnsubscribed", AskFor(kUnknownItem + "," + kUnsubscribedItem),
+     Reply(1023, "402", "找不到股票！")},
+    {"MissingVersion", R"({"Protocol":"1023","ReqParam":{"ReqArr":[]}})", ""},
+};
+
+class BatchBasicErrors : public BatchBasic, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(BatchBasicErrors, AnsweredWithoutReadingPrices) {
+    if (GetParam().reply.empty()) {
+        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
+        EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    } else {
+        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
+    }
+    m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.Calls("GetBatchBasic"), 0); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchBasicErrors, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchBasic, UnreadableStockKeepsTheRequestWaitingUntilASweepCanReadIt) {
+    m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
+    ASSERT_TRUE(m_client.Send(AskFor(kTencentItem + "," + kAppleItem) + "\r\n"));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));  // a sweep passed
+    m_world.OnWindowThread([&] { m_world.host.batchBasics[kApple] = kRecord; });
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
+              DataReply(Item("1", "00700") + "," + Item("2", "AAPL")));
+}
+
+TEST_F(BatchBasic, NeverReadableStockTimesOutAfterTenSeconds) {
+    m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
+    ASSERT_TRUE(m_client.Send(AskFor(kAppleItem) + "\r\n"));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    m_world.AdvanceClock(10000 - 2500);
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));
+    m_world.AdvanceClock(3000);
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1023, "502", "请求超时！"));
+}
+
+TEST_F(BatchBasic, EachRequestIsAnsweredOnItsOwn) {
+    m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
+    ASSERT_TRUE(m_client.Send(AskFor(kAppleItem) + "\r\n" + AskFor(kTencentItem) + "\r\n"));
+    EXPECT_EQ(m_client.ReadMessage(), DataReply(Item("1", "00700")));
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+}
+
+}  // namespace
+}  // namespace quotetest
