@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "JsonTestText.h"
 #include "selvane/codecs/CppJsonConv.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
@@ -147,9 +147,8 @@ TEST(CppJsonConvWrite, IntegersBecomeDecimalStrings) {
     EXPECT_TRUE(conv.SetWString("E", L"腾讯"));
     EXPECT_TRUE(conv.SetString("F", ""));
     EXPECT_FALSE(conv.SetInt("", 1));
-    EXPECT_EQ(CompactText(root),
-              R"({"A":"-1","B":"-2147483648","C":"-9223372036854775808","D":"12345678901",)"
-              R"("E":"腾讯","F":""})");
+    EXPECT_EQ(WireText(root), R"({"A":"-1","B":"-2147483648","C":"-9223372036854775808","D":"12345678901",)"
+                              R"("E":"腾讯","F":""})");
 }
 
 TEST(CppJsonConvWrite, MembersGoOnlyIntoNullOrObjectValues) {
@@ -191,7 +190,7 @@ TEST(CppJsonConvArray, SettersBuildAnArrayFromNull) {
     EXPECT_TRUE(conv.SetArrString(2, "a"));
     EXPECT_TRUE(conv.SetArrWString(3, L"股"));
     EXPECT_FALSE(conv.SetArrInt(-1, 1));
-    EXPECT_EQ(CompactText(array), R"([-3,12345678901,"a","股"])");
+    EXPECT_EQ(WireText(array), R"([-3,12345678901,"a","股"])");
 
     Json::Value object(Json::objectValue);
     EXPECT_FALSE(CppJsonConv(object).SetArrInt(0, 1));

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonTestText.h"
 #include "selvane/codecs/ProtoFlatCodec.h"
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ std::string WrittenReply(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, co
     CProtoShelf codec(layout, nullptr, &ret);
     Json::Value root;
     EXPECT_TRUE(codec.MakeRetJson(root));
-    return CompactText(root);
+    return WireText(root);
 }
 
 TEST(FlatEngine, WritesEmptyArraysAsNullAndNestedArraysInsideTheirItem) {
@@ -305,7 +305,7 @@ TEST(FlatEngine, BodyWithoutFieldsStaysNull) {
     CProtoEmpty codec(kEmpty, &head);
     Json::Value request;
     ASSERT_TRUE(codec.MakeReqJson(request));
-    EXPECT_EQ(CompactText(request), R"({"Protocol":"6200","ReqParam":null,"Version":"1"})");
+    EXPECT_EQ(WireText(request), R"({"Protocol":"6200","ReqParam":null,"Version":"1"})");
     EXPECT_FALSE(codec.MakeReqJson(request));
     EXPECT_TRUE(codec.ParseReqJson(ParseText(R"({"Version":"1","Protocol":"6200","ReqParam":{"x":1}})")));
 }
@@ -326,7 +326,7 @@ TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn) {
     Json::Value out;
     EXPECT_TRUE(WriteFlatArray(out, "LeftArr", kLeftArr, ret));
     EXPECT_FALSE(WriteFlatArray(out, "LeftArr", kLeftArr, ret));
-    EXPECT_EQ(CompactText(out), R"({"LeftArr":[{"Id":"4","NoteArr":null,"Title":"t"}]})");
+    EXPECT_EQ(WireText(out), R"({"LeftArr":[{"Id":"4","NoteArr":null,"Title":"t"}]})");
 
     ProtoFieldList fields;
     BindProtoFields(kBookItem, ret.LeftArr[0], fields);

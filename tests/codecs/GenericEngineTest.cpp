@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "JsonTestText.h"
 #include "selvane/codecs/ProtoGenericCodec.h"
 #include "selvane/codecs/ProtoObjectArray.h"
 #include "selvane/codecs/ProtoValueArray.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST(GenericEngine, ReplyAlwaysCarriesItsBody) {
     CProtoDesk codec(nullptr, &ret);
     Json::Value root;
     ASSERT_TRUE(codec.MakeRetJson(root));
-    EXPECT_EQ(CompactText(root),
+    EXPECT_EQ(WireText(root),
               R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1013","RetData":{"DayArr":null,)"
               R"("Market":"0","NextSequence":"0","StockArr":null},"Version":"1"})");
     EXPECT_FALSE(codec.MakeRetJson(root));
@@ -142,7 +142,7 @@ TEST(GenericEngine, ReplyWritesTextElementsAndItemsAndReadsThemBack) {
     ret.NextSequence = -1;
     Json::Value root;
     ASSERT_TRUE(CProtoDesk(nullptr, &ret).MakeRetJson(root));
-    const std::string text = CompactText(root);
+    const std::string text = WireText(root);
     EXPECT_EQ(
         text,
         R"({"ErrCode":"0","ErrDesc":"","Protocol":"1013","RetData":{"DayArr":["2024-01-02","2024-01-03"],)"

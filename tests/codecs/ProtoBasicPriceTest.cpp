@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "JsonTestText.h"
 #include "common/Utf8.h"
 #include "selvane/codecs/quote/ProtoBasicPrice.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(ProtoBasicPrice, RequestWritesItsBodyUnderReqParam) {
     CProtoBasicPrice codec(&req);
     Json::Value root;
     ASSERT_TRUE(codec.MakeReqJson(root));
-    EXPECT_EQ(CompactText(root),
+    EXPECT_EQ(WireText(root),
               R"({"Protocol":"1001","ReqParam":{"Market":"3","StockCode":"600000"},"Version":"1"})");
     EXPECT_FALSE(codec.MakeReqJson(root));
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "JsonTestText.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
@@ -144,10 +144,10 @@ TEST(ProtoParseBaseHead, WritesHeadersWithEveryIntegerAsAString) {
     head.ErrCode = -1;
     Json::Value reply;
     EXPECT_TRUE(CProtoParseBase::MakeRetHead(reply, head));
-    EXPECT_EQ(CompactText(reply), R"({"ErrCode":"-1","ErrDesc":"","Protocol":"1001","Version":"1"})");
+    EXPECT_EQ(WireText(reply), R"({"ErrCode":"-1","ErrDesc":"","Protocol":"1001","Version":"1"})");
     Json::Value request;
     EXPECT_TRUE(CProtoParseBase::MakeReqHead(request, head));
-    EXPECT_EQ(CompactText(request), R"({"Protocol":"1001","Version":"1"})");
+    EXPECT_EQ(WireText(request), R"({"Protocol":"1001","Version":"1"})");
     Json::Value array(Json::arrayValue);
     EXPECT_FALSE(CProtoParseBase::MakeRetHead(array, head));
 }

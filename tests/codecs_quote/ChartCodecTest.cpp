@@ -2,11 +2,11 @@
 #include <set>
 #include <utility>
 
-#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/quote/ProtoHisKLPoints.h"
 #include "selvane/codecs/quote/ProtoHistoryKL.h"
 #include "selvane/codecs/quote/ProtoKLData.h"
 #include "selvane/codecs/quote/ProtoRTData.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 // Trading days, stock lists, ex-right data, plates, broker queues, global state, user switch and suspensions.
-#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/quote/ProtoBrokerQueue.h"
 #include "selvane/codecs/quote/ProtoExRightInfo.h"
 #include "selvane/codecs/quote/ProtoGlobalState.h"
@@ -9,6 +8,7 @@
 #include "selvane/codecs/quote/ProtoSuspend.h"
 #include "selvane/codecs/quote/ProtoSwitchUser.h"
 #include "selvane/codecs/quote/ProtoTradeDate.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Order-book levels, ticks, snapshots and batch basic prices: requests read from client text, replies written
 // byte for byte, and replies read back.
-#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/quote/ProtoBatchBasic.h"
 #include "selvane/codecs/quote/ProtoGearPrice.h"
 #include "selvane/codecs/quote/ProtoSnapshot.h"
 #include "selvane/codecs/quote/ProtoTickerPrice.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Quote pushes, written the way their senders write them, and the request forms of the push codecs.
-#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/quote/ProtoPushBatchBasic.h"
 #include "selvane/codecs/quote/ProtoPushGearPrice.h"
 #include "selvane/codecs/quote/ProtoPushHeartBeat.h"
 #include "selvane/codecs/quote/ProtoPushKLData.h"
 #include "selvane/codecs/quote/ProtoPushRTData.h"
 #include "selvane/codecs/quote/ProtoPushTickerPrice.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 

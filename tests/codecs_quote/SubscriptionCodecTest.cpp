@@ -1,9 +1,9 @@
 // Subscribe, unsubscribe, the subscription list and push registration.
-#include "codecs_quote/CodecCase.h"
 #include "selvane/codecs/quote/ProtoPushStockData.h"
 #include "selvane/codecs/quote/ProtoQueryStockSub.h"
 #include "selvane/codecs/quote/ProtoStockSub.h"
 #include "selvane/codecs/quote/ProtoStockUnSub.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "TradeCodecTestKit.h"
 #include "selvane/codecs/trade/ProtoChangeOrder.h"
 #include "selvane/codecs/trade/ProtoPlaceOrder.h"
 #include "selvane/codecs/trade/ProtoSetOrderStatus.h"
 #include "selvane/codecs/trade/ProtoUnlockTrade.h"
+#include "support/CodecTestKit.h"
 
 static std::string DumpRecord(const PlaceOrder_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie)("OrderSide", r.OrderSide)(
@@ -35,137 +35,120 @@ static std::string DumpRecord(const UnlockTrade_Req& r) {
 
 namespace {
 
-struct RequestCase {
-    const char* name;
-    RequestRead (*read)(const std::string&);
-    const char* text;
-    bool ok;
-    const char* dump;
-};
-
-const RequestCase kRequestCases[] = {
-    {"place order, every key", ReadRequest<CProtoPlaceOrder>,
+const ReadCase kRequestCases[] = {
+    {"place_order_every_key", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1","OrderType":"3",)"
      R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"2"}})",
      true,
      "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode="
      "00700;"
      "PriceMode=2;"},
-    {"place order without ReqParam", ReadRequest<CProtoPlaceOrder>, R"({"Version":"1","Protocol":"7003"})",
-     true,
+    {"place_order_without_ReqParam", DumpRequest<CProtoPlaceOrder>, nullptr,
+     R"({"Version":"1","Protocol":"7003"})", true,
      "Version=1;Protocol=7003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order with a null ReqParam", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_a_null_ReqParam", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":null})", true,
      "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order with a text ReqParam", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_a_text_ReqParam", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":"EnvType"})", true,
      "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order with an array ReqParam", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_an_array_ReqParam", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":[{"EnvType":"1","Cookie":"5"}]})", true,
      "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order with a null EnvType stops before Cookie", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_a_null_EnvType_stops_before_Cookie", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":null,"Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":"1","Qty":"1","StockCode":"00700"}})",
      true,
      "Version=1;Protocol=6003;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order without OrderSide stops there", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_without_OrderSide_stops_there", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"0","Cookie":"77","OrderType":"3",)"
      R"("Price":"352400","Qty":"500","StockCode":"00700","PriceMode":"1"}})",
      true,
      "Version=1;Protocol=6003;EnvType=0;Cookie=77;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order with a JSON number Price stops there", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_a_JSON_number_Price_stops_there", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":352400,"Qty":"500","StockCode":"00700","PriceMode":"1"}})",
      true,
      "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=0;Qty=0;StockCode=;PriceMode="
      "0;"},
-    {"place order without StockCode leaves PriceMode unread", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_without_StockCode_leaves_PriceMode_unread", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"7003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"2",)"
      R"("OrderType":"1","Price":"175250","Qty":"10","PriceMode":"1"}})",
      true,
      "Version=1;Protocol=7003;EnvType=1;Cookie=77;OrderSide=2;OrderType=1;Price=175250;Qty=10;StockCode=;"
      "PriceMode=0;"},
-    {"place order without PriceMode", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_without_PriceMode", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
      R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})",
      true,
      "Version=1;Protocol=6003;EnvType=1;Cookie=77;OrderSide=1;OrderType=3;Price=352400;Qty=500;StockCode="
      "00700;"
      "PriceMode=0;"},
-    {"place order with decimal texts read like the C runtime", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_with_decimal_texts_read_like_the_C_runtime", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":" 1","Cookie":"-12x","OrderSide":"true",)"
      R"("OrderType":"","Price":"+7.5","Qty":"99999999999","StockCode":"AAPL","PriceMode":false}})",
      true,
      "Version=1;Protocol=6003;EnvType=1;Cookie=-12;OrderSide=0;OrderType=0;Price=7;Qty=99999999999;"
      "StockCode=AAPL;PriceMode=0;"},
-    {"place order whose Version is a number fails before the body", ReadRequest<CProtoPlaceOrder>,
+    {"place_order_whose_Version_is_a_number_fails_before_the_body", DumpRequest<CProtoPlaceOrder>, nullptr,
      R"({"Version":1,"Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77"}})", false,
      "Version=0;Protocol=0;EnvType=0;Cookie=0;OrderSide=0;OrderType=0;Price=0;Qty=0;StockCode=;PriceMode=0;"},
-    {"order status, every key", ReadRequest<CProtoSetOrderStatus>,
+    {"order_status_every_key", DumpRequest<CProtoSetOrderStatus>, nullptr,
      R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"1","Cookie":"9","OrderID":"81234567890",)"
      R"("LocalID":"17","SetOrderStatus":"0"}})",
      true, "Version=1;Protocol=6004;EnvType=1;Cookie=9;OrderID=81234567890;LocalID=17;SetOrderStatus=0;"},
-    {"order status without SetOrderStatus", ReadRequest<CProtoSetOrderStatus>,
+    {"order_status_without_SetOrderStatus", DumpRequest<CProtoSetOrderStatus>, nullptr,
      R"({"Version":"1","Protocol":"7004","ReqParam":{"EnvType":"0","Cookie":"9","OrderID":"5","LocalID":"6"}})",
      true, "Version=1;Protocol=7004;EnvType=0;Cookie=9;OrderID=5;LocalID=6;SetOrderStatus=0;"},
-    {"order status without the optional ids", ReadRequest<CProtoSetOrderStatus>,
+    {"order_status_without_the_optional_ids", DumpRequest<CProtoSetOrderStatus>, nullptr,
      R"({"Version":"1","Protocol":"6004","ReqParam":{"EnvType":"0","Cookie":"9","SetOrderStatus":"2"}})",
      true, "Version=1;Protocol=6004;EnvType=0;Cookie=9;OrderID=0;LocalID=0;SetOrderStatus=2;"},
-    {"change order, every key", ReadRequest<CProtoChangeOrder>,
+    {"change_order_every_key", DumpRequest<CProtoChangeOrder>, nullptr,
      R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"1","Cookie":"3","OrderID":"44","Price":"1500",)"
      R"("Qty":"200","LocalID":"12"}})",
      true, "Version=1;Protocol=6005;EnvType=1;Cookie=3;OrderID=44;Price=1500;Qty=200;LocalID=12;"},
-    {"change order without OrderID", ReadRequest<CProtoChangeOrder>,
+    {"change_order_without_OrderID", DumpRequest<CProtoChangeOrder>, nullptr,
      R"({"Version":"1","Protocol":"7005","ReqParam":{"EnvType":"0","Cookie":"3","Price":"1500","Qty":"200",)"
      R"("LocalID":"12"}})",
      true, "Version=1;Protocol=7005;EnvType=0;Cookie=3;OrderID=0;Price=1500;Qty=200;LocalID=12;"},
-    {"change order without Qty leaves LocalID unread", ReadRequest<CProtoChangeOrder>,
+    {"change_order_without_Qty_leaves_LocalID_unread", DumpRequest<CProtoChangeOrder>, nullptr,
      R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"0","Cookie":"3","Price":"1500","LocalID":"12"}})",
      true, "Version=1;Protocol=6005;EnvType=0;Cookie=3;OrderID=0;Price=1500;Qty=0;LocalID=0;"},
-    {"change order without Price stops there", ReadRequest<CProtoChangeOrder>,
+    {"change_order_without_Price_stops_there", DumpRequest<CProtoChangeOrder>, nullptr,
      R"({"Version":"1","Protocol":"6005","ReqParam":{"EnvType":"0","Cookie":"3","OrderID":"44","Qty":"200",)"
      R"("LocalID":"12"}})",
      true, "Version=1;Protocol=6005;EnvType=0;Cookie=3;OrderID=44;Price=0;Qty=0;LocalID=0;"},
-    {"unlock, both passwords", ReadRequest<CProtoUnlockTrade>,
+    {"unlock_both_passwords", DumpRequest<CProtoUnlockTrade>, nullptr,
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":"密码123",)"
      R"("PasswordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
      true, "Version=1;Protocol=6006;Cookie=8;Password=密码123;PasswordMD5=e10adc3949ba59abbe56e057f20f883e;"},
-    {"unlock without passwords", ReadRequest<CProtoUnlockTrade>,
+    {"unlock_without_passwords", DumpRequest<CProtoUnlockTrade>, nullptr,
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})", true,
      "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=;"},
-    {"unlock with a number Password goes on", ReadRequest<CProtoUnlockTrade>,
+    {"unlock_with_a_number_Password_goes_on", DumpRequest<CProtoUnlockTrade>, nullptr,
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8","Password":123456,"PasswordMD5":"ab"}})",
      true, "Version=1;Protocol=6006;Cookie=8;Password=;PasswordMD5=ab;"},
-    {"unlock without Cookie reads nothing more", ReadRequest<CProtoUnlockTrade>,
+    {"unlock_without_Cookie_reads_nothing_more", DumpRequest<CProtoUnlockTrade>, nullptr,
      R"({"Version":"1","Protocol":"6006","ReqParam":{"Password":"x","PasswordMD5":"ab"}})", true,
      "Version=1;Protocol=6006;Cookie=0;Password=;PasswordMD5=;"},
+    {"place_order_written_back_sorted_with_PriceMode_0", ReadRequest<CProtoPlaceOrder>, nullptr,
+     R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
+     R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})",
+     true,
+     R"({"Protocol":"6003","ReqParam":{"Cookie":"77","EnvType":"1","OrderSide":"1","OrderType":"3",)"
+     R"("Price":"352400","PriceMode":"0","Qty":"500","StockCode":"00700"},"Version":"1"})"},
+    {"unlock_written_back_with_empty_passwords", ReadRequest<CProtoUnlockTrade>, nullptr,
+     R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})", true,
+     R"({"Protocol":"6006","ReqParam":{"Cookie":"8","Password":"","PasswordMD5":""},"Version":"1"})"},
 };
 
-TEST(TradeOrderCodecs, ReadRequests) {
-    for (const RequestCase& c : kRequestCases) {
-        const RequestRead read = c.read(c.text);
-        EXPECT_EQ(read.ok, c.ok) << c.name;
-        EXPECT_EQ(read.dump, c.dump) << c.name;
-    }
-}
-
-TEST(TradeOrderCodecs, WriteRequestsBackSorted) {
-    EXPECT_EQ(
-        RewriteRequest<CProtoPlaceOrder>(
-            R"({"Version":"1","Protocol":"6003","ReqParam":{"EnvType":"1","Cookie":"77","OrderSide":"1",)"
-            R"("OrderType":"3","Price":"352400","Qty":"500","StockCode":"00700"}})"),
-        R"({"Protocol":"6003","ReqParam":{"Cookie":"77","EnvType":"1","OrderSide":"1","OrderType":"3",)"
-        R"("Price":"352400","PriceMode":"0","Qty":"500","StockCode":"00700"},"Version":"1"})");
-    EXPECT_EQ(
-        RewriteRequest<CProtoUnlockTrade>(R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"8"}})"),
-        R"({"Protocol":"6006","ReqParam":{"Cookie":"8","Password":"","PasswordMD5":""},"Version":"1"})");
-}
+INSTANTIATE_TEST_SUITE_P(TradeOrderRequests, CodecReadTest, ::testing::ValuesIn(kRequestCases), ReadCaseName);
 
 PlaceOrder_Ret PlacedOrder(std::int32_t protocol) {
     PlaceOrder_Ret ret;
@@ -190,20 +173,14 @@ PlaceOrder_Ret PlacedOrder(std::int32_t protocol) {
     return ret;
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string (*write)();
-    const char* text;
-};
-
-const ReplyCase kReplyCases[] = {
-    {"placed order", [] { return WriteReply<CProtoPlaceOrder>(PlacedOrder(6003)); },
+const WriteCase kReplyCases[] = {
+    {"placed_order", [] { return WriteReply<CProtoPlaceOrder>(PlacedOrder(6003)); },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","RetData":{"Cookie":"77","DealtAvgPrice":"352200",)"
      R"("DealtQty":"100","EnvType":"1","ErrCode":"-7","LocalID":"1234567890123","OrderID":"9876543210",)"
      R"("OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500","Status":"2","StockCode":"00700",)"
      R"("StockName":"腾讯控股","SubmitedTime":"1500000000","SvrResult":"0","UpdatedTime":"1500000060"},)"
      R"("Version":"1"})"},
-    {"refused order keeps its body",
+    {"refused_order_keeps_its_body",
      [] {
          PlaceOrder_Ret ret;
          ret.Protocol = 7003;
@@ -217,7 +194,7 @@ const ReplyCase kReplyCases[] = {
      R"("DealtQty":"0","EnvType":"0","ErrCode":"0","LocalID":"0","OrderID":"0","OrderSide":"0","OrderType":"0",)"
      R"("Price":"0","Qty":"0","Status":"0","StockCode":"","StockName":"","SubmitedTime":"0","SvrResult":"-1",)"
      R"("UpdatedTime":"0"},"Version":"1"})"},
-    {"order status set",
+    {"order_status_set",
      [] {
          SetOrderStatus_Ret ret;
          ret.Protocol = 6004;
@@ -230,7 +207,7 @@ const ReplyCase kReplyCases[] = {
      },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6004","RetData":{"Cookie":"9","EnvType":"1",)"
      R"("LocalID":"17","OrderID":"81234567890","SvrResult":"3"},"Version":"1"})"},
-    {"order status timed out",
+    {"order_status_timed_out",
      [] {
          SetOrderStatus_Ret ret;
          ret.Protocol = 7004;
@@ -241,7 +218,7 @@ const ReplyCase kReplyCases[] = {
      },
      R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"7004","RetData":{"Cookie":"9","EnvType":"0",)"
      R"("LocalID":"0","OrderID":"0","SvrResult":"0"},"Version":"1"})"},
-    {"order changed",
+    {"order_changed",
      [] {
          ChangeOrder_Ret ret;
          ret.Protocol = 6005;
@@ -254,7 +231,7 @@ const ReplyCase kReplyCases[] = {
      },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6005","RetData":{"Cookie":"3","EnvType":"0",)"
      R"("LocalID":"-2","OrderID":"44","SvrResult":"0"},"Version":"1"})"},
-    {"change refused by the host",
+    {"change_refused_by_the_host",
      [] {
          ChangeOrder_Ret ret;
          ret.Protocol = 7005;
@@ -274,7 +251,7 @@ const ReplyCase kReplyCases[] = {
          return WriteReply<CProtoUnlockTrade>(ret);
      },
      R"({"ErrCode":"0","ErrDesc":"","Protocol":"6006","RetData":{"Cookie":"8","SvrResult":"0"},"Version":"1"})"},
-    {"unlock failed",
+    {"unlock_failed",
      [] {
          UnlockTrade_Ret ret;
          ret.Protocol = 6006;
@@ -288,9 +265,7 @@ const ReplyCase kReplyCases[] = {
      R"("Version":"1"})"},
 };
 
-TEST(TradeOrderCodecs, WriteRepliesByteForByte) {
-    for (const ReplyCase& c : kReplyCases) EXPECT_EQ(c.write(), Terminated(c.text)) << c.name;
-}
+INSTANTIATE_TEST_SUITE_P(TradeOrderReplies, CodecWriteTest, ::testing::ValuesIn(kReplyCases), WriteCaseName);
 
 // The handlers write these replies with the header and body steps; the bytes are the same.
 TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply) {
@@ -301,7 +276,7 @@ TEST(TradeOrderCodecs, HeadAndBodyStepsWriteTheSameReply) {
     Json::Value root;
     ASSERT_TRUE(CProtoParseBase::MakeRetHead(root, ret));
     ASSERT_TRUE(codec.MakeRetBody(root, ret));
-    EXPECT_EQ(CompactText(root) + "\r\n\r\n", WriteReply<CProtoPlaceOrder>(ret));
+    EXPECT_EQ(WireText(root), WriteReply<CProtoPlaceOrder>(ret));
 }
 
 // The record's ErrCode is the order's own code; the reply's code is ProtoHead::ErrCode. Both writing paths
@@ -311,24 +286,22 @@ TEST(TradeOrderCodecs, HeaderAndOrderErrorCodesStayApart) {
     ret.ProtoHead::ErrCode = 502;
     ret.ErrDesc = "协议超时";
     ret.ErrCode = 7;
-    const std::string expected = Terminated(
+    const std::string expected =
         R"({"ErrCode":"502","ErrDesc":"协议超时","Protocol":"7003","RetData":{"Cookie":"77",)"
         R"("DealtAvgPrice":"352200","DealtQty":"100","EnvType":"1","ErrCode":"7","LocalID":"1234567890123",)"
         R"("OrderID":"9876543210","OrderSide":"1","OrderType":"3","Price":"352400","Qty":"500","Status":"2",)"
         R"("StockCode":"00700","StockName":"腾讯控股","SubmitedTime":"1500000000","SvrResult":"0",)"
-        R"("UpdatedTime":"1500000060"},"Version":"1"})");
+        R"("UpdatedTime":"1500000060"},"Version":"1"})";
     EXPECT_EQ(WriteReply<CProtoPlaceOrder>(ret), expected);
 
     CProtoPlaceOrder codec(nullptr, &ret);
     Json::Value root;
     ASSERT_TRUE(CProtoParseBase::MakeRetHead(root, ret));
     ASSERT_TRUE(codec.MakeRetBody(root, ret));
-    std::string text;
-    ASSERT_TRUE(CProtoParseBase::SerializeJson(root, text));
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(WireText(root), expected);
 
     PlaceOrder_Ret read;
-    ASSERT_TRUE(ReadReply<CProtoPlaceOrder>(expected, read));
+    ASSERT_TRUE(ParseReply<CProtoPlaceOrder>(expected, read));
     EXPECT_EQ(read.ProtoHead::ErrCode, 502);
     EXPECT_EQ(read.ErrCode, 7);
 }
@@ -368,11 +341,11 @@ TEST(TradeOrderCodecs, ReplyIsNeverWrittenOverAnExistingBody) {
     CProtoUnlockTrade codec(nullptr, &ret);
     Json::Value root;
     ASSERT_TRUE(codec.MakeRetJson(root));
-    const std::string first = CompactText(root);
+    const std::string first = WireText(root);
     ret.Cookie = 9;
     EXPECT_FALSE(codec.MakeRetJson(root));
     EXPECT_FALSE(codec.MakeRetBody(root, ret));
-    EXPECT_EQ(CompactText(root), first);
+    EXPECT_EQ(WireText(root), first);
 }
 
 TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode) {
@@ -381,7 +354,7 @@ TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode) {
         sent.ProtoHead::ErrCode = errCode;
         const std::string text = WriteReply<CProtoPlaceOrder>(sent);
         PlaceOrder_Ret read;
-        ASSERT_TRUE(ReadReply<CProtoPlaceOrder>(text, read)) << errCode;
+        ASSERT_TRUE(ParseReply<CProtoPlaceOrder>(text, read)) << errCode;
         EXPECT_EQ(read.ProtoHead::ErrCode, errCode);
         EXPECT_EQ(read.ErrCode, -7);
         EXPECT_EQ(read.StockName, L"腾讯控股");
@@ -392,7 +365,7 @@ TEST(TradeOrderCodecs, RepliesReadBackWhateverTheErrCode) {
 TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey) {
     const std::string head = R"({"ErrCode":"0","ErrDesc":"","Protocol":"6003","Version":"1","RetData":)";
     PlaceOrder_Ret withoutOrderId;
-    EXPECT_TRUE(ReadReply<CProtoPlaceOrder>(
+    EXPECT_TRUE(ParseReply<CProtoPlaceOrder>(
         head +
             R"({"Cookie":"7","DealtAvgPrice":"1","DealtQty":"2","EnvType":"1","ErrCode":"0","LocalID":"3",)"
             R"("OrderSide":"1","OrderType":"1","Price":"4","Qty":"5","Status":"6","StockCode":"A",)"
@@ -402,7 +375,7 @@ TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey) {
     EXPECT_EQ(withoutOrderId.UpdatedTime, 9);
 
     PlaceOrder_Ret withoutLocalId;
-    EXPECT_FALSE(ReadReply<CProtoPlaceOrder>(
+    EXPECT_FALSE(ParseReply<CProtoPlaceOrder>(
         head + R"({"Cookie":"7","EnvType":"1","SvrResult":"1","OrderID":"2","Status":"6"}})",
         withoutLocalId));
     EXPECT_EQ(withoutLocalId.Cookie, 7);
@@ -410,20 +383,20 @@ TEST(TradeOrderCodecs, ReplyReadingStopsAtAMissingRequiredKey) {
     EXPECT_EQ(withoutLocalId.Status, 0);
 
     SetOrderStatus_Ret statusWithoutIds;
-    EXPECT_TRUE(ReadReply<CProtoSetOrderStatus>(
+    EXPECT_TRUE(ParseReply<CProtoSetOrderStatus>(
         R"({"ErrCode":"0","Protocol":"6004","Version":"1","RetData":{"Cookie":"7","EnvType":"1","SvrResult":"2"}})",
         statusWithoutIds));
     EXPECT_EQ(statusWithoutIds.SvrResult, 2);
 
     ChangeOrder_Ret changeWithoutIds;
-    EXPECT_FALSE(ReadReply<CProtoChangeOrder>(
+    EXPECT_FALSE(ParseReply<CProtoChangeOrder>(
         R"({"ErrCode":"0","Protocol":"6005","Version":"1","RetData":{"Cookie":"7","EnvType":"1","SvrResult":"2"}})",
         changeWithoutIds));
     EXPECT_EQ(changeWithoutIds.SvrResult, 0);
 
     UnlockTrade_Ret withoutBody;
     EXPECT_FALSE(
-        ReadReply<CProtoUnlockTrade>(R"({"ErrCode":"0","Protocol":"6006","Version":"1"})", withoutBody));
+        ParseReply<CProtoUnlockTrade>(R"({"ErrCode":"0","Protocol":"6006","Version":"1"})", withoutBody));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // Request dumps and sample items shared by the HK and US query tests (the twins share these records).
 #include <string>
 
-#include "TradeCodecTestKit.h"
 #include "selvane/codecs/trade/HKQueryRecords.h"
+#include "support/CodecTestKit.h"
 
 inline std::string DumpRecord(const QueryHKAccInfo_Req& r) {
     return DumpHead(r)("EnvType", r.EnvType)("Cookie", r.Cookie).Text();

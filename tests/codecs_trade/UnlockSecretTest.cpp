@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "TradeCodecTestKit.h"
 #include "selvane/codecs/trade/ProtoUnlockTrade.h"
+#include "support/CodecTestKit.h"
 
 namespace {
 
