@@ -386,12 +386,13 @@ bool CProtoParseBase::MakeTreeObject(Json::Value& node, bool bReq, const char* k
     CppJsonConv conv(node);
     for (const ProtoFieldDesc& field : fields) {
         bool written = false;
-        if (IsScalar(field.nType))
+        if (IsScalar(field.nType)) {
             written = MakeScalar(conv, field);
-        else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY)
+        } else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY) {
             written = field.strKey != nullptr && field.strKey[0] != '\0' &&
                       MakeTreeNode(node[field.strKey], bReq, field.strKey, field.pMember, depth + 1,
                                    field.nType == FLD_OBJECT, scratch);
+        }
         if (!written && field.nOptional == kProtoRequired) return false;
     }
     return true;
@@ -407,11 +408,12 @@ bool CProtoParseBase::MakeTreeArray(Json::Value& node, bool bReq, const char* ke
         const ProtoFieldDesc& field = fields[i];
         const int index = static_cast<int>(i);
         bool written = false;
-        if (IsScalar(field.nType))
+        if (IsScalar(field.nType)) {
             written = MakeArrElement(node, index, field);
-        else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY)
+        } else if (field.nType == FLD_OBJECT || field.nType == FLD_ARRAY) {
             written = MakeTreeNode(node[static_cast<Json::ArrayIndex>(i)], bReq, field.strKey, field.pMember,
                                    depth + 1, field.nType == FLD_OBJECT, scratch);
+        }
         if (!written && field.nOptional == kProtoRequired) return false;
     }
     return true;

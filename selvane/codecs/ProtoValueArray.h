@@ -57,13 +57,13 @@ private:
     }
 
     static constexpr std::int32_t ElementType() {
-        if constexpr (std::is_same_v<Value, std::int32_t>)
+        if constexpr (std::is_same_v<Value, std::int32_t>) {
             return FLD_INT32;
-        else if constexpr (std::is_same_v<Value, std::int64_t>)
+        } else if constexpr (std::is_same_v<Value, std::int64_t>) {
             return FLD_INT64;
-        else if constexpr (std::is_same_v<Value, std::string>)
+        } else if constexpr (std::is_same_v<Value, std::string>) {
             return FLD_STRING;
-        else {
+        } else {
             static_assert(std::is_same_v<Value, std::wstring>, "array values are int32, int64 or texts");
             return FLD_WSTRING;
         }
