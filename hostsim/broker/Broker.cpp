@@ -261,7 +261,7 @@ void Broker::NumberOrder(AccountKey key, std::int64_t localId) {
     OrderEntry* entry = account.FindLocal(localId);
     Outbox out;
     if (entry != nullptr && entry->record.orderId == 0) {
-        entry->record.orderId = account.NextOrderId();
+        account.SetOrderId(*entry, account.NextOrderId());
         AddUpdateLocked(account, *entry, out);
         FillLocked(account, *entry, out);
     }
@@ -309,7 +309,8 @@ void Broker::FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) 
         std::int64_t qty = std::min(rest, FillSliceOf(entry.lotSize));
         std::int64_t time = NowSecondsLocked();
         BrokerDeal deal = account.BookDeal(entry, price, qty, time);
-        order.status = order.dealtQty == order.qty ? BROKER_STATUS_FILLED : BROKER_STATUS_PART_FILLED;
+        account.SetStatus(entry,
+                          order.dealtQty == order.qty ? BROKER_STATUS_FILLED : BROKER_STATUS_PART_FILLED);
         if (order.status == BROKER_STATUS_FILLED) {
             account.ReleaseCash(entry);
         }
@@ -322,8 +323,8 @@ void Broker::OnMarketMoved() {
     std::unique_lock<std::mutex> guard(m_lock);
     Outbox out;
     for (auto& [key, account] : m_accounts) {
-        for (OrderEntry& entry : account.Orders()) {
-            FillLocked(account, entry, out);
+        for (OrderEntry* entry : account.OpenOrders()) {
+            FillLocked(account, *entry, out);
         }
     }
     if (out.empty()) {
@@ -389,7 +390,7 @@ Submitted Broker::StartOrderRequestLocked(BrokerRequest request, OrderRequest or
     order.decidedError = ActionError(order.action, entry->record.status);
     if (order.decidedError == BROKER_OK) {
         entry->resumeStatus = entry->record.status;
-        entry->record.status = BROKER_STATUS_PROCESSING;
+        account->SetStatus(*entry, BROKER_STATUS_PROCESSING);
         order.processing = true;
         Outbox out;
         AddUpdateLocked(*account, *entry, out);
@@ -433,7 +434,7 @@ void Broker::ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderR
         case OrderAction::Enable:
             break;
     }
-    order.status = StatusAfter(request.action, order);
+    account.SetStatus(entry, StatusAfter(request.action, order));
 }
 
 void Broker::ProcessOrderRequest(const OrderRequest& request) {
@@ -443,7 +444,7 @@ void Broker::ProcessOrderRequest(const OrderRequest& request) {
     BrokerOrder& order = entry.record;
     bool changed = false;
     if (request.processing) {
-        order.status = entry.resumeStatus;
+        account.SetStatus(entry, entry.resumeStatus);
         changed = true;
     }
     int err = request.decidedError;
@@ -607,15 +608,8 @@ Submitted Broker::QueryHistoryDeals(AccountKey account, const std::wstring& star
 std::int64_t Broker::ServerOrderId(AccountKey account, std::int64_t localId) const {
     std::lock_guard<std::mutex> guard(m_lock);
     const BrokerAccount* booked = AccountLocked(account);
-    if (booked == nullptr || localId == 0) {
-        return 0;
-    }
-    for (const OrderEntry& entry : booked->Orders()) {
-        if (entry.record.localId == localId) {
-            return entry.record.orderId;
-        }
-    }
-    return 0;
+    const OrderEntry* entry = booked == nullptr ? nullptr : booked->FindLocal(localId);
+    return entry == nullptr ? 0 : entry->record.orderId;
 }
 
 std::optional<BrokerOrder> Broker::Order(AccountKey account, std::int64_t orderId) const {

@@ -40,9 +40,9 @@ std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
     auto holding = std::find_if(m_holdings.begin(), m_holdings.end(),
                                 [&](const Holding& held) { return held.code == code; });
     std::int64_t sellable = holding == m_holdings.end() ? 0 : holding->qty;
-    for (const OrderEntry& entry : m_orders) {
-        const BrokerOrder& order = entry.record;
-        if (order.side == BROKER_SIDE_SELL && order.code == code && HoldsItsRest(order.status)) {
+    for (std::size_t index : m_open) {
+        const BrokerOrder& order = m_orders[index].record;
+        if (order.side == BROKER_SIDE_SELL && order.code == code) {
             sellable -= order.qty - order.dealtQty;
         }
     }
@@ -50,8 +50,40 @@ std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
 }
 
 OrderEntry& BrokerAccount::AddOrder(OrderEntry entry) {
+    entry.index = m_orders.size();
     m_orders.push_back(std::move(entry));
-    return m_orders.back();
+    OrderEntry& added = m_orders.back();
+    if (added.record.localId != 0) {
+        m_byLocalId[added.record.localId] = added.index;
+    }
+    SetOrderId(added, added.record.orderId);
+    SetStatus(added, added.record.status);
+    return added;
+}
+
+void BrokerAccount::SetStatus(OrderEntry& entry, int status) {
+    entry.record.status = status;
+    if (HoldsItsRest(status)) {
+        m_open.insert(entry.index);
+    } else {
+        m_open.erase(entry.index);
+    }
+}
+
+void BrokerAccount::SetOrderId(OrderEntry& entry, std::int64_t orderId) {
+    entry.record.orderId = orderId;
+    if (orderId != 0) {
+        m_byOrderId[orderId] = entry.index;
+    }
+}
+
+std::vector<OrderEntry*> BrokerAccount::OpenOrders() {
+    std::vector<OrderEntry*> open;
+    open.reserve(m_open.size());
+    for (std::size_t index : m_open) {
+        open.push_back(&m_orders[index]);
+    }
+    return open;
 }
 
 OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) {
@@ -59,21 +91,17 @@ OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) {
 }
 
 const OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) const {
-    if (orderId == 0) {
-        return nullptr;
-    }
-    auto found = std::find_if(m_orders.begin(), m_orders.end(),
-                              [orderId](const OrderEntry& entry) { return entry.record.orderId == orderId; });
-    return found == m_orders.end() ? nullptr : &*found;
+    auto found = m_byOrderId.find(orderId);
+    return orderId == 0 || found == m_byOrderId.end() ? nullptr : &m_orders[found->second];
 }
 
 OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) {
-    if (localId == 0) {
-        return nullptr;
-    }
-    auto found = std::find_if(m_orders.begin(), m_orders.end(),
-                              [localId](const OrderEntry& entry) { return entry.record.localId == localId; });
-    return found == m_orders.end() ? nullptr : &*found;
+    return const_cast<OrderEntry*>(std::as_const(*this).FindLocal(localId));
+}
+
+const OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) const {
+    auto found = m_byLocalId.find(localId);
+    return localId == 0 || found == m_byLocalId.end() ? nullptr : &m_orders[found->second];
 }
 
 void BrokerAccount::HoldCash(OrderEntry& entry, std::int64_t amount) {

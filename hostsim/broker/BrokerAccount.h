@@ -4,7 +4,9 @@
 // calls them with its lock held.
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostsim/broker/BrokerRecords.h"
@@ -15,6 +17,7 @@ namespace hostsim {
 // An order with what the broker keeps beside its record.
 struct OrderEntry {
     BrokerOrder record;
+    std::size_t index = 0;  // its place among the account's orders
     int lotSize = 1;
     std::int64_t frozen = 0;  // cash held for the rest of a buy order
     int resumeStatus = 0;     // the status to return to once a request in processing is done
@@ -60,13 +63,18 @@ public:
     std::int64_t NextOrderId() { return ++m_lastOrderId; }
     std::int64_t NextDealId() { return ++m_lastDealId; }
 
-    // Today's orders keep their place (entries never move), so references stay valid.
+    // Today's orders keep their place (entries never move), so references stay valid. An order's status
+    // and server order id are set through the account, which keeps its lookups and its open orders.
     OrderEntry& AddOrder(OrderEntry entry);
+    void SetStatus(OrderEntry& entry, int status);
+    void SetOrderId(OrderEntry& entry, std::int64_t orderId);
     OrderEntry* FindOrder(std::int64_t orderId);
     const OrderEntry* FindOrder(std::int64_t orderId) const;
     OrderEntry* FindLocal(std::int64_t localId);
-    std::deque<OrderEntry>& Orders() { return m_orders; }
+    const OrderEntry* FindLocal(std::int64_t localId) const;
     const std::deque<OrderEntry>& Orders() const { return m_orders; }
+    // The orders whose rest still counts (in the market, disabled or being processed), in placement order.
+    std::vector<OrderEntry*> OpenOrders();
     const std::vector<BrokerDeal>& Deals() const { return m_deals; }
 
     // Holds amount more (or less, when negative) for the entry.
@@ -98,6 +106,9 @@ private:
     std::int64_t m_lastOrderId;
     std::int64_t m_lastDealId;
     std::deque<OrderEntry> m_orders;
+    std::unordered_map<std::int64_t, std::size_t> m_byOrderId;
+    std::unordered_map<std::int64_t, std::size_t> m_byLocalId;
+    std::set<std::size_t> m_open;
     std::vector<BrokerDeal> m_deals;
     std::vector<Holding> m_holdings;  // in the order they were opened
     std::vector<BrokerOrder> m_historyOrders;
