@@ -2,15 +2,11 @@
 // Protocol 1001: the basic price of one stock (open, high, low, close, last close, current price, volume,
 // turnover, time, lot size and price step), read from the host once for all requests that wait for the
 // stock and kept for 60 s. Owned by CPluginQuoteServer; window thread.
-#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
 
-struct BasicPriceTraits : QuoteShapeTraits {
-    using Req = BasicPrice_Req;
-    using Ret = BasicPrice_Ret;
+struct BasicPriceTraits : QuoteShapeTraits, QuoteProtocol<1001> {
     using Cached = BasicPrice_Ret;  // the body, in reply form
-    using Codec = CProtoBasicPrice;
-    static constexpr int kProtocol = 1001;
     static constexpr const char* kName = "BasicPrice";
     static constexpr int kStockSubType = 1;
 };

@@ -6,16 +6,12 @@
 #include <map>
 #include <utility>
 
-#include "selvane/codecs/quote/ProtoKLData.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
 
-struct KLDataTraits : QuoteShapeTraits {
-    using Key = std::pair<INT64, std::int32_t>;  // stock id, KLType
-    using Req = KLData_Req;
-    using Ret = KLData_Ret;
+struct KLDataTraits : QuoteShapeTraits, QuoteProtocol<1011> {
+    using Key = std::pair<INT64, std::int32_t>;         // stock id, KLType
     using Cached = std::map<std::int32_t, KLData_Ret>;  // by RehabType: what the host's read gave
-    using Codec = CProtoKLData;
-    static constexpr int kProtocol = 1011;
     static constexpr const char* kName = "KLData";
     static constexpr int kMaxNum = 1000;
 };

@@ -4,16 +4,12 @@
 // CPluginQuoteServer; window thread.
 #include <cstdint>
 
-#include "selvane/codecs/quote/ProtoQueryStockSub.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
 
-struct QueryStockSubTraits : QuoteShapeTraits {
-    using Key = std::uint64_t;  // a sequence number per request
-    using Req = QueryStockSub_Req;
-    using Ret = QueryStockSub_Ret;
+struct QueryStockSubTraits : QuoteShapeTraits, QuoteProtocol<1007> {
+    using Key = std::uint64_t;         // a sequence number per request
     using Cached = QueryStockSub_Ret;  // the list read for the request
-    using Codec = CProtoQueryStockSub;
-    static constexpr int kProtocol = 1007;
     static constexpr const char* kName = "QueryStockSub";
     static constexpr bool kNeedsStock = false;
 };

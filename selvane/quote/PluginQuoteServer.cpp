@@ -11,6 +11,7 @@
 #include "selvane/quote/QuoteSubTypes.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostServices.h"
+#include "selvane/service/QuoteProtocols.h"
 #include "selvane/service/StockIDCache.h"
 
 namespace {
@@ -78,6 +79,16 @@ const CPluginQuoteServer::Route CPluginQuoteServer::kRoutes[] = {
     {1039, &Route::To<&CPluginQuoteServer::m_suspend>},
 };
 
+namespace {
+
+constexpr std::size_t CountRequestRows() {
+    std::size_t count = 0;
+    for (const ProtocolRow& row : QuoteProtocols::kRows) count += row.role == ProtocolRole::Request ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
 CPluginQuoteServer::~CPluginQuoteServer() {
     UnInit();
 }
@@ -133,13 +144,14 @@ void CPluginQuoteServer::UnInitHandlers() {
 void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
-    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [protocol](const Route& entry) { return entry.protocol == protocol; });
-    if (route == std::end(kRoutes)) {
+    static_assert(std::size(kRoutes) == CountRequestRows(), "every request row of the table has its handler");
+    if (!QuoteProtocols::ServesRequest(protocol)) {
         SendUnknownProtocol(protocol, socket);
         return;
     }
-    route->handle(*this, protocol, request, socket);
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [protocol](const Route& entry) { return entry.protocol == protocol; });
+    if (route != std::end(kRoutes)) route->handle(*this, protocol, request, socket);
 }
 
 void CPluginQuoteServer::SendUnknownProtocol(int protocol, SOCKET socket) {

@@ -2,15 +2,11 @@
 // Protocol 1010: the intraday (minute by minute) data of one stock. When the host does not hold it yet the
 // handler asks the host to pull it and answers when the pull's answer, an update or a later read finds it.
 // Owned by CPluginQuoteServer; window thread.
-#include "selvane/codecs/quote/ProtoRTData.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
 
-struct RTDataTraits : QuoteShapeTraits {
-    using Req = RTData_Req;
-    using Ret = RTData_Ret;
+struct RTDataTraits : QuoteShapeTraits, QuoteProtocol<1010> {
     using Cached = RTData_Ret;
-    using Codec = CProtoRTData;
-    static constexpr int kProtocol = 1010;
     static constexpr const char* kName = "RTData";
     static constexpr int kStockSubType = 5;
 };

@@ -4,15 +4,11 @@
 // answered then. Owned by CPluginQuoteServer; window thread.
 #include <vector>
 
-#include "selvane/codecs/quote/ProtoTickerPrice.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
 
-struct TickerPriceTraits : QuoteShapeTraits {
-    using Req = TickerPrice_Req;
-    using Ret = TickerPrice_Ret;
+struct TickerPriceTraits : QuoteShapeTraits, QuoteProtocol<1012> {
     using Cached = TickerPrice_Ret;
-    using Codec = CProtoTickerPrice;
-    static constexpr int kProtocol = 1012;
     static constexpr const char* kName = "TickerPrice";
     static constexpr bool kAnswerUnreadable = true;
     static constexpr bool kKeepsCache = false;

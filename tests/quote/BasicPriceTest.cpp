@@ -172,14 +172,7 @@ TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {
     ASSERT_TRUE(other.Send(kAsk00700 + "\r\n"));
     EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(300)));
     m_client.Close();
-    bool closed = false;
-    for (int attempt = 0; attempt < 200 && !closed; ++attempt) {
-        m_world.OnWindowThread([&] { closed = !m_world.host.closedSockets.empty(); });
-        if (!closed) {
-            EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(10)));
-        }
-    }
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(m_world.WaitUntil([&] { return !m_world.host.closedSockets.empty(); }));
     m_world.OnWindowThread([&] {
         m_world.host.basicPrices[kTencent] = kRecord;
         m_world.Info()->OnBasicPriceUpdate(kTencent);

@@ -37,6 +37,11 @@ void FakeQuoteHost::SignalRequest() {
     m_serialChanged.notify_all();
 }
 
+void FakeQuoteHost::Count(const std::string& name) {
+    ++calls[name];
+    SignalRequest();
+}
+
 const FakeStock* FakeQuoteHost::Find(INT64 stockId) const {
     const auto it =
         std::find_if(stocks.begin(), stocks.end(), [&](const FakeStock& s) { return s.id == stockId; });
@@ -55,12 +60,12 @@ bool FakeQuoteHost::GetInterface(const GUID* interfaceId, void** out) {
 }
 
 bool FakeQuoteHost::IsStockSubscribed(INT64 stockId, int stockSubType) {
-    ++calls["IsStockSubscribed"];
+    Count("IsStockSubscribed");
     return subscribed.contains({stockId, stockSubType});
 }
 
 INT64 FakeQuoteHost::GetStockIDByCode(const wchar_t* code, int market) {
-    ++calls["GetStockIDByCode"];
+    Count("GetStockIDByCode");
     for (const FakeStock& stock : stocks) {
         if (stock.market == market && stock.code == code) return stock.id;
     }
@@ -69,7 +74,7 @@ INT64 FakeQuoteHost::GetStockIDByCode(const wchar_t* code, int market) {
 
 bool FakeQuoteHost::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize,
                                  int* stockType, int* childType, INT64* ownerStockId) {
-    ++calls["GetStockInfo"];
+    Count("GetStockInfo");
     const FakeStock* stock = Find(stockId);
     if (stock == nullptr || undescribed.contains(stockId)) return false;
     if (market != nullptr) *market = stock->market;
@@ -83,7 +88,7 @@ bool FakeQuoteHost::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wcha
 }
 
 bool FakeQuoteHost::GetBasicPrice(INT64 stockId, HostBasicPriceRecord* record) {
-    ++calls["GetBasicPrice"];
+    Count("GetBasicPrice");
     const auto it = basicPrices.find(stockId);
     if (it == basicPrices.end()) return false;
     *record = it->second;
@@ -91,7 +96,7 @@ bool FakeQuoteHost::GetBasicPrice(INT64 stockId, HostBasicPriceRecord* record) {
 }
 
 bool FakeQuoteHost::GetGearPrice(INT64 stockId, HostGearRecord* records, int count) {
-    ++calls["GetGearPrice"];
+    Count("GetGearPrice");
     const auto it = gears.find(stockId);
     if (it == gears.end()) return false;
     for (int i = 0; i < count && i < static_cast<int>(it->second.size()); ++i) records[i] = it->second[i];
@@ -99,7 +104,7 @@ bool FakeQuoteHost::GetGearPrice(INT64 stockId, HostGearRecord* records, int cou
 }
 
 int FakeQuoteHost::GetTickerList(INT64 stockId, HostTickerRecord* buffer, int maxCount, INT64) {
-    ++calls["GetTickerList"];
+    Count("GetTickerList");
     tickerMaxCounts.push_back(buffer == nullptr ? -1 : maxCount);
     const auto it = ticks.find(stockId);
     if (it == ticks.end()) return -1;
@@ -109,13 +114,12 @@ int FakeQuoteHost::GetTickerList(INT64 stockId, HostTickerRecord* buffer, int ma
 }
 
 bool FakeQuoteHost::GetRTData(INT64 stockId, HostRTDataRecord** items, int* count) {
-    ++calls["GetRTData"];
+    Count("GetRTData");
     const auto it = rtData.find(stockId);
     if (it == rtData.end()) return false;
     *items = new HostRTDataRecord[it->second.size() + 1];
     std::copy(it->second.begin(), it->second.end(), *items);
     *count = static_cast<int>(it->second.size());
-    ++m_outstandingArrays;
     return true;
 }
 
@@ -124,14 +128,13 @@ int FakeQuoteHost::IsRTDataReady(INT64 stockId) {
 }
 
 void FakeQuoteHost::FreeRTData(HostRTDataRecord* items) {
-    ++calls["FreeRTData"];
-    if (items != nullptr) --m_outstandingArrays;
+    Count("FreeRTData");
     delete[] items;
 }
 
 bool FakeQuoteHost::GetKLData(INT64 stockId, HostKLDataRecord** items, int* count, int klType,
                               int rehabType) {
-    ++calls["GetKLData"];
+    Count("GetKLData");
     const auto it = klData.find({stockId, klType, rehabType});
     if (it == klData.end()) return false;
     *items = new HostKLDataRecord[it->second.size() + 1];
@@ -145,17 +148,17 @@ int FakeQuoteHost::IsKLDataReady(INT64 stockId, int klType) {
 }
 
 void FakeQuoteHost::FreeKLData(HostKLDataRecord* items) {
-    ++calls["FreeKLData"];
+    Count("FreeKLData");
     delete[] items;
 }
 
 int FakeQuoteHost::MarkRTDataRead(INT64) {
-    ++calls["MarkRTDataRead"];
+    Count("MarkRTDataRead");
     return 0;
 }
 
 int FakeQuoteHost::MarkKLDataRead(INT64, int) {
-    ++calls["MarkKLDataRead"];
+    Count("MarkKLDataRead");
     return 0;
 }
 
@@ -181,7 +184,7 @@ bool FakeQuoteHost::GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) {
 }
 
 void FakeQuoteHost::GetSubscribedList(HostSubscribedItem** items, int* count, SOCKET socket) {
-    ++calls["GetSubscribedList"];
+    Count("GetSubscribedList");
     static std::vector<HostSubscribedItem> answer;
     answer.clear();
     for (const HostSubscribedItem& item : subscribedList) {
@@ -192,19 +195,20 @@ void FakeQuoteHost::GetSubscribedList(HostSubscribedItem** items, int* count, SO
 }
 
 bool FakeQuoteHost::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) {
+    Count("SetStockPush");
     pushRegistrations.emplace_back(socket, stockId, stockPushType, drop);
     return true;
 }
 
 int FakeQuoteHost::GetPriceSpread(INT64, int price, int) {
-    ++calls["GetPriceSpread"];
+    Count("GetPriceSpread");
     spreadPrices.push_back(price);
     return priceSpread;
 }
 
 int FakeQuoteHost::Subscribe(int stockSubType, const wchar_t* code, int market, bool subscribe,
                              SOCKET socket) {
-    ++calls["Subscribe"];
+    Count("Subscribe");
     subscribeCalls.push_back({stockSubType, code, market, subscribe, socket});
     return subscribeResult;
 }
@@ -235,7 +239,7 @@ int FakeQuoteHost::SubscribeBrokerQueue(const GUID*, const wchar_t* code, int ma
 }
 
 int FakeQuoteHost::Pull(const char* what, int* cookie, const wchar_t* code, int market, int klType) {
-    ++calls[std::string("Request") + what];
+    Count(std::string("Request") + what);
     INT64 id = 0;
     for (const FakeStock& stock : stocks) {
         if (stock.market == market && stock.code == code) id = stock.id;
@@ -266,11 +270,12 @@ void FakeQuoteHost::CancelSnapshot(int cookie) {
 }
 
 void FakeQuoteHost::NotifySocketClosed(const GUID*, SOCKET socket) {
+    Count("NotifySocketClosed");
     closedSockets.push_back(socket);
-    SignalRequest();
 }
 
 int FakeQuoteHost::ReportRequest(const GUID*, int protocol) {
+    Count("ReportRequest");
     reported.push_back(protocol);
     return 0;
 }

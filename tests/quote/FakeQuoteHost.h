@@ -164,6 +164,7 @@ public:
     int ReportRequest(const GUID* plugin, int protocol) override;
 
 private:
+    void Count(const std::string& name);
     const FakeStock* Find(INT64 stockId) const;
     void SignalRequest();
     int Subscribe(int stockSubType, const wchar_t* code, int market, bool subscribe, SOCKET socket);

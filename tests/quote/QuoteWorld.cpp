@@ -53,6 +53,12 @@ bool QuoteWorld::WaitUntil(const std::function<bool()>& pred, std::chrono::milli
     }
 }
 
+std::vector<PullCall> QuoteWorld::Pulls() {
+    std::vector<PullCall> pulls;
+    OnWindowThread([&] { pulls = host.pulls; });
+    return pulls;
+}
+
 std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,
                                std::chrono::milliseconds timeout) {
     if (!client.Send(std::string(line) + "\r\n")) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FakeQuoteHost.h"
 #include "platform_window/LoopThread.h"
@@ -35,6 +36,8 @@ public:
     // Waits until pred, run on the window thread, holds; checked again after each asynchronous host request.
     bool WaitUntil(const std::function<bool()>& pred,
                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The host's pull calls so far.
+    std::vector<PullCall> Pulls();
     // Moves the plug-in's tick count forward.
     void AdvanceClock(std::uint32_t ms) { m_offset += ms; }
 
