@@ -1,10 +1,26 @@
 #include "selvane/quote/HostItems.h"
 
+#include "common/Utf8.h"
+
 namespace {
 
 constexpr int kPriceSpreadMode = 1;
 
 }  // namespace
+
+HostStock DescribeStock(IHostQuoteData& quoteData, INT64 stockId, int presetMarket) {
+    HostStock stock;
+    stock.market = presetMarket;
+    wchar_t code[HOST_CODE_UNITS] = {};
+    wchar_t name[HOST_NAME_UNITS] = {};
+    stock.described = quoteData.GetStockInfo(stockId, &stock.market, code, name, &stock.lotSize,
+                                             &stock.stockType, &stock.childType, &stock.ownerId);
+    code[HOST_CODE_UNITS - 1] = L'\0';
+    name[HOST_NAME_UNITS - 1] = L'\0';
+    stock.code = WideToUtf8(code);
+    stock.name = WideToUtf8(name);
+    return stock;
+}
 
 std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId, int timeValue) {
     wchar_t text[HOST_TIME_TEXT_UNITS] = {};

@@ -3,8 +3,25 @@
 // same items. Window thread (they call the host's quote data).
 #include <string>
 
+#include "platform/WinTypes.h"
 #include "selvane/codecs/quote/BatchBasicRecords.h"
 #include "selvane/hostapi/IHostQuoteData.h"
+
+// What the host tells of a stock. described is its answer; the other members hold what it wrote (the
+// preset market and empty texts where it wrote nothing).
+struct HostStock {
+    bool described = false;
+    int market = 0;
+    std::string code;  // UTF-8
+    std::string name;  // UTF-8
+    int lotSize = 0;
+    int stockType = 0;
+    int childType = 0;
+    INT64 ownerId = 0;  // the underlying stock, 0 when none
+};
+
+// IHostQuoteData::GetStockInfo with every output asked, through zeroed buffers.
+HostStock DescribeStock(IHostQuoteData& quoteData, INT64 stockId, int presetMarket);
 
 // One of the host's text forms of a time value (FormatDateTimeText, FormatDateText, FormatTimeText).
 using HostTimeFormat = void (IHostQuoteData::*)(INT64 stockId, int timeValue, wchar_t* text);

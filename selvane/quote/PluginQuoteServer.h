@@ -21,6 +21,7 @@
 #include "selvane/quote/PluginBatchBasic.h"
 #include "selvane/quote/PluginGearPrice.h"
 #include "selvane/quote/PluginKLData.h"
+#include "selvane/quote/PluginPlates.h"
 #include "selvane/quote/PluginPushStockData.h"
 #include "selvane/quote/PluginQueryStockSub.h"
 #include "selvane/quote/PluginRTData.h"

@@ -163,12 +163,9 @@ Snapshot_SnapshotArrItem CPluginSnapshot::ItemOf(const HostSnapshotRecord& recor
         item.Wrt_MaturityDateStr = WideToUtf8(DateTimeText(stockId, TimeValue(record.MaturityDate)).c_str());
         item.Wrt_EndTradeDateStr = WideToUtf8(DateTimeText(stockId, TimeValue(record.EndTradeDate)).c_str());
         if (record.OwnerStockID != 0) {
-            wchar_t code[HOST_CODE_UNITS] = {};
-            wchar_t name[HOST_NAME_UNITS] = {};
-            QuoteData()->GetStockInfo(record.OwnerStockID, &item.Wrt_OwnerMarketType, code, name, nullptr,
-                                      nullptr, nullptr, nullptr);
-            code[HOST_CODE_UNITS - 1] = L'\0';
-            item.Wrt_OwnerStockCode = WideToUtf8(code);
+            const HostStock owner = DescribeStock(*QuoteData(), record.OwnerStockID, 0);
+            item.Wrt_OwnerStockCode = owner.code;
+            item.Wrt_OwnerMarketType = owner.market;
         }
     }
     return item;

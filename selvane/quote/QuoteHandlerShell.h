@@ -36,8 +36,6 @@ class CPluginPushGearPrice : public CQuoteHandlerShell {};
 class CPluginPushTickerPrice : public CQuoteHandlerShell {};
 class CPluginPushKLData : public CQuoteHandlerShell {};
 class CPluginPushRTData : public CQuoteHandlerShell {};
-class CPluginPlatesetIDs : public CQuoteHandlerShell {};
-class CPluginPlateSubIDs : public CQuoteHandlerShell {};
 class CPluginBrokerQueue : public CQuoteHandlerShell {};
 class CPluginGlobalState : public CQuoteHandlerShell {};
 class CPluginSwitchUser : public CQuoteHandlerShell {};

@@ -200,6 +200,29 @@ bool FakeQuoteHost::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType
     return true;
 }
 
+bool FakeQuoteHost::ReadPlateList(const std::map<INT64, std::vector<INT64>>& lists, INT64 groupId, INT64* ids,
+                                  int* count) {
+    plateListReads.push_back(groupId);
+    const auto it = lists.find(groupId);
+    if (it == lists.end()) return false;
+    const int size = static_cast<int>(it->second.size());
+    if (ids != nullptr) {
+        std::copy_n(it->second.begin(), std::min(*count, size), ids);
+        *count = size + plateListGrowth;
+    } else {
+        *count = size;
+    }
+    return true;
+}
+
+bool FakeQuoteHost::GetPlatesetIDs(INT64 platesetId, INT64* ids, int* count) {
+    return ReadPlateList(platesets, platesetId, ids, count);
+}
+
+bool FakeQuoteHost::GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) {
+    return ReadPlateList(plates, plateId, ids, count);
+}
+
 int FakeQuoteHost::GetPriceSpread(INT64, int price, int) {
     Count("GetPriceSpread");
     spreadPrices.push_back(price);
@@ -263,6 +286,21 @@ int FakeQuoteHost::RequestSnapshot(const GUID*, const INT64* stockIds, int count
     snapshotCalls.push_back({std::vector<INT64>(stockIds, stockIds + count), *cookie});
     SignalRequest();
     return snapshotResult;
+}
+
+int FakeQuoteHost::FetchPlateList(const char* what, INT64 groupId, int* cookie) {
+    if (plateFetchResult == 0 && plateFetchWritesCookie) *cookie = ++m_nextCookie;
+    plateFetches.push_back({what, groupId, *cookie});
+    SignalRequest();
+    return plateFetchResult;
+}
+
+int FakeQuoteHost::RequestPlatesetIDs(const GUID*, INT64 platesetId, int* cookie) {
+    return FetchPlateList("set", platesetId, cookie);
+}
+
+int FakeQuoteHost::RequestPlateSubIDs(const GUID*, INT64 plateId, int* cookie) {
+    return FetchPlateList("sub", plateId, cookie);
 }
 
 void FakeQuoteHost::CancelSnapshot(int cookie) {

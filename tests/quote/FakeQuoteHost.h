@@ -30,6 +30,12 @@ struct FakeStock {
     INT64 ownerId = 0;
 };
 
+struct PlateFetch {
+    std::string what;  // "set" or "sub"
+    INT64 groupId;
+    int cookie;  // written for the plug-in
+};
+
 struct SnapshotCall {
     std::vector<INT64> stockIds;
     int cookie;  // written for the plug-in
@@ -75,6 +81,11 @@ public:
     int snapshotResult = 0;                             // what RequestSnapshot answers
     bool snapshotWritesCookie = true;
     int nextSnapshotCookie = 0;  // not 0: the cookie RequestSnapshot writes next (else a fresh one)
+    std::map<INT64, std::vector<INT64>> platesets;  // plate-set id -> plate ids; absent: not readable
+    std::map<INT64, std::vector<INT64>> plates;     // plate id -> member ids; absent: not readable
+    int plateListGrowth = 0;                        // added to the count a read into a buffer reports
+    int plateFetchResult = 0;
+    bool plateFetchWritesCookie = true;
 
     // --- what tests read ---
     std::map<std::string, int> calls;  // per operation name
@@ -86,7 +97,9 @@ public:
     std::vector<int> tickerMaxCounts;  // maxCount of each GetTickerList, -1 for a null buffer
     std::vector<SnapshotCall> snapshotCalls;
     std::vector<int> cancelledSnapshots;
-    std::vector<int> spreadPrices;  // the price of each GetPriceSpread
+    std::vector<int> spreadPrices;      // the price of each GetPriceSpread
+    std::vector<INT64> plateListReads;  // group id of each GetPlatesetIDs / GetPlateSubIDs
+    std::vector<PlateFetch> plateFetches;
     int Calls(const std::string& name) const;
     // Any thread: the number of asynchronous host requests so far, and a wait until it passes seen (or the
     // deadline); returns the number then.
@@ -130,8 +143,8 @@ public:
     void GetSubscribedList(HostSubscribedItem** items, int* count, SOCKET socket) override;
     bool GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) override;
     bool SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) override;
-    bool GetPlatesetIDs(INT64, INT64*, int*) override { return false; }
-    bool GetPlateSubIDs(INT64, INT64*, int*) override { return false; }
+    bool GetPlatesetIDs(INT64 platesetId, INT64* ids, int* count) override;
+    bool GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) override;
     bool GetBrokerQueue(INT64, HostBrokerItem*, int*) override { return false; }
     void GetGlobalState(HostGlobalStateRecord*) override {}
     int GetPriceSpread(INT64 stockId, int price, int mode) override;
@@ -152,8 +165,8 @@ public:
     int RequestSnapshot(const GUID*, const INT64* stockIds, int count, int* cookie) override;
     void CancelSnapshot(int cookie) override;
     void NotifySocketClosed(const GUID*, SOCKET socket) override;
-    int RequestPlatesetIDs(const GUID*, INT64, int*) override { return 1; }
-    int RequestPlateSubIDs(const GUID*, INT64, int*) override { return 1; }
+    int RequestPlatesetIDs(const GUID*, INT64 platesetId, int* cookie) override;
+    int RequestPlateSubIDs(const GUID*, INT64 plateId, int* cookie) override;
     void SwitchUser(INT64, const char*) override {}
     int RequestHisKLPoints(const GUID*, const INT64*, int, const wchar_t* const*, int, int, int, int, int,
                            int*) override {
@@ -167,6 +180,9 @@ private:
     void Count(const std::string& name);
     const FakeStock* Find(INT64 stockId) const;
     void SignalRequest();
+    bool ReadPlateList(const std::map<INT64, std::vector<INT64>>& lists, INT64 groupId, INT64* ids,
+                       int* count);
+    int FetchPlateList(const char* what, INT64 groupId, int* cookie);
     int Subscribe(int stockSubType, const wchar_t* code, int market, bool subscribe, SOCKET socket);
     int Pull(const char* what, int* cookie, const wchar_t* code, int market, int klType);
 

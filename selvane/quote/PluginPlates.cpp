@@ -1,0 +1,172 @@
+#include "selvane/quote/PluginPlates.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "selvane/quote/HostItems.h"
+#include "selvane/quote/PluginQuoteServer.h"
+
+namespace {
+
+// Texts clients match byte for byte: a fetch refused at once ends with "！", one that failed later not.
+constexpr std::string_view kFetchRefused = "拉取数据失败！";
+constexpr std::string_view kFetchFailed = "拉取数据失败";
+
+constexpr INT64 kNoPlateset = 0;
+constexpr int kPlateClasses = 4;
+
+// Plate-set id by market (1-6) and PlateClass (0-3). Markets 3 and 4 share a row, 5 and 6 use market 1's;
+// -1 is an id like the others.
+constexpr INT64 kPlatesets[][kPlateClasses] = {
+    {9700009, 9700000, -1, 9700001},      {9700309, 9700300, -1, 9700301},
+    {9700609, 9700600, 9700602, 9700601}, {9700609, 9700600, 9700602, 9700601},
+    {9700009, 9700000, -1, 9700001},      {9700009, 9700000, -1, 9700001},
+};
+
+INT64 GetPlatesetID(std::int32_t market, std::int32_t plateClass) {
+    if (market < 1 || market > static_cast<std::int32_t>(std::size(kPlatesets)) || plateClass < 0 ||
+        plateClass >= kPlateClasses)
+        return kNoPlateset;
+    return kPlatesets[market - 1][plateClass];
+}
+
+}  // namespace
+
+template <class Handler, class Traits>
+bool CPlateMembers<Handler, Traits>::PrepareRequest(Pending& pending) {
+    pending.stockId = GroupOf(pending.request);
+    if (pending.stockId != 0) return true;
+    this->ReplyReqError(pending, 402, Traits::kUnknownGroup);
+    return false;
+}
+
+template <class Handler, class Traits>
+bool CPlateMembers<Handler, Traits>::CanRead(INT64 groupId) {
+    int count = 0;
+    return (this->QuoteData()->*Traits::kList)(groupId, nullptr, &count);
+}
+
+// A list the host holds already is answered on the event 368; otherwise the host fetches it.
+template <class Handler, class Traits>
+auto CPlateMembers<Handler, Traits>::OnQueued(const Key& key, Pending& pending, bool) -> Next {
+    if (CanRead(pending.stockId)) return Next::AnswerSoon;
+    if (Fetch(&pending.cookie, pending.stockId) != 0) {
+        this->FailKey(key, 400, kFetchRefused);
+        return Next::Done;
+    }
+    return Next::Wait;
+}
+
+// Only the request whose fetch failed is answered; a fetch that succeeded lets every pass read.
+template <class Handler, class Traits>
+void CPlateMembers<Handler, Traits>::OnQuoteReqResult(int result, int cookie) {
+    if (result == 0) {
+        this->ReplyAllReadyReq();
+        return;
+    }
+    std::optional<Key> failed;
+    this->ForEachWaitingWithCookie(cookie, [&](const Key& key, const Pending&) {
+        if (!failed) failed = key;
+    });
+    if (failed) this->FailKey(*failed, 400, kFetchFailed);
+}
+
+// The second read gets a zeroed buffer and is read no further than both the buffer and its own count.
+template <class Handler, class Traits>
+bool CPlateMembers<Handler, Traits>::ReadForPass(const Key& key, const Pending& pending) {
+    IHostQuoteData& quoteData = *this->QuoteData();
+    int count = 0;
+    if (!(quoteData.*Traits::kList)(pending.stockId, nullptr, &count)) return false;
+    std::vector<INT64> ids(static_cast<std::size_t>(std::max(count, 0)), 0);
+    if (!ids.empty()) {
+        int returned = count;
+        (quoteData.*Traits::kList)(pending.stockId, ids.data(), &returned);
+        ids.resize(std::min(ids.size(), static_cast<std::size_t>(std::max(returned, 0))));
+    }
+    Cached& reply = this->CacheOf(key);
+    CopyPlainMembers(reply, pending.request);
+    for (const INT64 id : ids) AddMember(reply, id);
+    return true;
+}
+
+template <class Handler, class Traits>
+void CPlateMembers<Handler, Traits>::ReplyReqData(const Pending& pending, const Cached& cached) {
+    Cached reply = cached;
+    StampHead(reply, pending.request);
+    this->SendReply(pending, reply);
+}
+
+template <class Handler, class Traits>
+void CPlateMembers<Handler, Traits>::OnTimedOut(const Pending& pending) {
+    const std::string line = "req timeout, cookie=" + std::to_string(pending.cookie);
+    platform::OutputDebugString(line.c_str());
+}
+
+using PlatesetIDs = CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits>;
+using PlateSubIDs = CPlateMembers<CPluginPlateSubIDs, PlateSubIDsTraits>;
+
+template <>
+INT64 PlatesetIDs::GroupOf(const Req& req) {
+    return GetPlatesetID(req.Market, req.PlateClass);
+}
+
+template <>
+void PlatesetIDs::CopyPlainMembers(Cached& reply, const Req& req) {
+    reply.PlateClass = req.PlateClass;
+    reply.Market = req.Market;
+}
+
+template <>
+int PlatesetIDs::Fetch(int* cookie, INT64 groupId) {
+    return Owner()->RequestPlatesetIDs(cookie, groupId);
+}
+
+// A plate the host cannot describe is left out.
+template <>
+void PlatesetIDs::AddMember(Cached& reply, INT64 id) {
+    const HostStock plate = DescribeStock(*QuoteData(), id, 0);
+    if (!plate.described) return;
+    reply.PlatesetIDsArr.push_back(
+        {.Market = plate.market, .StockCode = plate.code, .StockName = plate.name, .StockID = id});
+}
+
+template <>
+INT64 PlateSubIDs::GroupOf(const Req& req) {
+    return CStockIDCache::GetStockID(req.StockCode.c_str(), req.Market);
+}
+
+template <>
+void PlateSubIDs::CopyPlainMembers(Cached& reply, const Req& req) {
+    reply.Market = req.Market;
+    reply.StockCode = req.StockCode;
+}
+
+template <>
+int PlateSubIDs::Fetch(int* cookie, INT64 groupId) {
+    return Owner()->RequestPlateSubIDs(cookie, groupId);
+}
+
+// A stock the host cannot describe is left out; its underlying, when it has one, is described as well.
+template <>
+void PlateSubIDs::AddMember(Cached& reply, INT64 id) {
+    const HostStock stock = DescribeStock(*QuoteData(), id, 0);
+    if (!stock.described) return;
+    StockList_BasicInfoArrItem& item = reply.PlateSubIDsArr.emplace_back();
+    item.Market = stock.market;
+    item.StockCode = stock.code;
+    item.StockName = stock.name;
+    item.LotSize = stock.lotSize;
+    item.StockType = stock.stockType;
+    item.StockChildType = stock.childType;
+    if (stock.ownerId != 0) {
+        const HostStock owner = DescribeStock(*QuoteData(), stock.ownerId, 0);
+        item.OwnerStockCode = owner.code;
+        item.OwnerMarketType = owner.market;
+    }
+}
+
+template class CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits>;
+template class CPlateMembers<CPluginPlateSubIDs, PlateSubIDsTraits>;

@@ -1,0 +1,73 @@
+#pragma once
+// Protocols 1026 and 1027: the plates of a plate set and the stocks of a plate. Both read the host's member
+// list of one group; when the host has none yet they ask it to fetch the list and answer once a pass can
+// read it (a successful fetch outcome, event 368 or the 1000 ms sweep). Each request reads for itself and
+// is answered on its own. One body serves both; each gives its group, list, fetch and items.
+// Owned by CPluginQuoteServer; window thread.
+#include <cstdint>
+#include <string_view>
+
+#include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
+
+struct PlateMembersTraits : QuoteShapeTraits {
+    using Key = std::uint64_t;  // a sequence number per request
+    static constexpr bool kNeedsStock = false;
+    static constexpr bool kKeepsCache = false;
+    static constexpr UINT kTimeoutSweepMs = 1000;
+};
+
+using HostMemberList = bool (IHostQuoteData::*)(INT64 groupId, INT64* ids, int* count);
+
+template <class Handler, class Traits>
+class CPlateMembers : public CQuoteReqHandler<Handler, Traits> {
+    using Shape = CQuoteReqHandler<Handler, Traits>;
+    friend Shape;
+
+public:
+    // IQuoteInfoCallback::OnPlatesetIDsResult / OnPlateSubIDsResult: the outcome of a fetch.
+    void OnQuoteReqResult(int result, int cookie);
+
+protected:
+    using typename Shape::Cached;
+    using typename Shape::Key;
+    using typename Shape::Next;
+    using typename Shape::Pending;
+
+    bool PrepareRequest(Pending& pending);
+    Key KeyOf(const Pending&) { return ++m_lastKey; }
+    Next OnQueued(const Key& key, Pending& pending, bool first);
+    bool ReadForPass(const Key& key, const Pending& pending);
+    void ReplyReqData(const Pending& pending, const Cached& cached);
+    void OnTimedOut(const Pending& pending);
+
+private:
+    using typename Shape::Req;
+
+    bool CanRead(INT64 groupId);
+    // Each handler's own steps, specialised per handler: its group id (0: unknown), the members of the
+    // reply taken from the request, its fetch and one reply item of a member.
+    static INT64 GroupOf(const Req& req);
+    static void CopyPlainMembers(Cached& reply, const Req& req);
+    int Fetch(int* cookie, INT64 groupId);
+    void AddMember(Cached& reply, INT64 id);
+
+    std::uint64_t m_lastKey = 0;
+};
+
+struct PlatesetIDsTraits : PlateMembersTraits, QuoteProtocol<1026> {
+    using Cached = PlatesetIDs_Ret;  // the reply read for the request
+    static constexpr const char* kName = "PlatesetIDs";
+    static constexpr HostMemberList kList = &IHostQuoteData::GetPlatesetIDs;
+    static constexpr std::string_view kUnknownGroup = "找不到对应的板块集合！";
+};
+
+struct PlateSubIDsTraits : PlateMembersTraits, QuoteProtocol<1027> {
+    using Cached = PlateSubIDs_Ret;
+    static constexpr const char* kName = "PlateSubIDs";
+    static constexpr HostMemberList kList = &IHostQuoteData::GetPlateSubIDs;
+    static constexpr std::string_view kUnknownGroup = "找不到板块！";
+};
+
+class CPluginPlatesetIDs : public CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits> {};
+class CPluginPlateSubIDs : public CPlateMembers<CPluginPlateSubIDs, PlateSubIDsTraits> {};
