@@ -27,14 +27,35 @@ bool SendAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool ReceiveExactly(int fd, std::size_t count) {
-    char buffer[4096];
-    while (count > 0) {
-        const ssize_t n = recv(fd, buffer, std::min(count, sizeof buffer), 0);
-        if (n <= 0) return false;
-        count -= static_cast<std::size_t>(n);
+constexpr std::string_view kEnd = "\r\n\r\n";
+
+// Counts reply ends in a byte stream that arrives in pieces.
+class EndCounter {
+public:
+    long Feed(const char* data, std::size_t size) {
+        long ends = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            m_matched = data[i] == kEnd[m_matched] ? m_matched + 1 : (data[i] == kEnd[0] ? 1 : 0);
+            if (m_matched == kEnd.size()) {
+                ++ends;
+                m_matched = 0;
+            }
+        }
+        return ends;
     }
-    return true;
+
+private:
+    std::size_t m_matched = 0;
+};
+
+// Reads until at least one more reply has ended; false when the connection fails first.
+bool ReceiveReply(int fd, EndCounter& ends) {
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        if (ends.Feed(buffer, static_cast<std::size_t>(n)) > 0) return true;
+    }
 }
 
 double Percentile(std::vector<double>& values, double fraction) {
@@ -45,10 +66,7 @@ double Percentile(std::vector<double>& values, double fraction) {
 
 }  // namespace
 
-BenchClient::BenchClient(int port)
-    : m_port(port),
-      m_request(R"({"Protocol":"8000","Version":"1"})"
-                "\r\n") {}
+BenchClient::BenchClient(int port, std::string requestLine) : m_port(port), m_request(requestLine + "\r\n") {}
 
 int BenchClient::Connect() const {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -67,29 +85,36 @@ int BenchClient::Connect() const {
     return fd;
 }
 
+// Exactly one reply to the request line.
 bool BenchClient::Probe() {
     const int fd = Connect();
-    if (fd < 0 || !SendAll(fd, m_request)) return false;
+    if (fd < 0) return false;
+    const std::string reply = Exchange(fd, m_request.substr(0, m_request.size() - 2));
+    close(fd);
+    const std::size_t end = reply.find(kEnd);
+    return end != std::string::npos && end + kEnd.size() == reply.size();
+}
+
+std::string BenchClient::Exchange(int fd, const std::string& line) {
+    if (!SendAll(fd, line + "\r\n")) return {};
     std::string reply;
     char buffer[4096];
-    while (reply.find("\r\n\r\n") == std::string::npos) {
+    while (reply.find(kEnd) == std::string::npos) {
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
+        if (n <= 0) return {};
         reply.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
-    const std::size_t end = reply.find("\r\n\r\n");
-    m_replyLength = end == std::string::npos ? 0 : end + 4;
-    return m_replyLength == reply.size() && m_replyLength > 0;
+    return reply;
 }
 
 BenchClient::Latency BenchClient::PingPong(int roundTrips) {
     const int fd = Connect();
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(roundTrips));
+    EndCounter ends;
     for (int i = 0; i < roundTrips + roundTrips / 10; ++i) {
         const auto start = Clock::now();
-        if (!SendAll(fd, m_request) || !ReceiveExactly(fd, m_replyLength)) break;
+        if (!SendAll(fd, m_request) || !ReceiveReply(fd, ends)) break;
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         if (i >= roundTrips / 10) micros.push_back(us);  // the first tenth warms up
     }
@@ -102,12 +127,12 @@ double BenchClient::Pipelined(int connections, int window, double seconds) {
     struct Connection {
         int fd;
         long outstanding;
-        std::size_t partial;  // bytes of a reply already read
+        EndCounter ends;
     };
     std::vector<Connection> conns;
     std::string batch;
     for (int i = 0; i < window; ++i) batch += m_request;
-    for (int i = 0; i < connections; ++i) conns.push_back({Connect(), 0, 0});
+    for (int i = 0; i < connections; ++i) conns.push_back({Connect(), 0, {}});
 
     const auto start = Clock::now();
     const auto stopSending = start + std::chrono::duration<double>(seconds);
@@ -136,9 +161,7 @@ double BenchClient::Pipelined(int connections, int window, double seconds) {
             const ssize_t n = recv(conns[i].fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (n <= 0) continue;
             Connection& c = conns[i];
-            c.partial += static_cast<std::size_t>(n);
-            const long done = static_cast<long>(c.partial / m_replyLength);
-            c.partial %= m_replyLength;
+            const long done = c.ends.Feed(buffer.data(), static_cast<std::size_t>(n));
             c.outstanding -= done;
             answered += done;
         }

@@ -78,7 +78,8 @@ std::unique_ptr<ServerProcess> ServerProcess::StartFloor(FloorServer::Mode mode)
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostPath,
-                                                        const std::string& pluginPath) {
+                                                        const std::string& pluginPath,
+                                                        const std::vector<std::string>& hostOptions) {
     char pattern[] = "/tmp/vorn-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return nullptr;
     const std::string folder = pattern;
@@ -95,7 +96,10 @@ std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostP
     if (pid == 0) {
         dup2(output[1], STDERR_FILENO);
         setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-        execl(hostPath.c_str(), hostPath.c_str(), "--plugin", plugin.c_str(), static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {hostPath.c_str(), "--plugin", plugin.c_str()};
+        for (const std::string& option : hostOptions) argv.push_back(option.c_str());
+        argv.push_back(nullptr);
+        execv(hostPath.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(output[1]);

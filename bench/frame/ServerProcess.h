@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FloorServer.h"
 
@@ -12,8 +13,10 @@ class ServerProcess {
 public:
     static std::unique_ptr<ServerProcess> StartFloor(FloorServer::Mode mode);
     // Waits for vorn-host's "running" line (the listener is set up before it); null when it does not come.
+    // hostOptions go to vorn-host after its --plugin option.
     static std::unique_ptr<ServerProcess> StartHost(const std::string& hostPath,
-                                                    const std::string& pluginPath);
+                                                    const std::string& pluginPath,
+                                                    const std::vector<std::string>& hostOptions = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
