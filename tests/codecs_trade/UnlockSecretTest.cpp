@@ -2,67 +2,40 @@
 // unlock messages, well formed or not, leaves no trace of them in the log folder or on the output streams.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "selvane/codecs/trade/ProtoUnlockTrade.h"
-#include "support/CodecTestKit.h"
+#include "support/FileBytes.h"
+#include "support/TestFolder.h"
 
 namespace {
 
 constexpr char kPassword[] = "Tr4de-s3cret";
 constexpr char kDigest[] = "5f4dcc3b5aa765d61d8327deb882cf99";
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 class UnlockSecrets : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "unlock-secrets-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_home.emplace("HOME", m_folder);
-        m_data.emplace("XDG_DATA_HOME", m_folder + "/data");
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_home.emplace("HOME", m_folder.Path());
+        m_data.emplace("XDG_DATA_HOME", m_folder / "data");
     }
     void TearDown() override {
         m_data.reset();
         m_home.reset();
-        std::filesystem::remove_all(m_folder);
     }
 
     bool AnyFileHolds(const std::string& text) const {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (bytes.find(text) != std::string::npos) return true;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path())) {
+            if (entry.is_regular_file() && ReadFileBytes(entry.path()).find(text) != std::string::npos)
+                return true;
         }
         return false;
     }
 
-    std::string m_folder;
+    TestFolder m_folder;
     std::optional<ScopedEnv> m_home;
     std::optional<ScopedEnv> m_data;
 };

@@ -13,16 +13,10 @@
 #include "platform/Folders.h"
 #include "platform/LocalTime.h"
 #include "selvane/frame/LogFile.h"
-#include "tests/platform/TestFolder.h"
+#include "support/FileBytes.h"
+#include "support/TestFolder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
@@ -87,7 +81,7 @@ TEST_F(ApiLogTest, CreatesTheFoldersAndTheDatedFileAndWritesExactLines) {
          << " Reason:" << L"RecvLoop - BytesTrans=0  badSocket=0";
     log->WriteLine("请求 raw");
 
-    std::string content = ReadFile(name);
+    std::string content = ReadFileBytes(name);
     ASSERT_EQ(content.size() >= 2 ? content.substr(content.size() - 2) : "", "\r\n");
     EXPECT_EQ(TextsOf(content),
               (std::vector<std::string>{
@@ -115,7 +109,7 @@ TEST_F(ApiLogTest, PrefixHoldsTheLocalTimeOfTheWriteInItsFields) {
     platform::LocalTime after = platform::GetLocalTime();
     if (before.wDay != after.wDay) GTEST_SKIP() << "the date changed during the test";
 
-    std::string content = ReadFile(log->FileName());
+    std::string content = ReadFileBytes(log->FileName());
     unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
     ASSERT_EQ(std::sscanf(content.c_str(), "[%2u\\%2u %2u:%2u:%2u:%3u] ", &month, &day, &hour, &minute,
                           &second, &ms),
@@ -137,7 +131,7 @@ TEST_F(ApiLogTest, NarrowTextsAreWrittenAsTheirBytesAndWideTextsAsUtf8) {
     const std::string invalidUtf8 = "bad \xFF\xC0\xAF utf-8 \xE4\xBD";
     log->WriteLine(invalidUtf8.c_str());
     *log << L"lone " << std::wstring(1, static_cast<wchar_t>(0xD800)) << L" 宽";
-    EXPECT_EQ(TextsOf(ReadFile(log->FileName())),
+    EXPECT_EQ(TextsOf(ReadFileBytes(log->FileName())),
               (std::vector<std::string>{invalidUtf8, "lone \xEF\xBF\xBD \xE5\xAE\xBD"}));
 }
 
@@ -148,7 +142,7 @@ TEST_F(ApiLogTest, AppendsToAnExistingFileOfTheSameDay) {
     CLogFile* log = GetApiLogFile();
     if (log->FileName() != name) GTEST_SKIP() << "the date changed during the test";
     *log << "later run";
-    std::string content = ReadFile(name);
+    std::string content = ReadFileBytes(name);
     EXPECT_EQ(content.rfind("earlier run\r\n[", 0), 0u) << content;
     EXPECT_NE(content.find("] later run\r\n"), std::string::npos);
 }
@@ -158,11 +152,11 @@ TEST_F(ApiLogTest, LongLineIsCutTo16275BytesAndStillEndsWithCrLf) {
     std::string request(20000, 'x');
     *log << request;
     *log << "next";
-    std::vector<std::string> lines = SplitLines(ReadFile(log->FileName()));
+    std::vector<std::string> lines = SplitLines(ReadFileBytes(log->FileName()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size() + 2, CLogFile::kMaxLineBytes);
     EXPECT_EQ(lines[0].find_first_not_of('x', lines[0].find("] ") + 2), std::string::npos);
-    EXPECT_EQ(TextsOf(ReadFile(log->FileName()))[1], "next");
+    EXPECT_EQ(TextsOf(ReadFileBytes(log->FileName()))[1], "next");
 }
 
 TEST_F(ApiLogTest, LinesAroundTheLimitAreCutOnlyWhenTheyDoNotFit) {
@@ -170,7 +164,7 @@ TEST_F(ApiLogTest, LinesAroundTheLimitAreCutOnlyWhenTheyDoNotFit) {
     // The prefix is 21 or 22 bytes (milliseconds take two or three digits).
     const std::size_t lengths[] = {0, 1, 16000, 16251, 16252, 16253, 16254, 16275, 20000};
     for (std::size_t length : lengths) log->WriteLine(std::string(length, 'y').c_str());
-    std::vector<std::string> lines = SplitLines(ReadFile(log->FileName()));
+    std::vector<std::string> lines = SplitLines(ReadFileBytes(log->FileName()));
     ASSERT_EQ(lines.size(), std::size(lengths));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lengths[i]);
@@ -193,7 +187,7 @@ TEST_F(ApiLogTest, TwoThreadsWriteWholeLinesNeverInterleaved) {
     a.join();
     b.join();
 
-    std::vector<std::string> texts = TextsOf(ReadFile(log->FileName()));
+    std::vector<std::string> texts = TextsOf(ReadFileBytes(log->FileName()));
     ASSERT_EQ(texts.size(), 2u * kLinesPerThread);
     std::vector<int> next = {0, 0};
     for (const std::string& text : texts) {
@@ -223,7 +217,7 @@ TEST_F(ApiLogTest, TwoProcessesAppendToTheSameFileInWholeLines) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    std::vector<std::string> texts = TextsOf(ReadFile(GetApiLogFile()->FileName()));
+    std::vector<std::string> texts = TextsOf(ReadFileBytes(GetApiLogFile()->FileName()));
     ASSERT_EQ(texts.size(), 2u * kLinesPerProcess);
     int counts[2] = {0, 0};
     for (const std::string& text : texts) {
@@ -259,7 +253,7 @@ TEST(LogFileTest, UncreatableFolderMakesLoggingASilentNoOp) {
         struct stat info {};
         EXPECT_FALSE(stat((temp / c.dataHome + "/vorn/1.0/logs").c_str(), &info) == 0 &&
                      S_ISDIR(info.st_mode));
-        EXPECT_EQ(ReadFile(blocker), "not a folder");
+        EXPECT_EQ(ReadFileBytes(blocker), "not a folder");
     }
 }
 
@@ -285,7 +279,7 @@ TEST(LogFileTest, DatedNamesAndOpenRules) {
         EXPECT_FALSE(log.IsOpen());
         EXPECT_EQ(log.FileName(), "");
         log.WriteLine("after close");
-        EXPECT_EQ(ReadFile(c.expected), "");
+        EXPECT_EQ(ReadFileBytes(c.expected), "");
     }
     CLogFile none(nullptr);
     EXPECT_FALSE(none.IsOpen());

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/Folders.h"
-#include "tests/platform/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

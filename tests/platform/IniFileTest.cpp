@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/IniFile.h"
-#include "tests/platform/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "platform/SingleInstance.h"
-#include "tests/platform/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

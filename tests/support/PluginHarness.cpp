@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/FileBytes.h"
 
 namespace e2e {
 
@@ -109,12 +110,7 @@ void PluginHarness::Stop() {
 std::string PluginHarness::ReadApiLog() const {
     const fs::path logs = m_folder + "/xdg/vorn/1.0/logs";
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(logs, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    for (const auto& entry : fs::directory_iterator(logs, ec)) return ReadFileBytes(entry.path());
     return {};
 }
 

@@ -2,12 +2,12 @@
 // package, a wrap package from the import folder), its databases compared with what the builder put in, a
 // second run that fetches nothing; a second copy started while one runs; an exit during a download.
 
-#include <sqlite3.h>
-
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "support/FileBytes.h"
+#include "support/SqliteProbe.h"
 #include "tarvik_app/ProgramWorld.h"
 #include "tools/histdata-builder/DataFileWriter.h"
 #include "tools/histdata-builder/DataSet.h"
@@ -72,42 +72,21 @@ void AddExpectedRows(const histbuild::CDataSet& dataSet, std::map<std::string, s
 
 std::set<KLRow> StoredRows(const std::string& path) {
     std::set<KLRow> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(
-            db,
-            "SELECT stock_id, time_key, open_price, close_price, highest_price, lowest_price, volume, "
-            "update_time FROM KLData",
-            -1, &s, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(s) == SQLITE_ROW)
+    ForEachSqliteRow(
+        path,
+        "SELECT stock_id, time_key, open_price, close_price, highest_price, lowest_price, volume, "
+        "update_time FROM KLData",
+        [&rows](sqlite3_stmt* s) {
             rows.insert(
                 KLRow{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_double(s, 2),
                       sqlite3_column_double(s, 3), sqlite3_column_double(s, 4), sqlite3_column_double(s, 5),
                       sqlite3_column_int64(s, 6), reinterpret_cast<const char*>(sqlite3_column_text(s, 7))});
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+        });
     return rows;
 }
 
 std::vector<std::string> RecordNames(const std::string& path, const char* table) {
-    std::vector<std::string> names;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        const std::string sql = std::string("SELECT file_name FROM ") + table + " ORDER BY file_name";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW)
-                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return names;
+    return SqliteRows(path, std::string("SELECT file_name FROM ") + table + " ORDER BY file_name");
 }
 
 // A package only the import folder has: a day K-line stock that the server does not list.
@@ -152,11 +131,11 @@ protected:
         FolderWatch watch(m_world.DataDir(), IN_CLOSE_WRITE);
         TarvikProcess process;
         ASSERT_TRUE(m_world.Start(process));
-        ASSERT_TRUE(watch.WaitFor("record_finish.dat", 120s)) << m_world.ReadFile(m_world.ErrorLog());
+        ASSERT_TRUE(watch.WaitFor("record_finish.dat", 120s)) << ReadFileBytes(m_world.ErrorLog());
         EXPECT_TRUE(process.IsRunning()) << "the program stays after a finished run";
         process.Signal(SIGTERM);
         ASSERT_TRUE(process.WaitForExit(30s));
-        EXPECT_TRUE(process.ExitedCleanly()) << process.Status() << m_world.ReadFile(m_world.ErrorLog());
+        EXPECT_TRUE(process.ExitedCleanly()) << process.Status() << ReadFileBytes(m_world.ErrorLog());
     }
 
     ProgramWorld m_world;
@@ -197,8 +176,8 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing) {
                                         "us_day_VRNX.zip"}));
     EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_exr_v2.db", "exr_download_record"),
               (std::vector<std::string>{"cn_600123.zip", "hk_01234.zip", "us_VRNX.zip"}));
-    EXPECT_EQ(m_world.ReadFile(m_world.DataDir() + "record_import.dat"), "extra.zip\n");
-    EXPECT_NE(m_world.ReadFile(m_world.DataDir() + "histdata.log").find("HistDataDisp_TodayFinish"),
+    EXPECT_EQ(ReadFileBytes(m_world.DataDir() + "record_import.dat"), "extra.zip\n");
+    EXPECT_NE(ReadFileBytes(m_world.DataDir() + "histdata.log").find("HistDataDisp_TodayFinish"),
               std::string::npos);
 
     const size_t requestsBefore = m_server.GetRequests().size();

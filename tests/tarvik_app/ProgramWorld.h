@@ -161,11 +161,6 @@ public:
         return process.Start(Program(), environment, ErrorLog());
     }
 
-    std::string ReadFile(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
 private:
     std::string m_root;
 };

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <thread>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/app/TarvikDlg.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/SqliteProbe.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataExrWriter.h"
 #include "tarvik/core/HistDbPath.h"
 #include "tarvik_db/HistDbWriterTestData.h"
-#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 

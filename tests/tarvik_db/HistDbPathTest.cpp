@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDbPath.h"
-#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <functional>
 #include <stdexcept>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/Sqlite3xCommand.h"
 #include "tarvik/core/Sqlite3xConnection.h"
 #include "tarvik/core/Sqlite3xDatabaseError.h"
 #include "tarvik/core/Sqlite3xReader.h"
 #include "tarvik/core/Sqlite3xTransaction.h"
-#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 

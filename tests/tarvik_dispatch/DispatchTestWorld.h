@@ -2,7 +2,6 @@
 // One dispatcher in a private world: settings with the window open and the fixture server's address, a
 // served data set, a test clock and a dialog stand-in that records the progress posts.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -12,10 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/SqliteProbe.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataDispatcher.h"
 #include "tarvik/core/HistDataProgressSink.h"
 #include "tarvik_dispatch/FakeDispatchClock.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 #include "tools/histdata-builder/DataSet.h"
 #include "tools/histdata-builder/SampleDataSet.h"
 #include "tools/histdata-server/HistDataServer.h"
@@ -111,35 +111,13 @@ protected:
     std::string DataDir() const { return m_env.DefaultDataDir(); }
 
     int64_t CountRows(const std::string& file, const char* table) const {
-        sqlite3* db = nullptr;
-        int64_t count = -1;
-        if (sqlite3_open_v2((DataDir() + file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            const std::string sql = std::string("SELECT count(*) FROM ") + table;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                count = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return count;
+        return CountTableRows(DataDir() + file, table);
     }
 
     // file_name values of a record database.
     std::vector<std::string> Records(const char* file, const char* table) const {
-        std::vector<std::string> names;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((DataDir() + file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            const std::string sql = std::string("SELECT file_name FROM ") + table + " ORDER BY file_name";
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(statement) == SQLITE_ROW)
-                    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return names;
+        return SqliteRows(DataDir() + file,
+                          std::string("SELECT file_name FROM ") + table + " ORDER BY file_name");
     }
     std::vector<std::string> KLRecords() const {
         return Records("record_download_kl_v2.db", "kl_download_record");

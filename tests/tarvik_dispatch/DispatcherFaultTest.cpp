@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "support/FileBytes.h"
 #include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
 
@@ -113,9 +114,9 @@ TEST_F(DispatcherFaultTest, AStockFileWithAWrongMd5FailsTheDayAndIsNotRecorded) 
     Publish(Sample(4));
     // Same size, other bytes: the index's MD5 no longer matches.
     const std::string served = ServerRoot() + "/files/hk_day_01234.zip";
-    std::string bytes = TarvikTestEnv::ReadFile(served);
+    std::string bytes = ReadFileBytes(served);
     bytes[bytes.size() / 2] ^= 0x5A;
-    TarvikTestEnv::WriteFile(served, bytes);
+    WriteFileBytes(served, bytes);
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFailStoped));
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "support/FileBytes.h"
 #include "tarvik/core/HistDownloadTimeRange.h"
 #include "tarvik/core/ZipArchive.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
@@ -47,7 +48,7 @@ protected:
             std::string name = TarvikTestEnv::Narrow(info.name);
             const std::string extracted = unpacked + "/" + std::to_string(i);
             ASSERT_EQ(ExtractZipEntry(zip, i, TarvikTestEnv::Widen(extracted)), ZIP_OK);
-            std::string content = TarvikTestEnv::ReadFile(extracted);
+            std::string content = ReadFileBytes(extracted);
             edit(name, content);
             entries.push_back(histbuild::ZipEntrySpec{name, content, true});
         }
@@ -67,7 +68,7 @@ TEST_F(DispatcherRunTest, ARunFetchesEveryWantedFileWritesItAndFinishes) {
     EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
     EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
     EXPECT_EQ(FileRequests(), 9);
-    EXPECT_EQ(TarvikTestEnv::ReadFile(DataDir() + "record_finish.dat"), "20261215");
+    EXPECT_EQ(ReadFileBytes(DataDir() + "record_finish.dat"), "20261215");
     EXPECT_TRUE(std::filesystem::exists(TarvikTestEnv::Narrow(GetTodayKLIndexPath())));
     EXPECT_TRUE(std::filesystem::exists(TarvikTestEnv::Narrow(GetTodayExrIndexPath())));
 
@@ -184,13 +185,13 @@ TEST_F(DispatcherRunTest, AWrapPackageInTheImportFolderIsImportedAndRecorded) {
     // A package already named in the record is left alone, whatever it holds.
     ASSERT_TRUE(dataSet.WriteWrapPackage(DataDir() + "ImportDataDir/wrap_old.zip", "20261215",
                                          m_server.GetBaseUrl(), error));
-    TarvikTestEnv::WriteFile(DataDir() + "record_import.dat", "wrap_old.zip\n\n");
+    WriteFileBytes(DataDir() + "record_import.dat", "wrap_old.zip\n\n");
     StartDispatcher();
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
 
     ExpectSampleStored(7);
     EXPECT_EQ(FileRequests(), 0) << "every stock file came from the package";
-    EXPECT_EQ(TarvikTestEnv::ReadFile(DataDir() + "record_import.dat"), "wrap_old.zip\n\nwrap_a.zip\n");
+    EXPECT_EQ(ReadFileBytes(DataDir() + "record_import.dat"), "wrap_old.zip\n\nwrap_a.zip\n");
     EXPECT_TRUE(m_sink.HasPost(10000, HistDataDisp_ImportHistData));
     EXPECT_TRUE(HasLogLine("import wrap zip finish, file=wrap_a.zip"));
     for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "DownloadCache"))
@@ -283,7 +284,7 @@ TEST_F(DispatcherRunTest, AWrapPackageWithABrokenStockFileIsNotRecordedAndIsExam
     ASSERT_TRUE(WaitForPostedState(HistDataDisp_TodayFinish));
     EXPECT_TRUE(HasLogLine("import zip kline item(hk_day_01234.zip) failed"));
     EXPECT_FALSE(std::filesystem::exists(DataDir() + "record_import.dat") &&
-                 !TarvikTestEnv::ReadFile(DataDir() + "record_import.dat").empty());
+                 !ReadFileBytes(DataDir() + "record_import.dat").empty());
     std::vector<std::string> expected = kSampleKLFiles;
     expected.erase(std::find(expected.begin(), expected.end(), "hk_day_01234.zip"));
     EXPECT_EQ(KLRecords(), expected);
@@ -317,9 +318,9 @@ TEST_P(StockEntryNameTest, TheStockFileIsWrittenAndNothingIsLeftInTheCacheOrOuts
     const std::string prefix = GetParam();
     RewriteZip(DataDir() + "ImportDataDir/wrap.zip", [&](std::string& name, std::string& content) {
         if (name != "hk_day_01234.zip") return;
-        TarvikTestEnv::WriteFile(stockFile, content);
+        WriteFileBytes(stockFile, content);
         RewriteZip(stockFile, [&](std::string& inner, std::string&) { inner = prefix + inner; });
-        content = TarvikTestEnv::ReadFile(stockFile);
+        content = ReadFileBytes(stockFile);
     });
     if (HasFatalFailure()) return;
     WriteSettings("0000", "2359", "day|min5", "none");

@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "common/Utf8.h"
+#include "support/SqliteProbe.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/CheckDownloadedFile.h"
 #include "tarvik/core/HistDataDownloader.h"
 #include "tarvik/core/HistDataExrIndex.h"
@@ -21,7 +23,6 @@
 #include "tarvik/core/HistDataKLWriter.h"
 #include "tarvik/core/HistTextUtil.h"
 #include "tarvik/core/ZipArchive.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 #include "tools/histdata-builder/DataFileWriter.h"
 #include "tools/histdata-builder/DataSet.h"
 #include "tools/histdata-builder/SampleDataSet.h"
@@ -94,17 +95,7 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 // Runs the query on the file (read-only) and hands each row to onRow.
 template <class OnRow>
 void QueryRows(const std::string& path, const char* sql, OnRow onRow) {
-    // The handle is closed on every path: a failed open still allocates one.
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(nullptr, sqlite3_close);
-    sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-    db.reset(opened);
-    ASSERT_EQ(rc, SQLITE_OK) << path;
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db.get());
-    while (sqlite3_step(statement) == SQLITE_ROW) onRow(statement);
-    sqlite3_finalize(statement);
+    ASSERT_TRUE(ForEachSqliteRow(path, sql, onRow)) << path << ": " << sql;
 }
 
 std::vector<KLRow> ReadKLRows(const std::string& path) {

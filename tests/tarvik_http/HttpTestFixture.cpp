@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "common/Utf8.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataLogger.h"
 #include "tarvik/core/HistDataPaths.h"
 #include "tarvik/core/HistSettings.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 void HttpTestFixture::SetUp() {
     char pattern[] = "/tmp/tarvik_http_XXXXXX";
@@ -50,18 +50,6 @@ std::string HttpTestFixture::CachePath(const std::string& name) const {
 std::string HttpTestFixture::LogText() {
     FlushHistLog();
     return ReadFileBytes(m_temp + "/xdg/Vorn/1.0/Common/HistData/histdata.log");
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool FileExists(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/FileBytes.h"
 #include "tools/histdata-server/HistDataServer.h"
 
 class HttpTestFixture : public ::testing::Test {
@@ -25,8 +26,6 @@ protected:
     std::unique_ptr<histserver::CHistDataServer> m_server;
 };
 
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 std::wstring Wide(const std::string& text);
 // 70 001 bytes of a fixed pattern; its MD5 is kPatternMd5.

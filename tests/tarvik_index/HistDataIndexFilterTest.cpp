@@ -113,7 +113,7 @@ TEST(HistDataIndexFilter, RecordsDecideWhatIsFetchedAgain) {
     for (const auto& r : records) {
         if (r.stored != nullptr) {
             ASSERT_TRUE(record.SetDownloadKLFileInfo(
-                {10, HistTestEnv::Wide(r.name), L"00", HistTestEnv::Wide(r.stored)}));
+                {10, HistTestEnv::Widen(r.name), L"00", HistTestEnv::Widen(r.stored)}));
         }
     }
     std::vector<IndexEntry> entries;

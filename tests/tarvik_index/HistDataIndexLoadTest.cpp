@@ -60,7 +60,7 @@ TEST(HistDataIndexLoad, MissingFileOrNullPathDoesNotLoad) {
     HistTestEnv env;
     CHistDataExrIndex index;
     ASSERT_TRUE(index.LoadIndexFile(WriteIndexFile(env, IndexJson({{"hk_a", "1"}})).c_str()));
-    EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Wide(env.Root() + "/absent.dat").c_str()));
+    EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Widen(env.Root() + "/absent.dat").c_str()));
     EXPECT_FALSE(index.IsLoaded());
     EXPECT_FALSE(index.LoadIndexFile(nullptr));
 }
@@ -71,7 +71,7 @@ TEST(HistDataIndexLoad, FolderInPlaceOfTheFileDoesNotLoad) {
     CHistDataKLIndex index;
     const std::string folder = env.Root() + "/import_kl_index.tmp";
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Wide(folder).c_str()));
+    EXPECT_FALSE(index.LoadIndexFile(HistTestEnv::Widen(folder).c_str()));
     EXPECT_FALSE(index.IsLoaded());
 }
 

@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "support/SqliteProbe.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataExrRecord.h"
 #include "tarvik/core/HistDataKLRecord.h"
-#include "tarvik_db/HistTestEnv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tarvik_db/HistTestEnv.h"
+#include "support/TarvikTestEnv.h"
 
 struct IndexEntry {
     const char* fileName;
@@ -25,5 +25,5 @@ inline std::wstring WriteIndexFile(const HistTestEnv& env, const std::string& co
                                    const char* name = "index.dat") {
     const std::string path = env.Root() + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return HistTestEnv::Wide(path);
+    return HistTestEnv::Widen(path);
 }

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataFileParse.h"
 #include "tarvik/core/HistDataLogger.h"
 #include "tarvik/core/HistDbPath.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 #include "tools/histdata-builder/DataFileWriter.h"
 
 namespace {
@@ -50,7 +50,7 @@ protected:
 
     std::string WriteDataFile(const std::string& bytes) {
         const std::string path = m_env.Root() + "/entry" + std::to_string(m_files++) + ".dat";
-        TarvikTestEnv::WriteFile(path, bytes);
+        WriteFileBytes(path, bytes);
         return path;
     }
 

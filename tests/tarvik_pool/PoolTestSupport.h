@@ -1,13 +1,12 @@
 #pragma once
-// Helpers of the pool tests: stock-file entries, batches for given database files, row counts, waits.
-#include <sqlite3.h>
-
+// Helpers of the pool tests: stock-file entries, batches for given database files, waits.
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/SqliteProbe.h"
 #include "tarvik/core/HistDataMetaItem.h"
 #include "tarvik/core/WriteDbTaskMgr.h"
 #include "tarvik_db/HistDbWriterTestData.h"
@@ -31,21 +30,6 @@ inline KLineDbBatch MakeRowsBatch(const std::wstring& path, int64_t stockId, int
     std::vector<KLineStockData> stocks;
     stocks.push_back(MakeKLineStock(stockId, 1, std::move(list)));
     return MakeKLineBatch(path, std::move(stocks));
-}
-
-inline int64_t CountTableRows(const std::string& path, const char* table) {
-    sqlite3* db = nullptr;
-    int64_t count = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        const std::string sql = std::string("SELECT count(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 // Waits for the manager's batches (each wakes the wait) until done() holds or the deadline passes.

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/DbBucketIndex.h"
 #include "tarvik/core/HistDataExrRecord.h"
 #include "tarvik/core/HistDataKLRecord.h"
@@ -18,7 +19,6 @@
 #include "tarvik/core/ManualResetEvent.h"
 #include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_pool/PoolTestSupport.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/TickCount.h"
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataLogger.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(HistDataLoggerTest, MoreThanTwentyPendingWritesAllButTheNewestTen) {
     const std::string path = m_env.Root() + "/histdata.log";
     auto messageLines = [&] {
         size_t n = 0;
-        std::istringstream text(TarvikTestEnv::ReadFile(path));
+        std::istringstream text(ReadFileBytes(path));
         for (std::string line; std::getline(text, line);) n += line.find(": message ") != std::string::npos;
         return n;
     };
@@ -97,9 +97,7 @@ TEST_F(HistDataLoggerTest, PendingLinesAreWrittenOnceTenSecondsHavePassed) {
     {
         CHistDataLogger logger(TarvikTestEnv::Widen(m_env.Root() + "/"));
         const std::string path = m_env.Root() + "/histdata.log";
-        auto written = [&](const char* text) {
-            return TarvikTestEnv::ReadFile(path).find(text) != std::string::npos;
-        };
+        auto written = [&](const char* text) { return ReadFileBytes(path).find(text) != std::string::npos; };
         logger.Write(HIST_LOG_INFO, "Test", 1, L"first");
         now = 0xFFFFF000u + 10000;
         logger.Write(HIST_LOG_INFO, "Test", 2, L"second");

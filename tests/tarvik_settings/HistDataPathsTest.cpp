@@ -4,8 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataPaths.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(HistDataPathsTest, EnsureDirectoryExistsCreatesUpToTheLastSlash) {
     EXPECT_FALSE(std::filesystem::exists(root + "/a/b/c/file.db"));
     EXPECT_TRUE(EnsureDirectoryExists(TarvikTestEnv::Widen(root + "/a/b/c/")));
 
-    TarvikTestEnv::WriteFile(root + "/plain", "x");
+    WriteFileBytes(root + "/plain", "x");
     EXPECT_FALSE(EnsureDirectoryExists(TarvikTestEnv::Widen(root + "/plain/sub/")));
 }
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistSettings.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistTextUtil.h"
-#include "tarvik_settings/TarvikTestEnv.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(HistTextUtilTest, ReadTextFileAutoPicksTheEncodingByTheFirstByte) {
     };
     const std::string path = env.Root() + "/text.ini";
     for (const auto& c : cases) {
-        TarvikTestEnv::WriteFile(path, c.bytes);
+        WriteFileBytes(path, c.bytes);
         std::wstring text = L"stale";
         EXPECT_TRUE(ReadTextFileAuto(TarvikTestEnv::Widen(path), text)) << c.name;
         EXPECT_EQ(text, c.expected) << c.name;

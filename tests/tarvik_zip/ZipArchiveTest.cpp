@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "common/Utf8.h"
+#include "support/FileBytes.h"
 #include "tarvik/core/ZipArchive.h"
 #include "tarvik_zip/ZipFixtureWriter.h"
 
@@ -35,18 +36,6 @@ std::wstring Wide(const std::string& text) {
 std::string Narrow(const wchar_t* text) {
     std::string narrow = WideToUtf8(text);
     return narrow;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> ListTree(const std::string& folder) {
