@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "NetworkSink.h"
-#include "platform_window/LoopThread.h"
 #include "selvane/frame/PluginNetwork.h"
+#include "support/LoopThread.h"
 #include "support/TcpClient.h"
 
 namespace {

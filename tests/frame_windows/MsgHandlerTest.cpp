@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform_window/LoopThread.h"
 #include "selvane/frame/MsgHandler.h"
+#include "support/LoopThread.h"
 
 namespace {
 

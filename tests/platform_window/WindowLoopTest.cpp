@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/WindowThread.h"
-#include "platform_window/LoopThread.h"
+#include "support/LoopThread.h"
 
 using namespace platform;
 

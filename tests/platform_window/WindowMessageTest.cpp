@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/WindowThread.h"
-#include "platform_window/LoopThread.h"
+#include "support/LoopThread.h"
 
 using namespace platform;
 

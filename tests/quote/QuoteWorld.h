@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FakeQuoteHost.h"
-#include "platform_window/LoopThread.h"
 #include "selvane/frame/PluginModule.h"
+#include "support/LoopThread.h"
 #include "support/TcpClient.h"
 
 namespace quotetest {

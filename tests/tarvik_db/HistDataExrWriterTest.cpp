@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/HistDbWriterTestData.h"
 #include "support/SqliteProbe.h"
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataExrWriter.h"
 #include "tarvik/core/HistDbPath.h"
-#include "tarvik_db/HistDbWriterTestData.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <future>
 #include <thread>
 
+#include "support/HistDbWriterTestData.h"
 #include "support/SqliteProbe.h"
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataKLWriter.h"
 #include "tarvik/core/HistDbPath.h"
-#include "tarvik_db/HistDbWriterTestData.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/HistDbWriterTestData.h"
 #include "support/SqliteProbe.h"
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataExrWriter.h"
 #include "tarvik/core/HistDataKLWriter.h"
 #include "tarvik/core/HistDbPath.h"
-#include "tarvik_db/HistDbWriterTestData.h"
 
 // Four writer threads, each on files of its own, as the write pool runs them; paths are asked for at the
 // same time from every thread.

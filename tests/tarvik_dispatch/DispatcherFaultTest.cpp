@@ -3,8 +3,8 @@
 
 #include <chrono>
 
+#include "support/DatabaseLocker.h"
 #include "support/FileBytes.h"
-#include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_dispatch/DispatchTestWorld.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/HistDbWriterTestData.h"
 #include "support/SqliteProbe.h"
 #include "tarvik/core/HistDataMetaItem.h"
 #include "tarvik/core/WriteDbTaskMgr.h"
-#include "tarvik_db/HistDbWriterTestData.h"
 
 inline HistDataMetaItem MakeMeta(const std::wstring& name, const std::wstring& updateTime = L"20261215") {
     HistDataMetaItem meta;

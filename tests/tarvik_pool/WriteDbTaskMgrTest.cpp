@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "support/DatabaseLocker.h"
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/DbBucketIndex.h"
 #include "tarvik/core/HistDataExrRecord.h"
@@ -17,7 +18,6 @@
 #include "tarvik/core/HistDbPath.h"
 #include "tarvik/core/KLineDbTask.h"
 #include "tarvik/core/ManualResetEvent.h"
-#include "tarvik_dispatch/DatabaseLocker.h"
 #include "tarvik_pool/PoolTestSupport.h"
 
 namespace {
