@@ -5,23 +5,127 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace hostsim {
 
 namespace {
-bool ParseSeed(const std::string& text, std::uint64_t& seed) {
+
+constexpr std::int64_t kLongestPeriodMs = 24LL * 3600 * 1000;
+constexpr std::int64_t kMostSubscriptions = 1000000;
+
+// A whole number of decimal digits only (no sign, no blank), at most top.
+std::optional<std::uint64_t> ParseWhole(const std::string& text, std::uint64_t top) {
     if (text.empty() || text[0] < '0' || text[0] > '9') {
-        return false;
+        return std::nullopt;
     }
     errno = 0;
     char* end = nullptr;
     unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') {
-        return false;
+    if (errno != 0 || *end != '\0' || value > top) {
+        return std::nullopt;
     }
-    seed = value;
-    return true;
+    return value;
 }
+
+bool SetMilliseconds(std::int64_t& field, const std::string& value) {
+    std::optional<std::uint64_t> ms = ParseWhole(value, kLongestPeriodMs);
+    if (ms) {
+        field = static_cast<std::int64_t>(*ms);
+    }
+    return ms.has_value();
+}
+
+bool AddAnswerGroup(std::set<AnswerGroup>& groups, const std::string& value) {
+    for (const AnswerGroupName& known : kAnswerGroups) {
+        if (value == known.name) {
+            groups.insert(known.group);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct OptionRow {
+    const char* name;
+    const char* value;  // what the help calls the value
+    const char* help;
+    const char* wanted;  // what the error says a bad value should be
+    bool (*set)(HostCommandLine& line, const std::string& value);
+};
+
+const OptionRow kOptions[] = {
+    {"--plugin", "PATH", "plug-in library to load (default: libselvane.so beside vorn-host)", "a path",
+     [](HostCommandLine& line, const std::string& value) {
+         line.PluginPathToSet() = value;
+         return true;
+     }},
+    {"--seed", "N", "seed of the simulated market; the same seed gives the same market (default 1)",
+     "a non-negative whole number",
+     [](HostCommandLine& line, const std::string& value) {
+         std::optional<std::uint64_t> seed = ParseWhole(value, std::numeric_limits<std::uint64_t>::max());
+         if (seed) {
+             line.OptionsToSet().seed = *seed;
+         }
+         return seed.has_value();
+     }},
+    {"--tick-ms", "N", "market clock period; 0 freezes prices, books, ticks and bars (default 1000)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().tickMs, value);
+     }},
+    {"--answer-ms", "N", "delay of every asynchronous host answer (default 20)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().answerMs, value);
+     }},
+    {"--sub-limit", "N", "subscriptions the host allows over all connections (default 500)",
+     "a whole number up to 1000000",
+     [](HostCommandLine& line, const std::string& value) {
+         std::optional<std::uint64_t> limit = ParseWhole(value, kMostSubscriptions);
+         if (limit) {
+             line.OptionsToSet().subscriptionLimit = static_cast<int>(*limit);
+         }
+         return limit.has_value();
+     }},
+    {"--unsub-wait-ms", "N", "a subscription younger than this may not be dropped (default 0)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().unsubscribeWaitMs, value);
+     }},
+    {"--heartbeat-ms", "N", "heartbeat period to every connection, 0 = none (default 10000)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().heartbeatMs, value);
+     }},
+    {"--market-state-ms", "N", "period of market-state changes, 0 = never (default 0)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().marketStateMs, value);
+     }},
+    {"--silent", "SERVICE", "the host accepts the service's pulls and requests but never answers (quote)",
+     "quote",
+     [](HostCommandLine& line, const std::string& value) {
+         return AddAnswerGroup(line.OptionsToSet().silent, value);
+     }},
+    {"--refuse", "SERVICE",
+     "the host refuses the service's pulls and requests at the call; subscriptions still succeed (quote)",
+     "quote",
+     [](HostCommandLine& line, const std::string& value) {
+         return AddAnswerGroup(line.OptionsToSet().refused, value);
+     }},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+    for (const OptionRow& row : kOptions) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string HostCommandLine::ProgramFolder() {
@@ -35,6 +139,17 @@ std::string HostCommandLine::ProgramFolder() {
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
 }
 
+std::string HostCommandLine::Help() {
+    std::string help = std::string(kUsage) + "\n";
+    for (const OptionRow& row : kOptions) {
+        std::string left = std::string("  ") + row.name + " " + row.value;
+        help += left + std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') + row.help + "\n";
+    }
+    help += "  --help                  this text\n";
+    help += "SIGINT or SIGTERM stops the host: the plug-in is uninitialised and unloaded.\n";
+    return help;
+}
+
 bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -42,7 +157,8 @@ bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& e
             m_help = true;
             continue;
         }
-        if (option != "--plugin" && option != "--seed") {
+        const OptionRow* row = FindOption(option);
+        if (row == nullptr) {
             error = "unknown option " + option;
             return false;
         }
@@ -51,10 +167,8 @@ bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& e
             return false;
         }
         const std::string& value = args[++i];
-        if (option == "--plugin") {
-            m_pluginPath = value;
-        } else if (!ParseSeed(value, m_seed)) {
-            error = "--seed needs a non-negative whole number, not " + value;
+        if (!row->set(*this, value)) {
+            error = option + " needs " + row->wanted + ", not " + value;
             return false;
         }
     }

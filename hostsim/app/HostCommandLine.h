@@ -1,29 +1,41 @@
 #pragma once
-// Command line of vorn-host: [--plugin PATH] [--seed N].
+// Command line of vorn-host. Every option is one row of the table in HostCommandLine.cpp (name, value,
+// help line, and the function that sets it), from which Parse and the --help text are made; a new option
+// is a new row, usually setting a new field of SimHostOptions.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "hostsim/services/SimHost.h"
 
 namespace hostsim {
 
 class HostCommandLine {
 public:
-    static constexpr const char* kUsage = "usage: vorn-host [--plugin PATH] [--seed N]";
+    static constexpr const char* kUsage = "usage: vorn-host [--plugin PATH] [--seed N] [OPTION VALUE]...";
     static constexpr const char* kDefaultPlugin = "libselvane.so";
 
-    // false with a reason in error for an unknown option, a missing value or a seed that is not a number.
+    // false with a reason in error for an unknown option, a missing value or a value out of range.
     bool Parse(const std::vector<std::string>& args, std::string& error);
+
+    // The usage line and one line per option.
+    static std::string Help();
 
     // The plug-in given, else libselvane.so in the program's own folder.
     const std::string& PluginPath() const { return m_pluginPath; }
-    std::uint64_t Seed() const { return m_seed; }
+    std::uint64_t Seed() const { return m_options.seed; }
+    const SimHostOptions& Options() const { return m_options; }
     bool HelpWanted() const { return m_help; }
+
+    // What the rows of the option table set.
+    std::string& PluginPathToSet() { return m_pluginPath; }
+    SimHostOptions& OptionsToSet() { return m_options; }
 
 private:
     static std::string ProgramFolder();
 
     std::string m_pluginPath;
-    std::uint64_t m_seed = 1;
+    SimHostOptions m_options;
     bool m_help = false;
 };
 

@@ -19,11 +19,12 @@ int HostProgram::Main(const std::vector<std::string>& args) {
     HostCommandLine commandLine;
     std::string error;
     if (!commandLine.Parse(args, error)) {
-        std::fprintf(stderr, "vorn-host: %s\n%s\n", error.c_str(), HostCommandLine::kUsage);
+        std::fprintf(stderr, "vorn-host: %s\n%s\n(vorn-host --help lists the options)\n", error.c_str(),
+                     HostCommandLine::kUsage);
         return kExitUsage;
     }
     if (commandLine.HelpWanted()) {
-        std::printf("%s\n", HostCommandLine::kUsage);
+        std::printf("%s", HostCommandLine::Help().c_str());
         return kExitOk;
     }
     PluginLibrary plugin;
@@ -38,8 +39,8 @@ int HostProgram::Main(const std::vector<std::string>& args) {
 }
 
 int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine) {
-    SimHostOptions options;
-    options.seed = commandLine.Seed();
+    SimHostOptions options = commandLine.Options();
+    options.recordCalls = false;
     SimHost host(options);
     // The main thread is the plug-in's window thread; a signal asks its message loop to end.
     platform::ThreadHandle mainThread = platform::CurrentThread();

@@ -2,21 +2,11 @@
 
 #include <array>
 
+#include "hostsim/market/SeededRandom.h"
+
 namespace hostsim {
 
 namespace {
-
-// splitmix64: a small generator whose sequence does not depend on the standard library.
-std::uint64_t NextRandom(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-std::uint64_t Below(std::uint64_t& state, std::uint64_t bound) {
-    return NextRandom(state) % bound;
-}
 
 struct FixedStock {
     int market;
@@ -52,9 +42,9 @@ constexpr std::array<const wchar_t*, 10> kNameTails = {L"科技", L"控股", L"�
                                                        L"医药", L"电子", L"集团", L"实业", L"证券"};
 constexpr std::array<int, 6> kHkLots = {100, 200, 400, 500, 1000, 2000};
 
-std::wstring DrawName(std::uint64_t& state) {
-    return std::wstring(kNameHeads[Below(state, kNameHeads.size())]) +
-           kNameMiddles[Below(state, kNameMiddles.size())] + kNameTails[Below(state, kNameTails.size())];
+std::wstring DrawName(SeededRandom& random) {
+    return std::wstring(kNameHeads[random.Below(kNameHeads.size())]) +
+           kNameMiddles[random.Below(kNameMiddles.size())] + kNameTails[random.Below(kNameTails.size())];
 }
 
 std::wstring Digits(std::uint64_t value, std::size_t width) {
@@ -62,27 +52,27 @@ std::wstring Digits(std::uint64_t value, std::size_t width) {
     return std::wstring(width > text.size() ? width - text.size() : 0, L'0') + text;
 }
 
-std::wstring DrawCode(std::uint64_t& state, int market) {
+std::wstring DrawCode(SeededRandom& random, int market) {
     switch (market) {
         case 1:
-            return Digits(1000 + Below(state, 8000), 5);
+            return Digits(1000 + random.Below(8000), 5);
         case 2: {
             std::wstring code;
             for (int i = 0; i < 4; ++i) {
-                code += static_cast<wchar_t>(L'A' + Below(state, 26));
+                code += static_cast<wchar_t>(L'A' + random.Below(26));
             }
             return code;
         }
         case 3:
-            return L"60" + Digits(1000 + Below(state, 8000), 4);
+            return L"60" + Digits(1000 + random.Below(8000), 4);
         default:
-            return (Below(state, 2) == 0 ? L"00" : L"30") + Digits(1000 + Below(state, 8000), 4);
+            return (random.Below(2) == 0 ? L"00" : L"30") + Digits(1000 + random.Below(8000), 4);
     }
 }
 
-int DrawLot(std::uint64_t& state, int market) {
+int DrawLot(SeededRandom& random, int market) {
     if (market == 1) {
-        return kHkLots[Below(state, kHkLots.size())];
+        return kHkLots[random.Below(kHkLots.size())];
     }
     return market == 2 ? 1 : 100;
 }
@@ -129,7 +119,7 @@ void StockUniverse::AddDrawnStocks() {
             stock.code = DrawCode(m_random, market);
             stock.name = DrawName(m_random);
             stock.lotSize = DrawLot(m_random, market);
-            stock.referencePrice = static_cast<int>(500 + Below(m_random, 500000));
+            stock.referencePrice = static_cast<int>(500 + m_random.Below(500000));
             if (FindByCode(market, stock.code) == nullptr) {
                 Add(std::move(stock));
                 ++drawn;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/market/PriceStepLadder.h"
+#include "hostsim/market/SeededRandom.h"
 #include "hostsim/market/SimStock.h"
 
 namespace hostsim {
@@ -31,7 +32,7 @@ private:
     INT64 NextId(int market);
 
     std::uint64_t m_seed;
-    std::uint64_t m_random;
+    SeededRandom m_random;
     PriceStepLadder m_ladder;
     std::vector<SimStock> m_stocks;
     std::map<INT64, std::size_t> m_byId;

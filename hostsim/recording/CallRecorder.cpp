@@ -5,6 +5,9 @@
 namespace hostsim {
 
 void CallRecorder::Record(RecordedCall call) {
+    if (!m_recording.load()) {
+        return;
+    }
     call.thread = std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> guard(m_lock);

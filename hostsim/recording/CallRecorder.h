@@ -1,5 +1,6 @@
 #pragma once
 // Thread-safe log of the calls the plug-in makes on the simulated host, for tests.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +14,8 @@ namespace hostsim {
 class CallRecorder {
 public:
     void Record(RecordedCall call);
+    // While off, Record keeps nothing (a long-running host would otherwise grow without end).
+    void SetRecording(bool on) { m_recording.store(on); }
 
     std::vector<RecordedCall> Calls() const;
     std::vector<RecordedCall> CallsOf(const std::string& operation) const;
@@ -25,6 +28,7 @@ public:
 private:
     std::size_t CountLocked(const std::string& operation) const;
 
+    std::atomic<bool> m_recording{true};
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<RecordedCall> m_calls;

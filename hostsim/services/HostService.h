@@ -1,5 +1,6 @@
 #pragma once
-// The five services the simulated host core can hand out (or withhold).
+// The five services the simulated host core can hand out (or withhold), and the groups of asynchronous
+// answers the host can be told to hold back or refuse.
 #include <array>
 
 #include "selvane/hostapi/GUID.h"
@@ -20,6 +21,19 @@ inline constexpr std::array<HostServiceId, 5> kHostServices = {{
     {HostService::Report, IID_IHostReport, "IHostReport"},
     {HostService::TradeHK, IID_IHostTrade_HK, "IHostTrade_HK"},
     {HostService::TradeUS, IID_IHostTrade_US, "IHostTrade_US"},
+}};
+
+// Groups of asynchronous host answers that the host can be told never to give (silent) or to refuse at the
+// call (refused). Names as the command line spells them.
+enum class AnswerGroup { Quote };
+
+struct AnswerGroupName {
+    AnswerGroup group;
+    const char* name;
+};
+
+inline constexpr std::array<AnswerGroupName, 1> kAnswerGroups = {{
+    {AnswerGroup::Quote, "quote"},
 }};
 
 }  // namespace hostsim

@@ -6,12 +6,14 @@ SimHost::SimHost(const SimHostOptions& options)
     : m_manualClock(options.manualClock ? std::make_unique<hostsim::ManualClock>() : nullptr),
       m_windowClock(options.manualClock ? nullptr : std::make_unique<WindowClock>()),
       m_clock(m_manualClock ? static_cast<SimClock*>(m_manualClock.get()) : m_windowClock.get()),
+      m_quoteFeed(m_callbacks, m_recorder),
       m_universe(options.seed),
-      // The broker fills against the universe's base prices until the simulated market quotes them.
-      m_brokerPrices(m_universe, nullptr),
+      m_market(m_universe, MarketOptionsOf(options), *m_clock),
+      m_marketPrices(m_market),
+      m_brokerPrices(m_universe, &m_marketPrices),
       m_broker(options.broker, *m_clock, m_universe, m_brokerPrices),
-      m_quoteData(m_universe, m_recorder),
-      m_quoteRequest(m_recorder),
+      m_quoteData(m_market, m_recorder),
+      m_quoteRequest(m_market, m_recorder, options.refused.count(AnswerGroup::Quote) != 0),
       m_report(m_recorder),
       m_tradeHK(m_recorder, m_broker),
       m_tradeUS(m_recorder, m_broker),
@@ -26,6 +28,24 @@ SimHost::SimHost(const SimHostOptions& options)
         m_core.Withhold(service, true);
     }
     m_broker.SetEvents(&m_tradeCallbacks);
+    m_recorder.SetRecording(options.recordCalls);
+    m_market.SetListener(&m_quoteFeed);
+}
+
+SimHost::~SimHost() {
+    m_market.SetListener(nullptr);
+}
+
+MarketOptions SimHost::MarketOptionsOf(const SimHostOptions& options) {
+    MarketOptions market;
+    market.tickMs = options.tickMs;
+    market.answerMs = options.answerMs;
+    market.silentPulls = options.silent.count(AnswerGroup::Quote) != 0;
+    market.subscriptionLimit = options.subscriptionLimit;
+    market.unsubscribeWaitMs = options.unsubscribeWaitMs;
+    market.heartbeatMs = options.heartbeatMs;
+    market.marketStateMs = options.marketStateMs;
+    return market;
 }
 
 void SimHost::AttachPlugin(IVkPluginMoudle& plugin) {

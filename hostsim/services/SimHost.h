@@ -10,10 +10,13 @@
 #include "hostsim/broker/PriceSource.h"
 #include "hostsim/clock/ManualClock.h"
 #include "hostsim/clock/WindowClock.h"
+#include "hostsim/market/SimMarket.h"
 #include "hostsim/market/StockUniverse.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "hostsim/services/HostService.h"
+#include "hostsim/services/MarketPriceSource.h"
 #include "hostsim/services/PluginCallbacks.h"
+#include "hostsim/services/QuoteFeed.h"
 #include "hostsim/services/SimHostCore.h"
 #include "hostsim/services/SimQuoteData.h"
 #include "hostsim/services/SimQuoteRequest.h"
@@ -24,6 +27,8 @@
 
 namespace hostsim {
 
+// Everything the host can be told, by a test directly or by vorn-host's command line (whose option table in
+// app/HostCommandLine.cpp sets these fields).
 struct SimHostOptions {
     std::uint64_t seed = 1;
     std::set<HostService> withheld;
@@ -31,6 +36,15 @@ struct SimHostOptions {
     // attaches the plug-in.
     bool manualClock = false;
     BrokerOptions broker;
+    bool recordCalls = true;             // the program keeps no record (nobody reads it)
+    std::int64_t tickMs = 1000;          // market clock period; 0 freezes the market
+    std::int64_t answerMs = 20;          // delay of every asynchronous answer
+    int subscriptionLimit = 500;         // over all connections
+    std::int64_t unsubscribeWaitMs = 0;  // a younger subscription may not be dropped (result 6)
+    std::int64_t heartbeatMs = 10000;    // 0 = no heartbeat
+    std::int64_t marketStateMs = 0;      // period of market-state changes; 0 = never
+    std::set<AnswerGroup> silent;        // accepted, never answered
+    std::set<AnswerGroup> refused;       // refused at the call
 };
 
 class SimHost {
@@ -38,11 +52,14 @@ public:
     explicit SimHost(const SimHostOptions& options = {});
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
+    ~SimHost();
 
     IHostCore* Core() { return &m_core; }
     SimHostCore& CoreObject() { return m_core; }
     CallRecorder& Recorder() { return m_recorder; }
     const StockUniverse& Universe() const { return m_universe; }
+    // The market behind the quote services, for tests to step (through the clock) and read.
+    SimMarket& Market() { return m_market; }
 
     SimQuoteData& QuoteData() { return m_quoteData; }
     SimQuoteRequest& QuoteRequest() { return m_quoteRequest; }
@@ -64,12 +81,18 @@ public:
     hostsim::ManualClock* ManualClock() { return m_manualClock.get(); }
 
 private:
+    static MarketOptions MarketOptionsOf(const SimHostOptions& options);
+
     // One of the two is made; the services hold on to m_clock.
     std::unique_ptr<hostsim::ManualClock> m_manualClock;
     std::unique_ptr<WindowClock> m_windowClock;
     SimClock* m_clock;
     CallRecorder m_recorder;
+    PluginCallbacks m_callbacks;
+    QuoteFeed m_quoteFeed;
     StockUniverse m_universe;
+    SimMarket m_market;
+    MarketPriceSource m_marketPrices;
     FallbackPrices m_brokerPrices;
     TradeCallbackRelay m_tradeCallbacks;  // outlives the broker that calls it
     hostsim::Broker m_broker;
@@ -79,7 +102,6 @@ private:
     SimTradeHK m_tradeHK;
     SimTradeUS m_tradeUS;
     SimHostCore m_core;
-    PluginCallbacks m_callbacks;
 };
 
 }  // namespace hostsim

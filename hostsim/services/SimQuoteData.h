@@ -1,7 +1,13 @@
 #pragma once
-// IHostQuoteData over the seeded universe. Stock lookups and price steps are served; the market-data reads
-// answer "no data" (false, zero counts, null arrays) until the simulated market provides them.
-#include "hostsim/market/StockUniverse.h"
+// IHostQuoteData over the simulated market: stock lookups, price steps, subscriptions, quotes, books, ticks,
+// intraday data and K-lines, push registrations and the market's date and time texts. Reference data,
+// history K-lines, plates, broker queues, batch basics and the global state answer "no data" (false, zero
+// counts, null arrays) until the market provides them. Every call is recorded.
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 
@@ -9,7 +15,7 @@ namespace hostsim {
 
 class SimQuoteData : public IHostQuoteData {
 public:
-    SimQuoteData(const StockUniverse& universe, CallRecorder& recorder);
+    SimQuoteData(SimMarket& market, CallRecorder& recorder);
     virtual ~SimQuoteData() = default;
 
     bool IsStockSubscribed(INT64 stockId, int stockSubType) override;
@@ -51,11 +57,18 @@ public:
     void GetGlobalState(HostGlobalStateRecord* record) override;
     int GetPriceSpread(INT64 stockId, int price, int mode) override;
 
+    // Arrays of GetRTData and GetKLData not handed back yet.
+    int OutstandingArrays() const { return m_outstandingArrays.load(); }
+
 private:
     void Note(const char* operation, std::initializer_list<long long> numbers, const wchar_t* text = nullptr);
 
+    SimMarket& m_market;
     const StockUniverse& m_universe;
     CallRecorder& m_recorder;
+    std::atomic<int> m_outstandingArrays{0};
+    std::mutex m_listLock;
+    std::vector<HostSubscribedItem> m_subscribedList;
 };
 
 }  // namespace hostsim

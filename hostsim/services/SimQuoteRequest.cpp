@@ -1,72 +1,139 @@
 #include "hostsim/services/SimQuoteRequest.h"
 
+#include "hostsim/market/KLineKinds.h"
 #include "hostsim/recording/CallNote.h"
+#include "hostsim/services/HostResults.h"
 
 namespace hostsim {
 
-SimQuoteRequest::SimQuoteRequest(CallRecorder& recorder) : m_recorder(recorder) {}
+namespace {
+
+int ToHostResult(SubscribeResult result) {
+    switch (result) {
+        case SubscribeResult::LimitReached:
+            return HOST_LIMIT_REACHED;
+        case SubscribeResult::TooYoung:
+            return HOST_TOO_YOUNG;
+        case SubscribeResult::Done:
+            break;
+    }
+    return HOST_OK;
+}
+
+bool IsThePlugin(const GUID* plugin) {
+    return plugin != nullptr && *plugin == PLUGIN_GUID_SELVANE;
+}
+
+}  // namespace
+
+SimQuoteRequest::SimQuoteRequest(SimMarket& market, CallRecorder& recorder, bool refusePulls)
+    : m_market(market), m_recorder(recorder), m_refusePulls(refusePulls) {}
 
 void SimQuoteRequest::NotifySocketClosed(const GUID* plugin, SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::NotifySocketClosed", {socket}, plugin);
+    if (IsThePlugin(plugin)) {
+        m_market.ConnectionClosed(socket);
+    }
 }
 
-// Not simulated yet: refused, no cookie written, no answer follows.
+int SimQuoteRequest::Subscribe(const GUID* plugin, const wchar_t* code, int market, bool subscribe, int kind,
+                               SOCKET socket) {
+    if (!IsThePlugin(plugin)) {
+        return HOST_WRONG_PLUGIN;
+    }
+    if (socket <= 0) {
+        return HOST_BAD_PARAMETER;
+    }
+    const SimStock* stock = code == nullptr ? nullptr : m_market.Universe().FindByCode(market, code);
+    if (stock == nullptr) {
+        return HOST_CODE_NOT_FOUND;
+    }
+    return ToHostResult(subscribe ? m_market.Subscribe(socket, stock->id, kind)
+                                  : m_market.Unsubscribe(socket, stock->id, kind));
+}
 
 int SimQuoteRequest::SubscribeBasicPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                          SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBasicPrice", {market, subscribe ? 1 : 0, socket},
              plugin, code);
-    return kRefused;
+    return Subscribe(plugin, code, market, subscribe, SUB_BASIC_PRICE, socket);
 }
 
 int SimQuoteRequest::SubscribeGearPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                         SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeGearPrice", {market, subscribe ? 1 : 0, socket}, plugin,
              code);
-    return kRefused;
+    return Subscribe(plugin, code, market, subscribe, SUB_GEAR_PRICE, socket);
 }
 
 int SimQuoteRequest::SubscribeTicker(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeTicker", {market, subscribe ? 1 : 0, socket}, plugin,
              code);
-    return kRefused;
+    return Subscribe(plugin, code, market, subscribe, SUB_TICKER, socket);
 }
 
 int SimQuoteRequest::SubscribeRTData(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeRTData", {market, subscribe ? 1 : 0, socket}, plugin,
              code);
-    return kRefused;
+    return Subscribe(plugin, code, market, subscribe, SUB_RT_DATA, socket);
 }
 
 int SimQuoteRequest::SubscribeKLData(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                      int stockSubType, SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeKLData",
              {market, subscribe ? 1 : 0, stockSubType, socket}, plugin, code);
-    return kRefused;
+    if (stockSubType < SUB_KL_FIRST || stockSubType > SUB_KL_LAST) {
+        return IsThePlugin(plugin) ? HOST_BAD_PARAMETER : HOST_WRONG_PLUGIN;
+    }
+    return Subscribe(plugin, code, market, subscribe, stockSubType, socket);
 }
 
 int SimQuoteRequest::SubscribeBrokerQueue(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                                           SOCKET socket) {
     NoteCall(m_recorder, "IHostQuoteRequest::SubscribeBrokerQueue", {market, subscribe ? 1 : 0, socket},
              plugin, code);
-    return kRefused;
+    return Subscribe(plugin, code, market, subscribe, SUB_BROKER_QUEUE, socket);
 }
 
-int SimQuoteRequest::RequestRTData(const GUID* plugin, int*, const wchar_t* code, int market) {
+int SimQuoteRequest::Pull(const GUID* plugin, int* cookie, const wchar_t* code, int market, int klType) {
+    if (!IsThePlugin(plugin)) {
+        return HOST_WRONG_PLUGIN;
+    }
+    if (cookie == nullptr || (klType != 0 && KLineKindIndex(klType) < 0)) {
+        return HOST_BAD_PARAMETER;
+    }
+    if (m_refusePulls) {
+        return HOST_NOT_ALLOWED;
+    }
+    const SimStock* stock = code == nullptr ? nullptr : m_market.Universe().FindByCode(market, code);
+    if (stock == nullptr) {
+        return HOST_CODE_NOT_FOUND;
+    }
+    *cookie = klType == 0 ? m_market.RequestRTData(stock->id) : m_market.RequestKLData(stock->id, klType);
+    return HOST_OK;
+}
+
+int SimQuoteRequest::RequestRTData(const GUID* plugin, int* cookie, const wchar_t* code, int market) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestRTData", {market}, plugin, code);
-    return kRefused;
+    return Pull(plugin, cookie, code, market, 0);
 }
 
-int SimQuoteRequest::RequestKLData(const GUID* plugin, int*, const wchar_t* code, int market, int klType) {
+int SimQuoteRequest::RequestKLData(const GUID* plugin, int* cookie, const wchar_t* code, int market,
+                                   int klType) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestKLData", {market, klType}, plugin, code);
-    return kRefused;
+    if (klType == 0) {
+        return IsThePlugin(plugin) ? HOST_BAD_PARAMETER : HOST_WRONG_PLUGIN;
+    }
+    return Pull(plugin, cookie, code, market, klType);
 }
+
+// Not simulated yet (snapshots, plates, history K-line points): refused, no cookie written, no answer.
 
 int SimQuoteRequest::RequestSnapshot(const GUID* plugin, const INT64*, int count, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestSnapshot", {count}, plugin);
-    return kRefused;
+    return HOST_NOT_SIMULATED;
 }
 
 void SimQuoteRequest::CancelSnapshot(int cookie) {
@@ -75,12 +142,12 @@ void SimQuoteRequest::CancelSnapshot(int cookie) {
 
 int SimQuoteRequest::RequestPlatesetIDs(const GUID* plugin, INT64 platesetId, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestPlatesetIDs", {platesetId}, plugin);
-    return kRefused;
+    return HOST_NOT_SIMULATED;
 }
 
 int SimQuoteRequest::RequestPlateSubIDs(const GUID* plugin, INT64 plateId, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestPlateSubIDs", {plateId}, plugin);
-    return kRefused;
+    return HOST_NOT_SIMULATED;
 }
 
 // The password digest is neither recorded nor kept.
@@ -93,7 +160,7 @@ int SimQuoteRequest::RequestHisKLPoints(const GUID* plugin, const INT64*, int st
                                         int noDataMode, int maxKLNum, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestHisKLPoints",
              {stockCount, timePointCount, klType, rehabType, noDataMode, maxKLNum}, plugin);
-    return kRefused;
+    return HOST_NOT_SIMULATED;
 }
 
 }  // namespace hostsim

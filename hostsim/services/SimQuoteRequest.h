@@ -1,6 +1,9 @@
 #pragma once
-// IHostQuoteRequest of the simulated host. Closed connections are recorded; subscriptions and pulls are
-// refused with result 1 until the simulated market serves them.
+// IHostQuoteRequest over the simulated market: subscriptions per connection, pulls of intraday data and
+// K-lines (answered later by the market through IQuoteKLCallback), closed connections. Snapshots, plates and
+// history K-line points are refused with HOST_NOT_SIMULATED until the market serves them. Every call is
+// recorded; result codes are those of HostResults.h.
+#include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "selvane/hostapi/IHostQuoteRequest.h"
 
@@ -8,9 +11,8 @@ namespace hostsim {
 
 class SimQuoteRequest : public IHostQuoteRequest {
 public:
-    static constexpr int kRefused = 1;
-
-    explicit SimQuoteRequest(CallRecorder& recorder);
+    // refusePulls: pulls are refused at the call (HOST_NOT_ALLOWED) while subscriptions still succeed.
+    SimQuoteRequest(SimMarket& market, CallRecorder& recorder, bool refusePulls);
     virtual ~SimQuoteRequest() = default;
 
     int SubscribeBasicPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
@@ -38,7 +40,14 @@ public:
                            int noDataMode, int maxKLNum, int* cookie) override;
 
 private:
+    int Subscribe(const GUID* plugin, const wchar_t* code, int market, bool subscribe, int kind,
+                  SOCKET socket);
+    // klType 0 pulls intraday data.
+    int Pull(const GUID* plugin, int* cookie, const wchar_t* code, int market, int klType);
+
+    SimMarket& m_market;
     CallRecorder& m_recorder;
+    const bool m_refusePulls;
 };
 
 }  // namespace hostsim

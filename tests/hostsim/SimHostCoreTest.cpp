@@ -131,7 +131,7 @@ TEST(HostSimRecorder, WaitForCountSeesCallsOfOtherThreadsAndTimesOut) {
     EXPECT_EQ(host.Recorder().Count("IHostReport::ReportRequest"), 0u);
 }
 
-TEST(HostSimServices, NotYetSimulatedReadsAnswerNoData) {
+TEST(HostSimServices, IntradayDataIsNotReadyBeforeAPullAndUnservedRequestsAreRefused) {
     SimHost host;
     IHostQuoteData& data = host.QuoteData();
     INT64 id = data.GetStockIDByCode(L"00700", 1);
@@ -142,7 +142,9 @@ TEST(HostSimServices, NotYetSimulatedReadsAnswerNoData) {
     EXPECT_EQ(count, 0);
     data.FreeRTData(rt);
     int cookie = 0;
-    EXPECT_NE(host.QuoteRequest().RequestRTData(&PLUGIN_GUID_SELVANE, &cookie, L"00700", 1), 0);
+    INT64 ids[1] = {id};
+    EXPECT_EQ(host.QuoteRequest().RequestSnapshot(&PLUGIN_GUID_SELVANE, ids, 1, &cookie), 1);
+    EXPECT_EQ(host.QuoteRequest().RequestPlatesetIDs(&PLUGIN_GUID_SELVANE, 1, &cookie), 1);
     EXPECT_EQ(cookie, 0);
 }
 

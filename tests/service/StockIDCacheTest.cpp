@@ -93,7 +93,7 @@ public:
 };
 
 TEST_F(StockIDCacheTest, HostCodeFillingItsWholeBufferIsReadWithinItAndCutToFifteenBytes) {
-    FullCodeQuoteData host(m_host.Universe(), m_host.Recorder());
+    FullCodeQuoteData host(m_host.Market(), m_host.Recorder());
     CStockIDCache::DestroyInstance();
     CStockIDCache::CreateInstance(&host);
     const hostsim::SimStock* stock = m_host.Universe().FindByCode(3, L"600519");

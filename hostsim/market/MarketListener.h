@@ -1,0 +1,23 @@
+#pragma once
+// What the simulated market tells its host: data that moved, state changes, heartbeats and pull answers.
+// Every call comes from a task of the market's clock, on the thread that drives it, with no lock held, so
+// the listener may read the market again.
+#include "platform/WinTypes.h"
+
+namespace hostsim {
+
+enum class PullKind { RTData, KLData };
+
+class MarketListener {
+public:
+    virtual ~MarketListener() = default;
+
+    // A stock traded; kind is one of the subscription kinds some connection holds for it whose data moved
+    // (basic price, gears, intraday data, K-lines), one call per kind.
+    virtual void OnDataMoved(INT64 stockId, int kind) = 0;
+    virtual void OnMarketStateChanged(int market, int oldState, int newState) = 0;
+    virtual void OnHeartbeat(SOCKET socket, INT64 timeStamp) = 0;
+    virtual void OnPullAnswered(PullKind kind, int cookie, int result) = 0;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,107 @@
+#pragma once
+// What the simulated market holds per stock, in its own terms (the host services turn these into the
+// host's records). Prices are thousandths of the currency unit, times are Unix seconds, turnover is in
+// currency units.
+#include <cstdint>
+
+#include "platform/WinTypes.h"
+
+namespace hostsim {
+
+// Subscription kinds, numbered as the host's API numbers them.
+enum SubKind : int {
+    SUB_BASIC_PRICE = 1,
+    SUB_GEAR_PRICE = 2,
+    SUB_NONE = 3,
+    SUB_TICKER = 4,
+    SUB_RT_DATA = 5,
+    SUB_KL_FIRST = 6,
+    SUB_KL_LAST = 13,
+    SUB_BROKER_QUEUE = 14,
+};
+
+// Market states as this host numbers them.
+enum MarketState : int {
+    MARKET_OPEN = 1,
+    MARKET_LUNCH_BREAK = 2,
+    MARKET_CLOSED = 3,
+};
+
+// Tick directions as this host numbers them.
+enum TickDirection : int {
+    TICK_BUY = 1,      // the price rose: a buyer took the offer
+    TICK_SELL = 2,     // the price fell: a seller hit the bid
+    TICK_NEUTRAL = 3,  // the price stayed
+};
+
+inline constexpr int kRecordValid = 1;  // status of every intraday minute and bar
+inline constexpr int kGearLevels = 10;
+
+struct QuoteRecord {
+    std::int32_t open = 0;
+    std::int32_t lastClose = 0;
+    std::int32_t price = 0;
+    std::int32_t high = 0;
+    std::int32_t low = 0;
+    std::int64_t volume = 0;
+    std::int64_t turnover = 0;
+    std::int32_t time = 0;  // last trade, or the day's open before the first one
+    std::int32_t lotSize = 0;
+};
+
+struct GearLevel {
+    std::int32_t buyPrice = 0;
+    std::int32_t sellPrice = 0;
+    std::int64_t buyVolume = 0;
+    std::int64_t sellVolume = 0;
+    std::int32_t buyOrders = 0;
+    std::int32_t sellOrders = 0;
+};
+
+struct TickRecord {
+    std::int32_t price = 0;
+    std::int32_t time = 0;
+    std::int32_t direction = TICK_NEUTRAL;
+    std::int64_t sequence = 0;  // rises by one per trade of the stock, from 1
+    std::int64_t volume = 0;
+    std::int64_t turnover = 0;
+};
+
+// One minute of the trading day.
+struct MinuteRecord {
+    std::int32_t status = kRecordValid;
+    std::int32_t time = 0;        // start of the minute
+    std::int32_t openedMins = 0;  // trading minutes before this one on the day
+    std::int32_t price = 0;       // last price in the minute
+    std::int32_t lastClose = 0;
+    std::int32_t averagePrice = 0;  // of the day so far
+    std::int64_t volume = 0;
+    std::int64_t turnover = 0;
+};
+
+struct BarRecord {
+    std::int32_t status = kRecordValid;
+    std::int32_t time = 0;  // the bar's first trading minute
+    std::int64_t open = 0;
+    std::int64_t close = 0;
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    std::int32_t peRatio = 0;       // thousandths
+    std::int32_t turnoverRate = 0;  // hundred-thousandths of the shares in issue
+    std::int64_t volume = 0;
+    std::int64_t turnover = 0;
+};
+
+struct SubscriptionRecord {
+    SOCKET socket = 0;
+    INT64 stockId = 0;
+    int kind = 0;
+};
+
+struct PushRegistration {
+    SOCKET socket = 0;
+    INT64 stockId = 0;
+    int pushType = 0;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,340 @@
+#include "hostsim/market/SimMarket.h"
+
+#include <limits>
+
+namespace hostsim {
+
+namespace {
+
+constexpr std::uint64_t kTickStream = 0x7469636B;  // the trades' own random stream
+constexpr std::array<int, 4> kCycleWithLunch = {MARKET_OPEN, MARKET_LUNCH_BREAK, MARKET_OPEN, MARKET_CLOSED};
+constexpr std::array<int, 2> kCycleWithoutLunch = {MARKET_OPEN, MARKET_CLOSED};
+
+// Kinds whose data a trade changes and that have an update callback; ticks and broker queues have none.
+bool MovesWithTrades(int kind) {
+    return kind == SUB_BASIC_PRICE || kind == SUB_GEAR_PRICE || kind == SUB_RT_DATA ||
+           (kind >= SUB_KL_FIRST && kind <= SUB_KL_LAST);
+}
+
+}  // namespace
+
+SimMarket::SimMarket(const StockUniverse& universe, const MarketOptions& options, SimClock& clock)
+    : m_universe(universe),
+      m_options(options),
+      m_clock(clock),
+      m_random(SeededRandom::StreamSeed(universe.Seed(), kTickStream)),
+      m_book(options.subscriptionLimit, options.unsubscribeWaitMs) {
+    m_series.reserve(universe.Stocks().size());
+    for (const SimStock& stock : universe.Stocks()) {
+        m_series.emplace_back(stock, universe.Ladder(), TradingCalendar::kFirstDay, universe.Seed());
+        if (stock.market >= kFirstMarket && stock.market <= kLastMarket) {
+            m_stocksOfMarket[static_cast<std::size_t>(stock.market)].push_back(m_series.size() - 1);
+        }
+    }
+    for (int market = kFirstMarket; market <= kLastMarket; ++market) {
+        m_sessions[static_cast<std::size_t>(market)].market = market;
+    }
+    ScheduleTick();
+    ScheduleHeartbeat();
+    ScheduleStateChange();
+}
+
+SimMarket::~SimMarket() {
+    m_alive.reset();
+}
+
+void SimMarket::After(std::int64_t delayMs, std::function<void()> task) {
+    std::weak_ptr<int> alive = m_alive;
+    m_clock.After(delayMs, [alive, task = std::move(task)] {
+        if (!alive.expired()) {
+            task();
+        }
+    });
+}
+
+void SimMarket::ScheduleTick() {
+    if (m_options.tickMs > 0) {
+        After(m_options.tickMs, [this] { RunTick(); });
+    }
+}
+
+void SimMarket::ScheduleHeartbeat() {
+    if (m_options.heartbeatMs > 0) {
+        After(m_options.heartbeatMs, [this] { RunHeartbeat(); });
+    }
+}
+
+void SimMarket::ScheduleStateChange() {
+    if (m_options.marketStateMs > 0) {
+        After(m_options.marketStateMs, [this] { RunStateChange(); });
+    }
+}
+
+const StockSeries* SimMarket::SeriesOfLocked(INT64 stockId) const {
+    const SimStock* stock = m_universe.FindById(stockId);
+    return stock == nullptr ? nullptr
+                            : &m_series[static_cast<std::size_t>(stock - m_universe.Stocks().data())];
+}
+
+void SimMarket::RunTick() {
+    std::vector<Update> updates;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_ticksRun;
+        for (int market = kFirstMarket; market <= kLastMarket; ++market) {
+            TickSessionLocked(m_sessions[static_cast<std::size_t>(market)], updates);
+        }
+    }
+    ScheduleTick();
+    if (MarketListener* listener = m_listener.load()) {
+        for (const Update& update : updates) {
+            listener->OnDataMoved(update.first, update.second);
+        }
+    }
+}
+
+void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates) {
+    if (session.state != MARKET_OPEN) {
+        return;
+    }
+    if (session.newDayDue) {
+        session.newDayDue = false;
+        session.minuteDue = -1;
+        BeginDayLocked(session, TradingCalendar::NextTradingDay(session.day));
+    } else if (session.minuteDue >= 0) {
+        if (session.minuteDue * 60 > session.second) {
+            session.second = session.minuteDue * 60;
+            EnterMinuteLocked(session, session.minuteDue);
+        }
+        session.minuteDue = -1;
+    } else if (++session.second % 60 == 0) {
+        int minute = session.second / 60;
+        if (minute >= TradingCalendar::MinutesPerDay(session.market)) {
+            BeginDayLocked(session, TradingCalendar::NextTradingDay(session.day));
+        } else {
+            EnterMinuteLocked(session, minute);
+        }
+    }
+    const std::int32_t time =
+        TradingCalendar::MinuteTime(session.market, session.day, session.second / 60) + session.second % 60;
+    for (std::size_t index : m_stocksOfMarket[static_cast<std::size_t>(session.market)]) {
+        if (m_random.Below(100) >= kTradePercent) {
+            continue;
+        }
+        m_series[index].Trade(m_random, time);
+        const INT64 stockId = m_universe.Stocks()[index].id;
+        for (int kind : m_book.KindsOf(stockId)) {
+            if (MovesWithTrades(kind)) {
+                updates.emplace_back(stockId, kind);
+            }
+        }
+    }
+}
+
+void SimMarket::BeginDayLocked(Session& session, int day) {
+    session.day = day;
+    session.second = 0;
+    for (std::size_t index : m_stocksOfMarket[static_cast<std::size_t>(session.market)]) {
+        m_series[index].BeginDay(day);
+    }
+}
+
+void SimMarket::EnterMinuteLocked(const Session& session, int minute) {
+    for (std::size_t index : m_stocksOfMarket[static_cast<std::size_t>(session.market)]) {
+        m_series[index].EnterMinute(minute);
+    }
+}
+
+void SimMarket::RunHeartbeat() {
+    std::set<SOCKET> connections = KnownConnections();
+    const INT64 stamp = TimeStamp();
+    ScheduleHeartbeat();
+    if (MarketListener* listener = m_listener.load()) {
+        for (SOCKET socket : connections) {
+            listener->OnHeartbeat(socket, stamp);
+        }
+    }
+}
+
+void SimMarket::RunStateChange() {
+    std::vector<StateChange> changes;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (int market = kFirstMarket; market <= kLastMarket; ++market) {
+            Session& session = m_sessions[static_cast<std::size_t>(market)];
+            const bool lunch = TradingCalendar::HasLunchBreak(market);
+            const std::size_t cycle = lunch ? kCycleWithLunch.size() : kCycleWithoutLunch.size();
+            session.cycleStep = static_cast<int>((static_cast<std::size_t>(session.cycleStep) + 1) % cycle);
+            const int next = lunch ? kCycleWithLunch[static_cast<std::size_t>(session.cycleStep)]
+                                   : kCycleWithoutLunch[static_cast<std::size_t>(session.cycleStep)];
+            changes.push_back({market, session.state, next});
+            session.state = next;
+            if (next == MARKET_LUNCH_BREAK) {
+                session.minuteDue = TradingCalendar::AfternoonStart(market);
+            } else if (next == MARKET_CLOSED) {
+                session.newDayDue = true;
+            }
+            // The host reloads a market's data when its state changes: it must be pulled again.
+            for (std::size_t index : m_stocksOfMarket[static_cast<std::size_t>(market)]) {
+                const INT64 stockId = m_universe.Stocks()[index].id;
+                m_rtReady.erase(stockId);
+                for (const KLineKind& kind : kKLineKinds) {
+                    m_klReady.erase({stockId, kind.klType});
+                }
+            }
+        }
+    }
+    ScheduleStateChange();
+    if (MarketListener* listener = m_listener.load()) {
+        for (const StateChange& change : changes) {
+            listener->OnMarketStateChanged(change.market, change.oldState, change.newState);
+        }
+    }
+}
+
+int SimMarket::NextCookieLocked() {
+    m_lastCookie = m_lastCookie == std::numeric_limits<int>::max() ? 1 : m_lastCookie + 1;
+    return m_lastCookie;
+}
+
+int SimMarket::SchedulePull(PullKind kind, INT64 stockId, int klType) {
+    int cookie = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        cookie = NextCookieLocked();
+    }
+    if (!m_options.silentPulls) {
+        After(m_options.answerMs, [this, kind, stockId, klType, cookie] {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (kind == PullKind::RTData) {
+                    m_rtReady.insert(stockId);
+                } else {
+                    m_klReady.insert({stockId, klType});
+                }
+            }
+            if (MarketListener* listener = m_listener.load()) {
+                listener->OnPullAnswered(kind, cookie, 0);
+            }
+        });
+    }
+    return cookie;
+}
+
+int SimMarket::RequestRTData(INT64 stockId) {
+    if (m_universe.FindById(stockId) == nullptr) {
+        return 0;
+    }
+    return SchedulePull(PullKind::RTData, stockId, 0);
+}
+
+int SimMarket::RequestKLData(INT64 stockId, int klType) {
+    if (m_universe.FindById(stockId) == nullptr || KLineKindIndex(klType) < 0) {
+        return 0;
+    }
+    return SchedulePull(PullKind::KLData, stockId, klType);
+}
+
+bool SimMarket::IsRTDataReady(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_rtReady.count(stockId) != 0;
+}
+
+bool SimMarket::IsKLDataReady(INT64 stockId, int klType) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_klReady.count({stockId, klType}) != 0;
+}
+
+std::optional<QuoteRecord> SimMarket::QuoteOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr ? std::nullopt : std::optional<QuoteRecord>(series->Quote());
+}
+
+std::optional<std::array<GearLevel, kGearLevels>> SimMarket::GearsOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr ? std::nullopt : std::optional(series->Gears());
+}
+
+std::optional<std::vector<TickRecord>> SimMarket::TicksOf(INT64 stockId, std::int64_t afterSequence,
+                                                          int maxCount) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr ? std::nullopt : std::optional(series->TicksAfter(afterSequence, maxCount));
+}
+
+std::optional<std::vector<MinuteRecord>> SimMarket::MinutesOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr ? std::nullopt : std::optional(series->Minutes());
+}
+
+std::optional<std::vector<BarRecord>> SimMarket::BarsOf(INT64 stockId, int klType, int rehabType) const {
+    const int kind = KLineKindIndex(klType);
+    if (kind < 0 || rehabType < REHAB_NONE || rehabType > REHAB_BACKWARD) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr ? std::nullopt : std::optional(series->Bars(kind, rehabType));
+}
+
+int SimMarket::StateOf(int market) const {
+    if (market < kFirstMarket || market > kLastMarket) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sessions[static_cast<std::size_t>(market)].state;
+}
+
+INT64 SimMarket::TimeStamp() const {
+    return kEpochUnixSeconds + m_clock.NowMs() / 1000;
+}
+
+std::uint64_t SimMarket::TicksRun() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_ticksRun;
+}
+
+SubscribeResult SimMarket::Subscribe(SOCKET socket, INT64 stockId, int kind) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.Subscribe(socket, stockId, kind, m_clock.NowMs());
+}
+
+SubscribeResult SimMarket::Unsubscribe(SOCKET socket, INT64 stockId, int kind) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.Unsubscribe(socket, stockId, kind, m_clock.NowMs());
+}
+
+bool SimMarket::IsSubscribed(INT64 stockId, int kind) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.IsSubscribed(stockId, kind);
+}
+
+std::vector<SubscriptionRecord> SimMarket::SubscriptionsOf(SOCKET socket) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.SubscriptionsOf(socket);
+}
+
+void SimMarket::SetPush(SOCKET socket, INT64 stockId, int pushType, bool drop) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_book.SetPush(socket, stockId, pushType, drop);
+}
+
+std::vector<PushRegistration> SimMarket::PushesOf(SOCKET socket) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.PushesOf(socket);
+}
+
+void SimMarket::ConnectionClosed(SOCKET socket) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_book.ConnectionClosed(socket);
+}
+
+std::set<SOCKET> SimMarket::KnownConnections() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_book.KnownConnections();
+}
+
+}  // namespace hostsim

@@ -1,0 +1,138 @@
+#pragma once
+// The simulated market: a seeded universe whose stocks trade on a market clock, with per-market states,
+// subscriptions and push registrations per connection, pulls that make data ready, and heartbeats. Every
+// moving part runs as a task of the clock (the host's main thread, or a test stepping a ManualClock); reads
+// and requests may come from any thread (one lock guards the state). The same seed and the same clock steps
+// give the same market.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "hostsim/clock/SimClock.h"
+#include "hostsim/market/MarketListener.h"
+#include "hostsim/market/MarketRecords.h"
+#include "hostsim/market/StockSeries.h"
+#include "hostsim/market/StockUniverse.h"
+#include "hostsim/market/SubscriptionBook.h"
+#include "hostsim/market/TradingCalendar.h"
+
+namespace hostsim {
+
+struct MarketOptions {
+    std::int64_t tickMs = 1000;          // market clock period; 0 freezes prices, books, ticks and bars
+    std::int64_t answerMs = 20;          // delay of pull answers
+    bool silentPulls = false;            // pulls are accepted and never answered
+    int subscriptionLimit = 500;         // over all connections
+    std::int64_t unsubscribeWaitMs = 0;  // a younger subscription may not be dropped
+    std::int64_t heartbeatMs = 10000;    // 0 = no heartbeat
+    std::int64_t marketStateMs = 0;      // period of market-state changes; 0 = never
+};
+
+class SimMarket {
+public:
+    static constexpr int kFirstMarket = 1;
+    static constexpr int kLastMarket = 4;
+    static constexpr int kTradePercent = 60;  // chance that a stock trades in a tick of its open market
+    // Heartbeat time stamps count Unix seconds from the first trading day's midnight (UTC) on.
+    static constexpr std::int64_t kEpochUnixSeconds = std::int64_t{TradingCalendar::kFirstDay} * 86400;
+
+    SimMarket(const StockUniverse& universe, const MarketOptions& options, SimClock& clock);
+    SimMarket(const SimMarket&) = delete;
+    SimMarket& operator=(const SimMarket&) = delete;
+    ~SimMarket();
+
+    // Null stops the calls; set and cleared on the clock's thread.
+    void SetListener(MarketListener* listener) { m_listener.store(listener); }
+    const StockUniverse& Universe() const { return m_universe; }
+    const MarketOptions& Options() const { return m_options; }
+
+    // Reads; nothing for a stock the universe does not have.
+    std::optional<QuoteRecord> QuoteOf(INT64 stockId) const;
+    std::optional<std::array<GearLevel, kGearLevels>> GearsOf(INT64 stockId) const;
+    std::optional<std::vector<TickRecord>> TicksOf(INT64 stockId, std::int64_t afterSequence,
+                                                   int maxCount) const;
+    std::optional<std::vector<MinuteRecord>> MinutesOf(INT64 stockId) const;
+    // Nothing also for a K-line type or adjustment the market does not have.
+    std::optional<std::vector<BarRecord>> BarsOf(INT64 stockId, int klType, int rehabType) const;
+    int StateOf(int market) const;
+    // Host time stamp (heartbeats): the epoch plus the clock's seconds.
+    INT64 TimeStamp() const;
+    std::uint64_t TicksRun() const;
+
+    // Intraday data and K-lines are ready once a pull of them was answered, until their market next
+    // changes state.
+    bool IsRTDataReady(INT64 stockId) const;
+    bool IsKLDataReady(INT64 stockId, int klType) const;
+    // Accept a pull of a stock the universe has (and a K-line type the market has): a fresh non-zero
+    // cookie, answered after the answer delay unless pulls are silent.
+    int RequestRTData(INT64 stockId);
+    int RequestKLData(INT64 stockId, int klType);
+
+    SubscribeResult Subscribe(SOCKET socket, INT64 stockId, int kind);
+    SubscribeResult Unsubscribe(SOCKET socket, INT64 stockId, int kind);
+    bool IsSubscribed(INT64 stockId, int kind) const;
+    std::vector<SubscriptionRecord> SubscriptionsOf(SOCKET socket) const;  // socket 0 = all
+    void SetPush(SOCKET socket, INT64 stockId, int pushType, bool drop);
+    std::vector<PushRegistration> PushesOf(SOCKET socket) const;  // socket 0 = all
+    void ConnectionClosed(SOCKET socket);
+    std::set<SOCKET> KnownConnections() const;
+
+private:
+    struct Session {
+        int market = 0;
+        int state = MARKET_OPEN;
+        int cycleStep = 0;
+        int day = TradingCalendar::kFirstDay;
+        int second = 0;          // trading seconds of the day so far
+        bool newDayDue = false;  // closed since: the next open tick begins the next trading day
+        int minuteDue = -1;      // lunch break since: the next open tick goes on at this minute
+    };
+    struct StateChange {
+        int market;
+        int oldState;
+        int newState;
+    };
+    using Update = std::pair<INT64, int>;
+
+    void ScheduleTick();
+    void ScheduleHeartbeat();
+    void ScheduleStateChange();
+    void RunTick();
+    void RunHeartbeat();
+    void RunStateChange();
+    void TickSessionLocked(Session& session, std::vector<Update>& updates);
+    void BeginDayLocked(Session& session, int day);
+    void EnterMinuteLocked(const Session& session, int minute);
+    int NextCookieLocked();
+    int SchedulePull(PullKind kind, INT64 stockId, int klType);
+    // Runs task after delayMs on the clock, unless the market is gone by then.
+    void After(std::int64_t delayMs, std::function<void()> task);
+    const StockSeries* SeriesOfLocked(INT64 stockId) const;
+
+    const StockUniverse& m_universe;
+    const MarketOptions m_options;
+    SimClock& m_clock;
+    std::atomic<MarketListener*> m_listener{nullptr};
+
+    mutable std::mutex m_lock;
+    std::vector<StockSeries> m_series;  // in universe order
+    std::array<std::vector<std::size_t>, kLastMarket + 1> m_stocksOfMarket;
+    std::array<Session, kLastMarket + 1> m_sessions;
+    SeededRandom m_random;
+    SubscriptionBook m_book;
+    std::set<INT64> m_rtReady;
+    std::set<std::pair<INT64, int>> m_klReady;
+    int m_lastCookie = 0;
+    std::uint64_t m_ticksRun = 0;
+    // Tasks still queued on the clock when the market is destroyed find this expired and do nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+}  // namespace hostsim

@@ -1,0 +1,66 @@
+#include "hostsim/services/QuoteFeed.h"
+
+#include "hostsim/market/KLineKinds.h"
+#include "hostsim/market/MarketRecords.h"
+#include "hostsim/recording/CallNote.h"
+
+namespace hostsim {
+
+void QuoteFeed::OnDataMoved(INT64 stockId, int kind) {
+    IQuoteInfoCallback* info = m_callbacks.quoteInfo;
+    if (info == nullptr) {
+        return;
+    }
+    switch (kind) {
+        case SUB_BASIC_PRICE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnBasicPriceUpdate", {stockId});
+            info->OnBasicPriceUpdate(stockId);
+            return;
+        case SUB_GEAR_PRICE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnGearPriceUpdate", {stockId});
+            info->OnGearPriceUpdate(stockId);
+            return;
+        case SUB_RT_DATA:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnRTDataUpdate", {stockId});
+            info->OnRTDataUpdate(stockId);
+            return;
+        default:
+            break;
+    }
+    const int index = KLineKindIndexOfSub(kind);
+    if (index >= 0) {
+        const int klType = kKLineKinds[static_cast<std::size_t>(index)].klType;
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnKLDataUpdate", {stockId, klType});
+        info->OnKLDataUpdate(stockId, klType);
+    }
+}
+
+void QuoteFeed::OnMarketStateChanged(int market, int oldState, int newState) {
+    if (IQuoteInfoCallback* info = m_callbacks.quoteInfo) {
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnMarketStateChanged", {market, oldState, newState});
+        info->OnMarketStateChanged(market, oldState, newState);
+    }
+}
+
+void QuoteFeed::OnHeartbeat(SOCKET socket, INT64 timeStamp) {
+    if (IQuoteInfoCallback* info = m_callbacks.quoteInfo) {
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnPushHeartBeat", {socket, timeStamp});
+        info->OnPushHeartBeat(socket, timeStamp);
+    }
+}
+
+void QuoteFeed::OnPullAnswered(PullKind kind, int cookie, int result) {
+    IQuoteKLCallback* kl = m_callbacks.quoteKL;
+    if (kl == nullptr) {
+        return;
+    }
+    if (kind == PullKind::RTData) {
+        NoteCall(m_recorder, "IQuoteKLCallback::OnRTDataResult", {cookie, result});
+        kl->OnRTDataResult(cookie, result);
+    } else {
+        NoteCall(m_recorder, "IQuoteKLCallback::OnKLDataResult", {cookie, result});
+        kl->OnKLDataResult(cookie, result);
+    }
+}
+
+}  // namespace hostsim
