@@ -47,6 +47,8 @@ struct QuoteRecord {
     std::int64_t turnover = 0;
     std::int32_t time = 0;  // last trade, or the day's open before the first one
     std::int32_t lotSize = 0;
+
+    bool operator==(const QuoteRecord&) const = default;
 };
 
 struct GearLevel {
@@ -56,6 +58,8 @@ struct GearLevel {
     std::int64_t sellVolume = 0;
     std::int32_t buyOrders = 0;
     std::int32_t sellOrders = 0;
+
+    bool operator==(const GearLevel&) const = default;
 };
 
 struct TickRecord {
@@ -65,6 +69,8 @@ struct TickRecord {
     std::int64_t sequence = 0;  // rises by one per trade of the stock, from 1
     std::int64_t volume = 0;
     std::int64_t turnover = 0;
+
+    bool operator==(const TickRecord&) const = default;
 };
 
 // One minute of the trading day.
@@ -77,6 +83,8 @@ struct MinuteRecord {
     std::int32_t averagePrice = 0;  // of the day so far
     std::int64_t volume = 0;
     std::int64_t turnover = 0;
+
+    bool operator==(const MinuteRecord&) const = default;
 };
 
 struct BarRecord {
@@ -90,18 +98,24 @@ struct BarRecord {
     std::int32_t turnoverRate = 0;  // hundred-thousandths of the shares in issue
     std::int64_t volume = 0;
     std::int64_t turnover = 0;
+
+    bool operator==(const BarRecord&) const = default;
 };
 
 struct SubscriptionRecord {
     SOCKET socket = 0;
     INT64 stockId = 0;
     int kind = 0;
+
+    bool operator==(const SubscriptionRecord&) const = default;
 };
 
 struct PushRegistration {
     SOCKET socket = 0;
     INT64 stockId = 0;
     int pushType = 0;
+
+    bool operator==(const PushRegistration&) const = default;
 };
 
 }  // namespace hostsim

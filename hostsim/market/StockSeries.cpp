@@ -61,7 +61,7 @@ std::int64_t Scale(std::int64_t price, std::int64_t num, std::int64_t den) {
 
 StockSeries::StockSeries(const SimStock& stock, const PriceStepLadder& ladder, int firstDay,
                          std::uint64_t seed)
-    : m_stock(stock), m_ladder(ladder) {
+    : m_stock(stock), m_ladder(ladder), m_firstDay(firstDay), m_seed(seed) {
     SeededRandom random(SeededRandom::StreamSeed(seed, static_cast<std::uint64_t>(stock.id)));
     std::int32_t reference = std::max(stock.referencePrice, Floor());
     m_reference = reference - reference % Step(reference, true);
@@ -72,9 +72,7 @@ StockSeries::StockSeries(const SimStock& stock, const PriceStepLadder& ladder, i
         m_exRightDay = TradingCalendar::PreviousTradingDay(m_exRightDay);
     }
     m_forwardFactor = random.Between(900, 990);
-    for (std::size_t kind = 0; kind < kKLineKinds.size(); ++kind) {
-        DrawHistory(static_cast<int>(kind), firstDay, seed);
-    }
+    m_barKeys.fill(-1);  // the first day opens a bar of every kind
     m_quote.price = m_reference;
     m_quote.lotSize = stock.lotSize;
     BeginDay(firstDay);
@@ -90,12 +88,30 @@ std::int32_t StockSeries::Floor() const {
     return kFloorSteps * std::max(1, m_ladder.StepAt(m_stock.market, 1));
 }
 
+// Whole runs of steps within one rung of the ladder at a time: rung bounds are multiples of both steps.
 std::int32_t StockSeries::Move(std::int32_t price, int steps) const {
-    for (; steps > 0; --steps) {
-        price += Step(price, true);
-    }
-    for (; steps < 0 && price - Step(price, false) >= Floor(); ++steps) {
-        price -= Step(price, false);
+    const std::vector<PriceStepLadder::Rung>& rungs = m_ladder.RungsOf(m_stock.market);
+    const std::int32_t floor = Floor();
+    while (steps != 0) {
+        const bool up = steps > 0;
+        const long long probe = up ? price : price - 1;
+        long long lower = 0, upper = std::numeric_limits<std::int32_t>::max();
+        int step = 1;
+        for (const PriceStepLadder::Rung& rung : rungs) {
+            if (probe < rung.below) {
+                upper = std::min<long long>(upper, rung.below);
+                step = std::max(1, rung.step);
+                break;
+            }
+            lower = rung.below;
+        }
+        long long room = up ? (upper - price) / step : (price - std::max<long long>(lower, floor)) / step;
+        long long run = std::min<long long>(std::abs(steps), std::max<long long>(room, up ? 1 : 0));
+        if (run == 0) {
+            break;  // at the floor
+        }
+        price = static_cast<std::int32_t>(up ? price + run * step : price - run * step);
+        steps += static_cast<int>(up ? -run : run);
     }
     return price;
 }
@@ -144,18 +160,18 @@ void StockSeries::FillRatios(BarRecord& bar) const {
 }
 
 // Drawn backwards from the reference price, so the newest history bar closes where the first day opens.
-void StockSeries::DrawHistory(int kindIndex, int firstDay, std::uint64_t seed) {
+std::vector<BarRecord> StockSeries::DrawHistory(int kindIndex) const {
     const KLineKind& kind = kKLineKinds[static_cast<std::size_t>(kindIndex)];
-    SeededRandom random(SeededRandom::StreamSeed(seed, static_cast<std::uint64_t>(m_stock.id),
+    SeededRandom random(SeededRandom::StreamSeed(m_seed, static_cast<std::uint64_t>(m_stock.id),
                                                  static_cast<std::uint64_t>(kind.klType)));
     const std::int32_t exRightTime = TradingCalendar::MinuteTime(m_stock.market, m_exRightDay, 0);
     const int steps = HistorySteps(kind);
-    std::deque<BarRecord>& bars = m_bars[static_cast<std::size_t>(kindIndex)];
-    Period period{firstDay, 0};
+    std::vector<BarRecord> bars(kHistoryBars);
+    Period period = PreviousPeriod(kind, {m_firstDay, 0});
     std::int32_t price = m_reference;
-    for (int i = 0; i < kHistoryBars; ++i) {
-        period = PreviousPeriod(kind, period);
-        BarRecord bar;
+    for (int i = kHistoryBars - 1; i >= 0; --i) {
+        const Period earlier = PreviousPeriod(kind, period);
+        BarRecord& bar = bars[static_cast<std::size_t>(i)];
         bar.time = PeriodTime(kind, period);
         bar.close = price;
         std::int32_t open = Move(price, random.Between(-steps, steps));
@@ -165,15 +181,15 @@ void StockSeries::DrawHistory(int kindIndex, int firstDay, std::uint64_t seed) {
         bar.volume = std::int64_t{random.Between(1, HistoryLots(kind))} * m_stock.lotSize;
         bar.turnover = bar.volume * ((bar.open + bar.close) / 2) / 1000;
         FillRatios(bar);
-        bars.push_front(bar);
         price = open;
         // Before the ex-right day the dividend was still in the price.
-        if (bar.time >= exRightTime && PeriodTime(kind, PreviousPeriod(kind, period)) < exRightTime) {
+        if (bar.time >= exRightTime && PeriodTime(kind, earlier) < exRightTime) {
             std::int32_t raised = static_cast<std::int32_t>(Scale(price, 1000, m_forwardFactor));
             price = std::max(Floor(), raised - raised % Step(raised, true));
         }
+        period = earlier;
     }
-    m_barKeys[static_cast<std::size_t>(kindIndex)] = -1;  // the first day always opens a bar of its own
+    return bars;
 }
 
 void StockSeries::BeginDay(int day) {
@@ -305,8 +321,15 @@ std::vector<TickRecord> StockSeries::TicksAfter(std::int64_t afterSequence, int 
 }
 
 std::vector<BarRecord> StockSeries::Bars(int kind, int rehabType) const {
-    const std::deque<BarRecord>& bars = m_bars[static_cast<std::size_t>(kind)];
-    std::vector<BarRecord> out(bars.begin(), bars.end());
+    std::vector<BarRecord>& history = m_history[static_cast<std::size_t>(kind)];
+    if (history.empty()) {
+        history = DrawHistory(kind);
+    }
+    const std::deque<BarRecord>& live = m_bars[static_cast<std::size_t>(kind)];
+    const std::size_t fromHistory =
+        live.size() >= kMaxBars ? 0 : std::min(history.size(), kMaxBars - live.size());
+    std::vector<BarRecord> out(history.end() - static_cast<std::ptrdiff_t>(fromHistory), history.end());
+    out.insert(out.end(), live.begin(), live.end());
     if (rehabType == REHAB_NONE) {
         return out;
     }

@@ -36,7 +36,8 @@ public:
     // The newest maxCount ticks whose sequence is above afterSequence, oldest first.
     std::vector<TickRecord> TicksAfter(std::int64_t afterSequence, int maxCount) const;
     const std::vector<MinuteRecord>& Minutes() const { return m_minutes; }
-    // Bars of kKLineKinds[kind] in the given adjustment, oldest first.
+    // Bars of kKLineKinds[kind] in the given adjustment, oldest first: the history, then the bars since the
+    // first trading day, at most kMaxBars. The history is drawn on the first read of its kind.
     std::vector<BarRecord> Bars(int kind, int rehabType) const;
     // First trading day traded without the dividend; prices before it are adjusted by num / 1000.
     int ExRightDay() const { return m_exRightDay; }
@@ -54,13 +55,15 @@ private:
     std::int64_t PeriodKey(const KLineKind& kind, int day, int minute) const;
     Period PreviousPeriod(const KLineKind& kind, Period period) const;
     std::int32_t PeriodTime(const KLineKind& kind, Period period) const;
-    void DrawHistory(int kind, int firstDay, std::uint64_t seed);
+    std::vector<BarRecord> DrawHistory(int kind) const;
     void DrawBook(SeededRandom& random);
     void OpenBarsWhereNewPeriod();
     void FillRatios(BarRecord& bar) const;
 
     const SimStock& m_stock;
     const PriceStepLadder& m_ladder;
+    const int m_firstDay;
+    const std::uint64_t m_seed;
     int m_day = 0;
     int m_minute = 0;
     std::int32_t m_reference = 0;
@@ -73,7 +76,8 @@ private:
     std::deque<TickRecord> m_ticks;
     std::int64_t m_lastSequence = 0;
     std::vector<MinuteRecord> m_minutes;
-    std::array<std::deque<BarRecord>, kKLineKinds.size()> m_bars;
+    std::array<std::deque<BarRecord>, kKLineKinds.size()> m_bars;  // since the first trading day
+    mutable std::array<std::vector<BarRecord>, kKLineKinds.size()> m_history;
     std::array<std::int64_t, kKLineKinds.size()> m_barKeys{};
 };
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <thread>
 
 #include "hostsim/app/HostCommandLine.h"
@@ -36,6 +37,88 @@ TEST(HostSimCommandLine, TakesPluginAndSeed) {
     EXPECT_FALSE(overflow.Parse({"--seed", "18446744073709551616"}, error));
     hostsim::HostCommandLine trailing;
     EXPECT_FALSE(trailing.Parse({"--seed", "12x"}, error));
+}
+
+struct OptionCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::function<bool(const hostsim::SimHostOptions&)> took;
+};
+
+class HostSimCommandLineOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(HostSimCommandLineOptions, SetTheirField) {
+    const OptionCase& c = GetParam();
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse(c.args, error)) << error;
+    EXPECT_TRUE(c.took(line.Options()));
+    hostsim::HostCommandLine plain;
+    ASSERT_TRUE(plain.Parse({}, error));
+    EXPECT_FALSE(c.took(plain.Options())) << "the default already has the value the test looks for";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostSim, HostSimCommandLineOptions,
+    ::testing::Values(
+        OptionCase{"TickMs", {"--tick-ms", "0"}, [](const auto& o) { return o.tickMs == 0; }},
+        OptionCase{"AnswerMs", {"--answer-ms", "250"}, [](const auto& o) { return o.answerMs == 250; }},
+        OptionCase{"SubLimit", {"--sub-limit", "3"}, [](const auto& o) { return o.subscriptionLimit == 3; }},
+        OptionCase{"UnsubWaitMs",
+                   {"--unsub-wait-ms", "60000"},
+                   [](const auto& o) { return o.unsubscribeWaitMs == 60000; }},
+        OptionCase{"HeartbeatMs", {"--heartbeat-ms", "0"}, [](const auto& o) { return o.heartbeatMs == 0; }},
+        OptionCase{"MarketStateMs",
+                   {"--market-state-ms", "30000"},
+                   [](const auto& o) { return o.marketStateMs == 30000; }},
+        OptionCase{"Silent",
+                   {"--silent", "quote"},
+                   [](const auto& o) { return o.silent.count(hostsim::AnswerGroup::Quote) == 1; }},
+        OptionCase{"Refuse",
+                   {"--refuse", "quote"},
+                   [](const auto& o) { return o.refused.count(hostsim::AnswerGroup::Quote) == 1; }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct BadOptionCase {
+    const char* label;
+    std::vector<std::string> args;
+    const char* error;
+};
+
+class HostSimCommandLineRefuses : public ::testing::TestWithParam<BadOptionCase> {};
+
+TEST_P(HostSimCommandLineRefuses, WithAReason) {
+    hostsim::HostCommandLine line;
+    std::string error;
+    EXPECT_FALSE(line.Parse(GetParam().args, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostSim, HostSimCommandLineRefuses,
+    ::testing::Values(
+        BadOptionCase{"NegativeTick",
+                      {"--tick-ms", "-1"},
+                      "--tick-ms needs a whole number of milliseconds up to a day, not -1"},
+        BadOptionCase{"TickLongerThanADay",
+                      {"--tick-ms", "86400001"},
+                      "--tick-ms needs a whole number of milliseconds up to a day, not 86400001"},
+        BadOptionCase{
+            "LimitWithUnit", {"--sub-limit", "5k"}, "--sub-limit needs a whole number up to 1000000, not 5k"},
+        BadOptionCase{"SilentTrade", {"--silent", "trade"}, "--silent needs quote, not trade"},
+        BadOptionCase{"RefuseWithoutValue", {"--refuse"}, "option --refuse needs a value"},
+        BadOptionCase{"Unknown", {"--tick", "5"}, "unknown option --tick"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(HostSimCommandLine, HelpNamesEveryOptionWithItsDefault) {
+    const std::string help = hostsim::HostCommandLine::Help();
+    for (const char* expected :
+         {"--plugin PATH", "--seed N", "--tick-ms N", "(default 1000)", "--answer-ms N", "(default 20)",
+          "--sub-limit N", "(default 500)", "--unsub-wait-ms N", "--heartbeat-ms N", "(default 10000)",
+          "--market-state-ms N", "--silent SERVICE", "--refuse SERVICE"}) {
+        EXPECT_NE(help.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(help.rfind(hostsim::HostCommandLine::kUsage, 0), 0u);
 }
 
 TEST(HostSimPluginLibrary, LoadsTheFakePluginAndRefusesTheOthers) {

@@ -1,0 +1,69 @@
+#pragma once
+// A simulated market on a hand-stepped clock, with a listener that keeps what the market told it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/clock/ManualClock.h"
+#include "hostsim/market/SimMarket.h"
+
+namespace markettest {
+
+struct Heard {
+    std::string what;  // "moved", "state", "heartbeat", "pull"
+    long long a = 0;
+    long long b = 0;
+    long long c = 0;
+};
+
+class HeardList : public hostsim::MarketListener {
+public:
+    void OnDataMoved(INT64 stockId, int kind) override { heard.push_back({"moved", stockId, kind}); }
+    void OnMarketStateChanged(int market, int oldState, int newState) override {
+        heard.push_back({"state", market, oldState, newState});
+    }
+    void OnHeartbeat(SOCKET socket, INT64 timeStamp) override {
+        heard.push_back({"heartbeat", socket, timeStamp});
+    }
+    void OnPullAnswered(hostsim::PullKind kind, int cookie, int result) override {
+        heard.push_back({"pull", kind == hostsim::PullKind::RTData ? 0 : 1, cookie, result});
+    }
+    std::vector<Heard> Of(const std::string& what) const {
+        std::vector<Heard> found;
+        for (const Heard& h : heard) {
+            if (h.what == what) found.push_back(h);
+        }
+        return found;
+    }
+    std::vector<Heard> heard;
+};
+
+// Quiet by default: no heartbeat, no state changes; the tests switch on what they look at.
+inline hostsim::MarketOptions QuietOptions() {
+    hostsim::MarketOptions options;
+    options.heartbeatMs = 0;
+    options.marketStateMs = 0;
+    return options;
+}
+
+class MarketOnManualClock {
+public:
+    explicit MarketOnManualClock(hostsim::MarketOptions options = QuietOptions(), std::uint64_t seed = 1)
+        : universe(seed), market(std::make_unique<hostsim::SimMarket>(universe, options, clock)) {
+        market->SetListener(&listener);
+    }
+    ~MarketOnManualClock() { market->SetListener(nullptr); }
+
+    INT64 Id(int marketNumber, const wchar_t* code) const {
+        return universe.FindByCode(marketNumber, code)->id;
+    }
+    // Runs n ticks of the market clock.
+    void Ticks(int n) { clock.Advance(market->Options().tickMs * n); }
+
+    hostsim::ManualClock clock;
+    hostsim::StockUniverse universe;
+    HeardList listener;
+    std::unique_ptr<hostsim::SimMarket> market;
+};
+
+}  // namespace markettest
