@@ -3,8 +3,15 @@
 #include "hostsim/market/KLineKinds.h"
 #include "hostsim/recording/CallNote.h"
 #include "hostsim/services/HostResults.h"
+#include "selvane/hostapi/HostConstants.h"
 
 namespace hostsim {
+
+// The market numbers subscription kinds as the host's API does.
+static_assert(SUB_BASIC_PRICE == STOCK_SUB_BASIC_PRICE && SUB_GEAR_PRICE == STOCK_SUB_GEAR_PRICE &&
+              SUB_NONE == STOCK_SUB_NONE && SUB_TICKER == STOCK_SUB_TICKER && SUB_RT_DATA == STOCK_SUB_RT_DATA &&
+              SUB_KL_FIRST == STOCK_SUB_KL_FIRST && SUB_KL_LAST == STOCK_SUB_KL_LAST &&
+              SUB_BROKER_QUEUE == STOCK_SUB_BROKER_QUEUE);
 
 namespace {
 
