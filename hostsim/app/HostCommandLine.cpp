@@ -67,6 +67,7 @@ const OptionRow kOptions[] = {
          std::optional<std::uint64_t> seed = ParseWhole(value, std::numeric_limits<std::uint64_t>::max());
          if (seed) {
              line.OptionsToSet().seed = *seed;
+             line.OptionsToSet().broker.seed = *seed;
          }
          return seed.has_value();
      }},
@@ -78,7 +79,8 @@ const OptionRow kOptions[] = {
     {"--answer-ms", "N", "delay of every asynchronous host answer (default 20)",
      "a whole number of milliseconds up to a day",
      [](HostCommandLine& line, const std::string& value) {
-         return SetMilliseconds(line.OptionsToSet().answerMs, value);
+         SimHostOptions& options = line.OptionsToSet();
+         return SetMilliseconds(options.answerMs, value) && SetMilliseconds(options.broker.answerMs, value);
      }},
     {"--sub-limit", "N", "subscriptions the host allows over all connections (default 500)",
      "a whole number up to 1000000",

@@ -8,10 +8,14 @@
 namespace hostsim {
 
 // The market numbers subscription kinds as the host's API does.
-static_assert(SUB_BASIC_PRICE == STOCK_SUB_BASIC_PRICE && SUB_GEAR_PRICE == STOCK_SUB_GEAR_PRICE &&
-              SUB_NONE == STOCK_SUB_NONE && SUB_TICKER == STOCK_SUB_TICKER && SUB_RT_DATA == STOCK_SUB_RT_DATA &&
-              SUB_KL_FIRST == STOCK_SUB_KL_FIRST && SUB_KL_LAST == STOCK_SUB_KL_LAST &&
-              SUB_BROKER_QUEUE == STOCK_SUB_BROKER_QUEUE);
+constexpr bool SameNumber(int market, int host) {
+    return market == host;
+}
+static_assert(SameNumber(SUB_BASIC_PRICE, STOCK_SUB_BASIC_PRICE) &&
+              SameNumber(SUB_GEAR_PRICE, STOCK_SUB_GEAR_PRICE) && SameNumber(SUB_NONE, STOCK_SUB_NONE) &&
+              SameNumber(SUB_TICKER, STOCK_SUB_TICKER) && SameNumber(SUB_RT_DATA, STOCK_SUB_RT_DATA) &&
+              SameNumber(SUB_KL_FIRST, STOCK_SUB_KL_FIRST) && SameNumber(SUB_KL_LAST, STOCK_SUB_KL_LAST) &&
+              SameNumber(SUB_BROKER_QUEUE, STOCK_SUB_BROKER_QUEUE));
 
 namespace {
 

@@ -33,6 +33,7 @@ TEST(HostSimCommandLine, TakesPluginAndSeed) {
     ASSERT_TRUE(line.Parse({"--seed", "18446744073709551615", "--plugin", "/x/y.so"}, error));
     EXPECT_EQ(line.PluginPath(), "/x/y.so");
     EXPECT_EQ(line.Seed(), 18446744073709551615ULL);
+    EXPECT_EQ(line.Options().broker.seed, 18446744073709551615ULL);
     hostsim::HostCommandLine overflow;
     EXPECT_FALSE(overflow.Parse({"--seed", "18446744073709551616"}, error));
     hostsim::HostCommandLine trailing;
@@ -62,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
     HostSim, HostSimCommandLineOptions,
     ::testing::Values(
         OptionCase{"TickMs", {"--tick-ms", "0"}, [](const auto& o) { return o.tickMs == 0; }},
-        OptionCase{"AnswerMs", {"--answer-ms", "250"}, [](const auto& o) { return o.answerMs == 250; }},
+        OptionCase{"AnswerMs",
+                   {"--answer-ms", "250"},
+                   [](const auto& o) { return o.answerMs == 250 && o.broker.answerMs == 250; }},
         OptionCase{"SubLimit", {"--sub-limit", "3"}, [](const auto& o) { return o.subscriptionLimit == 3; }},
         OptionCase{"UnsubWaitMs",
                    {"--unsub-wait-ms", "60000"},
