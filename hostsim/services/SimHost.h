@@ -33,7 +33,8 @@ struct SimHostOptions {
     std::uint64_t seed = 1;
     std::set<HostService> withheld;
     // The clock moves only when the test steps ManualClock(); otherwise it is a timer of the thread that
-    // attaches the plug-in.
+    // attaches the plug-in. Callbacks run on the stepping thread, so a test with a plug-in steps it on the
+    // plug-in's window thread (PluginHarness::RunOnWindowThread).
     bool manualClock = false;
     BrokerOptions broker;
     bool recordCalls = true;             // the program keeps no record (nobody reads it)
