@@ -218,6 +218,15 @@ int CPluginQuoteServer::RequestPlates(PlateRequest request, int* cookie, INT64 i
     return result;
 }
 
+int CPluginQuoteServer::RequestHisKLPoints(int* cookie, const INT64* stockIds, int stockCount,
+                                           const wchar_t* const* timePoints, int timePointCount, int klType,
+                                           int rehabType, int noDataMode, int maxKLNum) {
+    if (m_pQuoteRequest == nullptr) return 1;
+    return m_pQuoteRequest->RequestHisKLPoints(&PLUGIN_GUID_SELVANE, stockIds, stockCount, timePoints,
+                                               timePointCount, klType, rehabType, noDataMode, maxKLNum,
+                                               cookie);
+}
+
 void CPluginQuoteServer::OnBasicPriceUpdate(INT64 stockId) {
     m_basicPrice.OnQuoteDataUpdate(this, stockId);
 }

@@ -19,15 +19,22 @@
 #include "selvane/hostapi/IQuoteKLCallback.h"
 #include "selvane/quote/PluginBasicPrice.h"
 #include "selvane/quote/PluginBatchBasic.h"
+#include "selvane/quote/PluginExRightInfo.h"
 #include "selvane/quote/PluginGearPrice.h"
+#include "selvane/quote/PluginHisKLPoints.h"
+#include "selvane/quote/PluginHistoryKL.h"
 #include "selvane/quote/PluginKLData.h"
 #include "selvane/quote/PluginPlates.h"
 #include "selvane/quote/PluginPushStockData.h"
 #include "selvane/quote/PluginQueryStockSub.h"
 #include "selvane/quote/PluginRTData.h"
 #include "selvane/quote/PluginSnapshot.h"
+#include "selvane/quote/PluginStockList.h"
 #include "selvane/quote/PluginStockSub.h"
+#include "selvane/quote/PluginSuspend.h"
+#include "selvane/quote/PluginSwitchUser.h"
 #include "selvane/quote/PluginTickerPrice.h"
+#include "selvane/quote/PluginTradeDate.h"
 #include "selvane/quote/QuoteHandlerShell.h"
 
 class CPluginNetwork;
@@ -68,6 +75,9 @@ public:
     int RequestKLData(int* cookie, const char* code, int market, int klType);
     int RequestPlatesetIDs(int* cookie, INT64 platesetId);
     int RequestPlateSubIDs(int* cookie, INT64 plateId);
+    int RequestHisKLPoints(int* cookie, const INT64* stockIds, int stockCount,
+                           const wchar_t* const* timePoints, int timePointCount, int klType, int rehabType,
+                           int noDataMode, int maxKLNum);
     CPluginNetwork* Network() const { return m_pNetwork; }
 
     void AddRePullItem(INT64 stockId, int stockSubType);

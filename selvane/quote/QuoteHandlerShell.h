@@ -27,10 +27,6 @@ public:
     void ResetMarketState(int) {}
 };
 
-class CPluginTradeDate : public CQuoteHandlerShell {};
-class CPluginStockList : public CQuoteHandlerShell {};
-class CPluginHistoryKL : public CQuoteHandlerShell {};
-class CPluginExRightInfo : public CQuoteHandlerShell {};
 class CPluginPushBatchBasic : public CQuoteHandlerShell {};
 class CPluginPushGearPrice : public CQuoteHandlerShell {};
 class CPluginPushTickerPrice : public CQuoteHandlerShell {};
@@ -38,6 +34,3 @@ class CPluginPushKLData : public CQuoteHandlerShell {};
 class CPluginPushRTData : public CQuoteHandlerShell {};
 class CPluginBrokerQueue : public CQuoteHandlerShell {};
 class CPluginGlobalState : public CQuoteHandlerShell {};
-class CPluginSwitchUser : public CQuoteHandlerShell {};
-class CPluginHisKLPoints : public CQuoteHandlerShell {};
-class CPluginSuspend : public CQuoteHandlerShell {};

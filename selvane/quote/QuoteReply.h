@@ -37,14 +37,19 @@ void StampReply(Ret& ret, const Req& req) {
     }
 }
 
-template <class Codec, class Ret>
-void SendQuoteReply(CPluginQuoteServer* server, SOCKET socket, Ret& ret) {
-    if (ret.Protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
-    Codec codec(nullptr, &ret);
+// Writes the reply record the codec was made with and sends it.
+inline void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec) {
+    if (protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
     Json::Value root;
     std::string text;
     if (codec.MakeRetJson(root) && CProtoParseBase::SerializeJson(root, text))
         SendQuoteText(server, socket, text);
+}
+
+template <class Codec, class Ret>
+void SendQuoteReply(CPluginQuoteServer* server, SOCKET socket, Ret& ret) {
+    Codec codec(nullptr, &ret);
+    SendCodecReply(server, socket, ret.Protocol, codec);
 }
 
 // The error answer of a request: its header with code and text; the body only where the codec always

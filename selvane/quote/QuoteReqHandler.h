@@ -59,7 +59,8 @@ struct QuoteShapeTraits {
     using Key = INT64;
     static constexpr bool kNeedsStock = true;  // resolves (Market, StockCode) to a stock id
     static constexpr bool kAnswerUnreadable =
-        false;  // an unreadable request is answered with its Protocol set
+        false;                                      // an unreadable request is answered with its Protocol set
+    static constexpr bool kDropUnreadable = false;  // true: an unreadable request gets no reply
     static constexpr bool kAnswerOtherProtocol =
         false;  // a request that names another Protocol is answered 404 with the handler's
     static constexpr bool kKeepsCache =
@@ -121,6 +122,7 @@ public:
         Req& req = pending->request;
         Codec codec(&req, nullptr);
         if (!codec.ParseReqJson(request)) {
+            if constexpr (Traits::kDropUnreadable) return;
             if constexpr (Traits::kAnswerUnreadable) req.Protocol = Traits::kProtocol;
             ReplyReqError(*pending, 404, errtext::kBadParameters);
             return;
@@ -233,6 +235,11 @@ protected:
 
     void SendReply(const Pending& pending, Ret& ret) {
         if (IsInitialised()) SendQuoteReply<Codec>(m_pOwner, pending.socket, ret);
+    }
+
+    // The reply a codec set up by the handler writes (for its own settings, such as wanted fields).
+    void SendReply(const Pending& pending, const Ret& ret, Codec& codec) {
+        if (IsInitialised()) SendCodecReply(m_pOwner, pending.socket, ret.Protocol, codec);
     }
 
     // Answers every waiting request of the key with the error and forgets them.

@@ -27,6 +27,12 @@ inline constexpr std::string_view kUnsubscribeTooEarly = "股票不满足反订�
 inline constexpr std::string_view kBadPushType = "股票推送类型错误！";
 inline constexpr std::string_view kNoLocalIdInSimulation = "参数错误，仿真交易不支持LocalID!";
 inline constexpr std::string_view kUnknownOrder = "未知订单！";
+inline constexpr std::string_view kNoLocalData = "本地无数据！";
+inline constexpr std::string_view kUnknownError = "未知错误！";
+inline constexpr std::string_view kNoTimePoint = "无时间点!";
+inline constexpr std::string_view kTooManyTimePoints = "时间点过多!";
+inline constexpr std::string_view kMaxKLNumBelowTimePoints = "数据最多返回限制不可小于时间点个数!";
+inline constexpr std::string_view kStocksNotFound = "找不到股票：";  // followed by each code and ","
 
 }  // namespace errtext
 

@@ -176,7 +176,7 @@ void FakeQuoteHost::FormatTimeText(INT64, int timeValue, wchar_t* text) {
 }
 
 bool FakeQuoteHost::GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) {
-    ++calls["GetBatchBasic"];
+    Count("GetBatchBasic");
     const auto it = batchBasics.find(stockId);
     if (it == batchBasics.end()) return false;
     *record = it->second;
@@ -310,6 +310,109 @@ void FakeQuoteHost::CancelSnapshot(int cookie) {
 void FakeQuoteHost::NotifySocketClosed(const GUID*, SOCKET socket) {
     Count("NotifySocketClosed");
     closedSockets.push_back(socket);
+}
+
+namespace {
+
+std::wstring DateArg(const wchar_t* text) {
+    return text == nullptr ? L"<null>" : text;
+}
+
+}  // namespace
+
+void FakeQuoteHost::GetTradeDates(int market, const wchar_t* startDate, const wchar_t* endDate, int** dates,
+                                  int* count) {
+    Count("GetTradeDates");
+    dateArgs.push_back(DateArg(startDate));
+    dateArgs.push_back(DateArg(endDate));
+    const auto it = tradeDates.find(market);
+    if (it == tradeDates.end()) return;
+    *dates = it->second.data();
+    *count = static_cast<int>(it->second.size());
+}
+
+void FakeQuoteHost::GetStockList(int market, int stockType, HostStockListItem*** items, int* count) {
+    Count("GetStockList");
+    const auto it = stockLists.find({market, stockType});
+    if (it == stockLists.end()) return;
+    m_stockListAnswer.clear();
+    for (HostStockListItem& item : it->second) {
+        if (stockListNullEntries) m_stockListAnswer.push_back(nullptr);
+        m_stockListAnswer.push_back(&item);
+    }
+    *items = m_stockListAnswer.data();
+    *count = static_cast<int>(m_stockListAnswer.size());
+}
+
+bool FakeQuoteHost::GetExRightInfo(const INT64* stockIds, int stockCount, HostExRightItem** items,
+                                   int* count) {
+    Count("GetExRightInfo");
+    if (stockIds == nullptr) ++exRightNullIds;
+    exRightCalls.emplace_back(stockIds, stockIds + (stockIds == nullptr ? 0 : stockCount));
+    bool result = true;
+    if (!exRightResults.empty()) {
+        result = exRightResults.front();
+        exRightResults.erase(exRightResults.begin());
+    }
+    if (!result) return false;
+    *items = exRightItems.data();
+    *count = static_cast<int>(exRightItems.size());
+    return true;
+}
+
+bool FakeQuoteHost::GetHistoryKL(int market, INT64 stockId, int klType, int rehabType,
+                                 const wchar_t* startDate, const wchar_t* endDate, int maxKLNum, int* hasNext,
+                                 int* nextTime, HostKLItem** items, int* count) {
+    Count("GetHistoryKL");
+    historyCalls.push_back(
+        {market, stockId, klType, rehabType, DateArg(startDate), DateArg(endDate), maxKLNum});
+    const auto it = history.find(stockId);
+    if (it == history.end()) return false;
+    m_historyAnswer = it->second.items;
+    *hasNext = it->second.hasNext;
+    *nextTime = it->second.nextTime;
+    *items = m_historyAnswer.empty() ? nullptr : m_historyAnswer.data();
+    *count = static_cast<int>(m_historyAnswer.size());
+    return true;
+}
+
+bool FakeQuoteHost::GetSuspendDays(INT64 stockId, const wchar_t* startDate, const wchar_t* endDate,
+                                   INT64** days, int* count) {
+    Count("GetSuspendDays");
+    dateArgs.push_back(DateArg(startDate));
+    dateArgs.push_back(DateArg(endDate));
+    const auto it = suspendDays.find(stockId);
+    if (it == suspendDays.end()) return false;
+    *days = it->second.data();
+    *count = static_cast<int>(it->second.size());
+    return true;
+}
+
+void FakeQuoteHost::SwitchUser(INT64 userId, const char* passwordMD5) {
+    switchUsers.emplace_back(userId, passwordMD5);
+    SignalRequest();
+}
+
+int FakeQuoteHost::RequestHisKLPoints(const GUID*, const INT64* stockIds, int stockCount,
+                                      const wchar_t* const* timePoints, int timePointCount, int klType,
+                                      int rehabType, int noDataMode, int maxKLNum, int* cookie) {
+    HisKLPointsCall call{.stockIds = {},
+                         .nullStockIds = stockIds == nullptr,
+                         .timePoints = {},
+                         .klType = klType,
+                         .rehabType = rehabType,
+                         .noDataMode = noDataMode,
+                         .maxKLNum = maxKLNum,
+                         .cookie = 0};
+    for (int i = 0; stockIds != nullptr && i < stockCount; ++i) call.stockIds.push_back(stockIds[i]);
+    for (int i = 0; timePoints != nullptr && i < timePointCount; ++i)
+        call.timePoints.emplace_back(timePoints[i]);
+    if (hisKLPointsResult == 0 && hisKLPointsWritesCookie)
+        *cookie = nextHisKLPointsCookie != 0 ? std::exchange(nextHisKLPointsCookie, 0) : ++m_nextCookie;
+    call.cookie = *cookie;
+    hisKLPointsCalls.push_back(std::move(call));
+    SignalRequest();
+    return hisKLPointsResult;
 }
 
 int FakeQuoteHost::ReportRequest(const GUID*, int protocol) {

@@ -56,6 +56,34 @@ struct SubscribeCall {
     SOCKET socket;
 };
 
+// The host's answer of the history store for one stock.
+struct FakeHistory {
+    int hasNext = 0;
+    int nextTime = 0;
+    std::vector<HostKLItem> items;
+};
+
+struct HistoryCall {
+    int market;
+    INT64 stockId;
+    int klType;
+    int rehabType;
+    std::wstring start;  // "<null>" for a null text
+    std::wstring end;
+    int maxKLNum;
+};
+
+struct HisKLPointsCall {
+    std::vector<INT64> stockIds;
+    bool nullStockIds;
+    std::vector<std::wstring> timePoints;
+    int klType;
+    int rehabType;
+    int noDataMode;
+    int maxKLNum;
+    int cookie;  // written for the plug-in
+};
+
 class FakeQuoteHost : public IHostCore, public IHostQuoteData, public IHostQuoteRequest, public IHostReport {
 public:
     FakeQuoteHost();
@@ -86,6 +114,17 @@ public:
     int plateListGrowth = 0;                        // added to the count a read into a buffer reports
     int plateFetchResult = 0;
     bool plateFetchWritesCookie = true;
+    // Reference data and history K-lines.
+    std::map<int, std::vector<int>> tradeDates;                                // by market; absent: no array
+    std::map<std::pair<int, int>, std::vector<HostStockListItem>> stockLists;  // (market, type)
+    bool stockListNullEntries = false;  // a null pointer before every item
+    std::vector<HostExRightItem> exRightItems;
+    std::vector<bool> exRightResults;                 // taken one per call; when empty: true
+    std::map<INT64, FakeHistory> history;             // absent: GetHistoryKL fails
+    std::map<INT64, std::vector<INT64>> suspendDays;  // absent: GetSuspendDays fails
+    int hisKLPointsResult = 0;
+    bool hisKLPointsWritesCookie = true;
+    int nextHisKLPointsCookie = 0;  // not 0: the cookie RequestHisKLPoints writes next (else a fresh one)
 
     // --- what tests read ---
     std::map<std::string, int> calls;  // per operation name
@@ -100,6 +139,13 @@ public:
     std::vector<int> spreadPrices;      // the price of each GetPriceSpread
     std::vector<INT64> plateListReads;  // group id of each GetPlatesetIDs / GetPlateSubIDs
     std::vector<PlateFetch> plateFetches;
+    std::vector<int> spreadPrices;       // the price of each GetPriceSpread
+    std::vector<std::wstring> dateArgs;  // start and end of every dated read, "<null>" for null
+    std::vector<std::vector<INT64>> exRightCalls;
+    int exRightNullIds = 0;  // calls with a null id array
+    std::vector<HistoryCall> historyCalls;
+    std::vector<HisKLPointsCall> hisKLPointsCalls;
+    std::vector<std::pair<INT64, std::string>> switchUsers;  // user id and digest as given
     int Calls(const std::string& name) const;
     // Any thread: the number of asynchronous host requests so far, and a wait until it passes seen (or the
     // deadline); returns the number then.
@@ -127,16 +173,17 @@ public:
     void FreeKLData(HostKLDataRecord* items) override;
     int MarkRTDataRead(INT64 stockId) override;
     int MarkKLDataRead(INT64 stockId, int klType) override;
-    void GetTradeDates(int, const wchar_t*, const wchar_t*, int**, int*) override {}
-    void GetStockList(int, int, HostStockListItem***, int*) override {}
-    bool GetExRightInfo(const INT64*, int, HostExRightItem**, int*) override { return false; }
-    bool GetHistoryKL(int, INT64, int, int, const wchar_t*, const wchar_t*, int, int*, int*, HostKLItem**,
-                      int*) override {
-        return false;
-    }
+    void GetTradeDates(int market, const wchar_t* startDate, const wchar_t* endDate, int** dates,
+                       int* count) override;
+    void GetStockList(int market, int stockType, HostStockListItem*** items, int* count) override;
+    bool GetExRightInfo(const INT64* stockIds, int stockCount, HostExRightItem** items, int* count) override;
+    bool GetHistoryKL(int market, INT64 stockId, int klType, int rehabType, const wchar_t* startDate,
+                      const wchar_t* endDate, int maxKLNum, int* hasNext, int* nextTime, HostKLItem** items,
+                      int* count) override;
     void Reserved_19() override {}
     void Reserved_20() override {}
-    bool GetSuspendDays(INT64, const wchar_t*, const wchar_t*, INT64**, int*) override { return false; }
+    bool GetSuspendDays(INT64 stockId, const wchar_t* startDate, const wchar_t* endDate, INT64** days,
+                        int* count) override;
     void FormatDateTimeText(INT64 stockId, int timeValue, wchar_t* text) override;
     void FormatDateText(INT64 stockId, int timeValue, wchar_t* text) override;
     void FormatTimeText(INT64 stockId, int timeValue, wchar_t* text) override;
@@ -167,11 +214,10 @@ public:
     void NotifySocketClosed(const GUID*, SOCKET socket) override;
     int RequestPlatesetIDs(const GUID*, INT64 platesetId, int* cookie) override;
     int RequestPlateSubIDs(const GUID*, INT64 plateId, int* cookie) override;
-    void SwitchUser(INT64, const char*) override {}
-    int RequestHisKLPoints(const GUID*, const INT64*, int, const wchar_t* const*, int, int, int, int, int,
-                           int*) override {
-        return 1;
-    }
+    void SwitchUser(INT64 userId, const char* passwordMD5) override;
+    int RequestHisKLPoints(const GUID*, const INT64* stockIds, int stockCount,
+                           const wchar_t* const* timePoints, int timePointCount, int klType, int rehabType,
+                           int noDataMode, int maxKLNum, int* cookie) override;
 
     // IHostReport
     int ReportRequest(const GUID* plugin, int protocol) override;
@@ -191,6 +237,8 @@ private:
     std::condition_variable m_serialChanged;
     std::uint64_t m_requestSerial = 0;
     int m_outstandingArrays = 0;
+    std::vector<HostStockListItem*> m_stockListAnswer;
+    std::vector<HostKLItem> m_historyAnswer;
 };
 
 }  // namespace quotetest

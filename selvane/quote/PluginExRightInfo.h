@@ -1,0 +1,27 @@
+#pragma once
+// Protocol 1025: the ex-right events (dividends, splits, allotments) of several stocks with their
+// adjustment factors, read from the host in one call. The host may answer with events of any stock; each
+// gets its market and code from the stocks this handler was ever asked for. Owned by CPluginQuoteServer;
+// window thread.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "selvane/quote/QuoteHostRead.h"
+
+struct ExRightInfoTraits : HostReadTraits<1025> {
+    static constexpr const char* kName = "ExRightInfo";
+    static constexpr bool kDropUnreadable = true;
+};
+
+class CPluginExRightInfo : public CQuoteHostReadHandler<CPluginExRightInfo, ExRightInfoTraits> {
+private:
+    friend CQuoteReqHandler;
+    friend CQuoteHostReadHandler;
+    QuoteError CheckRequest(const Req& req);
+    Answer ReadHost(const Pending& pending);
+    ExRightInfo_ExRightInfoArrItem ItemOf(const HostExRightItem& host) const;
+
+    std::map<INT64, std::pair<std::int32_t, std::string>> m_stockNames;  // market and code; never emptied
+};

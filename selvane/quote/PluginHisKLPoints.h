@@ -1,0 +1,37 @@
+#pragma once
+// Protocol 1038: for several stocks and up to five time points, the K-line that covers each point. One host
+// request asks for all of them; the host answers under the request's cookie with one block of items, the
+// points of each stock in turn. Only the item fields named by "NeedKLData" are sent. Owned by
+// CPluginQuoteServer; window thread.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
+
+struct HisKLPointsTraits : QuoteShapeTraits, QuoteProtocol<1038> {
+    using Key = int;  // the host's cookie
+    using Cached = HisKLPoints_Ret;
+    static constexpr const char* kName = "HisKLPoints";
+    static constexpr bool kNeedsStock = false;
+    static constexpr bool kKeepsCache = false;
+    static constexpr UINT kTimeoutSweepMs = 1000;
+    static constexpr std::size_t kMaxTimePoints = 5;
+};
+
+class CPluginHisKLPoints : public CQuoteReqHandler<CPluginHisKLPoints, HisKLPointsTraits> {
+public:
+    // IQuoteInfoCallback::OnHisKLPointsResult: t consecutive items per stock, stocks in the order asked.
+    void OnQuoteReqResult(int cookie, const HostKLItem* items, int count);
+
+private:
+    friend CQuoteReqHandler;
+    QuoteError CheckRequest(const Req& req);
+    bool PrepareRequest(Pending& pending);
+    Key KeyOf(const Pending& pending) { return pending.cookie; }
+    Next OnQueued(const Key&, Pending&, bool) { return Next::Wait; }
+    void ReplyReqData(const Pending& pending, const Cached& ret);
+    void OnTimedOut(const Pending&) {}  // no debug line, the host is not told
+    Ret AnswerOf(const Req& req, const HostKLItem* items, int count);
+};

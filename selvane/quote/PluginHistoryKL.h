@@ -1,0 +1,17 @@
+#pragma once
+// Protocol 1024: the K-lines of one stock between two dates for one K-line type and adjustment, at most
+// MaxKLNum of them, read from the host's local history store, with where the client goes on next. Only the
+// item fields named by "NeedKLData" are sent. Owned by CPluginQuoteServer; window thread.
+#include "selvane/quote/QuoteHostRead.h"
+
+struct HistoryKLTraits : HostReadTraits<1024> {
+    static constexpr const char* kName = "HistoryKL";
+    static constexpr bool kNeedsStock = true;
+};
+
+class CPluginHistoryKL : public CQuoteHostReadHandler<CPluginHistoryKL, HistoryKLTraits> {
+private:
+    friend CQuoteHostReadHandler;
+    Answer ReadHost(const Pending& pending);
+    void SendAnswer(const Pending& pending, Ret& ret);
+};

@@ -1,0 +1,16 @@
+#pragma once
+// Protocol 1014: the securities of one market and security type, read from the host, each with the code
+// and market of its underlying stock when it has one. Owned by CPluginQuoteServer; window thread.
+#include "selvane/quote/QuoteHostRead.h"
+
+struct StockListTraits : HostReadTraits<1014> {
+    static constexpr const char* kName = "StockList";
+    static constexpr bool kDropUnreadable = true;
+};
+
+class CPluginStockList : public CQuoteHostReadHandler<CPluginStockList, StockListTraits> {
+private:
+    friend CQuoteHostReadHandler;
+    Answer ReadHost(const Pending& pending);
+    StockList_BasicInfoArrItem ItemOf(const HostStockListItem& host, int market);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Protocol 1039: the suspension days of several stocks between two dates, read from the host one stock at a
+// time. Unlike the other reference data, an unreadable request is answered 404. Owned by
+// CPluginQuoteServer; window thread.
+#include "selvane/quote/QuoteHostRead.h"
+
+struct SuspendTraits : HostReadTraits<1039> {
+    static constexpr const char* kName = "Suspend";
+    static constexpr bool kAnswerUnreadable = true;
+    static constexpr bool kAnswerOtherProtocol = true;
+};
+
+class CPluginSuspend : public CQuoteHostReadHandler<CPluginSuspend, SuspendTraits> {
+private:
+    friend CQuoteReqHandler;
+    friend CQuoteHostReadHandler;
+    QuoteError CheckRequest(const Req& req);
+    Answer ReadHost(const Pending& pending);
+    std::vector<Suspend_SuspendArrItem> DaysOf(INT64 stockId, const HostDateArg& start,
+                                               const HostDateArg& end);
+};

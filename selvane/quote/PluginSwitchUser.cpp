@@ -1,0 +1,37 @@
+#include "selvane/quote/PluginSwitchUser.h"
+
+#include "selvane/service/QuoteProtocols.h"
+#include "selvane/service/SecretText.h"
+
+namespace {
+
+constexpr int kProtocol = 1037;
+constexpr const char* kBodyKey = "ReqParam";
+constexpr const char* kDigestKey = "PasswordMD5";
+
+// The digest's text inside the request's JSON tree.
+void WipeRequestDigest(Json::Value& request) {
+    if (request.isObject() && request.isMember(kBodyKey)) WipeJsonSecret(request[kBodyKey], kDigestKey);
+}
+
+}  // namespace
+
+void CPluginSwitchUser::Init(CPluginQuoteServer* owner, IHostQuoteRequest* quoteRequest) {
+    m_pOwner = owner;
+    m_pQuoteRequest = quoteRequest;
+}
+
+void CPluginSwitchUser::UnInit() {
+    m_pOwner = nullptr;
+    m_pQuoteRequest = nullptr;
+}
+
+// Only a readable header naming 1037 with a cookie other than 0 reaches the host; nothing is ever sent back.
+void CPluginSwitchUser::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+    SwitchUser_Req req;
+    if (protocol == kProtocol && socket != INVALID_SOCKET && m_pQuoteRequest != nullptr &&
+        QuoteProtocol<kProtocol>::ReadRequest(request, req) && req.Protocol == kProtocol && req.Cookie != 0)
+        m_pQuoteRequest->SwitchUser(req.UserID, req.PasswordMD5.c_str());
+    WipeSecret(req.PasswordMD5);
+    WipeRequestDigest(request);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Protocol 1037: the user switch, handed to the host and never answered. The password digest goes to the
+// host call and nowhere else: every buffer that held it, the request's JSON text included, is wiped once the
+// call has taken it. Owned by CPluginQuoteServer; window thread.
+#include <json/value.h>
+
+#include "platform/WinTypes.h"
+#include "selvane/hostapi/IHostQuoteRequest.h"
+
+class CPluginQuoteServer;
+
+class CPluginSwitchUser {
+public:
+    CPluginSwitchUser() = default;
+    CPluginSwitchUser(const CPluginSwitchUser&) = delete;
+    CPluginSwitchUser& operator=(const CPluginSwitchUser&) = delete;
+    virtual ~CPluginSwitchUser() = default;
+
+    void Init(CPluginQuoteServer* owner, IHostQuoteRequest* quoteRequest);
+    void UnInit();
+    void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket);
+
+private:
+    CPluginQuoteServer* m_pOwner = nullptr;
+    IHostQuoteRequest* m_pQuoteRequest = nullptr;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Protocol 1013: the trading days of a market between two dates, read from the host. Owned by
+// CPluginQuoteServer; window thread.
+#include "selvane/quote/QuoteHostRead.h"
+
+struct TradeDateTraits : HostReadTraits<1013> {
+    static constexpr const char* kName = "TradeDate";
+    static constexpr bool kDropUnreadable = true;
+};
+
+class CPluginTradeDate : public CQuoteHostReadHandler<CPluginTradeDate, TradeDateTraits> {
+private:
+    friend CQuoteHostReadHandler;
+    Answer ReadHost(const Pending& pending);
+};
