@@ -8,14 +8,6 @@ constexpr double kScale = 100000.0;  // ratios, amounts and factors go out in hu
 
 }  // namespace
 
-// Stocks found before an unknown one are still remembered.
-QuoteError CPluginExRightInfo::CheckRequest(const Req& req) {
-    const bool known = LookUpStocks(req.StockArr, [this](INT64 id, const QuoteStockItem& stock) {
-        m_stockNames[id] = {stock.Market, stock.StockCode};
-    });
-    return known ? QuoteError{} : QuoteError{402, errtext::kStockNotFound};
-}
-
 CPluginExRightInfo::Answer CPluginExRightInfo::ReadHost(const Pending& pending) {
     std::vector<INT64> ids;
     LookUpStocks(pending.request.StockArr, [&ids](INT64 id, const QuoteStockItem&) { ids.push_back(id); });

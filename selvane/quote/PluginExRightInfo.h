@@ -17,9 +17,11 @@ struct ExRightInfoTraits : HostReadTraits<1025> {
 
 class CPluginExRightInfo : public CQuoteHostReadHandler<CPluginExRightInfo, ExRightInfoTraits> {
 private:
-    friend CQuoteReqHandler;
     friend CQuoteHostReadHandler;
-    QuoteError CheckRequest(const Req& req);
+    // Stocks found before an unknown one are still remembered.
+    void OnStockFound(INT64 id, const QuoteStockItem& stock) {
+        m_stockNames[id] = {stock.Market, stock.StockCode};
+    }
     Answer ReadHost(const Pending& pending);
     ExRightInfo_ExRightInfoArrItem ItemOf(const HostExRightItem& host) const;
 

@@ -13,11 +13,6 @@ constexpr std::uint64_t kDayBits = 0xFFFFFFFFU;  // the day value is the element
 
 }  // namespace
 
-QuoteError CPluginSuspend::CheckRequest(const Req& req) {
-    const bool known = LookUpStocks(req.StockArr, [](INT64, const QuoteStockItem&) {});
-    return known ? QuoteError{} : QuoteError{402, errtext::kStockNotFound};
-}
-
 // One item per stock of the request, in its order; a stock whose days cannot be read has none. A stock named
 // twice appears twice, with the code it was named by last.
 CPluginSuspend::Answer CPluginSuspend::ReadHost(const Pending& pending) {
@@ -28,17 +23,12 @@ CPluginSuspend::Answer CPluginSuspend::ReadHost(const Pending& pending) {
         ids.push_back(id);
         names[id] = {stock.StockCode, stock.Market};
     });
-    Answer answer;
-    Suspend_Ret& body = answer.body;
-    body.Cookie = req.Cookie;
-    body.StockArr = req.StockArr;
-    body.start_date = req.start_date;
-    body.end_date = req.end_date;
     const HostDateArg start(req.start_date);
     const HostDateArg end(req.end_date);
+    Answer answer{.error = {}, .body = {{}, req.Cookie, req.StockArr, req.start_date, req.end_date, {}}};
     for (const INT64 id : ids) {
         const auto& [code, market] = names[id];
-        body.StockSuspendArr.push_back(
+        answer.body.StockSuspendArr.push_back(
             {.Market = market, .StockCode = code, .SuspendArr = DaysOf(id, start, end)});
     }
     return answer;

@@ -12,9 +12,7 @@ struct SuspendTraits : HostReadTraits<1039> {
 
 class CPluginSuspend : public CQuoteHostReadHandler<CPluginSuspend, SuspendTraits> {
 private:
-    friend CQuoteReqHandler;
     friend CQuoteHostReadHandler;
-    QuoteError CheckRequest(const Req& req);
     Answer ReadHost(const Pending& pending);
     std::vector<Suspend_SuspendArrItem> DaysOf(INT64 stockId, const HostDateArg& start,
                                                const HostDateArg& end);

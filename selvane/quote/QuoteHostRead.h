@@ -6,7 +6,8 @@
 // A handler derives from CQuoteHostReadHandler<Handler, Traits> with Traits derived from HostReadTraits<its
 // protocol>, and
 // adds Answer ReadHost(const Pending&); it may add the hooks of CQuoteReqHandler that run before a request
-// is queued (CheckRequest and the like) and SendAnswer(const Pending&, Ret&) for a reply of its own form.
+// is queued (AdmitRequest and the like), OnStockFound(INT64, const QuoteStockItem&) to see the stocks of a
+// request for several, and SendAnswer(const Pending&, Ret&) for a reply of its own form.
 // Window thread.
 #include <cstdint>
 #include <string>
@@ -32,6 +33,18 @@ struct HostReadTraits : QuoteShapeTraits, QuoteProtocol<kNumber> {
     static constexpr UINT kTimeoutSweepMs = 0;
 };
 
+// found(stock id, stock) for each stock of a request in order; false at the first stock the stock-id cache
+// does not know (found has then seen the stocks before it).
+template <class Fn>
+bool LookUpStocks(const std::vector<QuoteStockItem>& stocks, Fn&& found) {
+    for (const QuoteStockItem& stock : stocks) {
+        const INT64 id = CStockIDCache::GetStockID(stock.StockCode.c_str(), stock.Market);
+        if (id == 0) return false;
+        found(id, stock);
+    }
+    return true;
+}
+
 template <class Handler, class Traits>
 class CQuoteHostReadHandler : public CQuoteReqHandler<Handler, Traits> {
     using Shape = CQuoteReqHandler<Handler, Traits>;
@@ -45,6 +58,19 @@ public:
 protected:
     friend Shape;
     using Next = typename Shape::Next;
+
+    // A request for several stocks is answered 402 at the first stock the stock-id cache does not know;
+    // OnStockFound(id, stock) sees each stock before it.
+    QuoteError CheckRequest(const typename Shape::Req& req) {
+        if constexpr (requires { req.StockArr; }) {
+            const bool known = LookUpStocks(req.StockArr, [this](INT64 id, const QuoteStockItem& stock) {
+                static_cast<Handler&>(*this).OnStockFound(id, stock);
+            });
+            if (!known) return {402, errtext::kStockNotFound};
+        }
+        return {};
+    }
+    void OnStockFound(INT64, const QuoteStockItem&) {}
 
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key&, Pending&, bool) { return Next::AnswerSoon; }
@@ -86,16 +112,4 @@ template <std::integral T>
 std::string YyyyMmDdText(T value) {
     return YyyyMmDdText(static_cast<std::int64_t>(value / 10000),
                         static_cast<std::int64_t>(value / 100 % 100), static_cast<std::int64_t>(value % 100));
-}
-
-// found(stock id, stock) for each stock of a request in order; false at the first stock the stock-id cache
-// does not know (found has then seen the stocks before it).
-template <class Fn>
-bool LookUpStocks(const std::vector<QuoteStockItem>& stocks, Fn&& found) {
-    for (const QuoteStockItem& stock : stocks) {
-        const INT64 id = CStockIDCache::GetStockID(stock.StockCode.c_str(), stock.Market);
-        if (id == 0) return false;
-        found(id, stock);
-    }
-    return true;
 }

@@ -20,6 +20,11 @@
 
 namespace quotetest {
 
+// The stocks every fake host starts with.
+inline constexpr INT64 kTencent = 1001;  // market 1, "00700"
+inline constexpr INT64 kApple = 2002;    // market 2, "AAPL"
+inline constexpr INT64 kMoutai = 3003;   // market 3, "600519"
+
 struct FakeStock {
     INT64 id;
     int market;
@@ -139,7 +144,6 @@ public:
     std::vector<int> spreadPrices;      // the price of each GetPriceSpread
     std::vector<INT64> plateListReads;  // group id of each GetPlatesetIDs / GetPlateSubIDs
     std::vector<PlateFetch> plateFetches;
-    std::vector<int> spreadPrices;       // the price of each GetPriceSpread
     std::vector<std::wstring> dateArgs;  // start and end of every dated read, "<null>" for null
     std::vector<std::vector<INT64>> exRightCalls;
     int exRightNullIds = 0;  // calls with a null id array

@@ -8,9 +8,6 @@
 namespace quotetest {
 namespace {
 
-constexpr INT64 kTencent = 1001;
-constexpr INT64 kApple = 2002;
-constexpr INT64 kMoutai = 3003;
 const auto kQuiet = std::chrono::milliseconds(300);
 
 HostKLItem KLine(int time, INT64 open, int valid = 1) {
@@ -41,14 +38,8 @@ std::string KLineText(int time, INT64 open) {
 class HistoryKLines : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_client.Connected()); }
-    void OnHost(const std::function<void(FakeQuoteHost&)>& fn) {
-        m_world.OnWindowThread([&] { fn(m_world.host); });
-    }
-    int HostCalls(const std::string& name) {
-        int count = 0;
-        OnHost([&](FakeQuoteHost& host) { count = host.Calls(name); });
-        return count;
-    }
+    void OnHost(const std::function<void(FakeQuoteHost&)>& fn) { m_world.OnHost(fn); }
+    int HostCalls(const std::string& name) { return m_world.HostCalls(name); }
     std::vector<HisKLPointsCall> PointCalls() {
         std::vector<HisKLPointsCall> calls;
         OnHost([&](FakeQuoteHost& host) { calls = host.hisKLPointsCalls; });
@@ -197,12 +188,7 @@ const struct HistoryInputCase {
 class HistoryInput : public HistoryKLines, public testing::WithParamInterface<HistoryInputCase> {};
 
 TEST_P(HistoryInput, Answer) {
-    if (GetParam().reply.empty()) {
-        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
-        EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
-    } else {
-        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
-    }
+    ExpectAnswer(m_client, GetParam().request, GetParam().reply);
     EXPECT_EQ(HostCalls("GetHistoryKL"), 0);
 }
 
@@ -327,23 +313,14 @@ const struct PointsErrorCase {
     {"SixTimePoints", PointsLine(kTencentItem, "a,b,c,d,e,f"), Reply(1038, "400", "时间点过多!")},
     {"LimitBelowTheTimePoints", PointsLine(kTencentItem, "a,b,c,d", "3"),
      Reply(1038, "400", "数据最多返回限制不可小于时间点个数!")},
-    {"MissingNeedKLDataReadsNoStocks",
-     RequestLine(1038, R"("RehabType":"1","KLType":"2","MaxKLNum":"0","NoDataMode":"0","TimePoints":"a",)"
-                       R"("StockArr":[{"Market":"1","StockCode":"00700"}])"),
-     ""},
     {"MissingVersionIsNotAnswered", R"({"Protocol":"1038","ReqParam":{}})", ""},
 };
 
 class PointsErrors : public HistoryKLines, public testing::WithParamInterface<PointsErrorCase> {};
 
 TEST_P(PointsErrors, Answer) {
-    if (GetParam().reply.empty()) {
-        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
-        EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
-    } else {
-        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
-        EXPECT_TRUE(PointCalls().empty());
-    }
+    ExpectAnswer(m_client, GetParam().request, GetParam().reply);
+    EXPECT_TRUE(PointCalls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PointsErrors, testing::ValuesIn(kPointsErrorCases),

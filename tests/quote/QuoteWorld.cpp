@@ -1,5 +1,7 @@
 #include "QuoteWorld.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/TickCount.h"
 
 namespace quotetest {
@@ -57,6 +59,22 @@ std::vector<PullCall> QuoteWorld::Pulls() {
     std::vector<PullCall> pulls;
     OnWindowThread([&] { pulls = host.pulls; });
     return pulls;
+}
+
+int QuoteWorld::HostCalls(const std::string& name) {
+    int count = 0;
+    OnHost([&](FakeQuoteHost& fake) { count = fake.Calls(name); });
+    return count;
+}
+
+void ExpectAnswer(testsupport::TcpClient& client, const std::string& line, const std::string& reply) {
+    constexpr auto kQuietSpell = std::chrono::milliseconds(300);
+    if (reply.empty()) {
+        ASSERT_TRUE(client.Send(line + "\r\n"));
+        EXPECT_TRUE(client.NothingArrivesWithin(kQuietSpell)) << line;
+    } else {
+        EXPECT_EQ(Ask(client, line), reply);
+    }
 }
 
 std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,

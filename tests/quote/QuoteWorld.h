@@ -38,6 +38,11 @@ public:
                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The host's pull calls so far.
     std::vector<PullCall> Pulls();
+    // Runs fn with the host on the window thread; the number of the host's calls of an operation.
+    void OnHost(const std::function<void(FakeQuoteHost&)>& fn) {
+        OnWindowThread([&] { fn(host); });
+    }
+    int HostCalls(const std::string& name);
     // Moves the plug-in's tick count forward.
     void AdvanceClock(std::uint32_t ms) { m_offset += ms; }
 
@@ -55,6 +60,9 @@ private:
 // One request line (CR LF added) and the next message, or nothing in time.
 std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view line,
                                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Sends the line and expects the reply, or (reply empty) that nothing arrives for a while.
+void ExpectAnswer(testsupport::TcpClient& client, const std::string& line, const std::string& reply);
 
 // A request line of protocol with the given "ReqParam" members (each "Key":"value" pair already written).
 std::string RequestLine(int protocol, std::string_view reqParam);

@@ -13,26 +13,13 @@
 namespace quotetest {
 namespace {
 
-constexpr INT64 kTencent = 1001;
-constexpr INT64 kApple = 2002;
-constexpr INT64 kMoutai = 3003;
 const auto kQuiet = std::chrono::milliseconds(300);
 
 class ReferenceData : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_client.Connected()); }
-    void OnHost(const std::function<void(FakeQuoteHost&)>& fn) {
-        m_world.OnWindowThread([&] { fn(m_world.host); });
-    }
-    int HostCalls(const std::string& name) {
-        int count = 0;
-        OnHost([&](FakeQuoteHost& host) { count = host.Calls(name); });
-        return count;
-    }
-    void ExpectNoReply(const std::string& line) {
-        ASSERT_TRUE(m_client.Send(line + "\r\n"));
-        EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet)) << line;
-    }
+    void OnHost(const std::function<void(FakeQuoteHost&)>& fn) { m_world.OnHost(fn); }
+    int HostCalls(const std::string& name) { return m_world.HostCalls(name); }
 
     QuoteWorld m_world;
     testsupport::TcpClient m_client{m_world.Port()};
@@ -102,7 +89,7 @@ const SilentCase kSilentCases[] = {
 class ReferenceDataSilent : public ReferenceData, public testing::WithParamInterface<SilentCase> {};
 
 TEST_P(ReferenceDataSilent, NoReplyAndNoHostRead) {
-    ExpectNoReply(GetParam().request);
+    ExpectAnswer(m_client, GetParam().request, "");
     EXPECT_EQ(HostCalls(GetParam().hostCall), 0);
 }
 
