@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/LoopbackConnect.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,17 +71,8 @@ double Percentile(std::vector<double>& values, double fraction) {
 BenchClient::BenchClient(int port, std::string requestLine) : m_port(port), m_request(requestLine + "\r\n") {}
 
 int BenchClient::Connect() const {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int fd = testsupport::ConnectLoopback(m_port);
+    if (fd < 0) return -1;
     timeval limit{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return fd;

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 
 namespace {
 
