@@ -21,6 +21,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 #include "platform/WindowThread.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/hostapi/IPluginNetEvent.h"
@@ -35,6 +36,34 @@ std::string ReasonText(const char* format, int bytes, int bad) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, bytes, bad);
     return buffer;
+}
+
+// The connection limit: a burst of local clients connecting at once must not overflow the queue, or the
+// kernel drops their handshakes and each waits a second for its retry.
+constexpr int kListenBacklog = 64;
+
+// A port is decimal digits alone, with a value from 1 to 65535.
+bool ParsePort(const std::string& text, int& port) {
+    if (text.empty()) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > 65535) return false;
+    }
+    if (value < 1) return false;
+    port = value;
+    return true;
+}
+
+std::string ErrorText(int error) {
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);  // the GNU form returns the text
+}
+
+void LogListenerFailure(const std::string& address, const std::string& port, const char* what, int error) {
+    WriteApiLog("CPluginNetwork::AccpetLoop Error - cannot listen on ip=" + address + " port=" + port + ": " +
+                what + " (" + ErrorText(error) + ")");
 }
 
 bool IsLoopback(const in_addr& address) {
@@ -129,7 +158,8 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
     if (s == INVALID_SOCKET || data == nullptr || len <= 0) return;
     {
         std::lock_guard lock(m_sendLock);
-        if (m_sendContexts.find(s) == m_sendContexts.end()) return;
+        auto found = m_sendContexts.find(s);
+        if (found == m_sendContexts.end() || found->second.notReading) return;
         BlockList& queue = m_sendQueues[s];
         TransDataInfo* last = queue.empty() ? nullptr : queue.back().get();
         // Only the last block may grow, so that replies leave in the order they were queued.
@@ -146,6 +176,8 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         }
         std::memcpy(last->buffer.get() + last->length, data, static_cast<std::size_t>(len));
         last->length += len;
+        found->second.queued += static_cast<std::size_t>(len);
+        QueueGrewLocked(s, found->second);
     }
     if (m_sendWakeHeld) {
         if (std::find(m_queuedWhileHeld.begin(), m_queuedWhileHeld.end(), s) == m_queuedWhileHeld.end())
@@ -174,14 +206,48 @@ bool CPluginNetwork::SendHeldNow() {
         auto found = m_sendContexts.find(s);
         if (found == m_sendContexts.end()) continue;
         SocketIOContext& ctx = found->second;
-        if (!ctx.posted.empty()) {
-            left = true;  // the send thread is partway through earlier blocks: the new ones follow them
+        // The send thread is partway through earlier blocks (the new ones follow them), or is to close s.
+        if (!ctx.posted.empty() || ctx.notReading) {
+            left = true;
             continue;
         }
         const SendResult result = SendQueued(s, ctx);
         if (result == SendResult::Waiting || result == SendResult::Failed) left = true;
+        QueueShrankLocked(s, ctx);
     }
     return left;
+}
+
+void CPluginNetwork::QueueGrewLocked(SOCKET s, SocketIOContext& ctx) {
+    if (!ctx.readPaused && ctx.queued > kPauseReadingAbove) {
+        ctx.readPaused = true;
+        m_readPaused.push_back(s);
+        m_recvWake.Signal();  // the receive thread stops waiting for this connection's requests
+    }
+    if (!ctx.longQueue && ctx.queued > kLongQueueAbove) {
+        ctx.longQueue = true;
+        ctx.longSince = platform::GetTickCount();
+    }
+    if (ctx.queued > kCloseAbove) ctx.notReading = true;
+}
+
+void CPluginNetwork::QueueShrankLocked(SOCKET s, SocketIOContext& ctx) {
+    if (ctx.longQueue && ctx.queued <= kLongQueueAbove) ctx.longQueue = false;
+    if (ctx.readPaused && ctx.queued < kResumeReadingBelow) {
+        ctx.readPaused = false;
+        std::erase(m_readPaused, s);
+        m_recvWake.Signal();
+    }
+}
+
+// Whether the queue of ctx has been long for too long; else waitMs is cut to the time it has left.
+bool CPluginNetwork::RunsOutLocked(const SocketIOContext& ctx, std::uint32_t now, int& waitMs) {
+    if (!ctx.longQueue) return false;
+    const std::uint32_t elapsed = now - ctx.longSince;
+    if (elapsed >= kLongQueueMs) return true;
+    const int left = static_cast<int>(kLongQueueMs - elapsed);
+    if (waitMs < 0 || left < waitMs) waitMs = left;
+    return false;
 }
 
 bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
@@ -231,7 +297,7 @@ void CPluginNetwork::SetNewConnectSocket(SOCKET s, int fd) {
     m_recvWake.Signal();
 }
 
-void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
+bool CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     // Both directions go first, so that bytes of s that were received but not yet taken are never
     // processed after the services have dropped s, and nothing more is sent to it.
     RemoveRecvSocket(s);
@@ -240,7 +306,7 @@ void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     // A connection is reported once, however many threads see it close; a report that comes after the
     // accept thread has closed it is a late one.
     Connection* connection = FindConnection(s);
-    if (connection == nullptr || connection->reportedClosed) return;
+    if (connection == nullptr || connection->reportedClosed) return false;
     connection->reportedClosed = true;
     if (m_pSink != nullptr) m_pSink->OnClose(s);
     m_waitToClose.push_back(s);
@@ -248,6 +314,7 @@ void CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
         WriteApiLog("CPluginNetwork::NotifySocketClosed socket=" + std::to_string(s) + " Reason:" + reason);
     }
     m_acceptWake.Signal();
+    return true;
 }
 
 void CPluginNetwork::CloseWaitSockets() {
@@ -279,6 +346,7 @@ void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
 void CPluginNetwork::RemoveSendSocket(SOCKET s) {
     std::lock_guard lock(m_sendLock);
     RemoveSide(m_sendContexts, m_sendQueues, s);
+    std::erase(m_readPaused, s);
 }
 
 void CPluginNetwork::RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s) {
@@ -295,6 +363,7 @@ void CPluginNetwork::FreeAll() {
         std::lock_guard lock(m_sendLock);
         m_sendContexts.clear();
         m_sendQueues.clear();
+        m_readPaused.clear();
     }
     std::lock_guard lock(m_recvLock);
     m_recvContexts.clear();
@@ -311,29 +380,49 @@ void CPluginNetwork::CloseClientConnections() {
 // ---- accept thread -------------------------------------------------------------------------------------
 
 int CPluginNetwork::OpenListener() {
-    int port = kDefaultPort;
+    std::string port = std::to_string(kDefaultPort);
     std::string address = "127.0.0.1";
     const std::string config =
         platform::GetModuleDirectory(reinterpret_cast<const void*>(&g_nextSocketHandle)) + "config.ini";
     if (access(config.c_str(), F_OK) == 0) {
-        port =
-            static_cast<int>(platform::GetPrivateProfileInt("selvane", "port", kDefaultPort, config.c_str()));
+        // Read as text, so that a value that is no port is refused rather than taken modulo 65536.
+        char portText[64] = {};
+        platform::GetPrivateProfileString("selvane", "port", "", portText, sizeof portText, config.c_str());
+        if (portText[0] != '\0') port = portText;
         char ip[16] = {};
         platform::GetPrivateProfileString("selvane", "ip", "", ip, sizeof ip, config.c_str());
         if (ip[0] != '\0') address = ip;
     }
 
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (listener < 0) return -1;
-    const int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in bindAddress{};
     bindAddress.sin_family = AF_INET;
-    bindAddress.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1 ||
-        bind(listener, reinterpret_cast<sockaddr*>(&bindAddress), sizeof bindAddress) != 0 ||
-        listen(listener, 5) != 0) {
+    int portNumber = 0;
+    if (!ParsePort(port, portNumber)) {
+        LogListenerFailure(address, port, "port not in 1-65535", EINVAL);
+        return -1;
+    }
+    bindAddress.sin_port = htons(static_cast<std::uint16_t>(portNumber));
+    if (inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1) {
+        LogListenerFailure(address, port, "ip not a dotted IPv4 address", EINVAL);
+        return -1;
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (listener < 0) {
+        LogListenerFailure(address, port, "socket failed", errno);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const char* failed = nullptr;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&bindAddress), sizeof bindAddress) != 0) {
+        failed = "bind failed";
+    } else if (listen(listener, kListenBacklog) != 0) {
+        failed = "listen failed";
+    }
+    if (failed != nullptr) {
+        const int error = errno;
         close(listener);
+        LogListenerFailure(address, port, failed, error);
         return -1;
     }
     if (!IsLoopback(bindAddress.sin_addr)) {
@@ -409,10 +498,11 @@ void CPluginNetwork::AccpetLoop() {
 
 // ---- receive thread ------------------------------------------------------------------------------------
 
-void CPluginNetwork::PostReceives() {
+void CPluginNetwork::PostReceives(const std::vector<SOCKET>& paused) {
     std::lock_guard lock(m_recvLock);
     for (auto& [s, ctx] : m_recvContexts) {
         if (!ctx.posted.empty()) continue;
+        if (std::find(paused.begin(), paused.end(), s) != paused.end()) continue;
         TransDataBlock block = m_pool.New(NextBlockId(m_nRecvBlockId), kRecvBlockSize);
         if (block == nullptr) {
             WriteApiLog("CPluginNetwork::RecvLoop - new TransDataInfo Error");
@@ -466,20 +556,33 @@ void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
 void CPluginNetwork::RecvLoop() {
     std::vector<pollfd> fds;
     std::vector<SOCKET> sockets;
+    std::vector<SOCKET> paused;
     while (!m_stopRequested) {
-        PostReceives();
+        {
+            // A paused connection is left unread: the client's writes wait in TCP's flow control. A close
+            // of its peer still shows on the send side, whose sends then fail.
+            std::lock_guard lock(m_sendLock);
+            paused = m_readPaused;
+        }
+        PostReceives(paused);
         fds.assign(1, pollfd{m_recvWake.Fd(), POLLIN, 0});
         sockets.assign(1, INVALID_SOCKET);
         {
             std::lock_guard lock(m_recvLock);
             for (auto& [s, ctx] : m_recvContexts) {
-                if (ctx.posted.empty()) continue;
+                if (ctx.posted.empty() || std::find(paused.begin(), paused.end(), s) != paused.end())
+                    continue;
                 fds.push_back(pollfd{ctx.fd, POLLIN | POLLRDHUP, 0});
                 sockets.push_back(s);
             }
         }
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-        if (fds[0].revents & POLLIN) m_recvWake.Drain();
+        if (fds[0].revents & POLLIN) {
+            // A new connection, or a connection paused or resumed: wait again with the new set first, so
+            // that nothing more is read from a connection once it is paused.
+            m_recvWake.Drain();
+            continue;
+        }
         for (std::size_t i = 1; i < fds.size() && !m_stopRequested; ++i) {
             if (fds[i].revents != 0) CompleteReceive(sockets[i], fds[i].revents);
         }
@@ -504,6 +607,7 @@ bool CPluginNetwork::SendPosted(SocketIOContext& ctx) {
         ssize_t sent = sendmsg(ctx.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         // Only what the socket took counts as sent; the rest stays posted for the next round.
+        ctx.queued -= static_cast<std::size_t>(sent);
         while (sent > 0) {
             TransDataInfo* first = ctx.posted.front();
             const std::size_t left = static_cast<std::size_t>(first->length) - ctx.sentOffset;
@@ -542,33 +646,53 @@ CPluginNetwork::SendResult CPluginNetwork::SendQueued(SOCKET s, SocketIOContext&
     }
 }
 
-void CPluginNetwork::GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed) {
+void CPluginNetwork::SendPass::Clear() {
+    sent.clear();
+    failed.clear();
+    notReading.clear();
+    waitMs = -1;
+}
+
+void CPluginNetwork::GatherSends(SendPass& pass) {
     std::lock_guard lock(m_sendLock);
+    const std::uint32_t now = platform::GetTickCount();
     for (auto& [s, ctx] : m_sendContexts) {
+        if (ctx.notReading || RunsOutLocked(ctx, now, pass.waitMs)) {
+            pass.notReading.emplace_back(s, ctx.queued);
+            continue;
+        }
         const SendResult result = SendQueued(s, ctx);
-        if (result == SendResult::Sent) sent.push_back(s);
-        if (result == SendResult::Failed) failed.push_back(s);
+        if (result == SendResult::Sent) pass.sent.push_back(s);
+        if (result == SendResult::Failed) pass.failed.push_back(s);
+        QueueShrankLocked(s, ctx);
+    }
+}
+
+void CPluginNetwork::CloseNotReading(SOCKET s, std::size_t queued) {
+    RemoveSendSocket(s);
+    if (NotifySocketClosed(s, nullptr)) {
+        WriteApiLog("CPluginNetwork::SendLoop Error - client not reading, connection closed, socket=" +
+                    std::to_string(s) + " queued=" + std::to_string(queued));
     }
 }
 
 void CPluginNetwork::SendLoop() {
-    std::vector<SOCKET> sent;
-    std::vector<SOCKET> failed;
+    SendPass pass;
     std::vector<pollfd> fds;
     while (!m_stopRequested) {
         m_sendWakePending = false;
-        sent.clear();
-        failed.clear();
-        GatherSends(sent, failed);
-        for (SOCKET s : sent) {
+        pass.Clear();
+        GatherSends(pass);
+        for (SOCKET s : pass.sent) {
             if (IPluginNetEvent* sink = m_pSink) sink->OnSend(s);
         }
-        for (SOCKET s : failed) {
+        for (SOCKET s : pass.failed) {
             platform::OutputDebugString("CPluginNetwork::SendLoop - nErr != WSA_IO_PENDING !\n");
             RemoveSendSocket(s);
             const std::string reason = ReasonText("SendLoop - BytesTrans=%d  badSocket=%d", 0, 1);
             NotifySocketClosed(s, reason.c_str());
         }
+        for (const auto& [s, queued] : pass.notReading) CloseNotReading(s, queued);
         fds.assign(1, pollfd{m_sendWake.Fd(), POLLIN, 0});
         {
             std::lock_guard lock(m_sendLock);
@@ -576,7 +700,7 @@ void CPluginNetwork::SendLoop() {
                 if (!ctx.posted.empty()) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
             }
         }
-        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        if (poll(fds.data(), fds.size(), pass.waitMs) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) m_sendWake.Drain();
     }
 }

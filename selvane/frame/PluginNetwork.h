@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -24,6 +25,14 @@ public:
     static constexpr int kMinSendBlockSize = 1048576;
     static constexpr int kDefaultPort = 11111;
     static constexpr std::size_t kMaxPooledBlocks = 16;  // standard-size blocks kept for reuse
+    // A client that does not read its replies and pushes: above the first limit its requests are not read
+    // (its writes then wait, as TCP flow control makes them) until its queue is below the second again; a
+    // queue past the third, or above the fourth for kLongQueueMs, closes the connection.
+    static constexpr std::size_t kPauseReadingAbove = 4u << 20;
+    static constexpr std::size_t kResumeReadingBelow = 1u << 20;
+    static constexpr std::size_t kCloseAbove = 64u << 20;
+    static constexpr std::size_t kLongQueueAbove = 8u << 20;
+    static constexpr std::uint32_t kLongQueueMs = 30000;
 
     CPluginNetwork();
     ~CPluginNetwork();
@@ -33,6 +42,8 @@ public:
     void Start(IPluginNetEvent* sink);
     void Stop();
 
+    // Window thread: queues data for s; dropped when s is not registered, already closed, or being closed
+    // because its client does not read.
     void SendData(SOCKET s, const char* data, int len);
     // Window thread: between these two, SendData only queues; the release sends what was queued at once
     // without blocking (the replies to the requests of one received block leave together) and leaves to
@@ -46,7 +57,7 @@ public:
     // never call it on the window thread.
     bool IsWaitToClose(SOCKET s);
 
-    // The port the listener is bound to, 0 while there is none (for tests started on port 0).
+    // The port the listener is bound to, 0 while there is none.
     int GetListenPort() const { return m_listenPort.load(); }
 
 private:
@@ -70,7 +81,8 @@ private:
 
     Connection* FindConnection(SOCKET s);  // caller holds the socket lock
     void SetNewConnectSocket(SOCKET s, int fd);
-    void NotifySocketClosed(SOCKET s, const char* reason);
+    // True when this call reported s (the first report of its close).
+    bool NotifySocketClosed(SOCKET s, const char* reason);
     void CloseWaitSockets();
     using ContextMap = std::map<SOCKET, SocketIOContext>;
     using BlockList = std::list<TransDataBlock>;
@@ -90,11 +102,23 @@ private:
     int OpenListener();
     void AcceptOne(int listener, int& spare);
     void RefuseWithSpareDescriptor(int listener, int& spare);
-    void PostReceives();
+    void PostReceives(const std::vector<SOCKET>& paused);
     void CompleteReceive(SOCKET s, short revents);
     enum class SendResult { Idle, Sent, Waiting, Failed };  // Waiting: the socket took only part
     SendResult SendQueued(SOCKET s, SocketIOContext& ctx);  // caller holds the send lock
-    void GatherSends(std::vector<SOCKET>& sent, std::vector<SOCKET>& failed);
+    struct SendPass {
+        std::vector<SOCKET> sent;
+        std::vector<SOCKET> failed;
+        std::vector<std::pair<SOCKET, std::size_t>> notReading;  // with the bytes it left unread
+        int waitMs = -1;                                         // until the next long queue runs out
+        void Clear();
+    };
+    void GatherSends(SendPass& pass);
+    void CloseNotReading(SOCKET s, std::size_t queued);
+    // Caller holds the send lock: the limits after the queue of s grew, or shrank by sending.
+    void QueueGrewLocked(SOCKET s, SocketIOContext& ctx);
+    void QueueShrankLocked(SOCKET s, SocketIOContext& ctx);
+    static bool RunsOutLocked(const SocketIOContext& ctx, std::uint32_t now, int& waitMs);
     void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx);
     bool SendHeldNow();
     bool SendPosted(SocketIOContext& ctx);
@@ -136,4 +160,5 @@ private:
     std::mutex m_sendLock;
     ContextMap m_sendContexts;
     BlockMap m_sendQueues;
+    std::vector<SOCKET> m_readPaused;  // connections whose requests are not read for now
 };

@@ -1,8 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ApiText.h"
@@ -195,6 +203,51 @@ TEST_F(Connections, UnloadingWithoutUnInitAfterARequestStopsTheServer) {
     ExpectStoppedByUnload(client);
 }
 
+// The listen queue holds the whole connection limit: a burst of local clients connecting at once never
+// waits for the kernel's one-second retry of a dropped handshake.
+TEST_F(Connections, BurstOfSixtyConnectsRepeatedNeverWaitsForARetry) {
+    constexpr int kAtOnce = 60;
+    constexpr int kBursts = 10;
+    steady_clock::duration slowest{};
+    for (int burst = 0; burst < kBursts; ++burst) {
+        std::vector<std::unique_ptr<testsupport::TcpClient>> clients(kAtOnce);
+        std::vector<steady_clock::duration> took(kAtOnce);
+        std::mutex lock;
+        std::condition_variable go;
+        bool started = false;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kAtOnce; ++i) {
+            threads.emplace_back([&, i] {
+                {
+                    std::unique_lock guard(lock);
+                    go.wait(guard, [&] { return started; });
+                }
+                const auto start = steady_clock::now();
+                clients[i] = std::make_unique<testsupport::TcpClient>(m_plugin.Port());
+                took[i] = steady_clock::now() - start;
+            });
+        }
+        {
+            std::lock_guard guard(lock);
+            started = true;
+        }
+        go.notify_all();
+        for (std::thread& t : threads) t.join();
+        for (int i = 0; i < kAtOnce; ++i) {
+            ASSERT_TRUE(clients[i]->Connected()) << "burst " << burst << " client " << i;
+            slowest = std::max(slowest, took[i]);
+        }
+        // Every connection is served, and its slot is free again once the server has closed its side.
+        ExpectServed(*clients.back(), 9600 + burst);
+        for (auto& client : clients) {
+            client->ShutdownWrite();
+            ASSERT_TRUE(client->WaitForClose());
+        }
+    }
+    EXPECT_LT(slowest, milliseconds(500));
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "Only Support Conntect Count"), 0u);
+}
+
 struct ListenerCase {
     const char* name;
     std::string ipLine;    // the "ip=" line of config.ini, or empty for none
@@ -231,6 +284,93 @@ INSTANTIATE_TEST_SUITE_P(
                                  "127.0.0.1", false},
                     ListenerCase{"EmptyIpKeepsTheDefault", "ip=\n", "127.0.0.1", "127.0.0.2", false},
                     ListenerCase{"AllInterfacesWarns", "ip=0.0.0.0\n", "127.0.0.1", "", true}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Holds a loopback port with a listener of its own, as another program would.
+class PortHolder {
+public:
+    explicit PortHolder(int port) : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_listening =
+            bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_fd, 1) == 0;
+    }
+    ~PortHolder() { close(m_fd); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd;
+    bool m_listening = false;
+};
+
+struct RefusedCase {
+    const char* name;
+    std::string settings;  // the [selvane] keys; {port} stands for a free port
+    std::string failure;   // the log line after "cannot listen on ", {port} as above
+    bool portHeldByAnother = false;
+};
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string WithPort(std::string text, int port) {
+    for (std::size_t at; (at = text.find("{port}")) != std::string::npos;)
+        text.replace(at, 6, std::to_string(port));
+    return text;
+}
+
+class RefusedListenerConfig : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedListenerConfig, OneLogLineNamesAddressPortAndErrorAndNothingListens) {
+    const RefusedCase& c = GetParam();
+    const int port = e2e::FreeLoopbackPort();
+    std::unique_ptr<PortHolder> holder;
+    if (c.portHeldByAnother) {
+        holder = std::make_unique<PortHolder>(port);
+        ASSERT_TRUE(holder->Listening());
+    }
+    const int listenersBefore = e2e::ListeningSocketsOfThisProcess();
+    e2e::PluginHarness plugin("[selvane]\n" + WithPort(c.settings, port));
+    std::string error;
+    ASSERT_TRUE(plugin.Start(error)) << error;
+    EXPECT_EQ(e2e::ListeningSocketsOfThisProcess(), listenersBefore);
+    const std::string log = plugin.ReadApiLog();
+    EXPECT_EQ(e2e::CountOf(log, "] CPluginNetwork::AccpetLoop Error - "), 1u) << log;
+    EXPECT_EQ(e2e::CountOf(log, "] CPluginNetwork::AccpetLoop Error - cannot listen on " +
+                                    WithPort(c.failure, port) + "\r\n"),
+              1u)
+        << log;
+    EXPECT_EQ(e2e::CountOf(log, "] CPluginNetwork::AccpetLoop begin ...\r\n"), 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedListenerConfig,
+    testing::Values(RefusedCase{"PortAbove65535", "port=70000\n",
+                                "ip=127.0.0.1 port=70000: port not in 1-65535 (Invalid argument)"},
+                    RefusedCase{"PortNegative", "port=-1\n",
+                                "ip=127.0.0.1 port=-1: port not in 1-65535 (Invalid argument)"},
+                    RefusedCase{"PortZero", "port=0\n",
+                                "ip=127.0.0.1 port=0: port not in 1-65535 (Invalid argument)"},
+                    RefusedCase{"PortNotANumber", "port=api\n",
+                                "ip=127.0.0.1 port=api: port not in 1-65535 (Invalid argument)"},
+                    RefusedCase{"PortWithTextAfterTheDigits", "port={port}x\n",
+                                "ip=127.0.0.1 port={port}x: port not in 1-65535 (Invalid argument)"},
+                    RefusedCase{"IPv6Loopback", "port={port}\nip=::1\n",
+                                "ip=::1 port={port}: ip not a dotted IPv4 address (Invalid argument)"},
+                    RefusedCase{"GroupAbove255", "port={port}\nip=999.1.1.1\n",
+                                "ip=999.1.1.1 port={port}: ip not a dotted IPv4 address (Invalid argument)"},
+                    RefusedCase{"HostName", "port={port}\nip=localhost\n",
+                                "ip=localhost port={port}: ip not a dotted IPv4 address (Invalid argument)"},
+                    RefusedCase{"PortHeldByAnotherProgram", "port={port}\n",
+                                "ip=127.0.0.1 port={port}: bind failed (Address already in use)", true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
 namespace e2e {
 
 namespace {
@@ -27,7 +32,39 @@ int Connect(const std::string& ip, int port) {
     return fd;
 }
 
+constexpr const char* kListenState = "0A";
+
+// Socket inodes in the LISTEN state from one of the kernel's TCP tables.
+void AddListeningInodes(const char* table, std::set<std::string>& inodes) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        if (state == kListenState) inodes.insert(inode);
+    }
+}
+
 }  // namespace
+
+int ListeningSocketsOfThisProcess() {
+    std::set<std::string> listening;
+    AddListeningInodes("/proc/net/tcp", listening);
+    AddListeningInodes("/proc/net/tcp6", listening);
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        // "socket:[INODE]"
+        if (!ec && target.rfind("socket:[", 0) == 0 &&
+            listening.count(target.substr(8, target.size() - 9)) != 0)
+            ++count;
+    }
+    return count;
+}
 
 bool CanConnect(const std::string& ip, int port) {
     const int fd = Connect(ip, port);

@@ -8,5 +8,7 @@ bool CanConnect(const std::string& ip, int port);
 // Connects, sends request and returns what arrived up to the first "\r\n\r\n" within 5 s (empty when
 // nothing did or the connection failed).
 std::string ProbeReply(const std::string& ip, int port, const std::string& request);
+// TCP sockets of this process that listen, at any address (IPv4 or IPv6).
+int ListeningSocketsOfThisProcess();
 
 }  // namespace e2e

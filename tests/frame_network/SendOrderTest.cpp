@@ -8,61 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "NetworkSink.h"
-#include "selvane/frame/PluginNetwork.h"
-#include "support/LoopThread.h"
-#include "support/TcpClient.h"
+#include "ServerWithClient.h"
 
 namespace {
-
-constexpr int kMiB = 1024 * 1024;
-
-// A TCP server started on a window thread with the test sink, and one client connected to it whose handle
-// is known.
-class ServerWithClient : public testing::Test {
-protected:
-    void SetUp() override {
-        m_loop.Invoke([this] {
-            m_sink = std::make_unique<NetworkSink>(m_network);
-            m_network.Start(m_sink.get());
-        });
-        ASSERT_NE(m_network.GetListenPort(), 0);
-        m_client = std::make_unique<testsupport::TcpClient>(m_network.GetListenPort());
-        ASSERT_TRUE(m_client->Connected());
-        ASSERT_TRUE(m_client->Send("hello\n"));
-        m_socket = m_sink->WaitForConnectionEndingWith("hello\n", std::chrono::seconds(5));
-        ASSERT_NE(m_socket, INVALID_SOCKET);
-    }
-    void TearDown() override {
-        m_loop.Invoke([this] {
-            m_network.Stop();
-            m_sink.reset();
-        });
-    }
-    // Every piece queued on the window thread in one go, as the replies to one received block are: the
-    // send thread is woken once all are queued.
-    void QueueOnWindowThread(const std::vector<std::string>& pieces) {
-        m_loop.Invoke([&] {
-            m_network.HoldSendWake();
-            for (const std::string& piece : pieces)
-                m_network.SendData(m_socket, piece.data(), static_cast<int>(piece.size()));
-            m_network.ReleaseSendWake();
-        });
-    }
-
-    LoopThread m_loop;
-    CPluginNetwork m_network;
-    std::unique_ptr<NetworkSink> m_sink;
-    std::unique_ptr<testsupport::TcpClient> m_client;
-    SOCKET m_socket = INVALID_SOCKET;
-};
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // Bytes that never contain the reply terminator; the last piece of a run ends with it.
 std::string Piece(int index, int size) {

@@ -9,6 +9,7 @@
 #include "hostsim/app/PluginLibrary.h"
 #include "hostsim/services/SimHost.h"
 #include "platform/WindowThread.h"
+#include "support/FreePort.h"
 
 namespace e2e {
 
@@ -53,7 +54,6 @@ private:
     bool m_started = false;
 };
 
-// A port nobody listens on right now.
-int FreeLoopbackPort();
+using testsupport::FreeLoopbackPort;
 
 }  // namespace e2e
