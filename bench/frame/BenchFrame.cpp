@@ -6,6 +6,7 @@
 // reported.
 //
 // Usage: bench_frame [round trips] [seconds per throughput run] [idle seconds] [rounds]
+// BENCH_HOST and BENCH_PLUGIN name other programs to measure than the built vorn-host and plug-in.
 // Round trips depend much on whether a wake-up crosses CPUs; "taskset -c N bench_frame" keeps every
 // process on one CPU and shows the cost of the work and the hand-offs alone.
 #include <unistd.h>
@@ -64,7 +65,7 @@ Figures Median(std::vector<Figures>& runs) {
 }
 
 std::unique_ptr<ServerProcess> StartHost() {
-    return ServerProcess::StartHost(VORN_HOST_PATH, SELVANE_PLUGIN_PATH);
+    return ServerProcess::StartBuiltHost();
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 //
 // Usage: bench_frame_stall stall [writers] [seconds]
 //        bench_frame_stall burst [connections] [repeats] [cycle threads] [cycles]
-// The programs measured are the built ones unless BENCH_HOST and BENCH_PLUGIN name others (to compare an
-// older build on the same machine at the same time).
+// BENCH_HOST and BENCH_PLUGIN name other programs to measure than the built ones.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchClient.h"
 #include "ServerProcess.h"
 #include "tests/support/LoopbackConnect.h"
 
@@ -36,6 +36,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A request answered with 403, as a line and as sent.
+constexpr const char* kRequestLine = R"({"Protocol":"8000","Version":"1"})";
 constexpr const char* kRequest = "{\"Protocol\":\"8000\",\"Version\":\"1\"}\r\n";
 constexpr int kSmallReceiveBuffer = 4096;
 constexpr long long kRssSafetyLimit = 6LL << 30;  // a run is cut off here, so the machine is never at risk
@@ -43,16 +45,6 @@ constexpr auto kSamplePeriod = std::chrono::milliseconds(250);
 constexpr auto kProbeGap = std::chrono::milliseconds(10);
 constexpr int kProbeTimeoutSeconds = 10;
 constexpr double kSlowConnectMs = 500;
-
-const char* EnvOr(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' ? value : fallback;
-}
-
-std::unique_ptr<ServerProcess> StartHost() {
-    return ServerProcess::StartHost(EnvOr("BENCH_HOST", VORN_HOST_PATH),
-                                    EnvOr("BENCH_PLUGIN", SELVANE_PLUGIN_PATH));
-}
 
 int Connect(int port, int receiveBuffer = 0) {
     return testsupport::ConnectLoopback(port, receiveBuffer);
@@ -93,26 +85,12 @@ double RoundTripMs(int fd, std::size_t replyLength) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::size_t ReplyLength(int port) {
-    const int fd = Connect(port);
-    if (fd < 0) return 0;
-    std::string reply;
-    send(fd, kRequest, std::strlen(kRequest), MSG_NOSIGNAL);
-    char buffer[512];
-    while (reply.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        reply.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    const std::size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? 0 : end + 4;
-}
-
 int Stall(int writers, double seconds) {
-    auto host = StartHost();
+    auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
-    const std::size_t replyLength = ReplyLength(host->Port());
+    const int first = Connect(host->Port());
+    const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
+    close(first);
     if (replyLength == 0) return 1;
     std::string batch;
     while (batch.size() < 64 * 1024) batch += kRequest;
@@ -248,7 +226,7 @@ void CloseAndWaitForServer(int fd) {
 }
 
 int Burst(int connections, int repeats, int cycleThreads, int cycles) {
-    auto host = StartHost();
+    auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
     const int port = host->Port();
 

@@ -108,6 +108,14 @@ std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostP
     return process;
 }
 
+std::unique_ptr<ServerProcess> ServerProcess::StartBuiltHost() {
+    const auto pathOf = [](const char* variable, const char* built) {
+        const char* value = std::getenv(variable);
+        return std::string(value != nullptr && value[0] != '\0' ? value : built);
+    };
+    return StartHost(pathOf("BENCH_HOST", VORN_HOST_PATH), pathOf("BENCH_PLUGIN", SELVANE_PLUGIN_PATH));
+}
+
 double ServerProcess::CpuSeconds() const {
     std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -17,6 +17,9 @@ public:
     static std::unique_ptr<ServerProcess> StartHost(const std::string& hostPath,
                                                     const std::string& pluginPath,
                                                     const std::vector<std::string>& hostOptions = {});
+    // vorn-host and the plug-in as built, or the programs that BENCH_HOST and BENCH_PLUGIN name (to measure
+    // an older build on the same machine at the same time).
+    static std::unique_ptr<ServerProcess> StartBuiltHost();
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

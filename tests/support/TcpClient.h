@@ -13,23 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/LoopbackConnect.h"
+
 namespace testsupport {
 
 class TcpClient {
 public:
-    explicit TcpClient(int port) {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-        const int one = 1;
-        if (m_fd >= 0) setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
+    explicit TcpClient(int port) : m_fd(ConnectLoopback(port)) {}
     ~TcpClient() { Close(); }
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
