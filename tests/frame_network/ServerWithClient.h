@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigIniLease.h"
 #include "NetworkSink.h"
 #include "support/LoopThread.h"
 #include "selvane/frame/PluginNetwork.h"
+#include "support/ConfigIniLease.h"
 #include "support/TcpClient.h"
 
 constexpr int kMiB = 1024 * 1024;
@@ -21,7 +21,7 @@ class ServerWithClient : public testing::Test {
 protected:
     void SetUp() override {
         {
-            ConfigIniLease config;
+            testsupport::ConfigIniLease config;
             m_loop.Invoke([this] {
                 m_sink = std::make_unique<NetworkSink>(m_network);
                 m_network.Start(m_sink.get());

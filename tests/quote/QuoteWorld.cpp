@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TickCount.h"
+#include "support/ConfigIniLease.h"
 
 namespace quotetest {
 
@@ -18,6 +19,8 @@ std::uint32_t RealTick() {
 
 QuoteWorld::QuoteWorld(const std::function<void(FakeQuoteHost&)>& prepare) {
     platform::SetTickSourceForTest([this] { return RealTick() + m_offset.load(); });
+    const testsupport::ConfigIniLease
+        config;  // a free port of this process's own until the listener is set up
     m_loop.Invoke([&] {
         if (prepare) prepare(host);
         m_module = std::make_unique<CPluginModule>();
