@@ -47,9 +47,32 @@ bool AddAnswerGroup(std::set<AnswerGroup>& groups, const std::string& value) {
     return false;
 }
 
+struct FillModeName {
+    FillMode mode;
+    const char* name;
+};
+
+constexpr FillModeName kFillModes[] = {
+    {FillMode::Cross, "cross"},
+    {FillMode::All, "all"},
+    {FillMode::None, "none"},
+};
+
+// A whole number with an optional minus sign, within int.
+std::optional<int> ParseInt(const std::string& text) {
+    bool negative = !text.empty() && text[0] == '-';
+    std::optional<std::uint64_t> magnitude =
+        ParseWhole(negative ? text.substr(1) : text, std::uint64_t{std::numeric_limits<int>::max()} + 1);
+    if (!magnitude || (!negative && *magnitude > std::uint64_t{std::numeric_limits<int>::max()})) {
+        return std::nullopt;
+    }
+    return static_cast<int>(negative ? -static_cast<std::int64_t>(*magnitude)
+                                     : static_cast<std::int64_t>(*magnitude));
+}
+
 struct OptionRow {
     const char* name;
-    const char* value;  // what the help calls the value
+    const char* value;  // what the help calls the value; null for a switch, which takes none
     const char* help;
     const char* wanted;  // what the error says a bad value should be
     bool (*set)(HostCommandLine& line, const std::string& value);
@@ -61,13 +84,12 @@ const OptionRow kOptions[] = {
          line.PluginPathToSet() = value;
          return true;
      }},
-    {"--seed", "N", "seed of the simulated market; the same seed gives the same market (default 1)",
+    {"--seed", "N", "seed of the simulated market and broker; the same seed gives the same ones (default 1)",
      "a non-negative whole number",
      [](HostCommandLine& line, const std::string& value) {
          std::optional<std::uint64_t> seed = ParseWhole(value, std::numeric_limits<std::uint64_t>::max());
          if (seed) {
              line.OptionsToSet().seed = *seed;
-             line.OptionsToSet().broker.seed = *seed;
          }
          return seed.has_value();
      }},
@@ -76,11 +98,10 @@ const OptionRow kOptions[] = {
      [](HostCommandLine& line, const std::string& value) {
          return SetMilliseconds(line.OptionsToSet().tickMs, value);
      }},
-    {"--answer-ms", "N", "delay of every asynchronous host answer (default 20)",
+    {"--answer-ms", "N", "delay of every asynchronous host answer, the broker's too (default 20)",
      "a whole number of milliseconds up to a day",
      [](HostCommandLine& line, const std::string& value) {
-         SimHostOptions& options = line.OptionsToSet();
-         return SetMilliseconds(options.answerMs, value) && SetMilliseconds(options.broker.answerMs, value);
+         return SetMilliseconds(line.OptionsToSet().answerMs, value);
      }},
     {"--sub-limit", "N", "subscriptions the host allows over all connections (default 500)",
      "a whole number up to 1000000",
@@ -106,16 +127,54 @@ const OptionRow kOptions[] = {
      [](HostCommandLine& line, const std::string& value) {
          return SetMilliseconds(line.OptionsToSet().marketStateMs, value);
      }},
-    {"--silent", "SERVICE", "the host accepts the service's pulls and requests but never answers (quote)",
-     "quote",
+    {"--silent", "SERVICE",
+     "the host accepts the service's pulls and requests but never answers (quote, trade)", "quote or trade",
      [](HostCommandLine& line, const std::string& value) {
          return AddAnswerGroup(line.OptionsToSet().silent, value);
      }},
     {"--refuse", "SERVICE",
-     "the host refuses the service's pulls and requests at the call; subscriptions still succeed (quote)",
-     "quote",
+     "the host refuses the service's pulls and requests at the call; subscriptions still succeed (quote, "
+     "trade)",
+     "quote or trade",
      [](HostCommandLine& line, const std::string& value) {
          return AddAnswerGroup(line.OptionsToSet().refused, value);
+     }},
+    {"--trade-password", "TEXT", "the broker's trade password; its MD5 digest unlocks too (default 123456)",
+     "a text",
+     [](HostCommandLine& line, const std::string& value) {
+         line.OptionsToSet().broker.password = value;
+         return true;
+     }},
+    {"--unlock-result", "N", "the result a correct unlock gets (default 0)", "a whole number, maybe negative",
+     [](HostCommandLine& line, const std::string& value) {
+         std::optional<int> result = ParseInt(value);
+         if (result) {
+             line.OptionsToSet().broker.unlockResult = *result;
+         }
+         return result.has_value();
+     }},
+    {"--svr-id-ms", "N", "delay from a placement until its server order id is known (default 300)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.OptionsToSet().broker.serverIdMs, value);
+     }},
+    {"--fill", "cross|all|none",
+     "cross: an order fills when its price reaches the opposite best price; all: every order fills; none: "
+     "nothing fills (default cross)",
+     "cross, all or none",
+     [](HostCommandLine& line, const std::string& value) {
+         for (const FillModeName& known : kFillModes) {
+             if (value == known.name) {
+                 line.OptionsToSet().broker.fill = known.mode;
+                 return true;
+             }
+         }
+         return false;
+     }},
+    {"--reject-orders", nullptr, "the broker answers every placement with its error 1210", nullptr,
+     [](HostCommandLine& line, const std::string&) {
+         line.OptionsToSet().broker.rejectOrders = true;
+         return true;
      }},
 };
 
@@ -144,7 +203,8 @@ std::string HostCommandLine::ProgramFolder() {
 std::string HostCommandLine::Help() {
     std::string help = std::string(kUsage) + "\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = std::string("  ") + row.name + " " + row.value;
+        std::string left =
+            std::string("  ") + row.name + (row.value != nullptr ? std::string(" ") + row.value : "");
         help += left + std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') + row.help + "\n";
     }
     help += "  --help                  this text\n";
@@ -163,6 +223,10 @@ bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& e
         if (row == nullptr) {
             error = "unknown option " + option;
             return false;
+        }
+        if (row->value == nullptr) {
+            row->set(*this, {});
+            continue;
         }
         if (i + 1 >= args.size()) {
             error = "option " + option + " needs a value";

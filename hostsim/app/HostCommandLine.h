@@ -12,7 +12,7 @@ namespace hostsim {
 
 class HostCommandLine {
 public:
-    static constexpr const char* kUsage = "usage: vorn-host [--plugin PATH] [--seed N] [OPTION VALUE]...";
+    static constexpr const char* kUsage = "usage: vorn-host [--plugin PATH] [--seed N] [OPTION [VALUE]]...";
     static constexpr const char* kDefaultPlugin = "libselvane.so";
 
     // false with a reason in error for an unknown option, a missing value or a value out of range.

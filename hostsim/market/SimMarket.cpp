@@ -91,6 +91,9 @@ void SimMarket::RunTick() {
             listener->OnDataMoved(update.first, update.second);
         }
     }
+    if (m_onTicked) {
+        m_onTicked();
+    }
 }
 
 void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates) {

@@ -50,6 +50,9 @@ public:
 
     // Null stops the calls; set and cleared on the clock's thread.
     void SetListener(MarketListener* listener) { m_listener.store(listener); }
+    // Called after every tick (also one in which nothing traded), on the clock's thread, with no lock held;
+    // set before the clock runs. The host hands the ticks to its broker.
+    void SetTickListener(std::function<void()> onTicked) { m_onTicked = std::move(onTicked); }
     const StockUniverse& Universe() const { return m_universe; }
     const MarketOptions& Options() const { return m_options; }
 
@@ -120,6 +123,7 @@ private:
     const MarketOptions m_options;
     SimClock& m_clock;
     std::atomic<MarketListener*> m_listener{nullptr};
+    std::function<void()> m_onTicked;
 
     mutable std::mutex m_lock;
     std::vector<StockSeries> m_series;  // in universe order

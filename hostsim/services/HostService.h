@@ -25,15 +25,16 @@ inline constexpr std::array<HostServiceId, 5> kHostServices = {{
 
 // Groups of asynchronous host answers that the host can be told never to give (silent) or to refuse at the
 // call (refused). Names as the command line spells them.
-enum class AnswerGroup { Quote };
+enum class AnswerGroup { Quote, Trade };
 
 struct AnswerGroupName {
     AnswerGroup group;
     const char* name;
 };
 
-inline constexpr std::array<AnswerGroupName, 1> kAnswerGroups = {{
+inline constexpr std::array<AnswerGroupName, 2> kAnswerGroups = {{
     {AnswerGroup::Quote, "quote"},
+    {AnswerGroup::Trade, "trade"},
 }};
 
 }  // namespace hostsim

@@ -11,7 +11,7 @@ SimHost::SimHost(const SimHostOptions& options)
       m_market(m_universe, MarketOptionsOf(options), *m_clock),
       m_marketPrices(m_market),
       m_brokerPrices(m_universe, &m_marketPrices),
-      m_broker(options.broker, *m_clock, m_universe, m_brokerPrices),
+      m_broker(BrokerOptionsOf(options), *m_clock, m_universe, m_brokerPrices),
       m_quoteData(m_market, m_recorder),
       m_quoteRequest(m_market, m_recorder, options.refused.count(AnswerGroup::Quote) != 0),
       m_report(m_recorder),
@@ -30,6 +30,7 @@ SimHost::SimHost(const SimHostOptions& options)
     m_broker.SetEvents(&m_tradeCallbacks);
     m_recorder.SetRecording(options.recordCalls);
     m_market.SetListener(&m_quoteFeed);
+    m_market.SetTickListener([this] { m_broker.OnMarketMoved(); });
 }
 
 SimHost::~SimHost() {
@@ -46,6 +47,18 @@ MarketOptions SimHost::MarketOptionsOf(const SimHostOptions& options) {
     market.heartbeatMs = options.heartbeatMs;
     market.marketStateMs = options.marketStateMs;
     return market;
+}
+
+BrokerOptions SimHost::BrokerOptionsOf(const SimHostOptions& options) {
+    BrokerOptions broker = options.broker;
+    broker.seed = options.seed;
+    broker.answerMs = options.answerMs;
+    if (options.refused.count(AnswerGroup::Trade) != 0) {
+        broker.answers = AnswerMode::Refuse;
+    } else if (options.silent.count(AnswerGroup::Trade) != 0) {
+        broker.answers = AnswerMode::Silent;
+    }
+    return broker;
 }
 
 void SimHost::AttachPlugin(IVkPluginMoudle& plugin) {

@@ -36,6 +36,8 @@ struct SimHostOptions {
     // attaches the plug-in. Callbacks run on the stepping thread, so a test with a plug-in steps it on the
     // plug-in's window thread (PluginHarness::RunOnWindowThread).
     bool manualClock = false;
+    // The broker's own settings; its seed, answer delay and silence or refusal come from the fields here
+    // (seed, answerMs, silent and refused with AnswerGroup::Trade).
     BrokerOptions broker;
     bool recordCalls = true;             // the program keeps no record (nobody reads it)
     std::int64_t tickMs = 1000;          // market clock period; 0 freezes the market
@@ -83,6 +85,7 @@ public:
 
 private:
     static MarketOptions MarketOptionsOf(const SimHostOptions& options);
+    static BrokerOptions BrokerOptionsOf(const SimHostOptions& options);
 
     // One of the two is made; the services hold on to m_clock.
     std::unique_ptr<hostsim::ManualClock> m_manualClock;

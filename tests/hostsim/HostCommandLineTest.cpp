@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "hostsim/app/HostCommandLine.h"
@@ -33,7 +34,6 @@ TEST(HostSimCommandLine, TakesPluginAndSeed) {
     ASSERT_TRUE(line.Parse({"--seed", "18446744073709551615", "--plugin", "/x/y.so"}, error));
     EXPECT_EQ(line.PluginPath(), "/x/y.so");
     EXPECT_EQ(line.Seed(), 18446744073709551615ULL);
-    EXPECT_EQ(line.Options().broker.seed, 18446744073709551615ULL);
     hostsim::HostCommandLine overflow;
     EXPECT_FALSE(overflow.Parse({"--seed", "18446744073709551616"}, error));
     hostsim::HostCommandLine trailing;
@@ -63,9 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     HostSim, HostSimCommandLineOptions,
     ::testing::Values(
         OptionCase{"TickMs", {"--tick-ms", "0"}, [](const auto& o) { return o.tickMs == 0; }},
-        OptionCase{"AnswerMs",
-                   {"--answer-ms", "250"},
-                   [](const auto& o) { return o.answerMs == 250 && o.broker.answerMs == 250; }},
+        OptionCase{"AnswerMs", {"--answer-ms", "250"}, [](const auto& o) { return o.answerMs == 250; }},
         OptionCase{"SubLimit", {"--sub-limit", "3"}, [](const auto& o) { return o.subscriptionLimit == 3; }},
         OptionCase{"UnsubWaitMs",
                    {"--unsub-wait-ms", "60000"},
@@ -79,7 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const auto& o) { return o.silent.count(hostsim::AnswerGroup::Quote) == 1; }},
         OptionCase{"Refuse",
                    {"--refuse", "quote"},
-                   [](const auto& o) { return o.refused.count(hostsim::AnswerGroup::Quote) == 1; }}),
+                   [](const auto& o) { return o.refused.count(hostsim::AnswerGroup::Quote) == 1; }},
+        OptionCase{"SilentTrade",
+                   {"--silent", "trade"},
+                   [](const auto& o) {
+                       return o.silent == std::set<hostsim::AnswerGroup>{hostsim::AnswerGroup::Trade};
+                   }},
+        OptionCase{"RefuseTrade",
+                   {"--refuse", "trade", "--refuse", "quote"},
+                   [](const auto& o) { return o.refused.size() == 2; }},
+        OptionCase{"TradePassword",
+                   {"--trade-password", "汇海 2024"},
+                   [](const auto& o) { return o.broker.password == "汇海 2024"; }},
+        OptionCase{"UnlockResult",
+                   {"--unlock-result", "2"},
+                   [](const auto& o) { return o.broker.unlockResult == 2; }},
+        OptionCase{"NegativeUnlockResult",
+                   {"--unlock-result", "-2147483648"},
+                   [](const auto& o) { return o.broker.unlockResult == -2147483647 - 1; }},
+        OptionCase{
+            "SvrIdMs", {"--svr-id-ms", "9000"}, [](const auto& o) { return o.broker.serverIdMs == 9000; }},
+        OptionCase{"FillAll",
+                   {"--fill", "all"},
+                   [](const auto& o) { return o.broker.fill == hostsim::FillMode::All; }},
+        OptionCase{"FillNone",
+                   {"--fill", "none"},
+                   [](const auto& o) { return o.broker.fill == hostsim::FillMode::None; }},
+        OptionCase{"RejectOrdersTakesNoValue",
+                   {"--reject-orders", "--seed", "5"},
+                   [](const auto& o) { return o.broker.rejectOrders && o.seed == 5; }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BadOptionCase {
@@ -108,7 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "--tick-ms needs a whole number of milliseconds up to a day, not 86400001"},
         BadOptionCase{
             "LimitWithUnit", {"--sub-limit", "5k"}, "--sub-limit needs a whole number up to 1000000, not 5k"},
-        BadOptionCase{"SilentTrade", {"--silent", "trade"}, "--silent needs quote, not trade"},
+        BadOptionCase{"SilentBroker", {"--silent", "broker"}, "--silent needs quote or trade, not broker"},
+        BadOptionCase{
+            "FillSometimes", {"--fill", "sometimes"}, "--fill needs cross, all or none, not sometimes"},
+        BadOptionCase{"UnlockResultFraction",
+                      {"--unlock-result", "1.5"},
+                      "--unlock-result needs a whole number, maybe negative, not 1.5"},
+        BadOptionCase{"UnlockResultBeyondInt",
+                      {"--unlock-result", "2147483648"},
+                      "--unlock-result needs a whole number, maybe negative, not 2147483648"},
+        BadOptionCase{"UnlockResultSignAlone",
+                      {"--unlock-result", "-"},
+                      "--unlock-result needs a whole number, maybe negative, not -"},
+        BadOptionCase{"NegativeServerIdDelay",
+                      {"--svr-id-ms", "-5"},
+                      "--svr-id-ms needs a whole number of milliseconds up to a day, not -5"},
+        BadOptionCase{"PasswordWithoutValue", {"--trade-password"}, "option --trade-password needs a value"},
         BadOptionCase{"RefuseWithoutValue", {"--refuse"}, "option --refuse needs a value"},
         BadOptionCase{"Unknown", {"--tick", "5"}, "unknown option --tick"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -116,9 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostSimCommandLine, HelpNamesEveryOptionWithItsDefault) {
     const std::string help = hostsim::HostCommandLine::Help();
     for (const char* expected :
-         {"--plugin PATH", "--seed N", "--tick-ms N", "(default 1000)", "--answer-ms N", "(default 20)",
-          "--sub-limit N", "(default 500)", "--unsub-wait-ms N", "--heartbeat-ms N", "(default 10000)",
-          "--market-state-ms N", "--silent SERVICE", "--refuse SERVICE"}) {
+         {"--plugin PATH",     "--seed N",         "--tick-ms N",           "(default 1000)",
+          "--answer-ms N",     "(default 20)",     "--sub-limit N",         "(default 500)",
+          "--unsub-wait-ms N", "--heartbeat-ms N", "(default 10000)",       "--market-state-ms N",
+          "--silent SERVICE",  "--refuse SERVICE", "--trade-password TEXT", "(default 123456)",
+          "--unlock-result N", "--svr-id-ms N",    "(default 300)",         "--fill cross|all|none",
+          "(default cross)",   "--reject-orders "}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(help.rfind(hostsim::HostCommandLine::kUsage, 0), 0u);

@@ -134,9 +134,20 @@ private:
     TradeCallbacks& m_callbacks;
 };
 
+// A host on a hand-stepped clock; its market stands still unless the options say otherwise.
 struct TradeHost {
-    explicit TradeHost(SimHostOptions options = {}) : host(WithManualClock(options)), plugin(callbacks) {
+    explicit TradeHost(SimHostOptions options = Frozen())
+        : host(WithManualClock(options)), plugin(callbacks) {
         host.AttachPlugin(plugin);
+    }
+    static SimHostOptions Frozen() {
+        SimHostOptions options;
+        options.tickMs = 0;
+        return options;
+    }
+    // The market's best ask.
+    INT64 Ask(int market, const wchar_t* code) {
+        return (*host.Market().GearsOf(host.Universe().FindByCode(market, code)->id))[0].sellPrice;
     }
     ~TradeHost() { host.DetachPlugin(); }
 
@@ -151,16 +162,13 @@ struct TradeHost {
     CallbackPlugin plugin;
 };
 
-// The base price of 00700 in the universe is 350.000: with no market quote, that is the bid and 350.200 the
-// ask.
-constexpr INT64 kAsk = 350200;
-
 TEST(HostSimTrade, AnHKPlacementIsAnsweredNumberedAndFilledThroughTheCallbacks) {
     TradeHost t;
+    const INT64 ask = t.Ask(1, L"00700");
     IHostTrade_HK& trade = t.host.TradeHK();
     int cookie = 0;
     int err = 0;
-    ASSERT_TRUE(trade.PlaceOrder(1, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err));
+    ASSERT_TRUE(trade.PlaceOrder(1, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask, 100, &err));
     EXPECT_NE(cookie, 0);
     EXPECT_TRUE(t.callbacks.heard.empty()) << "never inside the call";
     t.Settle();
@@ -185,7 +193,7 @@ TEST(HostSimTrade, AnHKPlacementIsAnsweredNumberedAndFilledThroughTheCallbacks) 
     const HostDealRecord& deal = t.callbacks.heard[3].deal;
     EXPECT_EQ(deal.OrderID, orderId);
     EXPECT_EQ(deal.Qty, 100);
-    EXPECT_EQ(deal.Price, kAsk);
+    EXPECT_EQ(deal.Price, ask);
     EXPECT_NE(deal.ContraBrokerID, 0);
 
     HostOrderRecord info{};
@@ -199,11 +207,12 @@ TEST(HostSimTrade, AnHKPlacementIsAnsweredNumberedAndFilledThroughTheCallbacks) 
 
 TEST(HostSimTrade, TheTwoCallReadsTellTheCountThenFillAtMostTheRoomGiven) {
     TradeHost t;
+    const INT64 ask = t.Ask(1, L"00700");
     IHostTrade_HK& trade = t.host.TradeHK();
     int cookie = 0;
     int err = 0;
-    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 2500, &err);
-    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk - 1000, 100, &err);
+    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask, 2500, &err);
+    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask - 1000, 100, &err);
     t.Settle();
     t.host.Broker().OnMarketMoved();  // the first order's second slice
 
@@ -234,21 +243,22 @@ TEST(HostSimTrade, TheTwoCallReadsTellTheCountThenFillAtMostTheRoomGiven) {
 
 TEST(HostSimTrade, RefusalsCarryTheirRequestResultCodeAndAnswersTheBrokersErrorAndText) {
     TradeHost t;
+    const INT64 ask = t.Ask(1, L"00700");
     IHostTrade_HK& trade = t.host.TradeHK();
     int cookie = 0;
     int err = 0;
-    EXPECT_FALSE(trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"NOPE", kAsk, 100, &err));
+    EXPECT_FALSE(trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"NOPE", ask, 100, &err));
     EXPECT_EQ(err, BROKER_REFUSED_UNKNOWN_CODE);
     EXPECT_EQ(cookie, 0);
     err = 0;
-    EXPECT_FALSE(trade.PlaceOrder(2, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err));
+    EXPECT_FALSE(trade.PlaceOrder(2, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask, 100, &err));
     EXPECT_EQ(err, BROKER_REFUSED_BAD_PARAM);
     err = 0;
-    EXPECT_FALSE(trade.ChangeOrder(0, &cookie, 12345, kAsk, 100, &err));
+    EXPECT_FALSE(trade.ChangeOrder(0, &cookie, 12345, ask, 100, &err));
     EXPECT_EQ(err, BROKER_REFUSED_BAD_PARAM);
 
     ASSERT_TRUE(
-        trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk + 100, 100, &err));
+        trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask + 100, 100, &err));
     t.Settle();
     ASSERT_FALSE(t.callbacks.heard.empty());
     EXPECT_EQ(t.callbacks.heard[0].result, -1);
@@ -289,7 +299,8 @@ TEST(HostSimTrade, TheUSServiceTradesTheUSAccountWithoutEnvAndRecordsNone) {
     IHostTrade_US& trade = t.host.TradeUS();
     int cookie = 0;
     int err = 0;
-    ASSERT_TRUE(trade.PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", 120360, 10, &err));
+    const INT64 ask = t.Ask(2, L"QLTX");
+    ASSERT_TRUE(trade.PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", ask, 10, &err));
     t.Settle();
     ASSERT_EQ(t.callbacks.Kinds(), (std::vector<std::string>{"us-place", "us-order", "us-order", "us-deal"}));
     INT64 orderId = trade.GetSvrOrderID(t.callbacks.heard[0].id);
@@ -302,7 +313,7 @@ TEST(HostSimTrade, TheUSServiceTradesTheUSAccountWithoutEnvAndRecordsNone) {
 
     std::vector<RecordedCall> placed = t.host.Recorder().CallsOf("IHostTrade_US::PlaceOrder");
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].numbers, (std::vector<long long>{BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, 120360, 10}));
+    EXPECT_EQ(placed[0].numbers, (std::vector<long long>{BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, ask, 10}));
     EXPECT_EQ(placed[0].text, L"QLTX");
     std::vector<RecordedCall> hk = t.host.Recorder().CallsOf("IHostTrade_HK::PlaceOrder");
     EXPECT_TRUE(hk.empty());
@@ -312,10 +323,12 @@ TEST(HostSimTrade, HKErrorsReachTheCallbacksInTheirLow16Bits) {
     SimHostOptions options;
     options.broker.rejectOrders = true;
     TradeHost t(options);
+    const INT64 ask = t.Ask(1, L"00700");
     int cookie = 0;
     int err = 0;
-    t.host.TradeHK().PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", kAsk, 100, &err);
-    t.host.TradeUS().PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", 120360, 10, &err);
+    t.host.TradeHK().PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", ask, 100, &err);
+    t.host.TradeUS().PlaceOrder(&cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"QLTX", t.Ask(2, L"QLTX"), 10,
+                                &err);
     t.Settle();
     ASSERT_GE(t.callbacks.heard.size(), 2u);
     EXPECT_EQ(t.callbacks.heard[0].what, "hk-place");
@@ -349,10 +362,11 @@ TEST(HostSimTrade, ASilentBrokerGivesCookiesAndARefusingOneRefusesEverything) {
     SimHostOptions silent;
     silent.broker.answers = AnswerMode::Silent;
     TradeHost quiet(silent);
+    const INT64 ask = quiet.Ask(1, L"00700");
     int cookie = 0;
     int err = 0;
     EXPECT_TRUE(quiet.host.TradeHK().UnlockTrade(&cookie, L"123456", L""));
-    EXPECT_TRUE(quiet.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", kAsk, 100, &err));
+    EXPECT_TRUE(quiet.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", ask, 100, &err));
     quiet.host.ManualClock()->Advance(60000);
     EXPECT_TRUE(quiet.callbacks.heard.empty());
 
@@ -361,9 +375,58 @@ TEST(HostSimTrade, ASilentBrokerGivesCookiesAndARefusingOneRefusesEverything) {
     TradeHost closed(refusing);
     err = 0;
     EXPECT_FALSE(closed.host.TradeHK().UnlockTrade(&cookie, L"123456", L""));
-    EXPECT_FALSE(closed.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", kAsk, 100, &err));
+    EXPECT_FALSE(closed.host.TradeHK().PlaceOrder(0, &cookie, 0, 0, L"00700", ask, 100, &err));
     EXPECT_EQ(err, 0) << "refused without a code";
     EXPECT_FALSE(closed.host.TradeUS().QueryDealList(&cookie));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostSimTrade, TheBrokerTakesTheHostsSeedAnswerDelayAndTradeSilenceOrRefusal) {
+    SimHostOptions options;
+    options.manualClock = true;
+    options.seed = 9;
+    options.answerMs = 250;
+    options.broker.seed = 1;
+    options.broker.answerMs = 20;
+    options.silent = {AnswerGroup::Trade};
+    SimHost silent(options);
+    EXPECT_EQ(silent.Broker().Options().seed, 9u);
+    EXPECT_EQ(silent.Broker().Options().answerMs, 250);
+    EXPECT_EQ(silent.Broker().Options().answers, AnswerMode::Silent);
+    options.refused = {AnswerGroup::Trade};
+    EXPECT_EQ(SimHost(options).Broker().Options().answers, AnswerMode::Refuse) << "refusing wins";
+    options.silent = {AnswerGroup::Quote};
+    options.refused = {AnswerGroup::Quote};
+    EXPECT_EQ(SimHost(options).Broker().Options().answers, AnswerMode::Normal);
+}
+
+TEST(HostSimTrade, EveryMarketTickIsALookAtTheMarketForTheWorkingOrders) {
+    SimHostOptions options;
+    options.tickMs = 100;
+    options.broker.serverIdMs = 250;
+    TradeHost t(options);
+    // 02800 (lot 500, ten lots a deal) bought at twice its ask: it crosses at every look.
+    INT64 id = t.host.Universe().FindByCode(1, L"02800")->id;
+    INT64 ask = (*t.host.Market().GearsOf(id))[0].sellPrice;
+    INT64 price = ask * 2 / 100 * 100;
+    int cookie = 0;
+    int err = 0;
+    ASSERT_TRUE(t.host.TradeHK().PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"02800", price,
+                                            15000, &err));
+    t.host.ManualClock()->Advance(249);
+    EXPECT_TRUE(t.host.Broker().Deals(kHKRealAccount).empty()) << "the ticks before its server id pass it by";
+    t.host.ManualClock()->Advance(1);
+    EXPECT_EQ(t.host.Broker().Deals(kHKRealAccount).size(), 1u) << "the look when it is numbered";
+    std::uint64_t ticks = t.host.Market().TicksRun();
+    t.host.ManualClock()->Advance(50);
+    EXPECT_EQ(t.host.Market().TicksRun(), ticks + 1);
+    EXPECT_EQ(t.host.Broker().Deals(kHKRealAccount).size(), 2u);
+    t.host.ManualClock()->Advance(100);
+    EXPECT_EQ(t.host.Broker().Deals(kHKRealAccount).size(), 3u);
+    EXPECT_EQ(t.host.Broker().Orders(kHKRealAccount).back().status, BROKER_STATUS_FILLED);
 }
 
 }  // namespace
