@@ -116,15 +116,21 @@ void Broker::Commit(std::unique_lock<std::mutex>& guard, Outbox& out) {
     }
 }
 
+void Broker::KeepLocked(BrokerRequest request) {
+    if (m_options.keepRequests) {
+        m_requests.push_back(std::move(request));
+    }
+    ++m_version;
+    m_changed.notify_all();
+}
+
 Submitted Broker::RefuseLocked(BrokerRequest request, int refusal) {
     request.refused = true;
     request.refusal = refusal;
     Submitted submitted;
     submitted.refusal = refusal;
     submitted.passwordMatched = request.passwordMatched;
-    m_requests.push_back(std::move(request));
-    ++m_version;
-    m_changed.notify_all();
+    KeepLocked(std::move(request));
     return submitted;
 }
 
@@ -138,9 +144,7 @@ Submitted Broker::BeginLocked(BrokerRequest request) {
     submitted.accepted = true;
     submitted.cookie = request.cookie;
     submitted.passwordMatched = request.passwordMatched;
-    m_requests.push_back(std::move(request));
-    ++m_version;
-    m_changed.notify_all();
+    KeepLocked(std::move(request));
     return submitted;
 }
 

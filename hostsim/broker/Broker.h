@@ -92,6 +92,7 @@ public:
     std::vector<BrokerPosition> Positions(AccountKey account) const;
     std::vector<BrokerOrder> HistoryOrders(AccountKey account) const;
     std::vector<BrokerDeal> HistoryDeals(AccountKey account) const;
+    // Empty unless the options keep them.
     std::vector<BrokerRequest> Requests() const;
     const BrokerOptions& Options() const { return m_options; }
     // Waits until condition (called without the broker's lock) holds, rechecking after every change of the
@@ -131,6 +132,7 @@ private:
     // Logs the request and gives it a cookie unless the broker refuses everything; caller holds the lock.
     Submitted BeginLocked(BrokerRequest request);
     Submitted RefuseLocked(BrokerRequest request, int refusal);
+    void KeepLocked(BrokerRequest request);
     // Runs task on the clock delayMs from now unless the broker is gone by then.
     void Later(std::int64_t delayMs, std::function<void()> task);
     // Delivers out one answer delay from now (from inside a request call).

@@ -29,6 +29,7 @@ struct BrokerOptions {
     FillMode fill = FillMode::Cross;
     AnswerMode answers = AnswerMode::Normal;
     bool rejectOrders = false;  // every placement fails with BROKER_ERR_REJECTED
+    bool keepRequests = true;   // the log of received requests, for tests (the program keeps none)
     std::uint64_t seed = 1;
     // The wall clock at the clock's time 0 (milliseconds since 1970): the server time and every time stamp
     // follow from it. 0: the system's clock when the broker is made.

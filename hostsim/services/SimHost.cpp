@@ -53,6 +53,7 @@ BrokerOptions SimHost::BrokerOptionsOf(const SimHostOptions& options) {
     BrokerOptions broker = options.broker;
     broker.seed = options.seed;
     broker.answerMs = options.answerMs;
+    broker.keepRequests = options.recordCalls;
     if (options.refused.count(AnswerGroup::Trade) != 0) {
         broker.answers = AnswerMode::Refuse;
     } else if (options.silent.count(AnswerGroup::Trade) != 0) {

@@ -36,8 +36,9 @@ struct SimHostOptions {
     // attaches the plug-in. Callbacks run on the stepping thread, so a test with a plug-in steps it on the
     // plug-in's window thread (PluginHarness::RunOnWindowThread).
     bool manualClock = false;
-    // The broker's own settings; its seed, answer delay and silence or refusal come from the fields here
-    // (seed, answerMs, silent and refused with AnswerGroup::Trade).
+    // The broker's own settings; its seed, answer delay, silence or refusal and whether it keeps the requests
+    // it received come from the fields here (seed, answerMs, silent and refused with AnswerGroup::Trade,
+    // recordCalls).
     BrokerOptions broker;
     bool recordCalls = true;             // the program keeps no record (nobody reads it)
     std::int64_t tickMs = 1000;          // market clock period; 0 freezes the market

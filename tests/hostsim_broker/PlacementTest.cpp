@@ -209,3 +209,19 @@ TEST(BrokerPlacement, TheServerTimeIsTheWallClockOfTheStartPlusTheClock) {
 
 }  // namespace
 }  // namespace brokertest
+
+namespace brokertest {
+namespace {
+
+TEST(BrokerPlacement, ABrokerThatKeepsNoRequestsStillServesThem) {
+    BrokerOptions options;
+    options.keepRequests = false;
+    BrokerFixture f(options);
+    EXPECT_TRUE(f.Buy(kAsk, 100).accepted);
+    f.Settle();
+    EXPECT_TRUE(f.broker->Requests().empty());
+    EXPECT_EQ(f.Last().status, BROKER_STATUS_FILLED);
+}
+
+}  // namespace
+}  // namespace brokertest
