@@ -254,33 +254,33 @@ std::optional<QuoteRecord> SimMarket::QuoteOf(INT64 stockId) const {
     return series == nullptr ? std::nullopt : std::optional<QuoteRecord>(series->Quote());
 }
 
-std::optional<std::array<GearLevel, kGearLevels>> SimMarket::GearsOf(INT64 stockId) const {
+std::vector<GearLevel> SimMarket::GearsOf(INT64 stockId) const {
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
-    return series == nullptr ? std::nullopt : std::optional(series->Gears());
+    return series == nullptr ? std::vector<GearLevel>()
+                             : std::vector<GearLevel>(series->Gears().begin(), series->Gears().end());
 }
 
-std::optional<std::vector<TickRecord>> SimMarket::TicksOf(INT64 stockId, std::int64_t afterSequence,
-                                                          int maxCount) const {
+std::vector<TickRecord> SimMarket::TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const {
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
-    return series == nullptr ? std::nullopt : std::optional(series->TicksAfter(afterSequence, maxCount));
+    return series == nullptr ? std::vector<TickRecord>() : series->TicksAfter(afterSequence, maxCount);
 }
 
-std::optional<std::vector<MinuteRecord>> SimMarket::MinutesOf(INT64 stockId) const {
+std::vector<MinuteRecord> SimMarket::MinutesOf(INT64 stockId) const {
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
-    return series == nullptr ? std::nullopt : std::optional(series->Minutes());
+    return series == nullptr ? std::vector<MinuteRecord>() : series->Minutes();
 }
 
-std::optional<std::vector<BarRecord>> SimMarket::BarsOf(INT64 stockId, int klType, int rehabType) const {
+std::vector<BarRecord> SimMarket::BarsOf(INT64 stockId, int klType, int rehabType) const {
     const int kind = KLineKindIndex(klType);
     if (kind < 0 || rehabType < REHAB_NONE || rehabType > REHAB_BACKWARD) {
-        return std::nullopt;
+        return {};
     }
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
-    return series == nullptr ? std::nullopt : std::optional(series->Bars(kind, rehabType));
+    return series == nullptr ? std::vector<BarRecord>() : series->Bars(kind, rehabType);
 }
 
 int SimMarket::StateOf(int market) const {

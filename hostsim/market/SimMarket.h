@@ -56,14 +56,13 @@ public:
     const StockUniverse& Universe() const { return m_universe; }
     const MarketOptions& Options() const { return m_options; }
 
-    // Reads; nothing for a stock the universe does not have.
+    // Reads. The lists are values (empty for a stock the universe does not have, or a K-line type or
+    // adjustment the market does not have), so a loop over a call's result is safe.
     std::optional<QuoteRecord> QuoteOf(INT64 stockId) const;
-    std::optional<std::array<GearLevel, kGearLevels>> GearsOf(INT64 stockId) const;
-    std::optional<std::vector<TickRecord>> TicksOf(INT64 stockId, std::int64_t afterSequence,
-                                                   int maxCount) const;
-    std::optional<std::vector<MinuteRecord>> MinutesOf(INT64 stockId) const;
-    // Nothing also for a K-line type or adjustment the market does not have.
-    std::optional<std::vector<BarRecord>> BarsOf(INT64 stockId, int klType, int rehabType) const;
+    std::vector<GearLevel> GearsOf(INT64 stockId) const;
+    std::vector<TickRecord> TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const;
+    std::vector<MinuteRecord> MinutesOf(INT64 stockId) const;
+    std::vector<BarRecord> BarsOf(INT64 stockId, int klType, int rehabType) const;
     int StateOf(int market) const;
     // Host time stamp (heartbeats): the epoch plus the clock's seconds.
     INT64 TimeStamp() const;

@@ -86,7 +86,7 @@ HostGearRecord ToHost(const GearLevel& gear) {
 // A host array the plug-in gives back through the matching Free call.
 template <typename HostRecord, typename Record>
 HostRecord* NewHostArray(const std::vector<Record>& records) {
-    HostRecord* array = new HostRecord[records.size() == 0 ? 1 : records.size()];
+    HostRecord* array = new HostRecord[records.size()];
     for (std::size_t i = 0; i < records.size(); ++i) {
         array[i] = ToHost(records[i]);
     }
@@ -178,30 +178,27 @@ bool SimQuoteData::GetBasicPrice(INT64 stockId, HostBasicPriceRecord* record) {
 
 bool SimQuoteData::GetGearPrice(INT64 stockId, HostGearRecord* gears, int count) {
     Note("IHostQuoteData::GetGearPrice", {stockId, count});
-    std::optional<std::array<GearLevel, kGearLevels>> book = m_market.GearsOf(stockId);
-    if (!book || gears == nullptr || count <= 0) {
+    std::vector<GearLevel> book = m_market.GearsOf(stockId);
+    if (book.empty() || gears == nullptr || count <= 0) {
         return false;
     }
-    for (int level = 0; level < count && level < kGearLevels; ++level) {
-        gears[level] = ToHost((*book)[static_cast<std::size_t>(level)]);
+    for (std::size_t level = 0; level < book.size() && level < static_cast<std::size_t>(count); ++level) {
+        gears[level] = ToHost(book[level]);
     }
     return true;
 }
 
 int SimQuoteData::GetTickerList(INT64 stockId, HostTickerRecord* buffer, int maxCount, INT64 startSequence) {
     Note("IHostQuoteData::GetTickerList", {stockId, maxCount, startSequence});
-    if (maxCount < 0) {
+    if (maxCount < 0 || m_universe.FindById(stockId) == nullptr) {
         return -1;
     }
-    std::optional<std::vector<TickRecord>> ticks =
+    std::vector<TickRecord> ticks =
         m_market.TicksOf(stockId, startSequence, buffer == nullptr ? 0 : maxCount);
-    if (!ticks) {
-        return -1;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        buffer[i] = ToHost(ticks[i]);
     }
-    for (std::size_t i = 0; i < ticks->size(); ++i) {
-        buffer[i] = ToHost((*ticks)[i]);
-    }
-    return static_cast<int>(ticks->size());
+    return static_cast<int>(ticks.size());
 }
 
 bool SimQuoteData::GetRTData(INT64 stockId, HostRTDataRecord** items, int* count) {
@@ -210,12 +207,12 @@ bool SimQuoteData::GetRTData(INT64 stockId, HostRTDataRecord** items, int* count
     if (items == nullptr || count == nullptr || !m_market.IsRTDataReady(stockId)) {
         return false;
     }
-    std::optional<std::vector<MinuteRecord>> minutes = m_market.MinutesOf(stockId);
-    if (!minutes) {
+    std::vector<MinuteRecord> minutes = m_market.MinutesOf(stockId);
+    if (minutes.empty()) {
         return false;
     }
-    *items = NewHostArray<HostRTDataRecord>(*minutes);
-    *count = static_cast<int>(minutes->size());
+    *items = NewHostArray<HostRTDataRecord>(minutes);
+    *count = static_cast<int>(minutes.size());
     ++m_outstandingArrays;
     return true;
 }
@@ -239,12 +236,12 @@ bool SimQuoteData::GetKLData(INT64 stockId, HostKLDataRecord** items, int* count
     if (items == nullptr || count == nullptr || !m_market.IsKLDataReady(stockId, klType)) {
         return false;
     }
-    std::optional<std::vector<BarRecord>> bars = m_market.BarsOf(stockId, klType, rehabType);
-    if (!bars) {
+    std::vector<BarRecord> bars = m_market.BarsOf(stockId, klType, rehabType);
+    if (bars.empty()) {
         return false;
     }
-    *items = NewHostArray<HostKLDataRecord>(*bars);
-    *count = static_cast<int>(bars->size());
+    *items = NewHostArray<HostKLDataRecord>(bars);
+    *count = static_cast<int>(bars.size());
     ++m_outstandingArrays;
     return true;
 }

@@ -164,7 +164,7 @@ TEST_F(HostSimQuoteServices, APullIsAnsweredOnTheSteppingThreadAfterTheDelayAndM
     HostRTDataRecord* items = nullptr;
     int count = 0;
     ASSERT_TRUE(data.GetRTData(m_tencent, &items, &count));
-    const auto minutes = *m_host.Market().MinutesOf(m_tencent);
+    const auto minutes = m_host.Market().MinutesOf(m_tencent);
     ASSERT_EQ(count, static_cast<int>(minutes.size()));
     EXPECT_EQ(items[count - 1].CurPrice, minutes.back().price);
     EXPECT_EQ(items[count - 1].Time, minutes.back().time);
@@ -188,7 +188,7 @@ TEST_F(HostSimQuoteServices, KLinesOfEveryAdjustmentAreReadOnceReady) {
     EXPECT_EQ(m_spy.Of("OnKLDataResult").at(0).numbers, (std::vector<long long>{cookie, 0}));
     for (int rehab : {0, 1, 2}) {
         ASSERT_TRUE(data.GetKLData(m_tencent, &items, &count, 2, rehab)) << rehab;
-        const auto bars = *m_host.Market().BarsOf(m_tencent, 2, rehab);
+        const auto bars = m_host.Market().BarsOf(m_tencent, 2, rehab);
         ASSERT_EQ(count, static_cast<int>(bars.size()));
         EXPECT_EQ(items[0].Close, bars[0].close);
         EXPECT_EQ(items[count - 1].Time, bars.back().time);
@@ -215,7 +215,7 @@ TEST_F(HostSimQuoteServices, QuotesBooksAndTicksAreTheMarkets) {
     HostGearRecord gears[HOST_GEAR_COUNT] = {};
     ASSERT_TRUE(data.GetGearPrice(m_tencent, gears, HOST_GEAR_COUNT));
     EXPECT_EQ(gears[0].BuyPrice, quote.price);
-    EXPECT_EQ(gears[9].SellPrice, m_host.Market().GearsOf(m_tencent)->at(9).sellPrice);
+    EXPECT_EQ(gears[9].SellPrice, m_host.Market().GearsOf(m_tencent).at(9).sellPrice);
     EXPECT_FALSE(data.GetGearPrice(m_tencent, nullptr, HOST_GEAR_COUNT));
 
     HostTickerRecord ticks[1000] = {};
@@ -317,7 +317,7 @@ TEST_F(HostSimQuoteServices, MovingStocksCallTheUpdatesOfTheirSubscribedKinds) {
         }
     });
     m_host.ManualClock()->Advance(30 * 1000);
-    const std::size_t trades = m_host.Market().TicksOf(m_tencent, 0, 1000)->size();
+    const std::size_t trades = m_host.Market().TicksOf(m_tencent, 0, 1000).size();
     ASSERT_GT(trades, 0u);
     EXPECT_EQ(m_spy.Of("OnBasicPriceUpdate").size(), trades);
     EXPECT_EQ(m_spy.Of("OnGearPriceUpdate").size(), trades);

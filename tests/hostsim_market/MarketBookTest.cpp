@@ -138,7 +138,7 @@ TEST(HostSimMarketUpdates, ComeForSubscribedKindsOfStocksThatTraded) {
     }
     m.market->Subscribe(kSecond, id, 1);  // a second holder: still one update per kind
     m.Ticks(50);
-    const int trades = static_cast<int>(m.market->TicksOf(id, 0, 1000)->size());
+    const int trades = static_cast<int>(m.market->TicksOf(id, 0, 1000).size());
     ASSERT_GT(trades, 0);
     std::map<long long, int> perKind;
     for (const auto& moved : m.listener.Of("moved")) {
@@ -180,13 +180,13 @@ TEST(HostSimMarketStates, CycleOnTheirPeriodFreezeTheMarketAndMakeDataStale) {
     m.clock.Advance(2000);  // second change, then one tick
     EXPECT_EQ(m.market->StateOf(1), hostsim::MARKET_OPEN);
     EXPECT_EQ(m.market->StateOf(2), hostsim::MARKET_OPEN);
-    const auto minutes = *m.market->MinutesOf(hk);
+    const auto minutes = m.market->MinutesOf(hk);
     EXPECT_EQ(minutes.back().openedMins, TradingCalendar::AfternoonStart(1))
         << "the afternoon after the break";
     const auto usQuote = *m.market->QuoteOf(us);
     EXPECT_EQ(usQuote.time / 86400, TradingCalendar::NextTradingDay(TradingCalendar::kFirstDay))
         << "after the close the next trading day";
-    EXPECT_EQ(usQuote.lastClose, m.market->BarsOf(us, 2, 0)->at(hostsim::StockSeries::kHistoryBars).close);
+    EXPECT_EQ(usQuote.lastClose, m.market->BarsOf(us, 2, 0).at(hostsim::StockSeries::kHistoryBars).close);
 }
 
 }  // namespace

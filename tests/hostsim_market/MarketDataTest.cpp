@@ -35,20 +35,20 @@ Fold Fingerprint(const MarketOnManualClock& m) {
         auto quote = *m.market->QuoteOf(stock.id);
         all.Add({quote.open, quote.lastClose, quote.price, quote.high, quote.low, quote.volume,
                  quote.turnover, quote.time});
-        const auto gears = *m.market->GearsOf(stock.id);
+        const auto gears = m.market->GearsOf(stock.id);
         for (const auto& gear : gears) {
             all.Add({gear.buyPrice, gear.sellPrice, gear.buyVolume, gear.sellVolume});
         }
-        const auto ticks = *m.market->TicksOf(stock.id, 0, 1000);
+        const auto ticks = m.market->TicksOf(stock.id, 0, 1000);
         for (const auto& tick : ticks) {
             all.Add({tick.price, tick.time, tick.sequence, tick.volume});
         }
-        const auto minutes = *m.market->MinutesOf(stock.id);
+        const auto minutes = m.market->MinutesOf(stock.id);
         for (const auto& minute : minutes) {
             all.Add({minute.time, minute.price, minute.averagePrice, minute.volume});
         }
         for (const auto& kind : kKLineKinds) {
-            const auto bars = *m.market->BarsOf(stock.id, kind.klType, 0);
+            const auto bars = m.market->BarsOf(stock.id, kind.klType, 0);
             for (const BarRecord& bar : bars) {
                 all.Add({bar.time, bar.open, bar.close, bar.high, bar.low, bar.volume});
             }
@@ -90,19 +90,19 @@ TEST(HostSimMarket, TickSequencesRiseByOneAndListsGiveTheNewestAboveTheStart) {
     MarketOnManualClock m;
     m.Ticks(200);
     const INT64 id = m.Id(1, L"00700");
-    const std::vector<hostsim::TickRecord> all = *m.market->TicksOf(id, 0, 1000);
+    const std::vector<hostsim::TickRecord> all = m.market->TicksOf(id, 0, 1000);
     ASSERT_GT(all.size(), 50u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].sequence, static_cast<long long>(i) + 1);
     }
     const long long last = all.back().sequence;
-    const auto three = *m.market->TicksOf(id, last - 5, 3);
+    const auto three = m.market->TicksOf(id, last - 5, 3);
     ASSERT_EQ(three.size(), 3u);
     EXPECT_EQ(three.front().sequence, last - 2);
     EXPECT_EQ(three.back().sequence, last);
-    EXPECT_TRUE(m.market->TicksOf(id, last, 10)->empty());
-    EXPECT_TRUE(m.market->TicksOf(id, 0, 0)->empty());
-    EXPECT_FALSE(m.market->TicksOf(12345, 0, 10).has_value());
+    EXPECT_TRUE(m.market->TicksOf(id, last, 10).empty());
+    EXPECT_TRUE(m.market->TicksOf(id, 0, 0).empty());
+    EXPECT_TRUE(m.market->TicksOf(12345, 0, 10).empty());
 }
 
 TEST(HostSimMarket, PricesStayOnTheLadderAndTheBookAroundThem) {
@@ -117,7 +117,7 @@ TEST(HostSimMarket, PricesStayOnTheLadderAndTheBookAroundThem) {
         EXPECT_LE(quote.low, quote.price);
         EXPECT_GE(quote.high, quote.open);
         EXPECT_LE(quote.low, quote.open);
-        const auto gears = *m.market->GearsOf(stock.id);
+        const auto gears = m.market->GearsOf(stock.id);
         EXPECT_EQ(gears[0].buyPrice, quote.price);
         EXPECT_GT(gears[0].sellPrice, quote.price);
         for (std::size_t level = 1; level < gears.size(); ++level) {
@@ -135,8 +135,8 @@ TEST(HostSimMarket, QuoteMinutesAndBarsAddUpToTheTicksOfTheDay) {
     m.Ticks(150);
     const INT64 id = m.Id(1, L"00700");
     const auto quote = *m.market->QuoteOf(id);
-    const auto ticks = *m.market->TicksOf(id, 0, 1000);
-    const auto minutes = *m.market->MinutesOf(id);
+    const auto ticks = m.market->TicksOf(id, 0, 1000);
+    const auto minutes = m.market->MinutesOf(id);
     long long tickVolume = 0, tickTurnover = 0, minuteVolume = 0;
     for (const auto& tick : ticks) {
         tickVolume += tick.volume;
@@ -162,12 +162,12 @@ TEST(HostSimMarket, QuoteMinutesAndBarsAddUpToTheTicksOfTheDay) {
     }
     EXPECT_EQ(minutes.back().price, quote.price);
 
-    const auto days = *m.market->BarsOf(id, 2, 0);
+    const auto days = m.market->BarsOf(id, 2, 0);
     EXPECT_EQ(days.back().time, open);
     EXPECT_EQ(days.back().close, quote.price);
     EXPECT_EQ(days.back().high, quote.high);
     EXPECT_EQ(days.back().volume, quote.volume);
-    const auto ones = *m.market->BarsOf(id, 1, 0);
+    const auto ones = m.market->BarsOf(id, 1, 0);
     long long barVolume = 0;
     for (const BarRecord& bar : ones) {
         barVolume += bar.time >= open ? bar.volume : 0;
@@ -187,7 +187,7 @@ TEST_P(HostSimMarketBars, HaveAHistoryAndOpenANewBarEachPeriod) {
     const BarGrowth& c = GetParam();
     MarketOnManualClock m;
     const INT64 id = m.Id(1, L"00700");
-    const auto before = *m.market->BarsOf(id, c.klType, 0);
+    const auto before = m.market->BarsOf(id, c.klType, 0);
     ASSERT_EQ(before.size(), static_cast<std::size_t>(hostsim::StockSeries::kHistoryBars) + 1);
     for (std::size_t i = 1; i < before.size(); ++i) {
         EXPECT_LT(before[i - 1].time, before[i].time) << i;
@@ -196,7 +196,7 @@ TEST_P(HostSimMarketBars, HaveAHistoryAndOpenANewBarEachPeriod) {
     }
     EXPECT_EQ(before.back().time, TradingCalendar::MinuteTime(1, TradingCalendar::kFirstDay, 0));
     m.Ticks(3600);
-    EXPECT_EQ(m.market->BarsOf(id, c.klType, 0)->size(), before.size() + c.newBarsInAnHour);
+    EXPECT_EQ(m.market->BarsOf(id, c.klType, 0).size(), before.size() + c.newBarsInAnHour);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSim, HostSimMarketBars,
@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(HostSim, HostSimMarketBars,
 TEST(HostSimMarket, AdjustedBarsScaleAroundTheExRightDay) {
     MarketOnManualClock m;
     const INT64 id = m.Id(1, L"00005");
-    const auto raw = *m.market->BarsOf(id, 2, hostsim::REHAB_NONE);
-    const auto forward = *m.market->BarsOf(id, 2, hostsim::REHAB_FORWARD);
-    const auto backward = *m.market->BarsOf(id, 2, hostsim::REHAB_BACKWARD);
+    const auto raw = m.market->BarsOf(id, 2, hostsim::REHAB_NONE);
+    const auto forward = m.market->BarsOf(id, 2, hostsim::REHAB_FORWARD);
+    const auto backward = m.market->BarsOf(id, 2, hostsim::REHAB_BACKWARD);
     ASSERT_EQ(raw.size(), forward.size());
     ASSERT_EQ(raw.size(), backward.size());
     // The factor is the stock's own; what it is matters less than where it applies.
@@ -233,10 +233,10 @@ TEST(HostSimMarket, AdjustedBarsScaleAroundTheExRightDay) {
     }
     EXPECT_EQ(after, 11);  // the ex-right day, nine days after it, the first day
     EXPECT_EQ(before, static_cast<int>(raw.size()) - 11);
-    EXPECT_FALSE(m.market->BarsOf(id, 5, 0).has_value());
-    EXPECT_FALSE(m.market->BarsOf(id, 2, 3).has_value());
-    EXPECT_FALSE(m.market->BarsOf(id, 2, -1).has_value());
-    EXPECT_FALSE(m.market->BarsOf(0, 2, 0).has_value());
+    EXPECT_TRUE(m.market->BarsOf(id, 5, 0).empty());
+    EXPECT_TRUE(m.market->BarsOf(id, 2, 3).empty());
+    EXPECT_TRUE(m.market->BarsOf(id, 2, -1).empty());
+    EXPECT_TRUE(m.market->BarsOf(0, 2, 0).empty());
 }
 
 struct MinuteTimeCase {
