@@ -5,20 +5,11 @@
 
 #include "common/TimeText.h"
 #include "hostsim/recording/CallNote.h"
+#include "hostsim/services/HostText.h"
 
 namespace hostsim {
 
 namespace {
-
-// Copies a text into a host buffer of the given units, always NUL-terminated.
-void CopyText(wchar_t* out, std::size_t units, const std::wstring& text) {
-    if (out == nullptr) {
-        return;
-    }
-    std::size_t n = text.size() < units - 1 ? text.size() : units - 1;
-    std::wmemcpy(out, text.data(), n);
-    out[n] = L'\0';
-}
 
 template <typename T>
 void SetIfWanted(T* out, T value) {
