@@ -245,9 +245,10 @@ void RunLeg(const char* name, const std::string& root,
     ::wait4(child, &status, 0, &usage);
     std::printf("%-7s rows %8ld  wall %7.2f s  %9.0f rows/s  peak RSS %6.1f MiB", name, result.rows,
                 result.seconds, result.rows / result.seconds, usage.ru_maxrss / 1024.0);
-    if (result.insertSeconds > 0)
+    if (result.insertSeconds > 0) {
         std::printf("  (insert loop alone %.2f s, %.0f rows/s)", result.insertSeconds,
                     result.rows / result.insertSeconds);
+    }
     std::printf("\n");
 }
 
