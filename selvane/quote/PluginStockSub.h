@@ -43,7 +43,7 @@ protected:
 
     QuoteError CheckRequest(const Req& req);
     Key KeyOf(const Pending& pending);
-    typename Shape::Next OnQueued(const Key& key, Pending& pending, bool first);
+    Next OnQueued(const Key& key, Pending& pending, bool first);
     void ReplyReqData(const Pending& pending, const StockSub_Ret& cached);
 
 private:
