@@ -60,7 +60,9 @@ void CPluginPushStockData::NotifySocketClosed(SOCKET socket) {
 }
 
 void CPluginPushStockData::OnMsgEvent(int event, int, int) {
-    if (event == MSG_EVENT_REPLY_READY) ReplyAllReadyReq();
+    if (event != MSG_EVENT_REPLY_READY) return;
+    const QuoteReplyBatch batch(m_pOwner);
+    ReplyAllReadyReq();
 }
 
 // Whatever the host makes of a registration, the request is answered as a success.

@@ -44,6 +44,15 @@ void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string&
         network->SendData(socket, text.data(), static_cast<int>(text.size()));
 }
 
+QuoteReplyBatch::QuoteReplyBatch(CPluginQuoteServer* server)
+    : m_network(server != nullptr ? server->Network() : nullptr) {
+    if (m_network != nullptr) m_network->HoldSendWake();
+}
+
+QuoteReplyBatch::~QuoteReplyBatch() {
+    if (m_network != nullptr) m_network->ReleaseSendWake();
+}
+
 struct CPluginQuoteServer::Route {
     int protocol;
     void (*handle)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);

@@ -16,6 +16,19 @@ class CPluginQuoteServer;
 // Queues text for the connection through the server's network.
 void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string& text);
 
+// For its lifetime the replies queued go out together when it ends, from the window thread itself, as the
+// replies to one received block do. Only where no other batch is open (events and timer ticks).
+class QuoteReplyBatch {
+public:
+    explicit QuoteReplyBatch(CPluginQuoteServer* server);
+    ~QuoteReplyBatch();
+    QuoteReplyBatch(const QuoteReplyBatch&) = delete;
+    QuoteReplyBatch& operator=(const QuoteReplyBatch&) = delete;
+
+private:
+    class CPluginNetwork* m_network;
+};
+
 // A reply record (or its header) taken from the request it answers: Version, Protocol and ErrDesc of the
 // request, ErrCode 0, and the request's Market and StockCode where both records have them.
 inline void StampHead(ProtoHead& ret, const ProtoHead& req) {

@@ -109,6 +109,7 @@ public:
         m_msgHandler.DestroyWindow();
         m_cacheTimerRunning = false;
         m_timeoutTimerRunning = false;
+        m_replyPosted = false;
         m_waiting.clear();
         m_cache.clear();
         m_answerTime.clear();
@@ -180,6 +181,7 @@ public:
     }
 
     void OnTimeEvent(int event) override {
+        const QuoteReplyBatch batch(m_pOwner);
         if (event == TIMER_EVENT_CACHE_EXPIRE) {
             CheckCacheExpire();
         } else if (event == TIMER_EVENT_REQ_TIMEOUT) {
@@ -188,7 +190,10 @@ public:
     }
 
     void OnMsgEvent(int event, int, int) override {
-        if (event == MSG_EVENT_REPLY_READY) ReplyAllReadyReq();
+        if (event != MSG_EVENT_REPLY_READY) return;
+        m_replyPosted = false;
+        const QuoteReplyBatch batch(m_pOwner);
+        ReplyAllReadyReq();
     }
 
     // The host's update of a stock (handlers keyed by stock id); the server argument is not used.
@@ -292,7 +297,12 @@ protected:
         return HostTimeText(*m_pQuoteData, &IHostQuoteData::FormatDateTimeText, stockId, timeValue);
     }
 
-    void PostReplyReady() { m_msgHandler.PostEvent(MSG_EVENT_REPLY_READY); }
+    // One event answers everything ready, so a second one is not posted while the first waits.
+    void PostReplyReady() {
+        if (m_replyPosted) return;
+        m_replyPosted = true;
+        m_msgHandler.PostEvent(MSG_EVENT_REPLY_READY);
+    }
 
     void ReplyAllReadyReq() {
         const std::uint32_t now = platform::GetTickCount();
@@ -393,6 +403,7 @@ private:
     IHostQuoteData* m_pQuoteData = nullptr;
     bool m_cacheTimerRunning = false;
     bool m_timeoutTimerRunning = false;
+    bool m_replyPosted = false;                                      // event 368 posted and not handled yet
     std::map<Key, std::vector<std::unique_ptr<Pending>>> m_waiting;  // in arrival order per key
     std::map<Key, Cached> m_cache;
     std::map<Key, std::uint32_t> m_answerTime;  // GetTickCount of the key's last answer
