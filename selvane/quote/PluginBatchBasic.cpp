@@ -40,9 +40,3 @@ bool CPluginBatchBasic::ReadForPass(const Key& key, const Pending& pending) {
     CacheOf(key).SubSnapshotArr = std::move(items);
     return true;
 }
-
-void CPluginBatchBasic::ReplyReqData(const Pending& pending, const Cached& cached) {
-    Ret ret = cached;
-    StampHead(ret, pending.request);
-    SendReply(pending, ret);
-}

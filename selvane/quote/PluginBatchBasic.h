@@ -26,7 +26,6 @@ private:
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key&, Pending&, bool) { return Next::AnswerSoon; }
     bool ReadForPass(const Key& key, const Pending& pending);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
     void OnTimedOut(const Pending&) {}  // no debug line
 
     std::uint64_t m_lastKey = 0;

@@ -93,13 +93,6 @@ bool CPlateMembers<Handler, Traits>::ReadForPass(const Key& key, const Pending& 
 }
 
 template <class Handler, class Traits>
-void CPlateMembers<Handler, Traits>::ReplyReqData(const Pending& pending, const Cached& cached) {
-    Cached reply = cached;
-    StampHead(reply, pending.request);
-    this->SendReply(pending, reply);
-}
-
-template <class Handler, class Traits>
 void CPlateMembers<Handler, Traits>::OnTimedOut(const Pending& pending) {
     const std::string line = "req timeout, cookie=" + std::to_string(pending.cookie);
     platform::OutputDebugString(line.c_str());

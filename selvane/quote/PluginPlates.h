@@ -38,7 +38,6 @@ protected:
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key& key, Pending& pending, bool first);
     bool ReadForPass(const Key& key, const Pending& pending);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
     void OnTimedOut(const Pending& pending);
 
 private:

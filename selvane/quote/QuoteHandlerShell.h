@@ -32,5 +32,3 @@ class CPluginPushGearPrice : public CQuoteHandlerShell {};
 class CPluginPushTickerPrice : public CQuoteHandlerShell {};
 class CPluginPushKLData : public CQuoteHandlerShell {};
 class CPluginPushRTData : public CQuoteHandlerShell {};
-class CPluginBrokerQueue : public CQuoteHandlerShell {};
-class CPluginGlobalState : public CQuoteHandlerShell {};

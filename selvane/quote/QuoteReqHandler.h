@@ -19,7 +19,8 @@
 //   Next OnQueued(const Key&, Pending&, bool first) the handler's host steps for a queued request (default:
 //                                                  the first request of a key checks the subscription of
 //                                                  Traits::kStockSubType and reads as an update does)
-//   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record
+//   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record (default, where
+//                                                  the record is the reply: it under the request's header)
 //   bool ReadOnUpdate(const Key&, INT64 stockId)   a host update's read; true: answer what waits
 //   bool ReadForPass(const Key&, const Pending&)   a waiting key without a cached record, on every pass
 //                                                  that answers: true once it cached its record (default:
@@ -33,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -216,6 +218,13 @@ protected:
     bool ReadForPass(const Key&, const Pending&) { return false; }
     void OnTimedOut(const Pending& pending) { WriteTimeoutLine(pending.request); }
     Key KeyOf(const Pending& pending) { return pending.stockId; }
+    void ReplyReqData(const Pending& pending, const Cached& cached) {
+        static_assert(std::is_same_v<Cached, Ret>,
+                      "a handler whose cached record is no reply answers itself");
+        Ret reply = cached;
+        StampHead(reply, pending.request);
+        SendReply(pending, reply);
+    }
     Next OnQueued(const Key& key, Pending& pending, bool first) {
         if (first) {
             if (!RequireSubscription(key, pending.stockId, Traits::kStockSubType)) return Next::Done;

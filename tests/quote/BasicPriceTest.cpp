@@ -65,13 +65,7 @@ TEST_F(BasicPrice, ReplyEchoesTheRequestsVersion) {
         DataReply("00700", "2"));
 }
 
-struct ErrorCase {
-    const char* name;
-    std::string request;
-    std::string reply;  // empty: no reply at all
-};
-
-const ErrorCase kErrorCases[] = {
+const AnswerCase kErrorCases[] = {
     {"UnknownStockIsNotFound", RequestLine(1001, R"("Market":"1","StockCode":"99999")"),
      Reply(1001, "402", "找不到股票！")},
     {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1001"})", Reply(1001, "402", "找不到股票！")},
@@ -83,20 +77,14 @@ const ErrorCase kErrorCases[] = {
     {"MissingVersionIsNotAnswered", R"({"Protocol":"1001","ReqParam":{}})", ""},
 };
 
-class BasicPriceErrors : public BasicPrice, public testing::WithParamInterface<ErrorCase> {};
+class BasicPriceErrors : public BasicPrice, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(BasicPriceErrors, Answer) {
-    if (GetParam().reply.empty()) {
-        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
-        EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
-    } else {
-        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
-    }
+    ExpectAnswer(m_client, GetParam());
     EXPECT_EQ(HostReads(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceErrors, testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceErrors, testing::ValuesIn(kErrorCases), CaseName);
 
 TEST_F(BasicPrice, UnsubscribedStockGets407AndTheNextRequestAsksAgain) {
     m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });

@@ -103,13 +103,7 @@ TEST_F(BatchBasic, FiftyStocksAreServed) {
     EXPECT_NE(reply->find(R"("StockCode":"S49")"), std::string::npos);
 }
 
-struct ErrorCase {
-    const char* name;
-    std::string request;
-    std::string reply;  // empty: no reply at all
-};
-
-const ErrorCase kErrorCases[] = {
+const AnswerCase kErrorCases[] = {
     {"NoStock", AskFor(""), Reply(1023, "404", "参数错误！")},
     {"MissingStockList", RequestLine(1023, ""), Reply(1023, "404", "参数错误！")},
     {"StockListOfTheWrongType", RequestLine(1023, R"("ReqArr":{"Market":"1"})"),
@@ -128,20 +122,14 @@ const ErrorCase kErrorCases[] = {
     {"MissingVersion", R"({"Protocol":"1023","ReqParam":{"ReqArr":[]}})", ""},
 };
 
-class BatchBasicErrors : public BatchBasic, public testing::WithParamInterface<ErrorCase> {};
+class BatchBasicErrors : public BatchBasic, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(BatchBasicErrors, AnsweredWithoutReadingPrices) {
-    if (GetParam().reply.empty()) {
-        ASSERT_TRUE(m_client.Send(GetParam().request + "\r\n"));
-        EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
-    } else {
-        EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
-    }
+    ExpectAnswer(m_client, GetParam());
     m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.Calls("GetBatchBasic"), 0); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BatchBasicErrors, testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BatchBasicErrors, testing::ValuesIn(kErrorCases), CaseName);
 
 TEST_F(BatchBasic, UnreadableStockKeepsTheRequestWaitingUntilASweepCanReadIt) {
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });

@@ -223,6 +223,25 @@ bool FakeQuoteHost::GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) {
     return ReadPlateList(plates, plateId, ids, count);
 }
 
+bool FakeQuoteHost::GetBrokerQueue(INT64 stockId, HostBrokerItem* items, int* count) {
+    Count("GetBrokerQueue");
+    const auto it = brokerQueues.find(stockId);
+    if (it == brokerQueues.end()) return false;
+    const int size = static_cast<int>(it->second.size());
+    if (items != nullptr) {
+        std::copy_n(it->second.begin(), std::min(*count, size), items);
+        *count = size + brokerQueueGrowth;
+    } else {
+        *count = size;
+    }
+    return true;
+}
+
+void FakeQuoteHost::GetGlobalState(HostGlobalStateRecord* record) {
+    Count("GetGlobalState");
+    *record = globalState;
+}
+
 int FakeQuoteHost::GetPriceSpread(INT64, int price, int) {
     Count("GetPriceSpread");
     spreadPrices.push_back(price);

@@ -130,6 +130,9 @@ public:
     int hisKLPointsResult = 0;
     bool hisKLPointsWritesCookie = true;
     int nextHisKLPointsCookie = 0;  // not 0: the cookie RequestHisKLPoints writes next (else a fresh one)
+    std::map<INT64, std::vector<HostBrokerItem>> brokerQueues;  // absent: GetBrokerQueue fails
+    int brokerQueueGrowth = 0;  // added to the count a read into a buffer reports
+    HostGlobalStateRecord globalState{};
 
     // --- what tests read ---
     std::map<std::string, int> calls;  // per operation name
@@ -196,8 +199,8 @@ public:
     bool SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) override;
     bool GetPlatesetIDs(INT64 platesetId, INT64* ids, int* count) override;
     bool GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) override;
-    bool GetBrokerQueue(INT64, HostBrokerItem*, int*) override { return false; }
-    void GetGlobalState(HostGlobalStateRecord*) override {}
+    bool GetBrokerQueue(INT64 stockId, HostBrokerItem* items, int* count) override;
+    void GetGlobalState(HostGlobalStateRecord* record) override;
     int GetPriceSpread(INT64 stockId, int price, int mode) override;
 
     // IHostQuoteRequest

@@ -2,6 +2,8 @@
 // The plug-in module with its quote service, run in the test process on a window thread of its own against
 // FakeQuoteHost, with a clock that tests can move forward (the timers themselves keep real time). Clients
 // talk to it over loopback TCP.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +65,22 @@ std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view 
 
 // Sends the line and expects the reply, or (reply empty) that nothing arrives for a while.
 void ExpectAnswer(testsupport::TcpClient& client, const std::string& line, const std::string& reply);
+
+// A request and what it is answered; an empty reply means none at all. Rows of the handlers' case tables.
+struct AnswerCase {
+    const char* name;
+    std::string request;
+    std::string reply;
+};
+
+inline void ExpectAnswer(testsupport::TcpClient& client, const AnswerCase& row) {
+    ExpectAnswer(client, row.request, row.reply);
+}
+
+// The case's name, for INSTANTIATE_TEST_SUITE_P.
+inline std::string CaseName(const testing::TestParamInfo<AnswerCase>& info) {
+    return info.param.name;
+}
 
 // A request line of protocol with the given "ReqParam" members (each "Key":"value" pair already written).
 std::string RequestLine(int protocol, std::string_view reqParam);

@@ -241,13 +241,7 @@ TEST_F(Snapshot, CountWithoutRecordsIsASuccessWithoutItems) {
     EXPECT_EQ(m_client.ReadMessage(), Reply(1015, "0", "", kNoItems));
 }
 
-struct ErrorCase {
-    const char* name;
-    std::string request;
-    std::string reply;
-};
-
-const ErrorCase kErrorCases[] = {
+const AnswerCase kErrorCases[] = {
     {"EmptyStockList", RequestLine(1015, R"("StockArr":[])"), Reply(1015, "404", "参数错误！", kNoItems)},
     {"MissingStockList", RequestLine(1015, ""), Reply(1015, "404", "参数错误！", kNoItems)},
     {"NullStockList", RequestLine(1015, R"("StockArr":null)"), Reply(1015, "404", "参数错误！", kNoItems)},
@@ -267,15 +261,14 @@ const ErrorCase kErrorCases[] = {
      Reply(1015, "402", "找不到股票！", kNoItems)},
 };
 
-class SnapshotErrors : public Snapshot, public testing::WithParamInterface<ErrorCase> {};
+class SnapshotErrors : public Snapshot, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(SnapshotErrors, AnsweredWithoutAskingTheHost) {
-    EXPECT_EQ(Ask(m_client, GetParam().request), GetParam().reply);
+    ExpectAnswer(m_client, GetParam());
     m_world.OnWindowThread([&] { EXPECT_TRUE(m_world.host.snapshotCalls.empty()); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SnapshotErrors, testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SnapshotErrors, testing::ValuesIn(kErrorCases), CaseName);
 
 TEST_F(Snapshot, UnreadableHeaderIsStillAnsweredUnderTheSnapshotNumber) {
     EXPECT_EQ(

@@ -1,0 +1,37 @@
+#pragma once
+// Protocol 1028 and the push 1035: the broker queue of one stock (brokers on the ask and bid side with their
+// positions). Every waiting request is answered by the next event 368, host update of a waiting stock or
+// 1000 ms sweep with what the host has then, possibly nothing; the push sends the same body to the
+// connection the host names. Owned by CPluginQuoteServer; window thread.
+#include <cstdint>
+
+#include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/QuoteProtocols.h"
+
+struct BrokerQueueTraits : QuoteShapeTraits, QuoteProtocol<1028> {
+    using Key = std::uint64_t;       // a sequence number per request
+    using Cached = BrokerQueue_Ret;  // the reply read for the request
+    static constexpr const char* kName = "BrokerQueue";
+    static constexpr bool kKeepsCache = false;
+    static constexpr UINT kTimeoutSweepMs = 1000;
+    static constexpr int kStockSubType = 14;
+    static constexpr int kPushProtocol = 1035;
+};
+
+class CPluginBrokerQueue : public CQuoteReqHandler<CPluginBrokerQueue, BrokerQueueTraits> {
+public:
+    // IQuoteInfoCallback::OnBrokerQueueUpdate; the server argument is not used.
+    void OnQuoteDataUpdate(CPluginQuoteServer* server, INT64 stockId);
+    // IQuoteInfoCallback::OnPushBrokerQueue: the push 1035 to that connection.
+    void SendPushData(INT64 stockId, SOCKET socket);
+
+private:
+    friend CQuoteReqHandler;
+    bool PrepareRequest(Pending& pending);
+    Key KeyOf(const Pending&) { return ++m_lastKey; }
+    Next OnQueued(const Key& key, Pending& pending, bool first);
+    bool ReadForPass(const Key& key, const Pending& pending);
+    bool GetBrokerData(INT64 stockId, BrokerQueue_Ret& body);
+
+    std::uint64_t m_lastKey = 0;
+};

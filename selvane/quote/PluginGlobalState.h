@@ -1,0 +1,16 @@
+#pragma once
+// Protocol 1029: the global state (the trading state of five markets, whether the host is logged in to its
+// quote and trade services, its time stamp and version), read from the host on the event 368 that each
+// request's arrival posts. "StateType" is read but does not change the answer. Owned by
+// CPluginQuoteServer; window thread.
+#include "selvane/quote/QuoteHostRead.h"
+
+struct GlobalStateTraits : HostReadTraits<1029> {
+    static constexpr const char* kName = "GlobalState";
+};
+
+class CPluginGlobalState : public CQuoteHostReadHandler<CPluginGlobalState, GlobalStateTraits> {
+private:
+    friend CQuoteHostReadHandler;
+    Answer ReadHost(const Pending& pending);
+};
