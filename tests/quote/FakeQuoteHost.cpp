@@ -200,19 +200,27 @@ bool FakeQuoteHost::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType
     return true;
 }
 
+namespace {
+
+// A read of the host's two-call form: a null buffer asks for the count, a buffer of that many is filled;
+// growth is added to the count the second call reports.
+template <class Item>
+bool ReadCounted(const std::map<INT64, std::vector<Item>>& lists, INT64 key, Item* buffer, int* count,
+                 int growth) {
+    const auto it = lists.find(key);
+    if (it == lists.end()) return false;
+    const int size = static_cast<int>(it->second.size());
+    if (buffer != nullptr) std::copy_n(it->second.begin(), std::min(*count, size), buffer);
+    *count = buffer != nullptr ? size + growth : size;
+    return true;
+}
+
+}  // namespace
+
 bool FakeQuoteHost::ReadPlateList(const std::map<INT64, std::vector<INT64>>& lists, INT64 groupId, INT64* ids,
                                   int* count) {
     plateListReads.push_back(groupId);
-    const auto it = lists.find(groupId);
-    if (it == lists.end()) return false;
-    const int size = static_cast<int>(it->second.size());
-    if (ids != nullptr) {
-        std::copy_n(it->second.begin(), std::min(*count, size), ids);
-        *count = size + plateListGrowth;
-    } else {
-        *count = size;
-    }
-    return true;
+    return ReadCounted(lists, groupId, ids, count, plateListGrowth);
 }
 
 bool FakeQuoteHost::GetPlatesetIDs(INT64 platesetId, INT64* ids, int* count) {
@@ -225,16 +233,7 @@ bool FakeQuoteHost::GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) {
 
 bool FakeQuoteHost::GetBrokerQueue(INT64 stockId, HostBrokerItem* items, int* count) {
     Count("GetBrokerQueue");
-    const auto it = brokerQueues.find(stockId);
-    if (it == brokerQueues.end()) return false;
-    const int size = static_cast<int>(it->second.size());
-    if (items != nullptr) {
-        std::copy_n(it->second.begin(), std::min(*count, size), items);
-        *count = size + brokerQueueGrowth;
-    } else {
-        *count = size;
-    }
-    return true;
+    return ReadCounted(brokerQueues, stockId, items, count, brokerQueueGrowth);
 }
 
 void FakeQuoteHost::GetGlobalState(HostGlobalStateRecord* record) {
