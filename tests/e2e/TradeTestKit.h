@@ -65,6 +65,19 @@ inline std::string Reply404Unknown(int protocol) {
     return TradeReply(protocol, 404, "协议号错误！", std::nullopt);
 }
 
+// Sends a 403 request and reads up to its reply: what came before it is returned. The window thread handles
+// a connection's lines in order, so nothing sent earlier can still be on its way.
+inline std::string ReadUntilProbe(testsupport::TcpClient& client, int probe = 9901) {
+    client.Send(Request403(probe) + "\r\n");
+    std::string before;
+    for (std::optional<std::string> reply = client.ReadMessage(); reply; reply = client.ReadMessage()) {
+        if (*reply == Reply403(probe)) return before;
+        before += *reply;
+    }
+    ADD_FAILURE() << "no probe reply";
+    return before;
+}
+
 // The plug-in with scripted trading services; one client connection to it.
 class TradeRig : public testing::Test {
 protected:
@@ -82,19 +95,7 @@ protected:
     bool Send(const std::string& line) { return m_client->Send(line); }
     std::optional<std::string> Read() { return m_client->ReadMessage(); }
 
-    // Sends a 403 request and reads up to its reply: what came before it is returned. The window thread
-    // handles a connection's lines in order, so nothing sent earlier can still be on its way.
-    std::string ReadUntilProbe(testsupport::TcpClient& client, int probe = 9901) {
-        client.Send(Request403(probe) + "\r\n");
-        std::string before;
-        for (std::optional<std::string> reply = client.ReadMessage(); reply; reply = client.ReadMessage()) {
-            if (*reply == Reply403(probe)) return before;
-            before += *reply;
-        }
-        ADD_FAILURE() << "no probe reply";
-        return before;
-    }
-    std::string ReadUntilProbe() { return ReadUntilProbe(*m_client); }
+    std::string ReadUntilProbe() { return e2e::ReadUntilProbe(*m_client); }
 
     // Host answers, delivered on the window thread as the host delivers them.
     void AnswerHK(const std::function<void(ITradeCallBack_HK&)>& answer) {
