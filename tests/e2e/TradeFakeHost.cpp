@@ -139,6 +139,7 @@ int FakeTradeBook::Request(FakeTradeCall call, int* cookie, int* err) {
         *cookie = call.cookie;
     }
     const int given = call.cookie;
+    call.at = std::chrono::steady_clock::now();
     m_calls.push_back(std::move(call));
     m_changed.notify_all();
     return given;
@@ -146,6 +147,7 @@ int FakeTradeBook::Request(FakeTradeCall call, int* cookie, int* err) {
 
 void FakeTradeBook::Record(FakeTradeCall call) {
     std::lock_guard lock(m_lock);
+    call.at = std::chrono::steady_clock::now();
     m_calls.push_back(std::move(call));
     m_changed.notify_all();
 }

@@ -24,6 +24,7 @@ struct FakeTradeCall {
     std::wstring text;               // code or password
     std::wstring text2;              // password digest
     int cookie = 0;                  // the cookie handed out, 0 when refused
+    std::chrono::steady_clock::time_point at{};
 };
 
 // The state both markets' fakes read: orders by (env, order id), server ids by (env, local id), deals by
