@@ -1,0 +1,153 @@
+// The order and deal pushes as the host's events drive them, from scripted trading services: repeats
+// suppressed, the end of an order's subscriptions at its final state and after the sweep, and events of one
+// environment never reaching a subscription of the other.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "TradeTestKit.h"
+
+namespace {
+
+using e2e::Fields;
+using e2e::TradeReply;
+using e2e::TradeRequest;
+
+Fields Sub(int env, int cookie, const std::string& ids, int subOrder, int subDeal) {
+    return {{"Cookie", std::to_string(cookie)},     {"EnvType", std::to_string(env)},     {"OrderID", ids},
+            {"SubOrder", std::to_string(subOrder)}, {"SubDeal", std::to_string(subDeal)}, {"FirstPush", "0"}};
+}
+
+std::string SubReply(int env, int cookie, const std::string& ids, const std::string& orders,
+                     const std::string& deals) {
+    return TradeReply(6100, 0, "",
+                      Fields{{"Cookie", std::to_string(cookie)},
+                             {"EnvType", std::to_string(env)},
+                             {"OrderID", ids},
+                             {"SubDealSuc", deals},
+                             {"SubOrderSuc", orders}});
+}
+
+std::string OrderPush(const HostOrderRecord& order, int env) {
+    return TradeReply(6200, 0, "",
+                      Fields{{"DealtAvgPrice", "0"},
+                             {"DealtQty", std::to_string(order.DealtQty)},
+                             {"EnvType", std::to_string(env)},
+                             {"ErrCode", std::to_string(order.ErrCode)},
+                             {"OrderID", std::to_string(order.OrderID)},
+                             {"OrderSide", "0"},
+                             {"OrderType", "0"},
+                             {"Price", std::to_string(order.Price)},
+                             {"Qty", std::to_string(order.Qty)},
+                             {"Status", std::to_string(order.Status)},
+                             {"StockCode", "00700"},
+                             {"StockName", "腾华控股"},
+                             {"SubmitedTime", std::to_string(order.SubmitedTime)},
+                             {"UpdatedTime", std::to_string(order.UpdatedTime)}});
+}
+
+std::string DealPush(const HostDealRecord& deal, int env) {
+    return TradeReply(6201, 0, "",
+                      Fields{{"ContraBrokerID", "7"},
+                             {"ContraBrokerName", "对手经纪"},
+                             {"DealID", std::to_string(deal.DealID)},
+                             {"EnvType", std::to_string(env)},
+                             {"OrderID", std::to_string(deal.OrderID)},
+                             {"OrderSide", "0"},
+                             {"Price", std::to_string(deal.Price)},
+                             {"Qty", std::to_string(deal.Qty)},
+                             {"StockCode", "00700"},
+                             {"StockName", "腾华控股"},
+                             {"Time", std::to_string(deal.Time)}});
+}
+
+class TradePush : public e2e::TradeRig {
+protected:
+    void OrderUpdate(int env, const HostOrderRecord& order) {
+        AnswerHK([&](ITradeCallBack_HK& hk) { hk.OnOrderUpdate(env, &order); });
+    }
+    void DealUpdate(int env, const HostDealRecord& deal) {
+        AnswerHK([&](ITradeCallBack_HK& hk) { hk.OnDealUpdate(env, &deal); });
+    }
+};
+
+TEST_F(TradePush, AnOrderStateIsPushedOnceAndTheFinalOneEndsTheOrdersSubscription) {
+    HostOrderRecord order = e2e::MakeOrder(42, 1);
+    m_book.SetOrder(1, order);
+    auto everything = std::make_unique<testsupport::TcpClient>(m_plugin.Port());
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "42", 1, 0))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "42", "1", "0"));
+    everything->Send(TradeRequest(6100, Sub(1, 4, "", 1, 0)));
+    EXPECT_EQ(everything->ReadMessage(), SubReply(1, 4, "", "1", "0"));
+
+    OrderUpdate(1, order);
+    OrderUpdate(1, order);
+    order.Qty = 200;
+    OrderUpdate(1, order);
+    EXPECT_EQ(ReadUntilProbe(), OrderPush(e2e::MakeOrder(42, 1), 1) + OrderPush(order, 1));
+    EXPECT_EQ(e2e::ReadUntilProbe(*everything), OrderPush(e2e::MakeOrder(42, 1), 1) + OrderPush(order, 1));
+
+    order.Status = 7;
+    OrderUpdate(1, order);
+    const std::string final = OrderPush(order, 1);
+    EXPECT_EQ(ReadUntilProbe(), final);
+    EXPECT_EQ(e2e::ReadUntilProbe(*everything), final);
+    order.UpdatedTime += 5;
+    OrderUpdate(1, order);
+    EXPECT_EQ(ReadUntilProbe(), "");
+    EXPECT_EQ(e2e::ReadUntilProbe(*everything), OrderPush(order, 1));
+}
+
+// Order ids of the two environments may coincide: a subscription made in simulated trading, which needs
+// no unlock, hears nothing of the real order with the same id.
+TEST_F(TradePush, AnEventOfOneEnvironmentMissesTheSubscriptionsOfTheOther) {
+    m_book.SetOrder(1, e2e::MakeOrder(42, 1));
+    m_book.SetOrder(0, e2e::MakeOrder(42, 2, L"00700", 360000));
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "42", 1, 1))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "42", "1", "1"));
+    OrderUpdate(0, e2e::MakeOrder(42, 2, L"00700", 360000));
+    DealUpdate(0, e2e::MakeDeal(42, 1, 100));
+    EXPECT_EQ(ReadUntilProbe(), "");
+    OrderUpdate(1, e2e::MakeOrder(42, 1));
+    DealUpdate(1, e2e::MakeDeal(42, 2, 100));
+    EXPECT_EQ(ReadUntilProbe(), OrderPush(e2e::MakeOrder(42, 1), 1) + DealPush(e2e::MakeDeal(42, 2, 100), 1));
+}
+
+// The last deal pushed per order and connection is not pushed again; an earlier one would be.
+TEST_F(TradePush, ADealIsNotPushedTwiceInARow) {
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "", 0, 1))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "", "0", "1"));
+    const HostDealRecord first = e2e::MakeDeal(42, 1, 100);
+    const HostDealRecord second = e2e::MakeDeal(42, 2, 200);
+    DealUpdate(1, first);
+    DealUpdate(1, first);
+    DealUpdate(1, second);
+    DealUpdate(1, first);
+    EXPECT_EQ(ReadUntilProbe(), DealPush(first, 1) + DealPush(second, 1) + DealPush(first, 1));
+}
+
+// The 30 s sweeps forget an order final for a minute or longer by the host's clock: its deal subscription
+// ends, and the deal last pushed for it is pushed again.
+TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
+    HostOrderRecord order = e2e::MakeOrder(42, 3);
+    m_book.SetOrder(1, order);
+    m_book.SetServerTime(order.UpdatedTime + 61);
+    auto everything = std::make_unique<testsupport::TcpClient>(m_plugin.Port());
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "42", 0, 1))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "42", "0", "1"));
+    everything->Send(TradeRequest(6100, Sub(1, 4, "", 0, 1)));
+    EXPECT_EQ(everything->ReadMessage(), SubReply(1, 4, "", "0", "1"));
+    const HostDealRecord deal = e2e::MakeDeal(42, 1, 100);
+    DealUpdate(1, deal);
+    EXPECT_EQ(ReadUntilProbe(), DealPush(deal, 1));
+    EXPECT_EQ(e2e::ReadUntilProbe(*everything), DealPush(deal, 1));
+    // The subscription sweep reads the order once, the deal sender's once per entry.
+    const std::size_t reads = m_book.Count("GetOrderInfo");
+    ASSERT_TRUE(m_book.WaitForCount("GetOrderInfo", reads + 3, std::chrono::seconds(40)));
+    DealUpdate(1, deal);
+    EXPECT_EQ(ReadUntilProbe(), "");
+    EXPECT_EQ(e2e::ReadUntilProbe(*everything), DealPush(deal, 1));
+}
+
+}  // namespace
