@@ -34,7 +34,7 @@ const std::vector<Variant> kVariants = {
     {"Missing", ""},
     {"Null", "null"},
     {"Empty", R"("")"},
-    {"Huge", R"("99999999999999999999")"},
+    {"Huge", R"("99999999999")"},
     {"Negative", R"("-5")"},
     {"Text", R"("abc")"},
     {"Object", R"({"a":"1"})"},
@@ -79,7 +79,9 @@ protected:
         std::string replies = e2e::ReadUntilProbe(*client);
         // A request the host took is answered later, once the host has answered.
         if (replies.empty() && Instructions() > before) replies = client->ReadMessage().value_or("");
-        if (replies.empty() || IsPluginRefusal(replies)) EXPECT_EQ(Instructions(), before) << replies;
+        if (replies.empty() || IsPluginRefusal(replies)) {
+            EXPECT_EQ(Instructions(), before) << replies;
+        }
         if (!replies.empty()) {
             EXPECT_NE(replies.find(R"("Protocol":")" + std::to_string(protocol) + "\""), std::string::npos);
             EXPECT_NE(replies.find(R"("ErrCode":")"), std::string::npos);

@@ -16,6 +16,16 @@ std::wstring TextOf(const wchar_t* text) {
     return text == nullptr ? std::wstring{} : std::wstring(text);
 }
 
+FakeTradeCall Call(std::string operation, std::vector<long long> numbers, std::wstring text = {},
+                   std::wstring text2 = {}) {
+    FakeTradeCall call;
+    call.operation = std::move(operation);
+    call.numbers = std::move(numbers);
+    call.text = std::move(text);
+    call.text2 = std::move(text2);
+    return call;
+}
+
 }  // namespace
 
 HostOrderRecord MakeOrder(long long orderId, int status, const wchar_t* code, long long price,
@@ -203,21 +213,21 @@ std::optional<std::wstring> FakeTradeBook::ErrDesc(long long err) const {
 namespace {
 
 bool ReadStatus(FakeTradeBook& book, int env, INT64 orderId, int* status) {
-    book.Record({"GetOrderStatus", {env, orderId}});
+    book.Record(Call("GetOrderStatus", {env, orderId}));
     const std::optional<int> found = book.Status(env, orderId);
     if (found) *status = *found;
     return found.has_value();
 }
 
 bool ReadOrder(FakeTradeBook& book, int env, INT64 orderId, HostOrderRecord* out) {
-    book.Record({"GetOrderInfo", {env, orderId}});
+    book.Record(Call("GetOrderInfo", {env, orderId}));
     const std::optional<HostOrderRecord> found = book.Order(env, orderId);
     if (found) *out = *found;
     return found.has_value();
 }
 
 bool ReadDeals(FakeTradeBook& book, int env, INT64 orderId, HostDealRecord** buffer, int* count) {
-    book.Record({"GetOrderDeals", {env, orderId, buffer == nullptr ? 0 : 1, *count}});
+    book.Record(Call("GetOrderDeals", {env, orderId, buffer == nullptr ? 0 : 1, *count}));
     const std::vector<HostDealRecord> deals = book.Deals(env, orderId);
     if (buffer == nullptr) {
         *count = static_cast<int>(deals.size());
@@ -230,7 +240,7 @@ bool ReadDeals(FakeTradeBook& book, int env, INT64 orderId, HostDealRecord** buf
 }
 
 bool ReadOrderIDs(FakeTradeBook& book, int env, INT64* ids, int* count) {
-    book.Record({"GetOrderIDList", {env, ids == nullptr ? 0 : 1, *count}});
+    book.Record(Call("GetOrderIDList", {env, ids == nullptr ? 0 : 1, *count}));
     const std::vector<long long> all = book.OrderIDs(env);
     if (ids == nullptr) {
         *count = static_cast<int>(all.size());
@@ -243,18 +253,18 @@ bool ReadOrderIDs(FakeTradeBook& book, int env, INT64* ids, int* count) {
 }
 
 void WriteErrDesc(FakeTradeBook& book, INT64 err, wchar_t* text) {
-    book.Record({"GetErrDesc", {err}});
+    book.Record(Call("GetErrDesc", {err}));
     if (const std::optional<std::wstring> desc = book.ErrDesc(err))
         CopyText(text, HOST_ERR_DESC_UNITS, desc->c_str());
 }
 
 void WriteServerTime(FakeTradeBook& book, INT64* time) {
-    book.Record({"GetServerTime", {*time}});
+    book.Record(Call("GetServerTime", {*time}));
     if (book.ServerTime() != 0) *time = book.ServerTime();
 }
 
 INT64 SvrOrderID(FakeTradeBook& book, int env, INT64 localId) {
-    book.Record({"GetSvrOrderID", {env, localId}});
+    book.Record(Call("GetSvrOrderID", {env, localId}));
     return book.SvrOrderID(env, localId);
 }
 
@@ -263,12 +273,13 @@ INT64 SvrOrderID(FakeTradeBook& book, int env, INT64 localId) {
 // ---- HK ------------------------------------------------------------------------------------------------
 
 bool FakeTradeHK::UnlockTrade(int* cookie, const wchar_t* password, const wchar_t* passwordMD5) {
-    return m_book.Request({"UnlockTrade", {}, TextOf(password), TextOf(passwordMD5)}, cookie, nullptr) != 0;
+    return m_book.Request(Call("UnlockTrade", {}, TextOf(password), TextOf(passwordMD5)), cookie, nullptr) !=
+           0;
 }
 
 bool FakeTradeHK::PlaceOrder(int env, int* cookie, int orderType, int orderSide, const wchar_t* code,
                              INT64 price, INT64 qty, int* err) {
-    return m_book.Request({"PlaceOrder", {env, orderType, orderSide, price, qty}, TextOf(code)}, cookie,
+    return m_book.Request(Call("PlaceOrder", {env, orderType, orderSide, price, qty}, TextOf(code)), cookie,
                           err) != 0;
 }
 
@@ -281,11 +292,11 @@ bool FakeTradeHK::GetOrderInfo(int env, INT64 orderId, HostOrderRecord* out) {
 }
 
 bool FakeTradeHK::SetOrderStatus(int env, int* cookie, INT64 orderId, int status, int* err) {
-    return m_book.Request({"SetOrderStatus", {env, orderId, status}}, cookie, err) != 0;
+    return m_book.Request(Call("SetOrderStatus", {env, orderId, status}), cookie, err) != 0;
 }
 
 bool FakeTradeHK::ChangeOrder(int env, int* cookie, INT64 orderId, INT64 price, INT64 qty, int* err) {
-    return m_book.Request({"ChangeOrder", {env, orderId, price, qty}}, cookie, err) != 0;
+    return m_book.Request(Call("ChangeOrder", {env, orderId, price, qty}), cookie, err) != 0;
 }
 
 void FakeTradeHK::GetErrDesc(INT64 err, wchar_t* text) {
@@ -293,19 +304,19 @@ void FakeTradeHK::GetErrDesc(INT64 err, wchar_t* text) {
 }
 
 bool FakeTradeHK::QueryOrderList(int env, int* cookie, const wchar_t*, const wchar_t*) {
-    return m_book.Request({"QueryOrderList", {env}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("QueryOrderList", {env}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeHK::QueryDealList(int env, int* cookie) {
-    return m_book.Request({"QueryDealList", {env}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("QueryDealList", {env}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeHK::QueryAccInfo(int env, int* cookie) {
-    return m_book.Request({"QueryAccInfo", {env}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("QueryAccInfo", {env}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeHK::QueryPositionList(int env, int* cookie) {
-    return m_book.Request({"QueryPositionList", {env}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("QueryPositionList", {env}), cookie, nullptr) != 0;
 }
 
 INT64 FakeTradeHK::GetSvrOrderID(int env, INT64 localId) {
@@ -321,11 +332,11 @@ void FakeTradeHK::GetServerTime(INT64* time) {
 }
 
 bool FakeTradeHK::QueryHisOrderList(int env, int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request({"QueryHisOrderList", {env}}, cookie, err) != 0;
+    return m_book.Request(Call("QueryHisOrderList", {env}), cookie, err) != 0;
 }
 
 bool FakeTradeHK::QueryHisDealList(int env, int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request({"QueryHisDealList", {env}}, cookie, err) != 0;
+    return m_book.Request(Call("QueryHisDealList", {env}), cookie, err) != 0;
 }
 
 bool FakeTradeHK::GetOrderIDList(int env, INT64* ids, int* count) {
@@ -336,16 +347,16 @@ bool FakeTradeHK::GetOrderIDList(int env, INT64* ids, int* count) {
 
 bool FakeTradeUS::PlaceOrder(int* cookie, int orderType, int orderSide, const wchar_t* code, INT64 price,
                              INT64 qty, int* err) {
-    return m_book.Request({"USPlaceOrder", {orderType, orderSide, price, qty}, TextOf(code)}, cookie, err) !=
-           0;
+    return m_book.Request(Call("USPlaceOrder", {orderType, orderSide, price, qty}, TextOf(code)), cookie,
+                          err) != 0;
 }
 
 bool FakeTradeUS::SetOrderStatus(int* cookie, INT64 orderId, int status) {
-    return m_book.Request({"USSetOrderStatus", {orderId, status}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("USSetOrderStatus", {orderId, status}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeUS::ChangeOrder(int* cookie, INT64 orderId, INT64 price, INT64 qty, int* err) {
-    return m_book.Request({"USChangeOrder", {orderId, price, qty}}, cookie, err) != 0;
+    return m_book.Request(Call("USChangeOrder", {orderId, price, qty}), cookie, err) != 0;
 }
 
 void FakeTradeUS::GetErrDesc(INT64 err, wchar_t* text) {
@@ -353,19 +364,19 @@ void FakeTradeUS::GetErrDesc(INT64 err, wchar_t* text) {
 }
 
 bool FakeTradeUS::QueryOrderList(int* cookie, const wchar_t*, const wchar_t*) {
-    return m_book.Request({"USQueryOrderList", {}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("USQueryOrderList", {}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeUS::QueryDealList(int* cookie) {
-    return m_book.Request({"USQueryDealList", {}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("USQueryDealList", {}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeUS::QueryAccInfo(int* cookie) {
-    return m_book.Request({"USQueryAccInfo", {}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("USQueryAccInfo", {}), cookie, nullptr) != 0;
 }
 
 bool FakeTradeUS::QueryPositionList(int* cookie) {
-    return m_book.Request({"USQueryPositionList", {}}, cookie, nullptr) != 0;
+    return m_book.Request(Call("USQueryPositionList", {}), cookie, nullptr) != 0;
 }
 
 INT64 FakeTradeUS::GetSvrOrderID(INT64 localId) {
@@ -389,11 +400,11 @@ void FakeTradeUS::GetServerTime(INT64* time) {
 }
 
 bool FakeTradeUS::QueryHisOrderList(int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request({"USQueryHisOrderList", {}}, cookie, err) != 0;
+    return m_book.Request(Call("USQueryHisOrderList", {}), cookie, err) != 0;
 }
 
 bool FakeTradeUS::QueryHisDealList(int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request({"USQueryHisDealList", {}}, cookie, err) != 0;
+    return m_book.Request(Call("USQueryHisDealList", {}), cookie, err) != 0;
 }
 
 bool FakeTradeUS::GetOrderIDList(INT64* ids, int* count) {

@@ -93,7 +93,9 @@ protected:
                                               {"Price", std::to_string(m.price - 5 * m.step)},
                                               {"Qty", std::to_string(m.lot)},
                                               {"StockCode", m.code}}));
-        if (numbered || m.place == 6003) EXPECT_TRUE(m_client->ReadMessage());
+        if (numbered || m.place == 6003) {
+            EXPECT_TRUE(m_client->ReadMessage());
+        }
         std::vector<hostsim::BrokerOrder> orders;
         Broker().WaitUntil(std::chrono::seconds(5),
                            [&] { return !(orders = Broker().Orders(m.account)).empty(); });

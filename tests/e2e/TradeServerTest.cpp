@@ -47,7 +47,9 @@ TEST_P(TradeSilence, RequestWithoutCookieOrVersionGetsNoReplyAndReachesNoHost) {
     Unlock();
     ASSERT_TRUE(Send(GetParam().line + "\r\n"));
     EXPECT_EQ(ReadUntilProbe(), "");
-    for (const e2e::FakeTradeCall& call : m_book.Calls()) EXPECT_EQ(call.operation, "UnlockTrade");
+    for (const e2e::FakeTradeCall& call : m_book.Calls()) {
+        EXPECT_EQ(call.operation, "UnlockTrade");
+    }
 }
 
 std::vector<SilentCase> SilentCases() {

@@ -96,14 +96,18 @@ protected:
         }
         ASSERT_FALSE(orderPushes.empty());
         EXPECT_EQ(orderPushes.back(), e2e::PushText(orderPush, e2e::OrderPushBody(order, env, hk)));
-        for (std::size_t i = 1; i < orderPushes.size(); ++i) EXPECT_NE(orderPushes[i - 1], orderPushes[i]);
+        for (std::size_t i = 1; i < orderPushes.size(); ++i) {
+            EXPECT_NE(orderPushes[i - 1], orderPushes[i]);
+        }
         std::vector<std::string> expectedDeals;
         if (withDeals)
             for (const hostsim::BrokerDeal& deal : Broker().Deals(account))
                 if (deal.orderId == order.orderId)
                     expectedDeals.push_back(e2e::PushText(dealPush, e2e::DealPushBody(deal, env, hk)));
         EXPECT_EQ(dealPushes, expectedDeals);
-        if (withDeals) EXPECT_FALSE(expectedDeals.empty());
+        if (withDeals) {
+            EXPECT_FALSE(expectedDeals.empty());
+        }
     }
 
     std::unique_ptr<testsupport::TcpClient> m_trader;
