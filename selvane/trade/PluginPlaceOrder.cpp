@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kPlaceFailed = -1;
+constexpr int kPriceUp = 1;    // PriceMode: up onto the step
+constexpr int kPriceDown = 2;  // PriceMode: down onto the step
 
 }  // namespace
 
@@ -34,11 +36,14 @@ void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int proto
     this->StartSweep();
 }
 
-// A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning.
+// A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning. The
+// stock is looked up only for a mode that moves prices.
 template <class Derived, class Market, int kPlaceProtocol>
 int CPlaceOrderBase<Derived, Market, kPlaceProtocol>::PriceOnStep(const PlaceOrder_Req& req,
                                                                   const wchar_t* code) const {
-    if (req.Price <= 0 || m_pQuoteData == nullptr) return req.Price;
+    if (req.Price <= 0 || m_pQuoteData == nullptr ||
+        (req.PriceMode != kPriceUp && req.PriceMode != kPriceDown))
+        return req.Price;
     const INT64 stockId = Market::OrderStockID(code);
     return static_cast<int>(
         AdjustPriceBySpread(static_cast<unsigned>(req.Price), req.PriceMode, stockId, m_pQuoteData));

@@ -24,6 +24,16 @@ const GUID& TradeServiceId<IHostTrade_US>() {
 }  // namespace
 
 template <class Market>
+CTradeServerBase<Market>::CSendBatch::CSendBatch(CPluginNetwork* network) : m_pNetwork(network) {
+    if (m_pNetwork != nullptr) m_pNetwork->HoldSendWake();
+}
+
+template <class Market>
+CTradeServerBase<Market>::CSendBatch::~CSendBatch() {
+    if (m_pNetwork != nullptr) m_pNetwork->ReleaseSendWake();
+}
+
+template <class Market>
 void CTradeServerBase<Market>::SendData(SOCKET socket, const std::string& text) const {
     if (m_pNetwork == nullptr || text.empty()) return;
     m_pNetwork->SendData(socket, text.data(), static_cast<int>(text.size()));

@@ -65,6 +65,20 @@ protected:
     CTradeServerBase() = default;
     ~CTradeServerBase() = default;
 
+    // For the length of one host callback: what it sends leaves from the window thread at its end, without
+    // waking the send thread for each reply or push.
+    class CSendBatch {
+    public:
+        explicit CSendBatch(CPluginNetwork* network);
+        ~CSendBatch();
+        CSendBatch(const CSendBatch&) = delete;
+        CSendBatch& operator=(const CSendBatch&) = delete;
+
+    private:
+        CPluginNetwork* m_pNetwork;
+    };
+    CSendBatch BatchSends() const { return CSendBatch(m_pNetwork); }
+
     // Keeps host and network and asks the host for its services. False when the server was initialised
     // already, host or network is null, or the host lacks the trade or the report service (then everything
     // is cleared again). quoteData is optional and not kept.
