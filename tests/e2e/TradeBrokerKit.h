@@ -92,6 +92,7 @@ protected:
     void StartWith(const hostsim::BrokerOptions& broker) {
         hostsim::SimHostOptions options;
         options.broker = broker;
+        options.answerMs = broker.answerMs;  // the host hands its own answer delay to the broker
         m_plugin = std::make_unique<PluginHarness>(std::string{}, options);
         std::string error;
         ASSERT_TRUE(m_plugin->Start(error)) << error;
