@@ -163,10 +163,12 @@ TEST_P(TradeOrderCommandInMarket, ChangeThenCancelThenTheStatusAnswersAtOnce) {
     EXPECT_EQ(HostCalls(m.hostStatus).size(), 1u);
 }
 
+// Simulated trading has no local ids, so only real trading converts.
+class TradeOrderConversionInMarket : public TradeOrderCommandInMarket {};
+
 // Sent before the host knows the server id: the request waits for the conversion and goes to the host once.
-TEST_P(TradeOrderCommandInMarket, ALocalIdIsConvertedAndTheRequestSentOnce) {
+TEST_P(TradeOrderConversionInMarket, ALocalIdIsConvertedAndTheRequestSentOnce) {
     const MarketCase& m = GetParam();
-    if (m.env == 1) GTEST_SKIP() << "simulated trading has no local ids";
     const hostsim::BrokerOrder order = Place(m, false);
     ASSERT_EQ(order.orderId, 0);
     const long long newPrice = order.price - m.step;
@@ -182,6 +184,8 @@ TEST_P(TradeOrderCommandInMarket, ALocalIdIsConvertedAndTheRequestSentOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Markets, TradeOrderCommandInMarket, testing::Values(kHKReal, kHKSimulated, kUS),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Markets, TradeOrderConversionInMarket, testing::Values(kHKReal, kUS),
                          [](const auto& info) { return info.param.name; });
 
 struct RefusedCase {
