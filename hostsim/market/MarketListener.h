@@ -2,6 +2,9 @@
 // What the simulated market tells its host: data that moved, state changes, heartbeats and pull answers.
 // Every call comes from a task of the market's clock, on the thread that drives it, with no lock held, so
 // the listener may read the market again.
+#include <vector>
+
+#include "hostsim/market/MarketRecords.h"
 #include "platform/WinTypes.h"
 
 namespace hostsim {
@@ -18,6 +21,8 @@ public:
     virtual void OnMarketStateChanged(int market, int oldState, int newState) = 0;
     virtual void OnHeartbeat(SOCKET socket, INT64 timeStamp) = 0;
     virtual void OnPullAnswered(PullKind kind, int cookie, int result) = 0;
+    // The answer to SimMarket::RequestKLPoints: for each stock answered, one item per time point.
+    virtual void OnKLPointsAnswered(int cookie, const std::vector<HistoryBar>& bars) = 0;
 };
 
 }  // namespace hostsim

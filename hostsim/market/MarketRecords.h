@@ -102,6 +102,27 @@ struct BarRecord {
     bool operator==(const BarRecord&) const = default;
 };
 
+// A bar as the history store hands it out: a bar of the market's series with its change against the bar
+// before it, or, for a time point without a bar, an invalid item that only carries the point's time.
+struct HistoryBar {
+    bool valid = true;
+    BarRecord bar;
+    std::int32_t changeRate = 0;  // hundred-thousandths of the previous bar's close
+
+    bool operator==(const HistoryBar&) const = default;
+};
+
+// The one ex-right event of a stock: a cash dividend paid out of its price on its ex-right day.
+struct ExRightRecord {
+    INT64 stockId = 0;
+    int day = 0;                        // first trading day without the dividend
+    int forwardFactor = 1000;           // thousandths: prices before the day times this
+    std::int64_t closeBefore = 0;       // unadjusted close of the last day bar before it
+    std::int64_t dividendPerShare = 0;  // thousandths: closeBefore less its adjusted value
+
+    bool operator==(const ExRightRecord&) const = default;
+};
+
 struct SubscriptionRecord {
     SOCKET socket = 0;
     INT64 stockId = 0;

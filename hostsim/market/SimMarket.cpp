@@ -1,5 +1,6 @@
 #include "hostsim/market/SimMarket.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace hostsim {
@@ -7,6 +8,7 @@ namespace hostsim {
 namespace {
 
 constexpr std::uint64_t kTickStream = 0x7469636B;  // the trades' own random stream
+constexpr int kDayKLType = 2;                      // the day bars hold the close before the ex-right day
 constexpr std::array<int, 4> kCycleWithLunch = {MARKET_OPEN, MARKET_LUNCH_BREAK, MARKET_OPEN, MARKET_CLOSED};
 constexpr std::array<int, 2> kCycleWithoutLunch = {MARKET_OPEN, MARKET_CLOSED};
 
@@ -222,6 +224,89 @@ int SimMarket::SchedulePull(PullKind kind, INT64 stockId, int klType) {
         });
     }
     return cookie;
+}
+
+int SimMarket::RequestKLPoints(KLPointsQuery query) {
+    int cookie = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        cookie = NextCookieLocked();
+    }
+    if (!m_options.silentPulls) {
+        After(m_options.answerMs, [this, cookie, query = std::move(query)] {
+            std::vector<HistoryBar> bars = BarsAtPoints(query);
+            if (MarketListener* listener = m_listener.load()) {
+                listener->OnKLPointsAnswered(cookie, bars);
+            }
+        });
+    }
+    return cookie;
+}
+
+std::vector<HistoryBar> SimMarket::BarsAtPoints(const KLPointsQuery& query) const {
+    std::vector<HistoryBar> answer;
+    if (query.points.empty()) {
+        return answer;
+    }
+    std::size_t stocks = query.stockIds.size();
+    if (query.maxCount > 0) {
+        stocks = std::min(stocks, static_cast<std::size_t>(query.maxCount) / query.points.size());
+    }
+    const int kind = KLineKindIndex(query.klType);
+    for (std::size_t s = 0; s < stocks; ++s) {
+        const SimStock* stock = m_universe.FindById(query.stockIds[s]);
+        const std::vector<BarRecord> bars = BarsOf(query.stockIds[s], query.klType, query.rehabType);
+        for (const std::wstring& point : query.points) {
+            answer.push_back(BarAtPoint(bars, stock == nullptr ? -1 : kind,
+                                        stock == nullptr ? 0 : stock->market, point, query.noDataMode));
+        }
+    }
+    return answer;
+}
+
+std::optional<HistoryPage> SimMarket::HistoryKLinesOf(INT64 stockId, int klType, int rehabType,
+                                                      const std::wstring* start, const std::wstring* end,
+                                                      int maxCount) const {
+    const SimStock* stock = m_universe.FindById(stockId);
+    if (stock == nullptr || KLineKindIndex(klType) < 0 || rehabType < REHAB_NONE ||
+        rehabType > REHAB_BACKWARD) {
+        return std::nullopt;
+    }
+    std::optional<TimeRange> range = RangeOfTexts(stock->market, start, end);
+    if (!range) {
+        return std::nullopt;
+    }
+    return PageOf(BarsOf(stockId, klType, rehabType), *range, maxCount);
+}
+
+int SimMarket::TradingDayOf(int market) const {
+    if (market < kFirstMarket || market > kLastMarket) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sessions[static_cast<std::size_t>(market)].day;
+}
+
+std::optional<ExRightRecord> SimMarket::ExRightOf(INT64 stockId) const {
+    const int dayKind = KLineKindIndex(kDayKLType);
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    if (series == nullptr) {
+        return std::nullopt;
+    }
+    ExRightRecord record;
+    record.stockId = stockId;
+    record.day = series->ExRightDay();
+    record.forwardFactor = series->ForwardFactorThousandths();
+    const std::int32_t exRightTime =
+        TradingCalendar::MinuteTime(m_universe.FindById(stockId)->market, record.day, 0);
+    for (const BarRecord& bar : series->Bars(dayKind, REHAB_NONE)) {
+        if (bar.time < exRightTime) {
+            record.closeBefore = bar.close;
+        }
+    }
+    record.dividendPerShare = record.closeBefore - record.closeBefore * record.forwardFactor / 1000;
+    return record;
 }
 
 int SimMarket::RequestRTData(INT64 stockId) {

@@ -12,10 +12,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "hostsim/clock/SimClock.h"
+#include "hostsim/market/HistoryKLines.h"
 #include "hostsim/market/MarketListener.h"
 #include "hostsim/market/MarketRecords.h"
 #include "hostsim/market/StockSeries.h"
@@ -33,6 +35,16 @@ struct MarketOptions {
     std::int64_t unsubscribeWaitMs = 0;  // a younger subscription may not be dropped
     std::int64_t heartbeatMs = 10000;    // 0 = no heartbeat
     std::int64_t marketStateMs = 0;      // period of market-state changes; 0 = never
+};
+
+// Bars of several stocks at up to a few time points each.
+struct KLPointsQuery {
+    std::vector<INT64> stockIds;
+    std::vector<std::wstring> points;
+    int klType = 0;
+    int rehabType = 0;
+    int noDataMode = 0;
+    int maxCount = 0;  // the answer holds whole stocks of at most this many items; 0 or less: no limit
 };
 
 class SimMarket {
@@ -64,6 +76,14 @@ public:
     std::vector<MinuteRecord> MinutesOf(INT64 stockId) const;
     std::vector<BarRecord> BarsOf(INT64 stockId, int klType, int rehabType) const;
     int StateOf(int market) const;
+    // The trading day a market is in (or last closed); 0 for a market it does not have.
+    int TradingDayOf(int market) const;
+    std::optional<ExRightRecord> ExRightOf(INT64 stockId) const;
+    // The history store: bars of a stock between two date texts (null: open end), in pages of maxCount;
+    // nothing for a stock, K-line type or adjustment the market does not have, or a malformed text.
+    std::optional<HistoryPage> HistoryKLinesOf(INT64 stockId, int klType, int rehabType,
+                                               const std::wstring* start, const std::wstring* end,
+                                               int maxCount) const;
     // Host time stamp (heartbeats): the epoch plus the clock's seconds.
     INT64 TimeStamp() const;
     std::uint64_t TicksRun() const;
@@ -76,6 +96,10 @@ public:
     // cookie, answered after the answer delay unless pulls are silent.
     int RequestRTData(INT64 stockId);
     int RequestKLData(INT64 stockId, int klType);
+
+    // Accept a query of bars at time points: a fresh non-zero cookie, answered through the listener's
+    // OnKLPointsAnswered after the answer delay unless pulls are silent (read from the market as it is then).
+    int RequestKLPoints(KLPointsQuery query);
 
     SubscribeResult Subscribe(SOCKET socket, INT64 stockId, int kind);
     SubscribeResult Unsubscribe(SOCKET socket, INT64 stockId, int kind);
@@ -114,6 +138,7 @@ private:
     void EnterMinuteLocked(const Session& session, int minute);
     int NextCookieLocked();
     int SchedulePull(PullKind kind, INT64 stockId, int klType);
+    std::vector<HistoryBar> BarsAtPoints(const KLPointsQuery& query) const;
     // Runs task after delayMs on the clock, unless the market is gone by then.
     void After(std::int64_t delayMs, std::function<void()> task);
     const StockSeries* SeriesOfLocked(INT64 stockId) const;

@@ -66,6 +66,24 @@ int TradingCalendar::DayOf(int year, int month, int dayOfMonth) {
     return era * 146097 + doe - 719468;
 }
 
+int TradingCalendar::DateNumberOf(int day) {
+    int year = 0, month = 0, dayOfMonth = 0;
+    CivilOf(day, year, month, dayOfMonth);
+    return year * 10000 + month * 100 + dayOfMonth;
+}
+
+std::int32_t TradingCalendar::LocalTime(int market, int day, int secondOfDay) {
+    return static_cast<std::int32_t>(std::int64_t{day} * kSecondsPerDay + secondOfDay -
+                                     OffsetHours(market, day) * 3600);
+}
+
+int TradingCalendar::LocalDayOf(int market, std::int32_t unixTime) {
+    const int utcDay =
+        static_cast<int>((std::int64_t{unixTime} - (unixTime < 0 ? kSecondsPerDay - 1 : 0)) / kSecondsPerDay);
+    std::int64_t local = std::int64_t{unixTime} + OffsetHours(market, utcDay) * 3600;
+    return static_cast<int>((local - (local < 0 ? kSecondsPerDay - 1 : 0)) / kSecondsPerDay);
+}
+
 int TradingCalendar::MinutesPerDay(int market) {
     const Session& session = SessionOf(market);
     int minutes = 0;

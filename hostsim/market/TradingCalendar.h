@@ -27,6 +27,12 @@ public:
     static int FirstTradingDayOfWeek(int week);
     static int FirstTradingDayOfMonth(int month);
     static int DayOf(int year, int month, int dayOfMonth);
+    // The date of a day as the number yyyymmdd.
+    static int DateNumberOf(int day);
+    // Unix time of a local time of day (seconds since local midnight) in the market.
+    static std::int32_t LocalTime(int market, int day, int secondOfDay);
+    // The local day on which a Unix time falls in the market.
+    static int LocalDayOf(int market, std::int32_t unixTime);
 };
 
 }  // namespace hostsim

@@ -3,6 +3,7 @@
 #include "hostsim/market/KLineKinds.h"
 #include "hostsim/market/MarketRecords.h"
 #include "hostsim/recording/CallNote.h"
+#include "hostsim/services/HostKLItem.h"
 
 namespace hostsim {
 
@@ -61,6 +62,21 @@ void QuoteFeed::OnPullAnswered(PullKind kind, int cookie, int result) {
         NoteCall(m_recorder, "IQuoteKLCallback::OnKLDataResult", {cookie, result});
         kl->OnKLDataResult(cookie, result);
     }
+}
+
+void QuoteFeed::OnKLPointsAnswered(int cookie, const std::vector<HistoryBar>& bars) {
+    IQuoteInfoCallback* info = m_callbacks.quoteInfo;
+    if (info == nullptr) {
+        return;
+    }
+    std::vector<HostKLItem> items;
+    items.reserve(bars.size());
+    for (const HistoryBar& bar : bars) {
+        items.push_back(ToHostKLItem(bar));
+    }
+    const int count = static_cast<int>(items.size());
+    NoteCall(m_recorder, "IQuoteInfoCallback::OnHisKLPointsResult", {cookie, count});
+    info->OnHisKLPointsResult(cookie, items.empty() ? nullptr : items.data(), count);
 }
 
 }  // namespace hostsim

@@ -12,7 +12,7 @@ SimHost::SimHost(const SimHostOptions& options)
       m_marketPrices(m_market),
       m_brokerPrices(m_universe, &m_marketPrices),
       m_broker(BrokerOptionsOf(options), *m_clock, m_universe, m_brokerPrices),
-      m_quoteData(m_market, m_recorder),
+      m_quoteData(m_market, m_recorder, options.refused.count(AnswerGroup::Quote) != 0),
       m_quoteRequest(m_market, m_recorder, options.refused.count(AnswerGroup::Quote) != 0),
       m_report(m_recorder),
       m_tradeHK(m_recorder, m_broker),

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "common/TimeText.h"
+#include "hostsim/market/TradingCalendar.h"
 #include "hostsim/recording/CallNote.h"
+#include "hostsim/services/HostKLItem.h"
 #include "hostsim/services/HostText.h"
 
 namespace hostsim {
@@ -84,6 +86,31 @@ HostRecord* NewHostArray(const std::vector<Record>& records) {
     return array;
 }
 
+// An array the host keeps: its data, or null when empty.
+template <typename Item>
+void HandOut(std::vector<Item>& kept, Item** items, int* count) {
+    *items = kept.empty() ? nullptr : kept.data();
+    *count = static_cast<int>(kept.size());
+}
+
+std::optional<std::wstring> TextOf(const wchar_t* text) {
+    return text == nullptr ? std::nullopt : std::optional<std::wstring>(text);
+}
+
+// The one cash dividend of the event, paid per kCashDivShares shares; adjustments are A x price + B.
+constexpr std::uint32_t kCashDivShares = 10;
+
+HostExRightItem ToHost(const ExRightRecord& event) {
+    HostExRightItem item{};
+    item.StockID = event.stockId;
+    item.ExDivDate = static_cast<std::uint32_t>(TradingCalendar::DateNumberOf(event.day));
+    item.CashDivDivisor = kCashDivShares;
+    item.PerCashDiv = static_cast<double>(event.dividendPerShare) * kCashDivShares / 1000.0;
+    item.ForwardAdjFactorA = event.forwardFactor / 1000.0;
+    item.BackwardAdjFactorA = 1000.0 / event.forwardFactor;
+    return item;
+}
+
 // Date and time texts of the stock's market: "YYYY-MM-DD hh:mm:ss", split at the blank.
 constexpr std::size_t kDateLength = 10;
 constexpr std::size_t kTimeStart = 11;
@@ -99,8 +126,12 @@ std::wstring MarketTimeText(const SimStock* stock, int timeValue) {
 
 }  // namespace
 
-SimQuoteData::SimQuoteData(SimMarket& market, CallRecorder& recorder)
-    : m_market(market), m_universe(market.Universe()), m_recorder(recorder) {}
+SimQuoteData::SimQuoteData(SimMarket& market, CallRecorder& recorder, bool refuseReads)
+    : m_market(market),
+      m_universe(market.Universe()),
+      m_reference(market),
+      m_recorder(recorder),
+      m_refuseReads(refuseReads) {}
 
 void SimQuoteData::Note(const char* operation, std::initializer_list<long long> numbers,
                         const wchar_t* text) {
@@ -261,32 +292,94 @@ int SimQuoteData::MarkKLDataRead(INT64 stockId, int klType) {
     return 0;
 }
 
-// Not simulated yet (reference data, history K-lines, plates, broker queues, global state): no data.
-
-void SimQuoteData::GetTradeDates(int market, const wchar_t*, const wchar_t*, int** dates, int* count) {
+void SimQuoteData::GetTradeDates(int market, const wchar_t* startDate, const wchar_t* endDate, int** dates,
+                                 int* count) {
     Note("IHostQuoteData::GetTradeDates", {market});
     NoItems(dates, count);
+    if (dates == nullptr || count == nullptr || m_refuseReads) {
+        return;
+    }
+    const std::optional<std::wstring> start = TextOf(startDate);
+    const std::optional<std::wstring> end = TextOf(endDate);
+    std::lock_guard<std::mutex> guard(m_listLock);
+    m_tradeDates = m_reference.TradeDates(market, start ? &*start : nullptr, end ? &*end : nullptr);
+    HandOut(m_tradeDates, dates, count);
 }
 
 void SimQuoteData::GetStockList(int market, int stockType, HostStockListItem*** items, int* count) {
     Note("IHostQuoteData::GetStockList", {market, stockType});
     NoItems(items, count);
+    if (items == nullptr || count == nullptr || m_refuseReads) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_listLock);
+    m_stockList.clear();
+    for (const SimStock* stock : m_reference.StockList(market, stockType)) {
+        HostStockListItem item{};
+        item.StockID = stock->id;
+        item.LotSize = stock->lotSize;
+        item.StockType = stock->stockType;
+        CopyText(item.StockName, HOST_STOCK_LIST_NAME_UNITS, stock->name);
+        CopyText(item.StockCode, HOST_CODE_UNITS, stock->code);
+        item.StockChildType = stock->childType;
+        item.OwnerStockID = stock->ownerId;
+        CopyText(item.ListTime, HOST_LIST_TIME_UNITS, m_reference.ListTimeOf(stock->id));
+        m_stockList.push_back(item);
+    }
+    m_stockListPointers.clear();
+    for (HostStockListItem& item : m_stockList) {
+        m_stockListPointers.push_back(&item);
+    }
+    HandOut(m_stockListPointers, items, count);
 }
 
-bool SimQuoteData::GetExRightInfo(const INT64*, int stockCount, HostExRightItem** items, int* count) {
+bool SimQuoteData::GetExRightInfo(const INT64* stockIds, int stockCount, HostExRightItem** items,
+                                  int* count) {
     Note("IHostQuoteData::GetExRightInfo", {stockCount});
     NoItems(items, count);
-    return false;
+    if (items == nullptr || count == nullptr || stockCount < 0 || (stockCount > 0 && stockIds == nullptr) ||
+        m_refuseReads) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_listLock);
+    m_exRights.clear();
+    for (int i = 0; i < stockCount; ++i) {
+        if (std::optional<ExRightRecord> event = m_reference.ExRightOf(stockIds[i])) {
+            m_exRights.push_back(ToHost(*event));
+        }
+    }
+    HandOut(m_exRights, items, count);
+    return true;
 }
 
-bool SimQuoteData::GetHistoryKL(int market, INT64 stockId, int klType, int rehabType, const wchar_t*,
-                                const wchar_t*, int maxKLNum, int* hasNext, int* nextTime, HostKLItem** items,
-                                int* count) {
+bool SimQuoteData::GetHistoryKL(int market, INT64 stockId, int klType, int rehabType,
+                                const wchar_t* startDate, const wchar_t* endDate, int maxKLNum, int* hasNext,
+                                int* nextTime, HostKLItem** items, int* count) {
     Note("IHostQuoteData::GetHistoryKL", {market, stockId, klType, rehabType, maxKLNum});
     SetIfWanted(hasNext, 0);
     SetIfWanted(nextTime, 0);
     NoItems(items, count);
-    return false;
+    const SimStock* stock = m_universe.FindById(stockId);
+    if (hasNext == nullptr || nextTime == nullptr || items == nullptr || count == nullptr ||
+        stock == nullptr || stock->market != market || m_refuseReads) {
+        return false;
+    }
+    const std::optional<std::wstring> start = TextOf(startDate);
+    const std::optional<std::wstring> end = TextOf(endDate);
+    std::optional<HistoryPage> page = m_market.HistoryKLinesOf(
+        stockId, klType, rehabType, start ? &*start : nullptr, end ? &*end : nullptr, maxKLNum);
+    if (!page) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_listLock);
+    m_historyKL.clear();
+    for (const HistoryBar& bar : page->bars) {
+        m_historyKL.push_back(ToHostKLItem(bar));
+    }
+    HandOut(m_historyKL, items, count);
+    *hasNext = page->hasNext ? 1 : 0;
+    *nextTime = page->nextTime;
+    return true;
 }
 
 void SimQuoteData::Reserved_19() {
@@ -297,10 +390,30 @@ void SimQuoteData::Reserved_20() {
     Note("IHostQuoteData::Reserved_20", {});
 }
 
-bool SimQuoteData::GetSuspendDays(INT64 stockId, const wchar_t*, const wchar_t*, INT64** days, int* count) {
+bool SimQuoteData::GetSuspendDays(INT64 stockId, const wchar_t* startDate, const wchar_t* endDate,
+                                  INT64** days, int* count) {
     Note("IHostQuoteData::GetSuspendDays", {stockId});
     NoItems(days, count);
-    return false;
+    if (days == nullptr || count == nullptr || m_refuseReads) {
+        return false;
+    }
+    const std::optional<std::wstring> start = TextOf(startDate);
+    const std::optional<std::wstring> end = TextOf(endDate);
+    std::optional<std::vector<int>> found =
+        m_reference.SuspensionDays(stockId, start ? &*start : nullptr, end ? &*end : nullptr);
+    if (!found) {
+        return false;
+    }
+    const SimStock* stock = m_universe.FindById(stockId);
+    std::lock_guard<std::mutex> guard(m_listLock);
+    m_suspendDays.clear();
+    // The day value is the time of the day's open, the form FormatDateText reads.
+    for (int day : *found) {
+        m_suspendDays.push_back(
+            static_cast<std::uint32_t>(TradingCalendar::MinuteTime(stock->market, day, 0)));
+    }
+    HandOut(m_suspendDays, days, count);
+    return true;
 }
 
 void SimQuoteData::FormatDateTimeText(INT64 stockId, int timeValue, wchar_t* text) {

@@ -1,12 +1,15 @@
 #pragma once
 // IHostQuoteData over the simulated market: stock lookups, price steps, subscriptions, quotes, books, ticks,
-// intraday data and K-lines, push registrations and the market's date and time texts. Reference data,
-// history K-lines, plates, broker queues, batch basics and the global state answer "no data" (false, zero
-// counts, null arrays) until the market provides them. Every call is recorded.
+// intraday data and K-lines, push registrations, the market's date and time texts, and the history store
+// and reference data (history K-lines, trading days, stock lists, ex-right events, suspension days; their
+// arrays stay valid until the next call of the same read). Plates, broker queues, batch basics and the
+// global state answer "no data" (false, zero counts, null arrays) until the market provides them. Every
+// call is recorded.
 #include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "hostsim/market/ReferenceData.h"
 #include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "selvane/hostapi/IHostQuoteData.h"
@@ -15,7 +18,9 @@ namespace hostsim {
 
 class SimQuoteData : public IHostQuoteData {
 public:
-    SimQuoteData(SimMarket& market, CallRecorder& recorder);
+    // refuseReads: the history store and reference-data reads fail (false, no items), as a host whose local
+    // store cannot be read.
+    SimQuoteData(SimMarket& market, CallRecorder& recorder, bool refuseReads = false);
     virtual ~SimQuoteData() = default;
 
     bool IsStockSubscribed(INT64 stockId, int stockSubType) override;
@@ -65,10 +70,19 @@ private:
 
     SimMarket& m_market;
     const StockUniverse& m_universe;
+    const ReferenceData m_reference;
     CallRecorder& m_recorder;
+    const bool m_refuseReads;
     std::atomic<int> m_outstandingArrays{0};
+    // The arrays handed out that the plug-in does not free; each lives until the next call of its read.
     std::mutex m_listLock;
     std::vector<HostSubscribedItem> m_subscribedList;
+    std::vector<int> m_tradeDates;
+    std::vector<HostStockListItem> m_stockList;
+    std::vector<HostStockListItem*> m_stockListPointers;
+    std::vector<HostExRightItem> m_exRights;
+    std::vector<HostKLItem> m_historyKL;
+    std::vector<INT64> m_suspendDays;
 };
 
 }  // namespace hostsim

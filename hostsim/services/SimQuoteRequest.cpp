@@ -140,7 +140,7 @@ int SimQuoteRequest::RequestKLData(const GUID* plugin, int* cookie, const wchar_
     return Pull(plugin, cookie, code, market, klType);
 }
 
-// Not simulated yet (snapshots, plates, history K-line points): refused, no cookie written, no answer.
+// Not simulated yet (snapshots, plates): refused, no cookie written, no answer.
 
 int SimQuoteRequest::RequestSnapshot(const GUID* plugin, const INT64*, int count, int*) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestSnapshot", {count}, plugin);
@@ -166,12 +166,33 @@ void SimQuoteRequest::SwitchUser(INT64 userId, const char*) {
     NoteCall(m_recorder, "IHostQuoteRequest::SwitchUser", {userId});
 }
 
-int SimQuoteRequest::RequestHisKLPoints(const GUID* plugin, const INT64*, int stockCount,
-                                        const wchar_t* const*, int timePointCount, int klType, int rehabType,
-                                        int noDataMode, int maxKLNum, int*) {
+int SimQuoteRequest::RequestHisKLPoints(const GUID* plugin, const INT64* stockIds, int stockCount,
+                                        const wchar_t* const* timePoints, int timePointCount, int klType,
+                                        int rehabType, int noDataMode, int maxKLNum, int* cookie) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestHisKLPoints",
              {stockCount, timePointCount, klType, rehabType, noDataMode, maxKLNum}, plugin);
-    return HOST_NOT_SIMULATED;
+    if (!IsThePlugin(plugin)) {
+        return HOST_WRONG_PLUGIN;
+    }
+    if (cookie == nullptr || stockCount < 0 || (stockCount > 0 && stockIds == nullptr) ||
+        timePointCount <= 0 || timePoints == nullptr || KLineKindIndex(klType) < 0 ||
+        rehabType < REHAB_NONE || rehabType > REHAB_BACKWARD) {
+        return HOST_BAD_PARAMETER;
+    }
+    if (m_refusePulls) {
+        return HOST_NOT_ALLOWED;
+    }
+    KLPointsQuery query;
+    query.stockIds.assign(stockIds, stockIds + stockCount);
+    for (int i = 0; i < timePointCount; ++i) {
+        query.points.emplace_back(timePoints[i] == nullptr ? L"" : timePoints[i]);
+    }
+    query.klType = klType;
+    query.rehabType = rehabType;
+    query.noDataMode = noDataMode;
+    query.maxCount = maxKLNum;
+    *cookie = m_market.RequestKLPoints(std::move(query));
+    return HOST_OK;
 }
 
 }  // namespace hostsim

@@ -1,8 +1,9 @@
 #pragma once
 // IHostQuoteRequest over the simulated market: subscriptions per connection, pulls of intraday data and
-// K-lines (answered later by the market through IQuoteKLCallback), closed connections. Snapshots, plates and
-// history K-line points are refused with HOST_NOT_SIMULATED until the market serves them. Every call is
-// recorded; result codes are those of HostResults.h.
+// K-lines (answered later by the market through IQuoteKLCallback), K-lines at time points (answered later
+// through IQuoteInfoCallback::OnHisKLPointsResult), closed connections. Snapshots and plates are refused
+// with HOST_NOT_SIMULATED until the market serves them. Every call is recorded; result codes are those of
+// HostResults.h.
 #include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "selvane/hostapi/IHostQuoteRequest.h"
@@ -11,7 +12,8 @@ namespace hostsim {
 
 class SimQuoteRequest : public IHostQuoteRequest {
 public:
-    // refusePulls: pulls are refused at the call (HOST_NOT_ALLOWED) while subscriptions still succeed.
+    // refusePulls: pulls and K-line point queries are refused at the call (HOST_NOT_ALLOWED) while
+    // subscriptions still succeed.
     SimQuoteRequest(SimMarket& market, CallRecorder& recorder, bool refusePulls);
     virtual ~SimQuoteRequest() = default;
 

@@ -10,7 +10,7 @@
 namespace markettest {
 
 struct Heard {
-    std::string what;  // "moved", "state", "heartbeat", "pull"
+    std::string what;  // "moved", "state", "heartbeat", "pull", "points"
     long long a = 0;
     long long b = 0;
     long long c = 0;
@@ -28,6 +28,10 @@ public:
     void OnPullAnswered(hostsim::PullKind kind, int cookie, int result) override {
         heard.push_back({"pull", kind == hostsim::PullKind::RTData ? 0 : 1, cookie, result});
     }
+    void OnKLPointsAnswered(int cookie, const std::vector<hostsim::HistoryBar>& bars) override {
+        heard.push_back({"points", cookie, static_cast<long long>(bars.size())});
+        points.push_back(bars);
+    }
     std::vector<Heard> Of(const std::string& what) const {
         std::vector<Heard> found;
         for (const Heard& h : heard) {
@@ -36,6 +40,7 @@ public:
         return found;
     }
     std::vector<Heard> heard;
+    std::vector<std::vector<hostsim::HistoryBar>> points;  // each K-line point answer, in order
 };
 
 // Quiet by default: no heartbeat, no state changes; the tests switch on what they look at.
