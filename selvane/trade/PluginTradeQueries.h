@@ -1,46 +1,335 @@
 #pragma once
-// The account, position, order, deal and history queries of both markets. They are not served yet: the
-// server reports each request to the host as usual and no reply follows; host answers are dropped.
+// The account, position, order, deal and history queries of both markets (6007-6012, 7007-7012), on the one
+// trade-handler shape: each request goes to the host, which answers later through the trade server with
+// its records; those become reply items with the prices and ratios scaled, filtered by what the request
+// asked for, in the host's order. The HK and US queries of one kind are one template over the market.
 // Window thread.
 #include <json/value.h>
 
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "common/Utf8.h"
 #include "platform/WinTypes.h"
+#include "selvane/hostapi/HostTradeRecords.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/trade/TradeMarket.h"
-#include "selvane/trade/TradeServerBase.h"
+#include "selvane/trade/TradeQueryFilters.h"
+#include "selvane/trade/TradeRecordFill.h"
+#include "selvane/trade/TradeReqHandler.h"
 
-template <class Market>
-class CTradeQueryShell {
+// What every query does with a request: accepted by the shape, queued before the host call (the host
+// writes its cookie into the queued record), refused with the host's request-result code or 400
+// "发送失败", timed out with 502. Its errors carry the request's EnvType and Cookie.
+template <class Derived, class Market, int kQueryProtocol>
+class CTradeQueryBase : public CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>> {
+    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>>;
+    friend Base;
+
 public:
-    bool Init(CTradeServerBase<Market>* server, typename Market::Trade* trade, IHostQuoteData* = nullptr) {
-        if (m_pServer != nullptr || server == nullptr || trade == nullptr) return false;
-        m_pServer = server;
-        m_pTrade = trade;
+    using typename Base::PendingReqInfo;
+    using Req = typename TradeProtocol<kQueryProtocol>::Req;
+    using Ret = typename Base::Ret;
+
+    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+        std::unique_ptr<PendingReqInfo> accepted = this->AcceptRequest(protocol, request, socket);
+        if (accepted == nullptr) return;
+        PendingReqInfo* record = this->Queue(std::move(accepted));
+        int err = 0;
+        if (!this->Self().AskHost(*record, err)) {
+            this->ReplyRefused(*record, err);
+            this->Drop(record);
+            return;
+        }
+        this->StartSweep();
+    }
+
+protected:
+    // An error found before a record exists (the unlock) shows only the Cookie.
+    void FillErrorBody(const Req& req, Ret& ret) const { ret.Cookie = req.Cookie; }
+    void FillRecordBody(const PendingReqInfo& record, Ret& ret) const {
+        ret.EnvType = record.req.EnvType;
+        ret.Cookie = record.req.Cookie;
+    }
+    // The start of the reply to a host answer for the environment the host named.
+    static Ret AnswerReply(const PendingReqInfo& record, int hostEnv) {
+        Ret ret = Base::ReplyTo(record.req);
+        ret.EnvType = Market::AnswerEnv(hostEnv);
+        ret.Cookie = record.req.Cookie;
+        return ret;
+    }
+};
+
+// The account query: the host's ten figures, also beside an error code of the host.
+template <class Market, int kQueryProtocol>
+class CPluginQueryAccInfo
+    : public CTradeQueryBase<CPluginQueryAccInfo<Market, kQueryProtocol>, Market, kQueryProtocol> {
+    using Base = CTradeQueryBase<CPluginQueryAccInfo, Market, kQueryProtocol>;
+    friend Base;
+
+public:
+    using typename Base::PendingReqInfo;
+
+    // A missing record reads as zero figures.
+    void OnQueryResult(int env, int cookie, const HostAccInfoRecord* info, int err) {
+        const PendingReqInfo* record = this->FindAnswered(cookie);
+        if (record == nullptr) return;
+        typename Base::Ret ret = Base::AnswerReply(*record, env);
+        if (err != 0) Base::SetError(ret, err, kAccInfoFailed);
+        const HostAccInfoRecord figures = info != nullptr ? *info : HostAccInfoRecord{};
+        ret.Power = figures.Power;
+        ret.ZCJZ = figures.ZCJZ;
+        ret.ZQSZ = figures.ZQSZ;
+        ret.XJJY = figures.XJJY;
+        ret.KQXJ = figures.KQXJ;
+        ret.DJZJ = figures.DJZJ;
+        ret.ZSJE = figures.ZSJE;
+        ret.ZGJDE = figures.ZGJDE;
+        ret.YYJDE = figures.YYJDE;
+        ret.GPBZJ = figures.GPBZJ;
+        this->Finish(record, ret);
+    }
+
+private:
+    static constexpr char kAccInfoFailed[] = "获取信息失败!";
+
+    bool AskHost(PendingReqInfo& record, int&) {
+        return Market::QueryAccInfo(this->m_pTrade, record.req.EnvType, &record.hostCookie);
+    }
+};
+
+// The kinds of list query: what each asks the host, which host record it lists, how a record becomes an
+// item and which filter the request gives.
+namespace tradequery {
+
+// No test: every record is listed.
+struct ListAll {
+    template <class Item>
+    bool Accepts(const Item&) const {
+        return true;
+    }
+};
+
+struct PositionQuery {
+    using HostRecord = HostPositionRecord;
+    static constexpr bool kReadsStockTypes = true;
+    template <class Market>
+    static constexpr std::int32_t kTimeoutMs = Market::kPositionTimeoutMs;
+
+    struct Filter {
+        PLRatioRange range;
+        std::set<std::int32_t> types;
+        std::set<std::wstring> codes;
+        StockTypeSource source;
+        bool Accepts(const QueryHKPosition_HKPositionArrItem& item) const {
+            return MatchPositionFilter(item, range, types, codes, source);
+        }
+    };
+    template <class Req>
+    static Filter FilterOf(const Req& req, const StockTypeSource& source) {
+        return {ParsePLRatioRange(req.PLRatioMin, req.PLRatioMax), ParseIntList(req.StockType),
+                ParseCodeList(req.StockCode), source};
+    }
+    template <class Market, class Req>
+    static bool Ask(typename Market::Trade* trade, const Req& req, int* cookie, int&) {
+        return Market::QueryPositionList(trade, req.EnvType, cookie);
+    }
+    template <class Item>
+    static void Fill(const HostRecord& record, Item& item) {
+        FillPositionItem(record, item);
+    }
+};
+
+// The time texts reach the host unchecked; their form is the host's.
+struct OrderQuery {
+    using HostRecord = HostOrderRecord;
+    static constexpr bool kReadsStockTypes = false;
+    template <class Market>
+    static constexpr std::int32_t kTimeoutMs = 8000;
+
+    struct Filter {
+        INT64 orderId = 0;
+        std::set<std::int32_t> statuses;
+        std::set<std::wstring> codes;
+        bool Accepts(const QueryHKOrder_HKOrderArrItem& item) const {
+            return MatchOrderFilter(item, orderId, statuses, codes);
+        }
+    };
+    template <class Req>
+    static Filter FilterOf(const Req& req, const StockTypeSource&) {
+        return {req.OrderID, ParseIntList(req.StatusFilterStr), ParseCodeList(req.StockCode)};
+    }
+    template <class Market, class Req>
+    static bool Ask(typename Market::Trade* trade, const Req& req, int* cookie, int&) {
+        const std::wstring start = Utf8ToWide(req.start_time.c_str());
+        const std::wstring end = Utf8ToWide(req.end_time.c_str());
+        return Market::QueryOrderList(trade, req.EnvType, cookie, start.c_str(), end.c_str());
+    }
+    template <class Item>
+    static void Fill(const HostRecord& record, Item& item) {
+        FillOrderItem(record, item);
+    }
+};
+
+struct DealQuery {
+    using HostRecord = HostDealRecord;
+    static constexpr bool kReadsStockTypes = false;
+    template <class Market>
+    static constexpr std::int32_t kTimeoutMs = 8000;
+
+    using Filter = ListAll;
+    template <class Req>
+    static Filter FilterOf(const Req&, const StockTypeSource&) {
+        return {};
+    }
+    template <class Market, class Req>
+    static bool Ask(typename Market::Trade* trade, const Req& req, int* cookie, int&) {
+        return Market::QueryDealList(trade, req.EnvType, cookie);
+    }
+    template <class Item>
+    static void Fill(const HostRecord& record, Item& item) {
+        FillDealItem(record, item);
+    }
+};
+
+// The date texts reach the host unchecked; a refusal may carry the host's request-result code.
+struct HisOrderQuery {
+    using HostRecord = HostOrderRecord;
+    static constexpr bool kReadsStockTypes = false;
+    template <class Market>
+    static constexpr std::int32_t kTimeoutMs = 8000;
+
+    struct Filter {
+        std::set<std::int32_t> statuses;
+        std::set<std::wstring> codes;
+        bool Accepts(const QueryUSHisOrder_USOrderArrItem& item) const {
+            return MatchHisOrderFilter(item, statuses, codes);
+        }
+    };
+    template <class Req>
+    static Filter FilterOf(const Req& req, const StockTypeSource&) {
+        return {ParseIntList(req.StatusFilterStr), ParseCodeList(req.StockCode)};
+    }
+    template <class Market, class Req>
+    static bool Ask(typename Market::Trade* trade, const Req& req, int* cookie, int& err) {
+        const std::wstring start = Utf8ToWide(req.start_date.c_str());
+        const std::wstring end = Utf8ToWide(req.end_date.c_str());
+        return Market::QueryHisOrderList(trade, req.EnvType, cookie, start.c_str(), end.c_str(), &err);
+    }
+    template <class Item>
+    static void Fill(const HostRecord& record, Item& item) {
+        FillOrderItem(record, item);
+    }
+};
+
+struct HisDealQuery {
+    using HostRecord = HostDealRecord;
+    static constexpr bool kReadsStockTypes = false;
+    template <class Market>
+    static constexpr std::int32_t kTimeoutMs = 8000;
+
+    struct Filter {
+        std::set<std::wstring> codes;
+        bool Accepts(const QueryHKDeal_HKDealArrItem& item) const {
+            return MatchCodeFilter(item.StockCode, codes);
+        }
+    };
+    template <class Req>
+    static Filter FilterOf(const Req& req, const StockTypeSource&) {
+        return {ParseCodeList(req.StockCode)};
+    }
+    template <class Market, class Req>
+    static bool Ask(typename Market::Trade* trade, const Req& req, int* cookie, int& err) {
+        const std::wstring start = Utf8ToWide(req.start_date.c_str());
+        const std::wstring end = Utf8ToWide(req.end_date.c_str());
+        return Market::QueryHisDealList(trade, req.EnvType, cookie, start.c_str(), end.c_str(), &err);
+    }
+    template <class Item>
+    static void Fill(const HostRecord& record, Item& item) {
+        FillDealItem(record, item);
+    }
+};
+
+}  // namespace tradequery
+
+// A list query of one kind in one market; kItems is the reply's list member.
+template <class Market, int kQueryProtocol, class Kind, auto kItems>
+class CTradeListQuery
+    : public CTradeQueryBase<CTradeListQuery<Market, kQueryProtocol, Kind, kItems>, Market, kQueryProtocol> {
+    using Base = CTradeQueryBase<CTradeListQuery, Market, kQueryProtocol>;
+    friend Base;
+    using Ret = typename Base::Ret;
+    using Item = typename std::remove_reference_t<decltype(std::declval<Ret&>().*kItems)>::value_type;
+
+public:
+    using typename Base::PendingReqInfo;
+    using Server = typename Base::Server;
+    using Trade = typename Base::Trade;
+
+    static constexpr std::int32_t kTimeoutMs = Kind::template kTimeoutMs<Market>;
+
+    using Base::Init;
+    // The position query reads stock types from the host's quote data, which may be null.
+    bool Init(Server* server, Trade* trade, IHostQuoteData* quoteData) requires Kind::kReadsStockTypes {
+        if (!Base::Init(server, trade)) return false;
+        m_stockTypes = {quoteData, Market::kQuoteMarket};
         return true;
     }
     void UnInit() {
-        m_pServer = nullptr;
-        m_pTrade = nullptr;
+        Base::UnInit();
+        m_stockTypes = {};
     }
-    void SetTradeReqData(int, Json::Value&, SOCKET) {}
-    template <class... Answer>
-    void OnQueryResult(const Answer&...) {}
-    void NotifySocketClosed(SOCKET) {}
+
+    // The filter is built once for the answer; count 0 or less, or no records, lists nothing.
+    void OnQueryResult(int env, int cookie, int count, const typename Kind::HostRecord* items) {
+        const PendingReqInfo* record = this->FindAnswered(cookie);
+        if (record == nullptr) return;
+        Ret ret = Base::AnswerReply(*record, env);
+        if (items != nullptr && count > 0) {
+            const auto filter = Kind::FilterOf(record->req, m_stockTypes);
+            auto& listed = ret.*kItems;
+            for (int i = 0; i < count; ++i) {
+                Item item;
+                Kind::Fill(items[i], item);
+                if (filter.Accepts(item)) listed.push_back(std::move(item));
+            }
+        }
+        this->Finish(record, ret);
+    }
 
 private:
-    CTradeServerBase<Market>* m_pServer = nullptr;
-    typename Market::Trade* m_pTrade = nullptr;
+    bool AskHost(PendingReqInfo& record, int& err) {
+        return Kind::template Ask<Market>(this->m_pTrade, record.req, &record.hostCookie, err);
+    }
+
+    StockTypeSource m_stockTypes;
 };
 
-class CPluginQueryHKAccInfo : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryHKOrder : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryHKPosition : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryHKDeal : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryHKHisOrder : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryHKHisDeal : public CTradeQueryShell<HKTrade> {};
-class CPluginQueryUSAccInfo : public CTradeQueryShell<USTrade> {};
-class CPluginQueryUSOrder : public CTradeQueryShell<USTrade> {};
-class CPluginQueryUSPosition : public CTradeQueryShell<USTrade> {};
-class CPluginQueryUSDeal : public CTradeQueryShell<USTrade> {};
-class CPluginQueryUSHisOrder : public CTradeQueryShell<USTrade> {};
-class CPluginQueryUSHisDeal : public CTradeQueryShell<USTrade> {};
+class CPluginQueryHKAccInfo : public CPluginQueryAccInfo<HKTrade, 6007> {};
+class CPluginQueryUSAccInfo : public CPluginQueryAccInfo<USTrade, 7007> {};
+class CPluginQueryHKPosition
+    : public CTradeListQuery<HKTrade, 6009, tradequery::PositionQuery, &QueryHKPosition_Ret::HKPositionArr> {
+};
+class CPluginQueryUSPosition
+    : public CTradeListQuery<USTrade, 7009, tradequery::PositionQuery, &QueryUSPosition_Ret::USPositionArr> {
+};
+class CPluginQueryHKOrder
+    : public CTradeListQuery<HKTrade, 6008, tradequery::OrderQuery, &QueryHKOrder_Ret::HKOrderArr> {};
+class CPluginQueryUSOrder
+    : public CTradeListQuery<USTrade, 7008, tradequery::OrderQuery, &QueryUSOrder_Ret::USOrderArr> {};
+class CPluginQueryHKDeal
+    : public CTradeListQuery<HKTrade, 6010, tradequery::DealQuery, &QueryHKDeal_Ret::HKDealArr> {};
+class CPluginQueryUSDeal
+    : public CTradeListQuery<USTrade, 7010, tradequery::DealQuery, &QueryUSDeal_Ret::USDealArr> {};
+class CPluginQueryHKHisOrder
+    : public CTradeListQuery<HKTrade, 6011, tradequery::HisOrderQuery, &QueryHKHisOrder_Ret::HKOrderArr> {};
+class CPluginQueryUSHisOrder
+    : public CTradeListQuery<USTrade, 7011, tradequery::HisOrderQuery, &QueryUSHisOrder_Ret::USOrderArr> {};
+class CPluginQueryHKHisDeal
+    : public CTradeListQuery<HKTrade, 6012, tradequery::HisDealQuery, &QueryHKHisDeal_Ret::HKDealArr> {};
+class CPluginQueryUSHisDeal
+    : public CTradeListQuery<USTrade, 7012, tradequery::HisDealQuery, &QueryUSHisDeal_Ret::USDealArr> {};

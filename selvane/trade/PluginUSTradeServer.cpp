@@ -46,22 +46,22 @@ void Server::OnChangeOrder(int cookie, int svrResult, INT64 orderId, INT64 err) 
 
 void Server::OnQueryOrderList(int cookie, int count, const HostOrderRecord* items) {
     const auto batch = BatchSends();
-    m_queryOrder.OnQueryResult(cookie, count, items);
+    m_queryOrder.OnQueryResult(HOST_ENV_REAL, cookie, count, items);
 }
 
 void Server::OnQueryDealList(int cookie, int count, const HostDealRecord* items) {
     const auto batch = BatchSends();
-    m_queryDeal.OnQueryResult(cookie, count, items);
+    m_queryDeal.OnQueryResult(HOST_ENV_REAL, cookie, count, items);
 }
 
 void Server::OnQueryAccInfo(int cookie, const HostAccInfoRecord* info, int err) {
     const auto batch = BatchSends();
-    m_queryAccInfo.OnQueryResult(cookie, info, err);
+    m_queryAccInfo.OnQueryResult(HOST_ENV_REAL, cookie, info, err);
 }
 
 void Server::OnQueryPositionList(int cookie, int count, const HostPositionRecord* items) {
     const auto batch = BatchSends();
-    m_queryPosition.OnQueryResult(cookie, count, items);
+    m_queryPosition.OnQueryResult(HOST_ENV_REAL, cookie, count, items);
 }
 
 void Server::OnDealUpdate(const HostDealRecord* deal) {
@@ -71,10 +71,10 @@ void Server::OnDealUpdate(const HostDealRecord* deal) {
 
 void Server::OnQueryHisOrderList(int cookie, int count, const HostOrderRecord* items) {
     const auto batch = BatchSends();
-    m_queryHisOrder.OnQueryResult(cookie, count, items);
+    m_queryHisOrder.OnQueryResult(HOST_ENV_REAL, cookie, count, items);
 }
 
 void Server::OnQueryHisDealList(int cookie, int count, const HostDealRecord* items) {
     const auto batch = BatchSends();
-    m_queryHisDeal.OnQueryResult(cookie, count, items);
+    m_queryHisDeal.OnQueryResult(HOST_ENV_REAL, cookie, count, items);
 }

@@ -58,6 +58,31 @@ struct HKTrade {
         return trade->GetOrderIDList(env, ids, count);
     }
 
+    // The queries: the host is told the environment; its answers name the environment they are for.
+    static int AnswerEnv(int hostEnv) { return hostEnv; }
+    static bool QueryAccInfo(Trade* trade, int env, int* cookie) { return trade->QueryAccInfo(env, cookie); }
+    static bool QueryPositionList(Trade* trade, int env, int* cookie) {
+        return trade->QueryPositionList(env, cookie);
+    }
+    static bool QueryOrderList(Trade* trade, int env, int* cookie, const wchar_t* start, const wchar_t* end) {
+        return trade->QueryOrderList(env, cookie, start, end);
+    }
+    static bool QueryDealList(Trade* trade, int env, int* cookie) {
+        return trade->QueryDealList(env, cookie);
+    }
+    static bool QueryHisOrderList(Trade* trade, int env, int* cookie, const wchar_t* start,
+                                  const wchar_t* end, int* err) {
+        return trade->QueryHisOrderList(env, cookie, start, end, err);
+    }
+    static bool QueryHisDealList(Trade* trade, int env, int* cookie, const wchar_t* start, const wchar_t* end,
+                                 int* err) {
+        return trade->QueryHisDealList(env, cookie, start, end, err);
+    }
+    // Positions are looked up under this market number for their stock type; the HK host takes longer to
+    // list them.
+    static constexpr int kQuoteMarket = HOST_MARKET_HK;
+    static constexpr std::int32_t kPositionTimeoutMs = 10000;
+
     // The order's own error code and a deal's counterparty reach the client.
     static constexpr bool kOrderErrCode = true;
     static constexpr bool kDealContraBroker = true;
@@ -111,6 +136,25 @@ struct USTrade {
     static bool GetOrderIDList(Trade* trade, int, INT64* ids, int* count) {
         return trade->GetOrderIDList(ids, count);
     }
+
+    // The queries reach the one account whatever EnvType the client gave, and their answers say EnvType 0.
+    static int AnswerEnv(int) { return 0; }
+    static bool QueryAccInfo(Trade* trade, int, int* cookie) { return trade->QueryAccInfo(cookie); }
+    static bool QueryPositionList(Trade* trade, int, int* cookie) { return trade->QueryPositionList(cookie); }
+    static bool QueryOrderList(Trade* trade, int, int* cookie, const wchar_t* start, const wchar_t* end) {
+        return trade->QueryOrderList(cookie, start, end);
+    }
+    static bool QueryDealList(Trade* trade, int, int* cookie) { return trade->QueryDealList(cookie); }
+    static bool QueryHisOrderList(Trade* trade, int, int* cookie, const wchar_t* start, const wchar_t* end,
+                                  int* err) {
+        return trade->QueryHisOrderList(cookie, start, end, err);
+    }
+    static bool QueryHisDealList(Trade* trade, int, int* cookie, const wchar_t* start, const wchar_t* end,
+                                 int* err) {
+        return trade->QueryHisDealList(cookie, start, end, err);
+    }
+    static constexpr int kQuoteMarket = HOST_MARKET_US;
+    static constexpr std::int32_t kPositionTimeoutMs = 8000;
 
     static constexpr bool kOrderErrCode = false;
     static constexpr bool kDealContraBroker = false;

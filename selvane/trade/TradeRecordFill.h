@@ -1,6 +1,7 @@
 #pragma once
-// How the host's order and deal records become the fields of replies and pushes: codes widened, texts read
-// within their fields, the dealt average price in thousandths. Window thread.
+// How the host's order, deal and position records become the fields of replies, pushes and query items:
+// codes widened, texts read within their fields, prices in thousandths, ratios in hundred-thousandths. Window
+// thread.
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
@@ -18,10 +19,11 @@ std::wstring HostText(const wchar_t (&field)[N]) {
 }
 
 inline constexpr double kPriceFactor = 1000.0;
+inline constexpr double kRatioFactor = 100000.0;
 
-// The order fields of an item or reply; the order's error code only where the market shows it.
-template <class Market, class Item>
-void FillOrderFields(const HostOrderRecord& order, Item& item) {
+// The order fields that every order item, reply and push carries.
+template <class Item>
+void FillOrderCore(const HostOrderRecord& order, Item& item) {
     item.OrderType = order.OrderType;
     item.OrderSide = order.OrderSide;
     item.Status = order.Status;
@@ -30,14 +32,31 @@ void FillOrderFields(const HostOrderRecord& order, Item& item) {
     item.Price = order.Price;
     item.Qty = order.Qty;
     item.DealtQty = order.DealtQty;
-    item.DealtAvgPrice = ScaleToInt32(order.DealtAvgPrice, kPriceFactor);
     item.SubmitedTime = order.SubmitedTime;
     item.UpdatedTime = order.UpdatedTime;
+}
+
+// The order fields of a reply or push; the order's error code only where the market shows it.
+template <class Market, class Item>
+void FillOrderFields(const HostOrderRecord& order, Item& item) {
+    FillOrderCore(order, item);
+    item.DealtAvgPrice = ScaleToInt32(order.DealtAvgPrice, kPriceFactor);
     if constexpr (Market::kOrderErrCode) item.ErrCode = order.ErrCode;
 }
 
-template <class Market, class Item>
-void FillDealFields(const HostDealRecord& deal, Item& item) {
+// An order item of a query: each field the item has, in both markets (history items lack some).
+template <class Item>
+void FillOrderItem(const HostOrderRecord& order, Item& item) {
+    if constexpr (requires { item.LocalID; }) item.LocalID = order.LocalID;
+    item.OrderID = order.OrderID;
+    FillOrderCore(order, item);
+    if constexpr (requires { item.DealtAvgPrice; })
+        item.DealtAvgPrice = ScaleToInt32(order.DealtAvgPrice, kPriceFactor);
+    if constexpr (requires { item.ErrCode; }) item.ErrCode = order.ErrCode;
+}
+
+template <class Item>
+void FillDealCore(const HostDealRecord& deal, Item& item) {
     item.OrderID = deal.OrderID;
     item.DealID = deal.DealID;
     item.OrderSide = deal.OrderSide;
@@ -46,8 +65,45 @@ void FillDealFields(const HostDealRecord& deal, Item& item) {
     item.Price = deal.Price;
     item.Qty = deal.Qty;
     item.Time = deal.Time;
+}
+
+template <class Market, class Item>
+void FillDealFields(const HostDealRecord& deal, Item& item) {
+    FillDealCore(deal, item);
     if constexpr (Market::kDealContraBroker) {
         item.ContraBrokerID = deal.ContraBrokerID;
         item.ContraBrokerName = HostText(deal.ContraBrokerName);
     }
+}
+
+// A deal item of a query: the counterparty only where the item has it (HK history deals).
+template <class Item>
+void FillDealItem(const HostDealRecord& deal, Item& item) {
+    FillDealCore(deal, item);
+    if constexpr (requires { item.ContraBrokerID; }) {
+        item.ContraBrokerID = deal.ContraBrokerID;
+        item.ContraBrokerName = HostText(deal.ContraBrokerName);
+    }
+}
+
+// A position item: the cost price in thousandths, the profit/loss ratio in hundred-thousandths.
+template <class Item>
+void FillPositionItem(const HostPositionRecord& position, Item& item) {
+    item.StockCode = HostText(position.StockCode);
+    item.StockName = HostText(position.StockName);
+    item.Qty = position.Qty;
+    item.CanSellQty = position.CanSellQty;
+    item.NominalPrice = position.NominalPrice;
+    item.MarketVal = position.MarketVal;
+    item.CostPrice = ScaleToInt32(position.CostPrice, kPriceFactor);
+    item.CostPriceValid = position.CostPriceValid;
+    item.PLVal = position.PLVal;
+    item.PLValValid = position.PLValValid;
+    item.PLRatio = ScaleToInt32(position.PLRatio, kRatioFactor);
+    item.PLRatioValid = position.PLRatioValid;
+    item.Today_PLVal = position.Today_PLVal;
+    item.Today_BuyQty = position.Today_BuyQty;
+    item.Today_BuyVal = position.Today_BuyVal;
+    item.Today_SellQty = position.Today_SellQty;
+    item.Today_SellVal = position.Today_SellVal;
 }
