@@ -303,8 +303,9 @@ void FakeTradeHK::GetErrDesc(INT64 err, wchar_t* text) {
     WriteErrDesc(m_book, err, text);
 }
 
-bool FakeTradeHK::QueryOrderList(int env, int* cookie, const wchar_t*, const wchar_t*) {
-    return m_book.Request(Call("QueryOrderList", {env}), cookie, nullptr) != 0;
+bool FakeTradeHK::QueryOrderList(int env, int* cookie, const wchar_t* startTime, const wchar_t* endTime) {
+    return m_book.Request(Call("QueryOrderList", {env}, TextOf(startTime), TextOf(endTime)), cookie,
+                          nullptr) != 0;
 }
 
 bool FakeTradeHK::QueryDealList(int env, int* cookie) {
@@ -331,12 +332,16 @@ void FakeTradeHK::GetServerTime(INT64* time) {
     WriteServerTime(m_book, time);
 }
 
-bool FakeTradeHK::QueryHisOrderList(int env, int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request(Call("QueryHisOrderList", {env}), cookie, err) != 0;
+bool FakeTradeHK::QueryHisOrderList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                                    int* err) {
+    return m_book.Request(Call("QueryHisOrderList", {env}, TextOf(startDate), TextOf(endDate)), cookie,
+                          err) != 0;
 }
 
-bool FakeTradeHK::QueryHisDealList(int env, int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request(Call("QueryHisDealList", {env}), cookie, err) != 0;
+bool FakeTradeHK::QueryHisDealList(int env, int* cookie, const wchar_t* startDate, const wchar_t* endDate,
+                                   int* err) {
+    return m_book.Request(Call("QueryHisDealList", {env}, TextOf(startDate), TextOf(endDate)), cookie, err) !=
+           0;
 }
 
 bool FakeTradeHK::GetOrderIDList(int env, INT64* ids, int* count) {
@@ -363,8 +368,9 @@ void FakeTradeUS::GetErrDesc(INT64 err, wchar_t* text) {
     WriteErrDesc(m_book, err, text);
 }
 
-bool FakeTradeUS::QueryOrderList(int* cookie, const wchar_t*, const wchar_t*) {
-    return m_book.Request(Call("USQueryOrderList", {}), cookie, nullptr) != 0;
+bool FakeTradeUS::QueryOrderList(int* cookie, const wchar_t* startTime, const wchar_t* endTime) {
+    return m_book.Request(Call("USQueryOrderList", {}, TextOf(startTime), TextOf(endTime)), cookie,
+                          nullptr) != 0;
 }
 
 bool FakeTradeUS::QueryDealList(int* cookie) {
@@ -399,12 +405,14 @@ void FakeTradeUS::GetServerTime(INT64* time) {
     WriteServerTime(m_book, time);
 }
 
-bool FakeTradeUS::QueryHisOrderList(int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request(Call("USQueryHisOrderList", {}), cookie, err) != 0;
+bool FakeTradeUS::QueryHisOrderList(int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) {
+    return m_book.Request(Call("USQueryHisOrderList", {}, TextOf(startDate), TextOf(endDate)), cookie, err) !=
+           0;
 }
 
-bool FakeTradeUS::QueryHisDealList(int* cookie, const wchar_t*, const wchar_t*, int* err) {
-    return m_book.Request(Call("USQueryHisDealList", {}), cookie, err) != 0;
+bool FakeTradeUS::QueryHisDealList(int* cookie, const wchar_t* startDate, const wchar_t* endDate, int* err) {
+    return m_book.Request(Call("USQueryHisDealList", {}, TextOf(startDate), TextOf(endDate)), cookie, err) !=
+           0;
 }
 
 bool FakeTradeUS::GetOrderIDList(INT64* ids, int* count) {

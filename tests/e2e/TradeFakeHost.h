@@ -21,8 +21,8 @@ namespace e2e {
 struct FakeTradeCall {
     std::string operation;           // e.g. "PlaceOrder"
     std::vector<long long> numbers;  // integer arguments in order (env first for HK)
-    std::wstring text;               // code or password
-    std::wstring text2;              // password digest
+    std::wstring text;               // code, password, or the start of a query's range
+    std::wstring text2;              // password digest, or the end of a query's range
     int cookie = 0;                  // the cookie handed out, 0 when refused
     std::chrono::steady_clock::time_point at{};
 };
