@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "TradeQueryKit.h"
@@ -137,57 +138,42 @@ protected:
         return items.empty() ? nullptr : items.data();
     }
 
-    void AnswerPositions(int protocol, int env, int cookie, const std::vector<HostPositionRecord>& items) {
-        const int count = static_cast<int>(items.size());
-        if (protocol < 7000) {
-            AnswerHK(
-                [&](ITradeCallBack_HK& hk) { hk.OnQueryPositionList(env, cookie, count, ItemsOf(items)); });
+    // The list callback of a query (its protocol's last three digits) for the kind of record it lists.
+    template <class Record>
+    static auto HKList(int query) {
+        if constexpr (std::is_same_v<Record, HostOrderRecord>) {
+            return query == 11 ? &ITradeCallBack_HK::OnQueryHisOrderList
+                               : &ITradeCallBack_HK::OnQueryOrderList;
+        } else if constexpr (std::is_same_v<Record, HostDealRecord>) {
+            return query == 12 ? &ITradeCallBack_HK::OnQueryHisDealList : &ITradeCallBack_HK::OnQueryDealList;
         } else {
-            AnswerUS([&](ITradeCallBack_US& us) { us.OnQueryPositionList(cookie, count, ItemsOf(items)); });
+            return &ITradeCallBack_HK::OnQueryPositionList;
         }
     }
-    // Today's orders (6008, 7008) or past ones (6011, 7011).
-    void AnswerOrders(int protocol, int env, int cookie, const std::vector<HostOrderRecord>& items) {
-        const int count = static_cast<int>(items.size());
-        const bool history = protocol % 1000 == 11;
-        if (protocol < 7000) {
-            AnswerHK([&](ITradeCallBack_HK& hk) {
-                if (history) {
-                    hk.OnQueryHisOrderList(env, cookie, count, ItemsOf(items));
-                } else {
-                    hk.OnQueryOrderList(env, cookie, count, ItemsOf(items));
-                }
-            });
+    template <class Record>
+    static auto USList(int query) {
+        if constexpr (std::is_same_v<Record, HostOrderRecord>) {
+            return query == 11 ? &ITradeCallBack_US::OnQueryHisOrderList
+                               : &ITradeCallBack_US::OnQueryOrderList;
+        } else if constexpr (std::is_same_v<Record, HostDealRecord>) {
+            return query == 12 ? &ITradeCallBack_US::OnQueryHisDealList : &ITradeCallBack_US::OnQueryDealList;
         } else {
-            AnswerUS([&](ITradeCallBack_US& us) {
-                if (history) {
-                    us.OnQueryHisOrderList(cookie, count, ItemsOf(items));
-                } else {
-                    us.OnQueryOrderList(cookie, count, ItemsOf(items));
-                }
-            });
+            return &ITradeCallBack_US::OnQueryPositionList;
         }
     }
-    // Today's deals (6010, 7010) or past ones (6012, 7012).
-    void AnswerDeals(int protocol, int env, int cookie, const std::vector<HostDealRecord>& items) {
+
+    // The host's answer to a list query with these records (the US answer names no env).
+    template <class Record>
+    void AnswerList(int protocol, int env, int cookie, const std::vector<Record>& items) {
         const int count = static_cast<int>(items.size());
-        const bool history = protocol % 1000 == 12;
+        const int query = protocol % 1000;
         if (protocol < 7000) {
             AnswerHK([&](ITradeCallBack_HK& hk) {
-                if (history) {
-                    hk.OnQueryHisDealList(env, cookie, count, ItemsOf(items));
-                } else {
-                    hk.OnQueryDealList(env, cookie, count, ItemsOf(items));
-                }
+                (hk.*HKList<Record>(query))(env, cookie, count, ItemsOf(items));
             });
         } else {
-            AnswerUS([&](ITradeCallBack_US& us) {
-                if (history) {
-                    us.OnQueryHisDealList(cookie, count, ItemsOf(items));
-                } else {
-                    us.OnQueryDealList(cookie, count, ItemsOf(items));
-                }
-            });
+            AnswerUS(
+                [&](ITradeCallBack_US& us) { (us.*USList<Record>(query))(cookie, count, ItemsOf(items)); });
         }
     }
     void AnswerAccount(int protocol, int env, int cookie, const HostAccInfoRecord* info, int err) {
@@ -206,14 +192,14 @@ protected:
                 break;
             }
             case 9:
-                AnswerPositions(protocol, env, cookie, {});
+                AnswerList<HostPositionRecord>(protocol, env, cookie, {});
                 break;
             case 8:
             case 11:
-                AnswerOrders(protocol, env, cookie, {});
+                AnswerList<HostOrderRecord>(protocol, env, cookie, {});
                 break;
             default:
-                AnswerDeals(protocol, env, cookie, {});
+                AnswerList<HostDealRecord>(protocol, env, cookie, {});
                 break;
         }
     }
@@ -241,9 +227,9 @@ TEST_P(TradeQueryItems, EveryFieldOfTheHostRecordReachesItsItem) {
     const int cookie = Query(c.protocol, 1, 31);
     ASSERT_NE(cookie, 0);
     if (c.protocol % 1000 == 8 || c.protocol % 1000 == 11) {
-        AnswerOrders(c.protocol, 1, cookie, {FullOrder()});
+        AnswerList<HostOrderRecord>(c.protocol, 1, cookie, {FullOrder()});
     } else {
-        AnswerDeals(c.protocol, 1, cookie, {FullDeal()});
+        AnswerList<HostDealRecord>(c.protocol, 1, cookie, {FullDeal()});
     }
     EXPECT_EQ(Read(), ListReply(c.protocol, c.protocol < 7000 ? 1 : 0, 31, {c.item}));
 }
@@ -281,7 +267,7 @@ TEST_P(TradePositionScale, CostIsInThousandthsAndRatioInHundredThousandthsRounde
         if (protocol == 7009) Unlock();
         const int cookie = Query(protocol, 1, 8);
         ASSERT_NE(cookie, 0);
-        AnswerPositions(protocol, 1, cookie, {Position(L"00700", c.ratio, true, c.cost)});
+        AnswerList<HostPositionRecord>(protocol, 1, cookie, {Position(L"00700", c.ratio, true, c.cost)});
         EXPECT_EQ(Read(), ListReply(protocol, protocol < 7000 ? 1 : 0, 8,
                                     {PositionItem("00700", c.plRatio, true, c.costPrice)}));
     }
@@ -356,7 +342,7 @@ TEST_P(TradePositionFilter, ThePositionsListedAreThoseThatPassEveryGivenTest) {
                                                 {"PLRatioMax", c.ratioMax}});
     const int cookie = Query(6009, body);
     ASSERT_NE(cookie, 0);
-    AnswerPositions(6009, 1, cookie, HeldRecords());
+    AnswerList<HostPositionRecord>(6009, 1, cookie, HeldRecords());
     EXPECT_EQ(Read(), ListReply(6009, 1, 12, HeldItems(c.listed)));
 }
 
@@ -391,7 +377,8 @@ TEST_F(TradeQuery, USPositionTypesAreReadInTheUSMarket) {
     Unlock();
     const int cookie = Query(7009, With(QueryBody(7009, 0, 3), {{"StockType", "4"}}));
     ASSERT_NE(cookie, 0);
-    AnswerPositions(7009, 0, cookie, {Position(L"QLTX", 0.0, true), Position(L"ZZZZ", 0.0, true)});
+    AnswerList<HostPositionRecord>(7009, 0, cookie,
+                                   {Position(L"QLTX", 0.0, true), Position(L"ZZZZ", 0.0, true)});
     EXPECT_EQ(Read(), ListReply(7009, 0, 3, {PositionItem("ZZZZ", "0", true)}));
 }
 
@@ -420,7 +407,7 @@ protected:
 TEST_F(TradeQueryWithoutQuotes, ATypeFilterPassesEveryPositionWhenTheHostHasNoQuoteData) {
     const int cookie = Query(6009, With(QueryBody(6009, 1, 5), {{"StockType", "3"}}));
     ASSERT_NE(cookie, 0);
-    AnswerPositions(6009, 1, cookie, HeldRecords());
+    AnswerList<HostPositionRecord>(6009, 1, cookie, HeldRecords());
     EXPECT_EQ(Read(), ListReply(6009, 1, 5, HeldItems(kAllHeld)));
 }
 
@@ -482,7 +469,7 @@ TEST_P(TradeOrderFilter, TheOrdersListedAreThoseThatPassEveryGivenTest) {
         if (protocol % 1000 == 8) body["OrderID"] = c.orderId.empty() ? "0" : c.orderId;
         const int cookie = Query(protocol, body);
         ASSERT_NE(cookie, 0);
-        AnswerOrders(protocol, 0, cookie, TodaysOrders());
+        AnswerList<HostOrderRecord>(protocol, 0, cookie, TodaysOrders());
         EXPECT_EQ(Read(), ListReply(protocol, 0, 9, OrderItems(c.listed, protocol)));
     }
 }
@@ -535,7 +522,7 @@ TEST_P(TradeHisDealFilter, PastDealsAreListedByCodeAndTodaysDealsAllOfThem) {
         SCOPED_TRACE(protocol);
         const int cookie = Query(protocol, With(QueryBody(protocol, 0, 6), {{"StockCode", c.codes}}));
         ASSERT_NE(cookie, 0);
-        AnswerDeals(protocol, 0, cookie, deals);
+        AnswerList<HostDealRecord>(protocol, 0, cookie, deals);
         std::vector<Fields> listed;
         for (const HostDealRecord& deal : deals) {
             const bool wanted = protocol % 1000 == 10 ||
@@ -707,14 +694,14 @@ TEST_F(TradeQuery, RequestsWithoutACookieOrHeaderEndInSilence) {
 TEST_F(TradeQuery, AnswersForNoWaitingRequestAreDropped) {
     const int cookie = Query(6008, 1, 7);
     ASSERT_NE(cookie, 0);
-    AnswerOrders(6008, 1, 0, TodaysOrders());
-    AnswerOrders(6008, 1, cookie + 1000, TodaysOrders());
+    AnswerList<HostOrderRecord>(6008, 1, 0, TodaysOrders());
+    AnswerList<HostOrderRecord>(6008, 1, cookie + 1000, TodaysOrders());
     // The answer of the other list query with the same cookie is not this query's.
-    AnswerOrders(6011, 1, cookie, TodaysOrders());
+    AnswerList<HostOrderRecord>(6011, 1, cookie, TodaysOrders());
     EXPECT_EQ(ReadUntilProbe(), "");
-    AnswerOrders(6008, 1, cookie, {});
+    AnswerList<HostOrderRecord>(6008, 1, cookie, {});
     EXPECT_EQ(Read(), ListReply(6008, 1, 7, {}));
-    AnswerOrders(6008, 1, cookie, TodaysOrders());
+    AnswerList<HostOrderRecord>(6008, 1, cookie, TodaysOrders());
     EXPECT_EQ(ReadUntilProbe(), "");
 }
 
@@ -794,11 +781,11 @@ TEST_F(TradeQuery, EachQueryTimesOutAfterItsOwnTimeAndLateAnswersAreDropped) {
     // The answers that come after the 502 find no request.
     AnswerEmpty(6008, 1, m_book.CallsOf("QueryOrderList").back().cookie);
     AnswerEmpty(7007, 0, m_book.CallsOf("USQueryAccInfo").back().cookie);
-    AnswerPositions(6009, 1, answeredLate, {});
+    AnswerList<HostPositionRecord>(6009, 1, answeredLate, {});
     EXPECT_EQ(nextTradeReply(), ListReply(6009, 1, 2, {}));
     EXPECT_EQ(nextTradeReply(), QueryError(6009, 502, "协议超时", 1, 6009));
     EXPECT_GT(elapsedMs(), 10000);
-    AnswerPositions(6009, 1, m_book.CallsOf("QueryPositionList").front().cookie, {});
+    AnswerList<HostPositionRecord>(6009, 1, m_book.CallsOf("QueryPositionList").front().cookie, {});
     EXPECT_EQ(ReadUntilProbe(), "");
 }
 
