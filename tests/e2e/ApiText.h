@@ -19,6 +19,22 @@ inline std::string Reply403(int protocol) {
     return Reply403(std::to_string(protocol));
 }
 
+// A quote request line and the exact reply to it (RetData only when given).
+inline std::string QuoteRequest(int protocol, const std::string& reqParam) {
+    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" + reqParam +
+           "}}";
+}
+
+inline std::string QuoteReply(int protocol, const std::string& errCode, const std::string& errDesc,
+                              const std::string& retData = {}) {
+    std::string text = R"({"ErrCode":")" + errCode + R"(","ErrDesc":")" + errDesc + R"(","Protocol":")" +
+                       std::to_string(protocol) + "\"";
+    if (!retData.empty()) {
+        text += R"(,"RetData":)" + retData;
+    }
+    return text + R"(,"Version":"1"})" + "\r\n\r\n";
+}
+
 inline std::size_t CountOf(std::string_view text, std::string_view part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string_view::npos;
