@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "TradeQueryKit.h"
+#include "common/Utf8.h"
 #include "hostsim/services/HostService.h"
 
 namespace {
@@ -787,6 +789,104 @@ TEST_F(TradeQuery, EachQueryTimesOutAfterItsOwnTimeAndLateAnswersAreDropped) {
     EXPECT_GT(elapsedMs(), 10000);
     AnswerList<HostPositionRecord>(6009, 1, m_book.CallsOf("QueryPositionList").front().cookie, {});
     EXPECT_EQ(ReadUntilProbe(), "");
+}
+
+// ---- bad input -------------------------------------------------------------------------------------------
+
+// A member's JSON text in place of its value; empty: the member is left out.
+struct BadValue {
+    std::string name;
+    std::string json;
+};
+const std::vector<BadValue> kBadValues = {
+    {"Number", "5"},
+    {"Missing", ""},
+    {"Null", "null"},
+    {"Empty", R"("")"},
+    {"Huge", R"("99999999999")"},
+    {"Negative", R"("-5")"},
+    {"Text", R"("abc")"},
+    {"Object", R"({"a":"1"})"},
+};
+
+// What an integer member reads from a bad value: nothing (the member fails) or the number.
+std::optional<int> IntegerOf(const BadValue& value) {
+    if (value.json.empty() || value.json.front() != '"') return std::nullopt;
+    if (value.name == "Huge") return std::numeric_limits<std::int32_t>::max();
+    if (value.name == "Negative") return -5;
+    return 0;
+}
+
+std::string RequestWith(int protocol, const Fields& body, const std::string& key, const BadValue& value) {
+    std::string members;
+    for (const auto& [member, text] : body) {
+        const std::string json = member == key ? value.json : "\"" + text + "\"";
+        if (json.empty()) continue;
+        members += (members.empty() ? "" : ",") + ("\"" + member + "\":" + json);
+    }
+    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" + members +
+           "}}\r\n";
+}
+
+// Every member of every query given each bad value. A Cookie that does not read ends the request in
+// silence, and so does an EnvType that does not read where it is required (account and positions), since
+// the reading stops before the Cookie; an EnvType that is optional reads 0 then. Texts that are no JSON
+// text read as empty. Whatever reads goes to the host and its answer reaches the client.
+TEST_F(TradeQuery, EveryMemberOfEveryQueryGivenABadValueIsReadOrEndsInSilence) {
+    Unlock();
+    for (const e2e::QueryProtocol& query : e2e::kQueryProtocols) {
+        const bool envRequired = query.protocol % 1000 == 7 || query.protocol % 1000 == 9;
+        const Fields body = QueryBody(query.protocol, 1, 7);
+        for (const auto& [key, unused] : body) {
+            for (const BadValue& value : kBadValues) {
+                SCOPED_TRACE(std::string(query.name) + " " + key + " " + value.name);
+                int env = 1;
+                int cookie = 7;
+                bool silent = false;
+                if (key == "Cookie") {
+                    silent = !IntegerOf(value) || *IntegerOf(value) == 0;
+                    cookie = IntegerOf(value).value_or(0);
+                } else if (key == "EnvType") {
+                    silent = envRequired && !IntegerOf(value);
+                    env = IntegerOf(value).value_or(0);
+                }
+                const std::size_t before = m_book.Count(query.hostOp);
+                Send(RequestWith(query.protocol, body, key, value));
+                if (silent) {
+                    EXPECT_EQ(ReadUntilProbe(), "");
+                    EXPECT_EQ(m_book.Count(query.hostOp), before);
+                    continue;
+                }
+                ASSERT_TRUE(m_book.WaitForCount(query.hostOp, before + 1));
+                const e2e::FakeTradeCall call = m_book.CallsOf(query.hostOp).back();
+                EXPECT_EQ(call.numbers, query.hk ? std::vector<long long>{env} : std::vector<long long>{});
+                const bool range = key.starts_with("start_") || key.starts_with("end_");
+                if (range) {
+                    const std::wstring given =
+                        value.json.starts_with("\"")
+                            ? Utf8ToWide(value.json.substr(1, value.json.size() - 2).c_str())
+                            : std::wstring();
+                    EXPECT_EQ(key.starts_with("start_") ? call.text : call.text2, given);
+                }
+                AnswerEmpty(query.protocol, env, call.cookie);
+                EXPECT_EQ(Read(), EmptyReply(query.protocol, query.hk ? env : 0, cookie));
+            }
+        }
+    }
+}
+
+// A request whose ReqParam is missing or no object reads no Cookie.
+TEST_F(TradeQuery, AQueryWithoutAnObjectForItsParametersEndsInSilence) {
+    Unlock();
+    for (const e2e::QueryProtocol& query : e2e::kQueryProtocols) {
+        SCOPED_TRACE(query.name);
+        const std::string head = R"({"Version":"1","Protocol":")" + std::to_string(query.protocol) + "\"";
+        for (const char* param :
+             {"", R"(,"ReqParam":null)", R"(,"ReqParam":"7")", R"(,"ReqParam":[{"Cookie":"7"}])"})
+            Send(head + param + "}\r\n");
+        EXPECT_EQ(ReadUntilProbe(), "");
+        EXPECT_EQ(m_book.Count(query.hostOp), 0u);
+    }
 }
 
 }  // namespace
