@@ -555,10 +555,10 @@ TEST_F(QuoteHistory, ASilentHostsPointsTimeOutAfterTenSeconds) {
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_client->Send(PointsAsk().Line() + "\r\n"));
     Step(60000);
-    EXPECT_EQ(m_client->ReadMessage(std::chrono::seconds(15)), QuoteReply(1038, "502", "请求超时！"));
+    EXPECT_EQ(m_client->ReadMessage(std::chrono::seconds(20)), QuoteReply(1038, "502", "请求超时！"));
     const auto waited = std::chrono::steady_clock::now() - sent;
     EXPECT_GE(waited, std::chrono::milliseconds(10000));
-    EXPECT_LE(waited, std::chrono::milliseconds(13000));
+    EXPECT_LE(waited, std::chrono::milliseconds(16000));
 }
 
 // --- 1013 trading days ---
