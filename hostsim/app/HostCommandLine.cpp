@@ -171,6 +171,13 @@ const OptionRow kOptions[] = {
          }
          return false;
      }},
+    {"--call-counts", "FILE",
+     "at the end, write each host operation the plug-in called with its count, one per line (soak runs)",
+     "a path",
+     [](HostCommandLine& line, const std::string& value) {
+         line.CallCountsPathToSet() = value;
+         return !value.empty();
+     }},
     {"--reject-orders", nullptr, "the broker answers every placement with its error 1210", nullptr,
      [](HostCommandLine& line, const std::string&) {
          line.OptionsToSet().broker.rejectOrders = true;

@@ -26,15 +26,20 @@ public:
     std::uint64_t Seed() const { return m_options.seed; }
     const SimHostOptions& Options() const { return m_options; }
     bool HelpWanted() const { return m_help; }
+    // Where the host writes how often each host operation was called, once the plug-in is unloaded (empty:
+    // nowhere, and nothing is counted).
+    const std::string& CallCountsPath() const { return m_callCountsPath; }
 
     // What the rows of the option table set.
     std::string& PluginPathToSet() { return m_pluginPath; }
     SimHostOptions& OptionsToSet() { return m_options; }
+    std::string& CallCountsPathToSet() { return m_callCountsPath; }
 
 private:
     static std::string ProgramFolder();
 
     std::string m_pluginPath;
+    std::string m_callCountsPath;
     SimHostOptions m_options;
     bool m_help = false;
 };

@@ -1,6 +1,7 @@
 #include "hostsim/app/HostProgram.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "hostsim/app/HostCommandLine.h"
 #include "hostsim/app/PluginLibrary.h"
@@ -9,6 +10,20 @@
 #include "platform/WindowThread.h"
 
 namespace hostsim {
+
+namespace {
+
+// "operation count" lines, in operation order.
+bool WriteCallCounts(const CallRecorder& recorder, const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
+    for (const auto& [operation, count] : recorder.Counts()) {
+        out << operation << ' ' << count << '\n';
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
 
 int HostProgram::Main(const std::vector<std::string>& args) {
     // Before any thread exists, so that only the watcher receives the two signals.
@@ -42,6 +57,7 @@ int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& comma
     SimHostOptions options = commandLine.Options();
     options.recordCalls = false;
     SimHost host(options);
+    host.Recorder().SetCounting(!commandLine.CallCountsPath().empty());
     // The main thread is the plug-in's window thread; a signal asks its message loop to end.
     platform::ThreadHandle mainThread = platform::CurrentThread();
     SignalWatcher watcher;
@@ -56,6 +72,12 @@ int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& comma
     platform::RunMessageLoop();
     host.DetachPlugin();
     module.UnInit();
+    if (!commandLine.CallCountsPath().empty() &&
+        !WriteCallCounts(host.Recorder(), commandLine.CallCountsPath())) {
+        std::fprintf(stderr, "vorn-host: cannot write the call counts to %s\n",
+                     commandLine.CallCountsPath().c_str());
+        return kExitSystem;
+    }
     return kExitOk;
 }
 

@@ -5,6 +5,10 @@
 namespace hostsim {
 
 void CallRecorder::Record(RecordedCall call) {
+    if (m_counting.load()) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_counts[call.operation];
+    }
     if (!m_recording.load()) {
         return;
     }
@@ -14,6 +18,11 @@ void CallRecorder::Record(RecordedCall call) {
         m_calls.push_back(std::move(call));
     }
     m_changed.notify_all();
+}
+
+std::map<std::string, std::size_t> CallRecorder::Counts() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_counts;
 }
 
 std::vector<RecordedCall> CallRecorder::Calls() const {

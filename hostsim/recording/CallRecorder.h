@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ public:
     void Record(RecordedCall call);
     // While off, Record keeps nothing (a long-running host would otherwise grow without end).
     void SetRecording(bool on) { m_recording.store(on); }
+    // While on, Record counts every call by operation, also while not recording (a count per operation
+    // stays small however long the host runs).
+    void SetCounting(bool on) { m_counting.store(on); }
+    std::map<std::string, std::size_t> Counts() const;
 
     std::vector<RecordedCall> Calls() const;
     std::vector<RecordedCall> CallsOf(const std::string& operation) const;
@@ -29,9 +34,11 @@ private:
     std::size_t CountLocked(const std::string& operation) const;
 
     std::atomic<bool> m_recording{true};
+    std::atomic<bool> m_counting{false};
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<RecordedCall> m_calls;
+    std::map<std::string, std::size_t> m_counts;
 };
 
 }  // namespace hostsim

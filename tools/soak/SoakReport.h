@@ -1,0 +1,48 @@
+#pragma once
+// The soak's findings: the per-protocol table, the pushes, the connections, the host's resident memory over
+// time and its call counts, checked against what the clients sent and received. Written to standard output
+// by the driver's main thread once the run ended; Failures() lists every fault, empty when the run passed.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/soak/SoakHost.h"
+#include "tools/soak/SoakTally.h"
+
+struct RssSample {
+    double seconds;
+    std::uint64_t kib;
+};
+
+struct SoakOutcome {
+    SoakTally tally;
+    std::vector<RssSample> rss;
+    std::map<std::string, std::uint64_t> calls;
+    SoakHost::Exit exit;
+    bool crashedDuringRun = false;
+    std::vector<std::string> alarms;
+    std::set<int> silentOk;  // protocols that may stay wholly unanswered (handlers not built yet)
+};
+
+class SoakReport {
+public:
+    explicit SoakReport(const SoakOutcome& outcome);
+    std::string Text() const;
+    const std::vector<std::string>& Failures() const { return m_failures; }
+
+private:
+    void CheckProtocols();
+    void CheckConnections();
+    void CheckHost();
+    void CheckCallCounts();
+    std::string ProtocolTable() const;
+    std::string RssCurve() const;
+    std::string CallTable() const;
+
+    const SoakOutcome& m_outcome;
+    std::vector<std::string> m_failures;
+    std::vector<std::string> m_notes;
+    std::vector<std::string> m_callLines;
+};

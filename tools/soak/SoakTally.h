@@ -1,0 +1,39 @@
+#pragma once
+// What one connection slot of the soak saw, per protocol: requests sent and how each ended, pushes received,
+// and the faults found. Each slot thread fills its own tally; the driver merges them once the threads ended.
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct ProtocolTally {
+    std::uint64_t sent = 0;
+    std::map<std::int64_t, std::uint64_t> answers;  // ErrCode -> replies
+    std::uint64_t unanswered = 0;                   // no reply within the time-out and the margin
+    std::uint64_t late = 0;                         // a reply that came after the request was given up
+    std::uint64_t early502 = 0;                     // a 502 before the time-out could have run out
+    std::uint64_t refusedBeforeHost = 0;  // "not unlocked" or "bad parameter": the host was not asked
+    std::uint64_t cookieMismatch = 0;     // a trade reply whose Cookie is not the request's
+    std::uint64_t droppedAtClose = 0;     // still waiting when the client closed its connection
+    std::uint64_t pushes = 0;
+    std::uint64_t foreignPushes = 0;  // a push this connection never asked for
+    std::uint64_t unexpected = 0;     // a reply to no request of this connection
+    std::int64_t slowestMs = 0;       // slowest reply
+
+    std::uint64_t Answered() const;
+    std::uint64_t Answered(std::int64_t errCode) const;
+};
+
+struct SoakTally {
+    std::map<int, ProtocolTally> protocols;
+    std::uint64_t connects = 0;
+    std::uint64_t connectFailures = 0;
+    std::uint64_t closedByServer = 0;      // the server ended a connection the client had not closed
+    std::uint64_t halfCloses = 0;          // the client stopped writing and read until the server closed
+    std::uint64_t halfCloseNoEof = 0;      // ... and the server did not close within the margin
+    std::uint64_t afterCloseMessages = 0;  // messages read after the client stopped writing
+    std::uint64_t unparsable = 0;          // a message out that is not a JSON object with a Protocol
+    std::uint64_t partialLines = 0;        // connections closed in the middle of a request line
+    std::map<std::string, std::uint64_t> closeKinds;
+
+    void Merge(const SoakTally& other);
+};

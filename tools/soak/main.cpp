@@ -1,0 +1,222 @@
+// vorn-soak: runs vorn-host with the plug-in and drives it over loopback TCP with many connections for a
+// given time (every quote and trade request, subscriptions, push registrations, orders, closes and
+// reconnects), samples the host's resident memory, and reports per protocol what came back. Exit status 0
+// when no fault was found, 1 when one was, 2 for a bad command line or a host that does not start.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/soak/SoakClient.h"
+#include "tools/soak/SoakHost.h"
+#include "tools/soak/SoakReport.h"
+
+namespace {
+
+constexpr int kExitPassed = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+    int connections = 64;
+    int seconds = 60;
+    int tickMs = 20;
+    int seed = 1;
+    int rssEverySeconds = 5;
+    SoakSettings settings;
+    std::set<int> silentOk;
+    std::string host = VORN_HOST_PATH;
+    std::string plugin = SELVANE_PLUGIN_PATH;
+    std::vector<std::string> hostOptions;
+};
+
+constexpr const char* kUsage =
+    "usage: vorn-soak [--connections N] [--seconds N] [--tick-ms N] [--seed N] [--margin-ms N] [--think-ms "
+    "N]\n"
+    "                 [--life-ms MIN-MAX] [--rss-every-s N] [--silent-ok P,P-P...] [--host PATH]\n"
+    "                 [--plugin PATH] [--host-option TEXT]...\n";
+
+std::optional<int> Whole(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
+        return std::nullopt;
+    }
+    return std::stoi(text);
+}
+
+// "1028,6007-6012" -> the numbers.
+bool AddProtocols(const std::string& text, std::set<int>& protocols) {
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const std::size_t dash = item.find('-');
+        const std::optional<int> low = Whole(item.substr(0, dash));
+        const std::optional<int> high = dash == std::string::npos ? low : Whole(item.substr(dash + 1));
+        if (!low || !high || *high < *low) {
+            return false;
+        }
+        for (int protocol = *low; protocol <= *high; ++protocol) {
+            protocols.insert(protocol);
+        }
+    }
+    return true;
+}
+
+bool Parse(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        const std::optional<int> number = Whole(value);
+        const auto set = [&](int& field, int least) {
+            if (number && *number >= least) {
+                field = *number;
+                return true;
+            }
+            error = name + " needs a whole number of at least " + std::to_string(least) + ", not " + value;
+            return false;
+        };
+        bool good = true;
+        if (name == "--connections") {
+            good = set(options.connections, 1);
+        } else if (name == "--seconds") {
+            good = set(options.seconds, 1);
+        } else if (name == "--tick-ms") {
+            good = set(options.tickMs, 0);
+        } else if (name == "--seed") {
+            good = set(options.seed, 0);
+        } else if (name == "--margin-ms") {
+            good = set(options.settings.marginMs, 0);
+        } else if (name == "--think-ms") {
+            good = set(options.settings.thinkMs, 1);
+        } else if (name == "--rss-every-s") {
+            good = set(options.rssEverySeconds, 1);
+        } else if (name == "--life-ms") {
+            const std::size_t dash = value.find('-');
+            const std::optional<int> low = Whole(value.substr(0, dash));
+            const std::optional<int> high =
+                dash == std::string::npos ? std::nullopt : Whole(value.substr(dash + 1));
+            good = low && high && *low >= 1 && *high >= *low;
+            if (good) {
+                options.settings.lifeMinMs = *low;
+                options.settings.lifeMaxMs = *high;
+            } else {
+                error = "--life-ms needs MIN-MAX in milliseconds, not " + value;
+            }
+        } else if (name == "--silent-ok") {
+            good = AddProtocols(value, options.silentOk);
+            if (!good) {
+                error = "--silent-ok needs protocol numbers and ranges separated by commas, not " + value;
+            }
+        } else if (name == "--host") {
+            options.host = value;
+        } else if (name == "--plugin") {
+            options.plugin = value;
+        } else if (name == "--host-option") {
+            options.hostOptions.push_back(value);
+        } else {
+            error = "unknown option " + name;
+            good = false;
+        }
+        if (!good) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!Parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "vorn-soak: %s\n%s", error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    std::vector<std::string> hostOptions = {"--tick-ms", std::to_string(options.tickMs), "--seed",
+                                            std::to_string(options.seed)};
+    hostOptions.insert(hostOptions.end(), options.hostOptions.begin(), options.hostOptions.end());
+    std::unique_ptr<SoakHost> host = SoakHost::Start(options.host, options.plugin, hostOptions, error);
+    if (!host) {
+        std::fprintf(stderr, "vorn-soak: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::printf(
+        "vorn-soak: %d connections for %d s against vorn-host (pid %d, port %d, tick %d ms, seed %d)\n",
+        options.connections, options.seconds, static_cast<int>(host->Pid()), host->Port(), options.tickMs,
+        options.seed);
+    std::fflush(stdout);
+
+    const SoakClock::time_point start = SoakClock::now();
+    options.settings.port = host->Port();
+    options.settings.end = start + std::chrono::seconds(options.seconds);
+    PriceBook prices;
+    std::vector<std::unique_ptr<SoakClient>> clients;
+    std::mutex lock;
+    std::condition_variable finished;
+    int running = options.connections;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < options.connections; ++i) {
+        clients.push_back(std::make_unique<SoakClient>(options.settings, prices,
+                                                       static_cast<std::uint64_t>(options.seed) * 1000 + i));
+        threads.emplace_back([&, client = clients.back().get()] {
+            client->Run();
+            std::lock_guard<std::mutex> guard(lock);
+            --running;
+            finished.notify_all();
+        });
+    }
+
+    SoakOutcome outcome;
+    outcome.silentOk = options.silentOk;
+    const auto sample = [&] {
+        if (std::optional<std::uint64_t> kib = host->ResidentKiB()) {
+            const double seconds = std::chrono::duration<double>(SoakClock::now() - start).count();
+            outcome.rss.push_back(RssSample{seconds, *kib});
+        }
+    };
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        SoakClock::time_point next = start;
+        while (running > 0) {
+            guard.unlock();
+            if (host->Gone()) {
+                outcome.crashedDuringRun = true;
+            } else {
+                sample();
+            }
+            guard.lock();
+            next += std::chrono::seconds(options.rssEverySeconds);
+            finished.wait_until(guard, next, [&] { return running == 0; });
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (host->Gone()) {
+        outcome.crashedDuringRun = true;
+    } else {
+        sample();
+    }
+    outcome.exit = host->Stop();
+    outcome.alarms = host->Alarms();
+    outcome.calls = host->CallCounts();
+    for (const auto& client : clients) {
+        outcome.tally.Merge(client->Tally());
+    }
+    const SoakReport report(outcome);
+    std::printf("%s", report.Text().c_str());
+    if (!report.Failures().empty()) {
+        std::printf("vorn-host's last output:\n%s\n", host->OutputTail().c_str());
+    }
+    return report.Failures().empty() ? kExitPassed : kExitFailed;
+}
