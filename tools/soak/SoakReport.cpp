@@ -77,7 +77,8 @@ void SoakReport::CheckConnections() {
 }
 
 void SoakReport::CheckProtocols() {
-    for (const auto& [protocol, tally] : m_outcome.tally.protocols) {
+    for (const auto& [number, tally] : m_outcome.tally.protocols) {
+        const int protocol = number;  // this clang does not capture structured bindings in lambdas
         const auto fail = [&](std::uint64_t count, const char* what) {
             if (count != 0) {
                 m_failures.push_back(
