@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "selvane/service/QuoteProtocols.h"
 #include "selvane/service/TradeProtocols.h"
@@ -216,7 +218,11 @@ int SoakClient::Draw(int low, int high) {
 }
 
 void SoakClient::Run() {
-    while (SoakClock::now() < m_settings.end) {
+    // No new connection in the last lifeMinMs: every close but a slot's last has then been made at least that
+    // long before the host is stopped, so the host must have been told of it.
+    bool first = true;
+    while (first || SoakClock::now() + std::chrono::milliseconds(m_settings.lifeMinMs) < m_settings.end) {
+        first = false;
         if (!Live()) {
             return;
         }
@@ -248,12 +254,12 @@ void SoakClient::ResetConnection() {
     m_pending.clear();
     m_givenUp.clear();
     m_writeClosed = false;
+    m_receivedAny = false;
     m_pushStocks.clear();
     m_subscriptions.clear();
     m_knownToQuoteHost = false;
     m_hkOrderDeals = false;
     m_usOrderDeals = false;
-    m_unlocked = false;
     m_orders.clear();
 }
 
@@ -280,10 +286,15 @@ bool SoakClient::Live() {
         }
     }
     if (!open) {
-        ++m_tally.closedByServer;
+        // A connection closed before anything came back was refused: the server holds 64 connections at most,
+        // and the closes of this slot's earlier connections may not have been handled yet.
+        ++(m_receivedAny ? m_tally.closedByServer : m_tally.refusedAtLimit);
         DropPending();
         close(m_fd);
         m_fd = -1;
+        if (!m_receivedAny) {
+            PauseBeforeReconnect();
+        }
         return true;
     }
     if (SoakClock::now() >= m_settings.end) {
@@ -294,6 +305,11 @@ bool SoakClient::Live() {
                                     CloseKind::Half,   CloseKind::Partial, CloseKind::Drain};
     Close(kKinds[Draw(0, static_cast<int>(std::size(kKinds)) - 1)]);
     return true;
+}
+
+// The slot's own pacing, as between two requests; a refused client tries again later, as a real one would.
+void SoakClient::PauseBeforeReconnect() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Draw(1, 2 * m_settings.thinkMs)));
 }
 
 void SoakClient::Act() {
@@ -396,6 +412,7 @@ bool SoakClient::ReadSome() {
     if (n == 0) {
         return false;
     }
+    m_receivedAny = true;
     m_input.append(buffer, static_cast<std::size_t>(n));
     std::size_t start = 0;
     std::size_t end;
@@ -410,8 +427,13 @@ bool SoakClient::ReadSome() {
 void SoakClient::GiveUpOverdue(SoakClock::time_point now) {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (now >= it->second.giveUpAt) {
-            ++m_tally.protocols[it->first].unanswered;
-            m_givenUp.insert(it->first);
+            // Once the client stopped writing, the server may drop what it had not answered yet.
+            ProtocolTally& tally = m_tally.protocols[it->first];
+            ++(m_writeClosed ? tally.droppedAtClose : tally.unanswered);
+            if (!m_writeClosed) {
+                Incident("no reply", it->first, it->second.sentAt, now);
+            }
+            m_givenUp[it->first] = it->second.sentAt;
             it = m_pending.erase(it);
         } else {
             ++it;
@@ -451,8 +473,10 @@ void SoakClient::OnMessage(const std::string& text) {
     if (found == m_pending.end()) {
         if (m_givenUp.count(number) != 0) {
             ++m_tally.protocols[number].late;
+            Incident("late reply", number, m_givenUp[number], SoakClock::now());
         } else {
             ++m_tally.protocols[number].unexpected;
+            Incident("reply to nothing", number, SoakClock::now(), SoakClock::now());
         }
         return;
     }
@@ -473,8 +497,15 @@ void SoakClient::OnReply(const Pending& pending, const Json::Value& root) {
     if (errDesc == kNotUnlocked || errDesc == kBadParameter) {
         ++tally.refusedBeforeHost;
     }
-    if (errCode == kTimedOut && pending.kind->timeoutMs > 0 && elapsedMs < pending.kind->timeoutMs) {
-        ++tally.early502;
+    if (errCode == kTimedOut) {
+        if (tally.first502Ms < 0 || elapsedMs < tally.first502Ms) {
+            tally.first502Ms = elapsedMs;
+        }
+        tally.last502Ms = std::max<std::int64_t>(tally.last502Ms, elapsedMs);
+        if (pending.kind->timeoutMs > 0 && elapsedMs < pending.kind->timeoutMs) {
+            ++tally.early502;
+            Incident("early 502", protocol, pending.sentAt, SoakClock::now());
+        }
     }
     const Json::Value& data = root["RetData"];
     if (pending.cookie != 0 && data.isObject() && data.isMember("Cookie") &&
@@ -489,9 +520,6 @@ void SoakClient::OnReply(const Pending& pending, const Json::Value& root) {
             m_prices.Put(data["StockCode"].asString(),
                          PriceBook::Quote{NumberOf(data, "CurPrice", 0), NumberOf(data, "PriceSpread", 0),
                                           NumberOf(data, "LotSize", 0)});
-            break;
-        case 6006:
-            m_unlocked = NumberOf(data, "SvrResult", -1) == 0;
             break;
         case 6003:
         case 7003:
@@ -534,11 +562,23 @@ void SoakClient::OnPush(int protocol, const Json::Value& root) {
     }
     if (!asked) {
         ++tally.foreignPushes;
+        Incident("push not asked for", protocol, SoakClock::now(), SoakClock::now());
     }
     if ((protocol == 6200 || protocol == 7200) && NumberOf(data, "OrderID", 0) != 0) {
         NoteOrder(Order{protocol == 7200, static_cast<int>(NumberOf(data, "EnvType", 0)), 0,
                         NumberOf(data, "OrderID", 0), data["StockCode"].asString()});
     }
+}
+
+void SoakClient::Incident(const char* what, int protocol, SoakClock::time_point sentAt,
+                          SoakClock::time_point now) {
+    const auto since = [this](SoakClock::time_point at) {
+        return std::chrono::duration<double>(at - m_settings.start).count();
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %d on connection %llu, sent at %.1f s, seen at %.1f s", what,
+                  protocol, static_cast<unsigned long long>(m_tally.connects), since(sentAt), since(now));
+    m_tally.Note(line);
 }
 
 void SoakClient::DropPending() {

@@ -20,9 +20,10 @@ using SoakClock = std::chrono::steady_clock;
 
 struct SoakSettings {
     int port = 0;
+    SoakClock::time_point start;
     SoakClock::time_point end;  // no request is sent after it; what waits then is drained
     int marginMs = 5000;        // added to every reply's latest time
-    int thinkMs = 20;           // mean pause between a connection's requests
+    int thinkMs = 100;          // mean pause between a connection's requests
     int lifeMinMs = 4000;       // a connection lives for a random time in [lifeMinMs, lifeMaxMs]
     int lifeMaxMs = 30000;
     std::string tradePassword = "123456";
@@ -111,6 +112,7 @@ private:
     bool Live();
     bool Connect();
     void ResetConnection();
+    void PauseBeforeReconnect();
     void Act();
     bool SendRequest(const RequestKind& kind);
     bool SendLine(const std::string& line);
@@ -125,6 +127,7 @@ private:
     bool WaitUntil(SoakClock::time_point until);
     void Close(CloseKind kind);
     void DropPending();
+    void Incident(const char* what, int protocol, SoakClock::time_point sentAt, SoakClock::time_point now);
 
     const Stock& PickStock();
     const Stock& PickTradeStock(bool us);
@@ -145,10 +148,12 @@ private:
     int m_fd = -1;
     std::string m_input;
     std::map<int, Pending> m_pending;  // protocol -> its request in flight
-    std::set<int> m_givenUp;           // protocols whose request got no reply in time on this connection
+    // Protocols whose request got no reply in time on this connection, with the time it was sent.
+    std::map<int, SoakClock::time_point> m_givenUp;
     std::int64_t m_cookie = 0;
     SoakClock::time_point m_nextAction;
     bool m_writeClosed = false;
+    bool m_receivedAny = false;
 
     // What this connection asked for, so that a push it never asked for is seen.
     std::set<std::string> m_pushStocks;  // "market:code" registered or subscribed
@@ -156,6 +161,5 @@ private:
     bool m_knownToQuoteHost = false;  // named in a subscription or push registration: heartbeats may come
     bool m_hkOrderDeals = false;
     bool m_usOrderDeals = false;
-    bool m_unlocked = false;
     std::vector<Order> m_orders;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -159,6 +160,28 @@ std::optional<std::uint64_t> SoakHost::ResidentKiB() const {
         }
     }
     return std::nullopt;
+}
+
+double SoakHost::CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name = text.rfind(')');
+    if (name == std::string::npos) {
+        return 0;
+    }
+    // After the command name: the state is field 3, user time field 14 and system time field 15.
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            user = std::stoull(field);
+        } else if (i == 15) {
+            system = std::stoull(field);
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool SoakHost::Gone() {

@@ -34,6 +34,8 @@ public:
     pid_t Pid() const { return m_pid; }
     // VmRSS of the host in KiB; nullopt once it has gone.
     std::optional<std::uint64_t> ResidentKiB() const;
+    // User and system time of all its threads so far; 0 once it has gone.
+    double CpuSeconds() const;
     // The host ended by itself (a crash) before Stop.
     bool Gone();
     // SIGTERM, then waits for the end (the plug-in's UnInit and, under the sanitizers, the leak check).

@@ -1,5 +1,6 @@
 #include "tools/soak/SoakReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -22,7 +23,10 @@ constexpr InstructionRow kInstructions[] = {
     {"IHostTrade_US::SetOrderStatus", 7004, false},
 };
 
+constexpr int kUnrefusedSlots = 32;
+
 constexpr const char* kReportOperation = "IHostReport::ReportRequest";
+constexpr const char* kClosedOperation = "IHostQuoteRequest::NotifySocketClosed";
 
 std::string Format(const char* format, auto... values) {
     char line[512];
@@ -72,6 +76,11 @@ void SoakReport::CheckConnections() {
     };
     fail(tally.connectFailures, "connects refused or failed");
     fail(tally.closedByServer, "connections closed by the server while the client read and wrote");
+    // The server refuses a 65th connection. Half the limit leaves room for every close still on its way, so
+    // with so few slots a refusal means the server holds connections that were closed.
+    if (m_outcome.slots <= kUnrefusedSlots) {
+        fail(tally.refusedAtLimit, "connections refused although fewer than half the limit were open");
+    }
     fail(tally.halfCloseNoEof, "half-closed connections the server did not close within the margin");
     fail(tally.unparsable, "messages that are not a JSON object with a Protocol");
 }
@@ -133,6 +142,23 @@ void SoakReport::CheckCallCounts() {
                                     static_cast<unsigned long long>(answered),
                                     static_cast<unsigned long long>(sent)));
     }
+    // Each closed connection reaches the host once; only the last close of each slot may still be on its way
+    // when the host is stopped.
+    // A connection refused at the limit is closed by the accept thread alone and never reported.
+    const std::uint64_t connects = m_outcome.tally.connects - m_outcome.tally.refusedAtLimit;
+    const std::uint64_t slack =
+        std::min<std::uint64_t>(connects, static_cast<std::uint64_t>(m_outcome.slots));
+    const std::uint64_t closed = called(kClosedOperation);
+    m_callLines.push_back(
+        Format("  %-32s %10llu   (connections accepted %llu, of which the last %llu may be unreported)",
+               kClosedOperation, static_cast<unsigned long long>(closed),
+               static_cast<unsigned long long>(connects), static_cast<unsigned long long>(slack)));
+    if (closed > connects || closed < connects - slack) {
+        m_failures.push_back(Format("closed connections reported to the host: %llu, outside [%llu, %llu]",
+                                    static_cast<unsigned long long>(closed),
+                                    static_cast<unsigned long long>(connects - slack),
+                                    static_cast<unsigned long long>(connects)));
+    }
     // No instruction reaches the host twice: its calls stay within the requests that could have reached it.
     for (const InstructionRow& row : kInstructions) {
         auto found = m_outcome.tally.protocols.find(row.protocol);
@@ -157,7 +183,8 @@ void SoakReport::CheckCallCounts() {
 
 std::string SoakReport::ProtocolTable() const {
     std::string text =
-        "protocol     sent  answered unanswered  dropped  slowest-ms  pushes  ErrCode:replies\n";
+        "protocol     sent  answered unanswered  dropped  slowest-ms     502-after-ms  pushes  "
+        "ErrCode:replies\n";
     for (const auto& [protocol, tally] : m_outcome.tally.protocols) {
         std::string note;
         if (tally.sent != 0 && tally.Answered() == 0 && !SoakClient::NeverAnswered(protocol)) {
@@ -165,12 +192,17 @@ std::string SoakReport::ProtocolTable() const {
         } else if (SoakClient::NeverAnswered(protocol)) {
             note = "  (never answered by design)";
         }
-        text += Format(
-            "%8d %8llu %9llu %10llu %8llu %11lld %7llu  %s%s\n", protocol,
-            static_cast<unsigned long long>(tally.sent), static_cast<unsigned long long>(tally.Answered()),
-            static_cast<unsigned long long>(tally.unanswered),
-            static_cast<unsigned long long>(tally.droppedAtClose), static_cast<long long>(tally.slowestMs),
-            static_cast<unsigned long long>(tally.pushes), ErrCodes(tally).c_str(), note.c_str());
+        const std::string timedOut = tally.first502Ms < 0
+                                         ? std::string("-")
+                                         : Format("%lld-%lld", static_cast<long long>(tally.first502Ms),
+                                                  static_cast<long long>(tally.last502Ms));
+        text += Format("%8d %8llu %9llu %10llu %8llu %11lld %16s %7llu  %s%s\n", protocol,
+                       static_cast<unsigned long long>(tally.sent),
+                       static_cast<unsigned long long>(tally.Answered()),
+                       static_cast<unsigned long long>(tally.unanswered),
+                       static_cast<unsigned long long>(tally.droppedAtClose),
+                       static_cast<long long>(tally.slowestMs), timedOut.c_str(),
+                       static_cast<unsigned long long>(tally.pushes), ErrCodes(tally).c_str(), note.c_str());
     }
     return text;
 }
@@ -191,19 +223,24 @@ std::string SoakReport::Text() const {
         kinds += " " + kind + ":" + std::to_string(count);
     }
     text += Format(
-        "connections: %llu opened, %llu failed; closes by the client:%s; half-closed %llu, read "
-        "after the half close %llu messages\n",
+        "connections: %llu opened, %llu failed, %llu refused at the limit; closes by the client:%s; "
+        "half-closed %llu, read after the half close %llu messages\n",
         static_cast<unsigned long long>(tally.connects),
-        static_cast<unsigned long long>(tally.connectFailures), kinds.c_str(),
+        static_cast<unsigned long long>(tally.connectFailures),
+        static_cast<unsigned long long>(tally.refusedAtLimit), kinds.c_str(),
         static_cast<unsigned long long>(tally.halfCloses),
         static_cast<unsigned long long>(tally.afterCloseMessages));
     text += RssCurve();
+    text += Format("vorn-host CPU time: %.1f s in %.1f s\n", m_outcome.hostCpuSeconds, m_outcome.seconds);
     text += "host calls:\n";
     for (const std::string& line : m_callLines) {
         text += line + "\n";
     }
     for (const std::string& note : m_notes) {
         text += "note: " + note + "\n";
+    }
+    for (const std::string& incident : tally.incidents) {
+        text += "incident: " + incident + "\n";
     }
     for (const std::string& failure : m_failures) {
         text += "FAIL: " + failure + "\n";

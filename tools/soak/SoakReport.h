@@ -19,11 +19,14 @@ struct RssSample {
 struct SoakOutcome {
     SoakTally tally;
     std::vector<RssSample> rss;
+    double hostCpuSeconds = 0;  // user and system time of all its threads
+    double seconds = 0;         // from the start until the host was stopped
     std::map<std::string, std::uint64_t> calls;
     SoakHost::Exit exit;
     bool crashedDuringRun = false;
     std::vector<std::string> alarms;
     std::set<int> silentOk;  // protocols that may stay wholly unanswered (handlers not built yet)
+    int slots = 0;           // connection slots; a slot's last close may still be on its way at the end
 };
 
 class SoakReport {

@@ -13,6 +13,18 @@ std::uint64_t ProtocolTally::Answered(std::int64_t errCode) const {
     return found == answers.end() ? 0 : found->second;
 }
 
+namespace {
+
+constexpr std::size_t kIncidentsKept = 20;
+
+}  // namespace
+
+void SoakTally::Note(std::string incident) {
+    if (incidents.size() < kIncidentsKept) {
+        incidents.push_back(std::move(incident));
+    }
+}
+
 void SoakTally::Merge(const SoakTally& other) {
     for (const auto& [protocol, theirs] : other.protocols) {
         ProtocolTally& mine = protocols[protocol];
@@ -32,10 +44,17 @@ void SoakTally::Merge(const SoakTally& other) {
         if (theirs.slowestMs > mine.slowestMs) {
             mine.slowestMs = theirs.slowestMs;
         }
+        if (theirs.first502Ms >= 0 && (mine.first502Ms < 0 || theirs.first502Ms < mine.first502Ms)) {
+            mine.first502Ms = theirs.first502Ms;
+        }
+        if (theirs.last502Ms > mine.last502Ms) {
+            mine.last502Ms = theirs.last502Ms;
+        }
     }
     connects += other.connects;
     connectFailures += other.connectFailures;
     closedByServer += other.closedByServer;
+    refusedAtLimit += other.refusedAtLimit;
     halfCloses += other.halfCloses;
     halfCloseNoEof += other.halfCloseNoEof;
     afterCloseMessages += other.afterCloseMessages;
@@ -43,5 +62,8 @@ void SoakTally::Merge(const SoakTally& other) {
     partialLines += other.partialLines;
     for (const auto& [kind, count] : other.closeKinds) {
         closeKinds[kind] += count;
+    }
+    for (const std::string& incident : other.incidents) {
+        Note(incident);
     }
 }

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
 
     const SoakClock::time_point start = SoakClock::now();
     options.settings.port = host->Port();
+    options.settings.start = start;
     options.settings.end = start + std::chrono::seconds(options.seconds);
     PriceBook prices;
     std::vector<std::unique_ptr<SoakClient>> clients;
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
 
     SoakOutcome outcome;
     outcome.silentOk = options.silentOk;
+    outcome.slots = options.connections;
     const auto sample = [&] {
         if (std::optional<std::uint64_t> kib = host->ResidentKiB()) {
             const double seconds = std::chrono::duration<double>(SoakClock::now() - start).count();
@@ -207,6 +209,8 @@ int main(int argc, char** argv) {
     } else {
         sample();
     }
+    outcome.hostCpuSeconds = host->CpuSeconds();
+    outcome.seconds = std::chrono::duration<double>(SoakClock::now() - start).count();
     outcome.exit = host->Stop();
     outcome.alarms = host->Alarms();
     outcome.calls = host->CallCounts();
