@@ -5,11 +5,18 @@
 #include <vector>
 
 #include "hostsim/market/MarketRecords.h"
+#include "hostsim/market/Snapshots.h"
 #include "platform/WinTypes.h"
 
 namespace hostsim {
 
-enum class PullKind { RTData, KLData };
+enum class PullKind { RTData, KLData, PlatesetIDs, PlateSubIDs };
+
+// Results of pulls, numbered as the host's request results.
+enum PullResult : int {
+    PULL_DONE = 0,
+    PULL_NOT_FOUND = 3,  // a plate set or plate the market does not have
+};
 
 class MarketListener {
 public:
@@ -23,6 +30,8 @@ public:
     virtual void OnPullAnswered(PullKind kind, int cookie, int result) = 0;
     // The answer to SimMarket::RequestKLPoints: for each stock answered, one item per time point.
     virtual void OnKLPointsAnswered(int cookie, const std::vector<HistoryBar>& bars) = 0;
+    // The records of a snapshot request, one per asked stock in the order asked.
+    virtual void OnSnapshotAnswered(int cookie, const std::vector<SnapshotRecord>& records) = 0;
 };
 
 }  // namespace hostsim

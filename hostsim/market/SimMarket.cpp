@@ -25,7 +25,8 @@ SimMarket::SimMarket(const StockUniverse& universe, const MarketOptions& options
       m_options(options),
       m_clock(clock),
       m_random(SeededRandom::StreamSeed(universe.Seed(), kTickStream)),
-      m_book(options.subscriptionLimit, options.unsubscribeWaitMs) {
+      m_book(options.subscriptionLimit, options.unsubscribeWaitMs),
+      m_plates(universe) {
     m_series.reserve(universe.Stocks().size());
     for (const SimStock& stock : universe.Stocks()) {
         m_series.emplace_back(stock, universe.Ladder(), TradingCalendar::kFirstDay, universe.Seed());
@@ -331,6 +332,114 @@ bool SimMarket::IsRTDataReady(INT64 stockId) const {
 bool SimMarket::IsKLDataReady(INT64 stockId, int klType) const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_klReady.count({stockId, klType}) != 0;
+}
+
+SnapshotRecord SimMarket::SnapshotOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    if (series == nullptr) {
+        SnapshotRecord unknown;
+        unknown.stockId = stockId;
+        return unknown;
+    }
+    const SimStock& stock = *m_universe.FindById(stockId);
+    const SimStock* owner = m_universe.FindById(stock.ownerId);
+    const std::int32_t ownerPrice = owner == nullptr ? 0 : SeriesOfLocked(owner->id)->Quote().price;
+    return SnapshotFor(stock, *series, owner, ownerPrice, m_universe.Seed());
+}
+
+int SimMarket::RequestSnapshot(std::vector<INT64> stockIds) {
+    int cookie = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        cookie = NextCookieLocked();
+        m_snapshotsAsked.insert(cookie);
+    }
+    if (!m_options.silentPulls) {
+        After(m_options.answerMs,
+              [this, cookie, stockIds = std::move(stockIds)] { AnswerSnapshot(cookie, stockIds); });
+    }
+    return cookie;
+}
+
+void SimMarket::AnswerSnapshot(int cookie, const std::vector<INT64>& stockIds) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_snapshotsAsked.erase(cookie) == 0) {
+            return;  // cancelled
+        }
+    }
+    std::vector<SnapshotRecord> records;
+    records.reserve(stockIds.size());
+    for (INT64 stockId : stockIds) {
+        records.push_back(SnapshotOf(stockId));
+    }
+    if (MarketListener* listener = m_listener.load()) {
+        listener->OnSnapshotAnswered(cookie, records);
+    }
+}
+
+void SimMarket::CancelSnapshot(int cookie) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_snapshotsAsked.erase(cookie);
+}
+
+std::optional<BatchBasicRecord> SimMarket::BatchBasicOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    if (series == nullptr || m_options.silentPulls || !m_book.IsSubscribed(stockId, SUB_BASIC_PRICE)) {
+        return std::nullopt;
+    }
+    return BatchBasicFor(*m_universe.FindById(stockId), *series, m_universe.Seed());
+}
+
+std::vector<BrokerEntry> SimMarket::BrokerQueueOf(INT64 stockId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    return series == nullptr
+               ? std::vector<BrokerEntry>()
+               : BrokerQueueFor(*m_universe.FindById(stockId), series->Gears(), m_universe.Seed());
+}
+
+const std::vector<INT64>* SimMarket::PlateListLocked(PullKind kind, INT64 groupId) const {
+    if (kind == PullKind::PlatesetIDs) {
+        return m_plates.PlatesOf(groupId);
+    }
+    const SimPlate* plate = kind == PullKind::PlateSubIDs ? m_plates.FindById(groupId) : nullptr;
+    return plate == nullptr ? nullptr : &plate->members;
+}
+
+std::optional<std::vector<INT64>> SimMarket::PlateListOf(PullKind kind, INT64 groupId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::vector<INT64>* list = PlateListLocked(kind, groupId);
+    if (list == nullptr || m_plateListsReady.count({kind, groupId}) == 0) {
+        return std::nullopt;
+    }
+    return *list;
+}
+
+int SimMarket::RequestPlateList(PullKind kind, INT64 groupId) {
+    int cookie = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        cookie = NextCookieLocked();
+    }
+    if (!m_options.silentPulls) {
+        After(m_options.answerMs, [this, kind, groupId, cookie] {
+            int result = PULL_NOT_FOUND;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (PlateListLocked(kind, groupId) != nullptr) {
+                    m_plateListsReady.insert({kind, groupId});
+                    result = PULL_DONE;
+                }
+            }
+            if (MarketListener* listener = m_listener.load()) {
+                listener->OnPullAnswered(kind, cookie, result);
+            }
+        });
+    }
+    return cookie;
 }
 
 std::optional<QuoteRecord> SimMarket::QuoteOf(INT64 stockId) const {

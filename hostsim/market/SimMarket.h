@@ -18,8 +18,11 @@
 
 #include "hostsim/clock/SimClock.h"
 #include "hostsim/market/HistoryKLines.h"
+#include "hostsim/market/BrokerQueues.h"
 #include "hostsim/market/MarketListener.h"
 #include "hostsim/market/MarketRecords.h"
+#include "hostsim/market/Plates.h"
+#include "hostsim/market/Snapshots.h"
 #include "hostsim/market/StockSeries.h"
 #include "hostsim/market/StockUniverse.h"
 #include "hostsim/market/SubscriptionBook.h"
@@ -30,7 +33,8 @@ namespace hostsim {
 struct MarketOptions {
     std::int64_t tickMs = 1000;          // market clock period; 0 freezes prices, books, ticks and bars
     std::int64_t answerMs = 20;          // delay of pull answers
-    bool silentPulls = false;            // pulls are accepted and never answered
+    bool silentPulls = false;            // pulls and snapshots are accepted and never answered, and no
+                                         // batch-basic record arrives
     int subscriptionLimit = 500;         // over all connections
     std::int64_t unsubscribeWaitMs = 0;  // a younger subscription may not be dropped
     std::int64_t heartbeatMs = 10000;    // 0 = no heartbeat
@@ -100,6 +104,21 @@ public:
     // Accept a query of bars at time points: a fresh non-zero cookie, answered through the listener's
     // OnKLPointsAnswered after the answer delay unless pulls are silent (read from the market as it is then).
     int RequestKLPoints(KLPointsQuery query);
+    // A snapshot of any ID (not known for one the universe does not have); a request of several is answered
+    // after the answer delay with the records as they are then, unless pulls are silent or it was cancelled.
+    SnapshotRecord SnapshotOf(INT64 stockId) const;
+    int RequestSnapshot(std::vector<INT64> stockIds);
+    void CancelSnapshot(int cookie);
+    // Readable for a stock some connection holds subscribed for basic prices.
+    std::optional<BatchBasicRecord> BatchBasicOf(INT64 stockId) const;
+    // The brokers at the stock's book now; empty for a stock without a queue.
+    std::vector<BrokerEntry> BrokerQueueOf(INT64 stockId) const;
+
+    // Plate lists (kind PlatesetIDs or PlateSubIDs) are readable once a fetch of them was answered, and stay
+    // so. A fetch of a list the market does not have is answered PULL_NOT_FOUND.
+    const PlateBook& Plates() const { return m_plates; }
+    std::optional<std::vector<INT64>> PlateListOf(PullKind kind, INT64 groupId) const;
+    int RequestPlateList(PullKind kind, INT64 groupId);
 
     SubscribeResult Subscribe(SOCKET socket, INT64 stockId, int kind);
     SubscribeResult Unsubscribe(SOCKET socket, INT64 stockId, int kind);
@@ -139,6 +158,8 @@ private:
     int NextCookieLocked();
     int SchedulePull(PullKind kind, INT64 stockId, int klType);
     std::vector<HistoryBar> BarsAtPoints(const KLPointsQuery& query) const;
+    void AnswerSnapshot(int cookie, const std::vector<INT64>& stockIds);
+    const std::vector<INT64>* PlateListLocked(PullKind kind, INT64 groupId) const;
     // Runs task after delayMs on the clock, unless the market is gone by then.
     void After(std::int64_t delayMs, std::function<void()> task);
     const StockSeries* SeriesOfLocked(INT64 stockId) const;
@@ -157,6 +178,9 @@ private:
     SubscriptionBook m_book;
     std::set<INT64> m_rtReady;
     std::set<std::pair<INT64, int>> m_klReady;
+    PlateBook m_plates;
+    std::set<std::pair<PullKind, INT64>> m_plateListsReady;
+    std::set<int> m_snapshotsAsked;  // not answered nor cancelled yet
     int m_lastCookie = 0;
     std::uint64_t m_ticksRun = 0;
     // Tasks still queued on the clock when the market is destroyed find this expired and do nothing.

@@ -11,6 +11,7 @@ enum SimStockType : int {
     SIM_STOCK_EQUITY = 3,
     SIM_STOCK_ETF = 4,
     SIM_STOCK_WARRANT = 5,
+    SIM_STOCK_PLATE = 6,  // plates are described like stocks, outside the universe
 };
 
 struct SimStock {

@@ -42,6 +42,9 @@ public:
     // First trading day traded without the dividend; prices before it are adjusted by num / 1000.
     int ExRightDay() const { return m_exRightDay; }
     int ForwardFactorThousandths() const { return m_forwardFactor; }
+    // The company behind the stock, as its bars' ratios see it.
+    std::int32_t EarningsPerShare() const { return m_earningsPerShare; }
+    std::int64_t SharesInIssue() const { return m_sharesInIssue; }
 
 private:
     struct Period {

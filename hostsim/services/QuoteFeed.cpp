@@ -4,6 +4,7 @@
 #include "hostsim/market/MarketRecords.h"
 #include "hostsim/recording/CallNote.h"
 #include "hostsim/services/HostKLItem.h"
+#include "hostsim/services/HostRecordsOf.h"
 
 namespace hostsim {
 
@@ -51,6 +52,10 @@ void QuoteFeed::OnHeartbeat(SOCKET socket, INT64 timeStamp) {
 }
 
 void QuoteFeed::OnPullAnswered(PullKind kind, int cookie, int result) {
+    if (kind == PullKind::PlatesetIDs || kind == PullKind::PlateSubIDs) {
+        OnPlateListAnswered(kind, cookie, result);
+        return;
+    }
     IQuoteKLCallback* kl = m_callbacks.quoteKL;
     if (kl == nullptr) {
         return;
@@ -77,6 +82,35 @@ void QuoteFeed::OnKLPointsAnswered(int cookie, const std::vector<HistoryBar>& ba
     const int count = static_cast<int>(items.size());
     NoteCall(m_recorder, "IQuoteInfoCallback::OnHisKLPointsResult", {cookie, count});
     info->OnHisKLPointsResult(cookie, items.empty() ? nullptr : items.data(), count);
+}
+
+void QuoteFeed::OnPlateListAnswered(PullKind kind, int cookie, int result) {
+    IQuoteInfoCallback* info = m_callbacks.quoteInfo;
+    if (info == nullptr) {
+        return;
+    }
+    if (kind == PullKind::PlatesetIDs) {
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnPlatesetIDsResult", {result, cookie});
+        info->OnPlatesetIDsResult(result, cookie);
+    } else {
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnPlateSubIDsResult", {result, cookie});
+        info->OnPlateSubIDsResult(result, cookie);
+    }
+}
+
+void QuoteFeed::OnSnapshotAnswered(int cookie, const std::vector<SnapshotRecord>& records) {
+    IQuoteInfoCallback* info = m_callbacks.quoteInfo;
+    if (info == nullptr) {
+        return;
+    }
+    std::vector<HostSnapshotRecord> host;
+    host.reserve(records.size());
+    for (const SnapshotRecord& record : records) {
+        host.push_back(HostSnapshotOf(record));
+    }
+    NoteCall(m_recorder, "IQuoteInfoCallback::OnSnapshotResult",
+             {cookie, static_cast<long long>(host.size())});
+    info->OnSnapshotResult(cookie, host.empty() ? nullptr : host.data(), static_cast<int>(host.size()));
 }
 
 }  // namespace hostsim

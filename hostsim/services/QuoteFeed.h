@@ -1,9 +1,9 @@
 #pragma once
 // Carries what the simulated market tells the host to the plug-in's quote callbacks: update callbacks of
 // subscribed stocks that moved, market-state changes, heartbeats to every connection the host knows, pull
-// answers and K-lines at time points. It runs on the market clock's thread, which is the thread that called
-// the plug-in's Init; each callback is recorded before it is made. Nothing is called while the plug-in is not
-// attached.
+// answers, K-lines at time points and snapshots. It runs on the market clock's thread, which is the thread
+// that called the plug-in's Init; each callback is recorded before it is made. Nothing is called while the
+// plug-in is not attached.
 #include "hostsim/market/MarketListener.h"
 #include "hostsim/recording/CallRecorder.h"
 #include "hostsim/services/PluginCallbacks.h"
@@ -20,8 +20,11 @@ public:
     void OnHeartbeat(SOCKET socket, INT64 timeStamp) override;
     void OnPullAnswered(PullKind kind, int cookie, int result) override;
     void OnKLPointsAnswered(int cookie, const std::vector<HistoryBar>& bars) override;
+    void OnSnapshotAnswered(int cookie, const std::vector<SnapshotRecord>& records) override;
 
 private:
+    void OnPlateListAnswered(PullKind kind, int cookie, int result);
+
     const PluginCallbacks& m_callbacks;
     CallRecorder& m_recorder;
 };

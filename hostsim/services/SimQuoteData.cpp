@@ -7,6 +7,7 @@
 #include "hostsim/market/TradingCalendar.h"
 #include "hostsim/recording/CallNote.h"
 #include "hostsim/services/HostKLItem.h"
+#include "hostsim/services/HostRecordsOf.h"
 #include "hostsim/services/HostText.h"
 
 namespace hostsim {
@@ -110,6 +111,32 @@ HostExRightItem ToHost(const ExRightRecord& event) {
     item.BackwardAdjFactorA = 1000.0 / event.forwardFactor;
     return item;
 }
+// Fills a host buffer of *count items (none when null) from list; *count becomes the number written, or
+// the list's length when there is no buffer. False, with *count 0, when there is no list.
+template <typename HostItem, typename Item, typename Convert>
+bool FillHostList(const std::optional<std::vector<Item>>& list, HostItem* buffer, int* count,
+                  Convert convert) {
+    if (count == nullptr) {
+        return false;
+    }
+    const int room = *count;
+    *count = 0;
+    if (!list) {
+        return false;
+    }
+    if (buffer == nullptr) {
+        *count = static_cast<int>(list->size());
+        return true;
+    }
+    for (std::size_t i = 0; i < list->size() && static_cast<int>(i) < room; ++i) {
+        buffer[i] = convert((*list)[i]);
+        ++*count;
+    }
+    return true;
+}
+
+// The host's version, as its global state gives it.
+constexpr int kHostVersion[3] = {4, 12, 3};
 
 // Date and time texts of the stock's market: "YYYY-MM-DD hh:mm:ss", split at the blank.
 constexpr std::size_t kDateLength = 10;
@@ -143,8 +170,11 @@ INT64 SimQuoteData::GetStockIDByCode(const wchar_t* code, int market) {
     if (code == nullptr) {
         return 0;
     }
-    const SimStock* stock = m_universe.FindByCode(market, code);
-    return stock == nullptr ? 0 : stock->id;
+    if (const SimStock* stock = m_universe.FindByCode(market, code)) {
+        return stock->id;
+    }
+    const SimPlate* plate = m_market.Plates().FindByCode(market, code);
+    return plate == nullptr ? 0 : plate->id;
 }
 
 bool SimQuoteData::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar_t* name, int* lotSize,
@@ -152,7 +182,7 @@ bool SimQuoteData::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar
     Note("IHostQuoteData::GetStockInfo", {stockId});
     const SimStock* stock = m_universe.FindById(stockId);
     if (stock == nullptr) {
-        return false;
+        return GetPlateInfo(stockId, market, code, name, lotSize, stockType, childType, ownerStockId);
     }
     SetIfWanted(market, stock->market);
     CopyText(code, HOST_CODE_UNITS, stock->code);
@@ -161,6 +191,22 @@ bool SimQuoteData::GetStockInfo(INT64 stockId, int* market, wchar_t* code, wchar
     SetIfWanted(stockType, stock->stockType);
     SetIfWanted(childType, stock->childType);
     SetIfWanted(ownerStockId, stock->ownerId);
+    return true;
+}
+
+bool SimQuoteData::GetPlateInfo(INT64 plateId, int* market, wchar_t* code, wchar_t* name, int* lotSize,
+                                int* stockType, int* childType, INT64* ownerStockId) {
+    const SimPlate* plate = m_market.Plates().FindById(plateId);
+    if (plate == nullptr) {
+        return false;
+    }
+    SetIfWanted(market, plate->market);
+    CopyText(code, HOST_CODE_UNITS, plate->code);
+    CopyText(name, HOST_NAME_UNITS, plate->name);
+    SetIfWanted(lotSize, 0);
+    SetIfWanted(stockType, static_cast<int>(SIM_STOCK_PLATE));
+    SetIfWanted(childType, 0);
+    SetIfWanted(ownerStockId, INT64{0});
     return true;
 }
 
@@ -449,9 +495,14 @@ void SimQuoteData::GetSubscribedList(HostSubscribedItem** items, int* count, SOC
     *count = static_cast<int>(m_subscribedList.size());
 }
 
-bool SimQuoteData::GetBatchBasic(INT64 stockId, HostBatchBasicRecord*) {
+bool SimQuoteData::GetBatchBasic(INT64 stockId, HostBatchBasicRecord* record) {
     Note("IHostQuoteData::GetBatchBasic", {stockId});
-    return false;
+    std::optional<BatchBasicRecord> batch = m_market.BatchBasicOf(stockId);
+    if (!batch || record == nullptr) {
+        return false;
+    }
+    *record = HostBatchBasicOf(*batch);
+    return true;
 }
 
 bool SimQuoteData::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType, bool drop) {
@@ -464,26 +515,46 @@ bool SimQuoteData::SetStockPush(SOCKET socket, INT64 stockId, int stockPushType,
     return true;
 }
 
-bool SimQuoteData::GetPlatesetIDs(INT64 platesetId, INT64*, int* count) {
+bool SimQuoteData::GetPlatesetIDs(INT64 platesetId, INT64* ids, int* count) {
     Note("IHostQuoteData::GetPlatesetIDs", {platesetId});
-    SetIfWanted(count, 0);
-    return false;
+    return FillHostList(m_market.PlateListOf(PullKind::PlatesetIDs, platesetId), ids, count,
+                        [](INT64 id) { return id; });
 }
 
-bool SimQuoteData::GetPlateSubIDs(INT64 plateId, INT64*, int* count) {
+bool SimQuoteData::GetPlateSubIDs(INT64 plateId, INT64* ids, int* count) {
     Note("IHostQuoteData::GetPlateSubIDs", {plateId});
-    SetIfWanted(count, 0);
-    return false;
+    return FillHostList(m_market.PlateListOf(PullKind::PlateSubIDs, plateId), ids, count,
+                        [](INT64 id) { return id; });
 }
 
-bool SimQuoteData::GetBrokerQueue(INT64 stockId, HostBrokerItem*, int* count) {
+bool SimQuoteData::GetBrokerQueue(INT64 stockId, HostBrokerItem* items, int* count) {
     Note("IHostQuoteData::GetBrokerQueue", {stockId});
-    SetIfWanted(count, 0);
-    return false;
+    std::vector<BrokerEntry> queue = m_market.BrokerQueueOf(stockId);
+    std::optional<std::vector<BrokerEntry>> list;
+    if (!queue.empty()) {
+        list = std::move(queue);
+    }
+    return FillHostList(list, items, count, HostBrokerItemOf);
 }
 
-void SimQuoteData::GetGlobalState(HostGlobalStateRecord*) {
+// Hong Kong futures trade in the Hong Kong session.
+void SimQuoteData::GetGlobalState(HostGlobalStateRecord* record) {
     Note("IHostQuoteData::GetGlobalState", {});
+    if (record == nullptr) {
+        return;
+    }
+    *record = HostGlobalStateRecord{};
+    record->QuoteLogined = 1;
+    record->TradeLogined = 1;
+    record->MarketHK = m_market.StateOf(HOST_MARKET_HK);
+    record->MarketHKFuture = m_market.StateOf(HOST_MARKET_HK);
+    record->MarketUS = m_market.StateOf(HOST_MARKET_US);
+    record->MarketSH = m_market.StateOf(HOST_MARKET_SH);
+    record->MarketSZ = m_market.StateOf(HOST_MARKET_SZ);
+    record->TimeStamp = m_market.TimeStamp();
+    record->Version1 = kHostVersion[0];
+    record->Version2 = kHostVersion[1];
+    record->Version3 = kHostVersion[2];
 }
 
 }  // namespace hostsim

@@ -1,10 +1,9 @@
 #pragma once
-// IHostQuoteData over the simulated market: stock lookups, price steps, subscriptions, quotes, books, ticks,
-// intraday data and K-lines, push registrations, the market's date and time texts, and the history store
-// and reference data (history K-lines, trading days, stock lists, ex-right events, suspension days; their
-// arrays stay valid until the next call of the same read). Plates, broker queues, batch basics and the
-// global state answer "no data" (false, zero counts, null arrays) until the market provides them. Every
-// call is recorded.
+// IHostQuoteData over the simulated market: stock lookups (plates included), price steps, subscriptions,
+// quotes, books, ticks, intraday data and K-lines, batch basics, plate lists, broker queues, the global
+// state, push registrations, the market's date and time texts, and the history store and reference data
+// (history K-lines, trading days, stock lists, ex-right events, suspension days; their arrays stay valid
+// until the next call of the same read). Every call is recorded.
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -66,6 +65,8 @@ public:
     int OutstandingArrays() const { return m_outstandingArrays.load(); }
 
 private:
+    bool GetPlateInfo(INT64 plateId, int* market, wchar_t* code, wchar_t* name, int* lotSize, int* stockType,
+                      int* childType, INT64* ownerStockId);
     void Note(const char* operation, std::initializer_list<long long> numbers, const wchar_t* text = nullptr);
 
     SimMarket& m_market;

@@ -1,5 +1,7 @@
 #include "hostsim/services/SimQuoteRequest.h"
 
+#include <vector>
+
 #include "hostsim/market/KLineKinds.h"
 #include "hostsim/recording/CallNote.h"
 #include "hostsim/services/HostResults.h"
@@ -16,6 +18,7 @@ static_assert(SameNumber(SUB_BASIC_PRICE, STOCK_SUB_BASIC_PRICE) &&
               SameNumber(SUB_TICKER, STOCK_SUB_TICKER) && SameNumber(SUB_RT_DATA, STOCK_SUB_RT_DATA) &&
               SameNumber(SUB_KL_FIRST, STOCK_SUB_KL_FIRST) && SameNumber(SUB_KL_LAST, STOCK_SUB_KL_LAST) &&
               SameNumber(SUB_BROKER_QUEUE, STOCK_SUB_BROKER_QUEUE));
+static_assert(SameNumber(PULL_DONE, HOST_OK) && SameNumber(PULL_NOT_FOUND, HOST_CODE_NOT_FOUND));
 
 namespace {
 
@@ -140,25 +143,48 @@ int SimQuoteRequest::RequestKLData(const GUID* plugin, int* cookie, const wchar_
     return Pull(plugin, cookie, code, market, klType);
 }
 
-// Not simulated yet (snapshots, plates): refused, no cookie written, no answer.
-
-int SimQuoteRequest::RequestSnapshot(const GUID* plugin, const INT64*, int count, int*) {
+int SimQuoteRequest::RequestSnapshot(const GUID* plugin, const INT64* stockIds, int count, int* cookie) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestSnapshot", {count}, plugin);
-    return HOST_NOT_SIMULATED;
+    if (!IsThePlugin(plugin)) {
+        return HOST_WRONG_PLUGIN;
+    }
+    if (cookie == nullptr || stockIds == nullptr || count <= 0) {
+        return HOST_BAD_PARAMETER;
+    }
+    if (m_refusePulls) {
+        return HOST_NOT_ALLOWED;
+    }
+    *cookie = m_market.RequestSnapshot(std::vector<INT64>(stockIds, stockIds + count));
+    return HOST_OK;
 }
 
 void SimQuoteRequest::CancelSnapshot(int cookie) {
     NoteCall(m_recorder, "IHostQuoteRequest::CancelSnapshot", {cookie});
+    m_market.CancelSnapshot(cookie);
 }
 
-int SimQuoteRequest::RequestPlatesetIDs(const GUID* plugin, INT64 platesetId, int*) {
+int SimQuoteRequest::FetchPlateList(const GUID* plugin, PullKind kind, INT64 groupId, int* cookie) {
+    if (!IsThePlugin(plugin)) {
+        return HOST_WRONG_PLUGIN;
+    }
+    if (cookie == nullptr) {
+        return HOST_BAD_PARAMETER;
+    }
+    if (m_refusePulls) {
+        return HOST_NOT_ALLOWED;
+    }
+    *cookie = m_market.RequestPlateList(kind, groupId);
+    return HOST_OK;
+}
+
+int SimQuoteRequest::RequestPlatesetIDs(const GUID* plugin, INT64 platesetId, int* cookie) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestPlatesetIDs", {platesetId}, plugin);
-    return HOST_NOT_SIMULATED;
+    return FetchPlateList(plugin, PullKind::PlatesetIDs, platesetId, cookie);
 }
 
-int SimQuoteRequest::RequestPlateSubIDs(const GUID* plugin, INT64 plateId, int*) {
+int SimQuoteRequest::RequestPlateSubIDs(const GUID* plugin, INT64 plateId, int* cookie) {
     NoteCall(m_recorder, "IHostQuoteRequest::RequestPlateSubIDs", {plateId}, plugin);
-    return HOST_NOT_SIMULATED;
+    return FetchPlateList(plugin, PullKind::PlateSubIDs, plateId, cookie);
 }
 
 // The password digest is neither recorded nor kept.

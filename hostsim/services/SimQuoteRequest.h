@@ -1,8 +1,8 @@
 #pragma once
 // IHostQuoteRequest over the simulated market: subscriptions per connection, pulls of intraday data and
-// K-lines (answered later by the market through IQuoteKLCallback), K-lines at time points (answered later
-// through IQuoteInfoCallback::OnHisKLPointsResult), closed connections. Snapshots and plates are refused
-// with HOST_NOT_SIMULATED until the market serves them. Every call is recorded; result codes are those of
+// K-lines (answered later by the market through IQuoteKLCallback), K-lines at time points, snapshots and
+// plate-list fetches (answered later through IQuoteInfoCallback), closed connections, the user switch
+// (recorded without its password digest, never answered). Every call is recorded; result codes are those of
 // HostResults.h.
 #include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
@@ -12,8 +12,8 @@ namespace hostsim {
 
 class SimQuoteRequest : public IHostQuoteRequest {
 public:
-    // refusePulls: pulls and K-line point queries are refused at the call (HOST_NOT_ALLOWED) while
-    // subscriptions still succeed.
+    // refusePulls: pulls, K-line point queries, snapshots and plate fetches are refused at the call
+    // (HOST_NOT_ALLOWED) while subscriptions still succeed.
     SimQuoteRequest(SimMarket& market, CallRecorder& recorder, bool refusePulls);
     virtual ~SimQuoteRequest() = default;
 
@@ -46,6 +46,7 @@ private:
                   SOCKET socket);
     // klType 0 pulls intraday data.
     int Pull(const GUID* plugin, int* cookie, const wchar_t* code, int market, int klType);
+    int FetchPlateList(const GUID* plugin, PullKind kind, INT64 groupId, int* cookie);
 
     SimMarket& m_market;
     CallRecorder& m_recorder;

@@ -131,7 +131,7 @@ TEST(HostSimRecorder, WaitForCountSeesCallsOfOtherThreadsAndTimesOut) {
     EXPECT_EQ(host.Recorder().Count("IHostReport::ReportRequest"), 0u);
 }
 
-TEST(HostSimServices, IntradayDataIsNotReadyBeforeAPullAndUnservedRequestsAreRefused) {
+TEST(HostSimServices, IntradayDataIsNotReadyBeforeAPullAndSnapshotsAndPlateFetchesAreAccepted) {
     SimHost host;
     IHostQuoteData& data = host.QuoteData();
     INT64 id = data.GetStockIDByCode(L"00700", 1);
@@ -141,11 +141,14 @@ TEST(HostSimServices, IntradayDataIsNotReadyBeforeAPullAndUnservedRequestsAreRef
     EXPECT_EQ(rt, nullptr);
     EXPECT_EQ(count, 0);
     data.FreeRTData(rt);
-    int cookie = 0;
+    int snapshotCookie = 0;
+    int platesCookie = 0;
     INT64 ids[1] = {id};
-    EXPECT_EQ(host.QuoteRequest().RequestSnapshot(&PLUGIN_GUID_SELVANE, ids, 1, &cookie), 1);
-    EXPECT_EQ(host.QuoteRequest().RequestPlatesetIDs(&PLUGIN_GUID_SELVANE, 1, &cookie), 1);
-    EXPECT_EQ(cookie, 0);
+    EXPECT_EQ(host.QuoteRequest().RequestSnapshot(&PLUGIN_GUID_SELVANE, ids, 1, &snapshotCookie), 0);
+    EXPECT_EQ(host.QuoteRequest().RequestPlatesetIDs(&PLUGIN_GUID_SELVANE, 9700000, &platesCookie), 0);
+    EXPECT_NE(snapshotCookie, 0);
+    EXPECT_NE(platesCookie, 0);
+    EXPECT_NE(snapshotCookie, platesCookie);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace markettest {
 
 struct Heard {
-    std::string what;  // "moved", "state", "heartbeat", "pull", "points"
+    std::string what;  // "moved", "state", "heartbeat", "pull", "points", "snapshot"
     long long a = 0;
     long long b = 0;
     long long c = 0;
@@ -26,7 +26,11 @@ public:
         heard.push_back({"heartbeat", socket, timeStamp});
     }
     void OnPullAnswered(hostsim::PullKind kind, int cookie, int result) override {
-        heard.push_back({"pull", kind == hostsim::PullKind::RTData ? 0 : 1, cookie, result});
+        heard.push_back({"pull", static_cast<long long>(kind), cookie, result});
+    }
+    void OnSnapshotAnswered(int cookie, const std::vector<hostsim::SnapshotRecord>& records) override {
+        heard.push_back({"snapshot", cookie, static_cast<long long>(records.size())});
+        snapshots.push_back(records);
     }
     void OnKLPointsAnswered(int cookie, const std::vector<hostsim::HistoryBar>& bars) override {
         heard.push_back({"points", cookie, static_cast<long long>(bars.size())});
@@ -41,6 +45,7 @@ public:
     }
     std::vector<Heard> heard;
     std::vector<std::vector<hostsim::HistoryBar>> points;  // each K-line point answer, in order
+    std::vector<std::vector<hostsim::SnapshotRecord>> snapshots;
 };
 
 // Quiet by default: no heartbeat, no state changes; the tests switch on what they look at.
