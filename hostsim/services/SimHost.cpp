@@ -30,6 +30,7 @@ SimHost::SimHost(const SimHostOptions& options)
     m_broker.SetEvents(&m_tradeCallbacks);
     m_recorder.SetRecording(options.recordCalls);
     m_market.SetListener(&m_quoteFeed);
+    m_quoteRequest.SetCookieless(options.cookielessRequests);
     m_market.SetTickListener([this] { m_broker.OnMarketMoved(); });
 }
 

@@ -49,6 +49,8 @@ struct SimHostOptions {
     std::int64_t marketStateMs = 0;      // period of market-state changes; 0 = never
     std::set<AnswerGroup> silent;        // accepted, never answered
     std::set<AnswerGroup> refused;       // refused at the call
+    // A host fault for tests: snapshots and plate fetches are accepted without writing a cookie.
+    bool cookielessRequests = false;
 };
 
 class SimHost {

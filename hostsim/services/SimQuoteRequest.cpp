@@ -154,7 +154,10 @@ int SimQuoteRequest::RequestSnapshot(const GUID* plugin, const INT64* stockIds, 
     if (m_refusePulls) {
         return HOST_NOT_ALLOWED;
     }
-    *cookie = m_market.RequestSnapshot(std::vector<INT64>(stockIds, stockIds + count));
+    const int given = m_market.RequestSnapshot(std::vector<INT64>(stockIds, stockIds + count));
+    if (!m_cookieless) {
+        *cookie = given;
+    }
     return HOST_OK;
 }
 
@@ -173,7 +176,10 @@ int SimQuoteRequest::FetchPlateList(const GUID* plugin, PullKind kind, INT64 gro
     if (m_refusePulls) {
         return HOST_NOT_ALLOWED;
     }
-    *cookie = m_market.RequestPlateList(kind, groupId);
+    const int given = m_market.RequestPlateList(kind, groupId);
+    if (!m_cookieless) {
+        *cookie = given;
+    }
     return HOST_OK;
 }
 

@@ -16,6 +16,9 @@ public:
     // (HOST_NOT_ALLOWED) while subscriptions still succeed.
     SimQuoteRequest(SimMarket& market, CallRecorder& recorder, bool refusePulls);
     virtual ~SimQuoteRequest() = default;
+    // Set before the plug-in runs: snapshots and plate fetches are accepted without writing a cookie, as a
+    // faulty host might; their answers still carry the cookie the market gave.
+    void SetCookieless(bool cookieless) { m_cookieless = cookieless; }
 
     int SubscribeBasicPrice(const GUID* plugin, const wchar_t* code, int market, bool subscribe,
                             SOCKET socket) override;
@@ -51,6 +54,7 @@ private:
     SimMarket& m_market;
     CallRecorder& m_recorder;
     const bool m_refusePulls;
+    bool m_cookieless = false;
 };
 
 }  // namespace hostsim

@@ -1,0 +1,97 @@
+#pragma once
+// Request and reply lines of the quote service and a fixture with the plug-in in a simulated host on a
+// hand-stepped market clock, shared by the end-to-end quote tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/PluginHarness.h"
+#include "support/TcpClient.h"
+
+namespace quotekit {
+
+using testsupport::TcpClient;
+
+inline std::string Line(int protocol, const std::string& reqParam) {
+    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" + reqParam +
+           "}}";
+}
+
+inline std::string Reply(int protocol, const std::string& errCode, const std::string& errDesc,
+                         const std::string& retData = {}) {
+    std::string text = R"({"ErrCode":")" + errCode + R"(","ErrDesc":")" + errDesc + R"(","Protocol":")" +
+                       std::to_string(protocol) + "\"";
+    if (!retData.empty()) text += R"(,"RetData":)" + retData;
+    return text + R"(,"Version":"1"})" + "\r\n\r\n";
+}
+
+inline std::string N(long long value) {
+    return '"' + std::to_string(value) + '"';
+}
+
+inline std::string Sub(int protocol, int kind, const std::string& code = "00700", int market = 1) {
+    return Line(protocol, R"("StockSubType":")" + std::to_string(kind) + R"(","Market":")" +
+                              std::to_string(market) + R"(","StockCode":")" + code + "\"");
+}
+
+inline std::string SubReply(int protocol, int kind, const std::string& code = "00700", int market = 1) {
+    return Reply(
+        protocol, "0", "",
+        R"({"Market":)" + N(market) + R"(,"StockCode":")" + code + R"(","StockSubType":)" + N(kind) + "}");
+}
+
+// The plug-in started in a simulated host with these options; null (after a failure) when it did not start.
+inline std::unique_ptr<e2e::PluginHarness> Started(hostsim::SimHostOptions options) {
+    auto plugin = std::make_unique<e2e::PluginHarness>(std::string{}, options);
+    std::string error;
+    EXPECT_TRUE(plugin->Start(error)) << error;
+    return error.empty() ? std::move(plugin) : nullptr;
+}
+
+inline hostsim::SimHostOptions ManualMarket() {
+    hostsim::SimHostOptions options;
+    options.manualClock = true;
+    options.heartbeatMs = 0;
+    return options;
+}
+
+// The plug-in in the simulated host, one client connected, and half a minute of trading behind the market.
+class Connected : public testing::Test {
+protected:
+    // The host's options; a fixture of a host told otherwise changes them.
+    virtual hostsim::SimHostOptions Options() const { return ManualMarket(); }
+    void SetUp() override {
+        m_plugin = Started(Options());
+        ASSERT_NE(m_plugin, nullptr);
+        m_client = std::make_unique<TcpClient>(m_plugin->Port());
+        ASSERT_TRUE(m_client->Connected());
+        Step(30000);
+    }
+    hostsim::SimHost& Host() { return m_plugin->Host(); }
+    INT64 Id(const std::wstring& code = L"00700", int market = 1) {
+        return Host().Universe().FindByCode(market, code)->id;
+    }
+    // Moves the market on by ms, on the window thread, where its callbacks reach the plug-in.
+    void Step(std::int64_t ms) {
+        m_plugin->RunOnWindowThread([&] { Host().ManualClock()->Advance(ms); });
+    }
+    static std::optional<std::string> Ask(TcpClient& client, const std::string& line) {
+        if (!client.Send(line + "\r\n")) return std::nullopt;
+        return client.ReadMessage();
+    }
+    std::optional<std::string> Ask(const std::string& line) { return Ask(*m_client, line); }
+    void Subscribe(int kind) { ASSERT_EQ(Ask(Sub(1005, kind)), SubReply(1005, kind)); }
+    int Spread(INT64 id, int price) {
+        int spread = 0;
+        m_plugin->RunOnWindowThread([&] { spread = Host().QuoteData().GetPriceSpread(id, price, 1); });
+        return spread;
+    }
+    std::size_t Calls(const std::string& operation) { return Host().Recorder().Count(operation); }
+
+    std::unique_ptr<e2e::PluginHarness> m_plugin;
+    std::unique_ptr<TcpClient> m_client;
+};
+
+}  // namespace quotekit
