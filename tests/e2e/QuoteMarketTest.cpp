@@ -569,11 +569,7 @@ TEST_F(CookielessHost, APlateFetchIsAnsweredByTheHostsSuccess) {
 
 // Real time: each waits its 10 s, so they share one host that never answers.
 TEST(QuoteMarketSilentHost, SnapshotBatchBasicAndPlateRequestsTimeOutWith502AndTheSnapshotIsCancelled) {
-    hostsim::SimHostOptions options;
-    options.heartbeatMs = 0;
-    options.tickMs = 0;
-    options.silent = {hostsim::AnswerGroup::Quote};
-    const auto started = Started(options);
+    const auto started = Started(SilentQuoteHost());
     ASSERT_NE(started, nullptr);
     e2e::PluginHarness& plugin = *started;
     TcpClient client(plugin.Port());

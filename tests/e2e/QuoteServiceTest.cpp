@@ -245,11 +245,7 @@ TEST_F(Connected, BadInputNeverStopsTheService) {
 }
 
 TEST(QuoteServiceSilentHost, UnansweredPullIs502AfterTenSeconds) {
-    hostsim::SimHostOptions options;
-    options.heartbeatMs = 0;
-    options.tickMs = 0;
-    options.silent = {hostsim::AnswerGroup::Quote};
-    const auto started = Started(options);
+    const auto started = Started(SilentQuoteHost());
     ASSERT_NE(started, nullptr);
     e2e::PluginHarness& plugin = *started;
     TcpClient client(plugin.Port());

@@ -57,6 +57,15 @@ inline hostsim::SimHostOptions ManualMarket() {
     return options;
 }
 
+// A host whose quote server never answers, on a clock of its own and a frozen market: for time-outs.
+inline hostsim::SimHostOptions SilentQuoteHost() {
+    hostsim::SimHostOptions options;
+    options.heartbeatMs = 0;
+    options.tickMs = 0;
+    options.silent = {hostsim::AnswerGroup::Quote};
+    return options;
+}
+
 // The plug-in in the simulated host, one client connected, and half a minute of trading behind the market.
 class Connected : public testing::Test {
 protected:
