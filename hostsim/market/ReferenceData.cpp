@@ -83,14 +83,16 @@ std::vector<const SimStock*> ReferenceData::StockList(int market, int stockType)
     return stocks;
 }
 
+int ReferenceData::ListingDayOf(std::uint64_t seed, INT64 stockId) {
+    SeededRandom random(SeededRandom::StreamSeed(seed, static_cast<std::uint64_t>(stockId), kListingStream));
+    return TradingDayOnOrAfter(random.Between(kListingFirstDay, kListingLastDay));
+}
+
 std::wstring ReferenceData::ListTimeOf(INT64 stockId) const {
     if (m_market.Universe().FindById(stockId) == nullptr) {
         return {};
     }
-    SeededRandom random(SeededRandom::StreamSeed(m_market.Universe().Seed(),
-                                                 static_cast<std::uint64_t>(stockId), kListingStream));
-    const int date =
-        TradingCalendar::DateNumberOf(TradingDayOnOrAfter(random.Between(kListingFirstDay, kListingLastDay)));
+    const int date = TradingCalendar::DateNumberOf(ListingDayOf(m_market.Universe().Seed(), stockId));
     wchar_t text[16];
     std::swprintf(text, 16, L"%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
     return text;

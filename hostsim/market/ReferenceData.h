@@ -2,6 +2,7 @@
 // The simulated host's reference data, read from the market and drawn from the universe's seed: trading
 // days of a market, stock lists, listing dates, the ex-right event of each stock and the suspension days of
 // some stocks. It holds nothing that changes; any thread (the market guards its own state).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     std::vector<const SimStock*> StockList(int market, int stockType) const;
     // "YYYY-MM-DD", or empty for a stock the universe does not have.
     std::wstring ListTimeOf(INT64 stockId) const;
+    // The trading day (days since 1970-01-01) the stock was listed on; snapshots and batch basics give it
+    // too.
+    static int ListingDayOf(std::uint64_t seed, INT64 stockId);
     // Every stock of the universe had one.
     std::optional<ExRightRecord> ExRightOf(INT64 stockId) const { return m_market.ExRightOf(stockId); }
     // Every suspension day of the stock, oldest first (empty for most stocks).

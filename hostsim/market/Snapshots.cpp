@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "hostsim/market/ReferenceData.h"
 #include "hostsim/market/SeededRandom.h"
 #include "hostsim/market/TradingCalendar.h"
 
@@ -47,8 +48,8 @@ struct Figures {
 Figures DrawFigures(const SimStock& stock, std::uint64_t seed) {
     SeededRandom random(SeededRandom::StreamSeed(seed, kFigureStream, static_cast<std::uint64_t>(stock.id)));
     Figures figures;
-    const int listingDay = TradingDayFrom(TradingCalendar::kFirstDay - random.Between(400, 9000));
-    figures.listingTime = TradingCalendar::MinuteTime(stock.market, listingDay, 0);
+    figures.listingTime =
+        TradingCalendar::MinuteTime(stock.market, ReferenceData::ListingDayOf(seed, stock.id), 0);
     figures.outstandingPercent = random.Between(55, 95);
     figures.netAssetPerShare = std::max(1, stock.referencePrice / 100 * random.Between(20, 90));
     figures.conversionRatio = kConversionRatios[random.Below(kConversionRatios.size())];

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "MarketFixture.h"
+#include "common/TimeText.h"
+#include "hostsim/market/ReferenceData.h"
 
 namespace {
 
@@ -76,6 +78,10 @@ TEST(HostSimMarketBatchBasic, ReadableOnlyWhileSomeConnectionHoldsTheBasicPrice)
     ASSERT_TRUE(batch.has_value());
     EXPECT_EQ(batch->quote, *m.market->QuoteOf(id));
     EXPECT_EQ(batch->listingTime, m.market->SnapshotOf(id).listingTime);
+    std::string listed;
+    FormatMarketTime(listed, batch->listingTime, 2);
+    const std::wstring listedDay(listed.begin(), listed.begin() + 10);
+    EXPECT_EQ(listedDay, hostsim::ReferenceData(*m.market).ListTimeOf(id)) << "the stock list's listing day";
     m.market->ConnectionClosed(kSocket);
     EXPECT_FALSE(m.market->BatchBasicOf(id).has_value());
 }
