@@ -687,6 +687,7 @@ TEST(QuoteMarketSwitchUser, ReachesTheHostWithoutItsDigestIsNeverAnsweredAndLeav
         files = FilesBelow(plugin.Folder());
     }
     const std::string out = output.Restore();
+    if (testing::Test::HasFailure()) std::fputs(out.c_str(), stdout);  // failures inside were captured too
     std::vector<long long> users;
     for (const hostsim::RecordedCall& call : switches) {
         users.push_back(call.numbers.at(0));
