@@ -1,5 +1,6 @@
 #include "selvane/quote/HostItems.h"
 
+#include "common/TimeText.h"
 #include "common/Utf8.h"
 
 namespace {
@@ -47,4 +48,35 @@ BatchBasic_SubSnapshotArrItem BatchBasicItemOf(IHostQuoteData& quoteData, INT64 
     item.ListTime = HostTimeText(quoteData, &IHostQuoteData::FormatDateText, stockId, record.ListTime);
     item.PriceSpread = quoteData.GetPriceSpread(stockId, record.CurPrice, kPriceSpreadMode);
     return item;
+}
+
+GearPrice_GearArrItem GearItemOf(const HostGearRecord& record) {
+    return {.BuyOrder = record.BuyOrder,
+            .SellOrder = record.SellOrder,
+            .BuyPrice = record.BuyPrice,
+            .SellPrice = record.SellPrice,
+            .BuyVol = record.BuyVol,
+            .SellVol = record.SellVol};
+}
+
+TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int market) {
+    TickerPrice_TickerArrItem item;
+    item.Price = record.Price;
+    item.Direction = record.Direction;
+    item.Sequence = record.Sequence;
+    item.Volume = record.Volume;
+    item.Turnover = record.Turnover;
+    FormatMarketTime(item.Time, record.Time, market);
+    return item;
+}
+
+RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record) {
+    return {.DataStatus = record.Status,
+            .Time = HostTimeText(quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time),
+            .OpenedMins = record.OpenedMins,
+            .CurPrice = record.CurPrice,
+            .LastClose = record.LastClose,
+            .AvgPrice = record.AvgPrice,
+            .Volume = record.Volume,
+            .Turnover = record.Turnover};
 }

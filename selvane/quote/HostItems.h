@@ -5,6 +5,9 @@
 
 #include "platform/WinTypes.h"
 #include "selvane/codecs/quote/BatchBasicRecords.h"
+#include "selvane/codecs/quote/GearPriceRecords.h"
+#include "selvane/codecs/quote/RTDataRecords.h"
+#include "selvane/codecs/quote/TickerPriceRecords.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 
 // What the host tells of a stock. described is its answer; the other members hold what it wrote (the
@@ -33,3 +36,29 @@ std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT6
 // state as it is.
 BatchBasic_SubSnapshotArrItem BatchBasicItemOf(IHostQuoteData& quoteData, INT64 stockId,
                                                const HostBatchBasicRecord& record);
+
+// One order-book level as the host gives it.
+GearPrice_GearArrItem GearItemOf(const HostGearRecord& record);
+
+// One tick; its time is written in the market's local time.
+TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int market);
+
+// One intraday minute.
+RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record);
+
+// One K-line, into a K-line item with or without "DataStatus".
+template <class Item>
+Item KLineItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostKLDataRecord& record) {
+    Item item;
+    if constexpr (requires { item.DataStatus; }) item.DataStatus = record.Status;
+    item.Time = HostTimeText(quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time);
+    item.Open = record.Open;
+    item.Close = record.Close;
+    item.High = record.High;
+    item.Low = record.Low;
+    item.PERatio = record.PERatio;
+    item.TurnoverRate = record.TurnoverRate;
+    item.Volume = record.Volume;
+    item.Turnover = record.Turnover;
+    return item;
+}

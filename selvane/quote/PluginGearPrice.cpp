@@ -12,12 +12,7 @@ bool CPluginGearPrice::ReadGears(Cached& entry, INT64 stockId) {
     if (!QuoteData()->GetGearPrice(stockId, gears, HOST_GEAR_COUNT)) return false;
     entry.GearArr.clear();
     for (const HostGearRecord& gear : gears) {
-        entry.GearArr.push_back({.BuyOrder = gear.BuyOrder,
-                                 .SellOrder = gear.SellOrder,
-                                 .BuyPrice = gear.BuyPrice,
-                                 .SellPrice = gear.SellPrice,
-                                 .BuyVol = gear.BuyVol,
-                                 .SellVol = gear.SellVol});
+        entry.GearArr.push_back(GearItemOf(gear));
     }
     return true;
 }

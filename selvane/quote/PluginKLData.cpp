@@ -76,17 +76,8 @@ void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
                 entry.StockCode = cause->StockCode;
             }
             for (int index = 0; records != nullptr && index < count; ++index) {
-                const HostKLDataRecord& record = records[index];
-                entry.KLDataArr.push_back({.DataStatus = record.Status,
-                                           .Time = DateTimeText(key.first, record.Time),
-                                           .Open = record.Open,
-                                           .Close = record.Close,
-                                           .High = record.High,
-                                           .Low = record.Low,
-                                           .PERatio = record.PERatio,
-                                           .TurnoverRate = record.TurnoverRate,
-                                           .Volume = record.Volume,
-                                           .Turnover = record.Turnover});
+                entry.KLDataArr.push_back(
+                    KLineItemOf<KLData_KLDataArrItem>(*QuoteData(), key.first, records[index]));
             }
         }
         QuoteData()->FreeKLData(records);

@@ -27,7 +27,12 @@
 #include "selvane/quote/PluginHistoryKL.h"
 #include "selvane/quote/PluginKLData.h"
 #include "selvane/quote/PluginPlates.h"
+#include "selvane/quote/PluginPushBatchBasic.h"
+#include "selvane/quote/PluginPushGearPrice.h"
+#include "selvane/quote/PluginPushKLData.h"
+#include "selvane/quote/PluginPushRTData.h"
 #include "selvane/quote/PluginPushStockData.h"
+#include "selvane/quote/PluginPushTickerPrice.h"
 #include "selvane/quote/PluginQueryStockSub.h"
 #include "selvane/quote/PluginRTData.h"
 #include "selvane/quote/PluginSnapshot.h"
@@ -37,7 +42,6 @@
 #include "selvane/quote/PluginSwitchUser.h"
 #include "selvane/quote/PluginTickerPrice.h"
 #include "selvane/quote/PluginTradeDate.h"
-#include "selvane/quote/QuoteHandlerShell.h"
 
 class CPluginNetwork;
 

@@ -50,15 +50,7 @@ bool CPluginRTData::ReadRTData(const Key& key, INT64 stockId) {
         cached.RTDataArr.clear();
         for (int index = 0; records != nullptr && index < count && records[index].Status == kValidStatus;
              ++index) {
-            const HostRTDataRecord& record = records[index];
-            cached.RTDataArr.push_back({.DataStatus = record.Status,
-                                        .Time = DateTimeText(stockId, record.Time),
-                                        .OpenedMins = record.OpenedMins,
-                                        .CurPrice = record.CurPrice,
-                                        .LastClose = record.LastClose,
-                                        .AvgPrice = record.AvgPrice,
-                                        .Volume = record.Volume,
-                                        .Turnover = record.Turnover});
+            cached.RTDataArr.push_back(RTDataItemOf(*QuoteData(), stockId, records[index]));
         }
         cached.Num = static_cast<std::int32_t>(cached.RTDataArr.size());
     }

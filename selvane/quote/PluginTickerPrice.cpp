@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/TimeText.h"
-
 namespace {
 
 constexpr INT64 kFromFirstSequence = 0;
@@ -34,14 +32,7 @@ CPluginTickerPrice::Next CPluginTickerPrice::OnQueued(const Key& key, Pending& p
         cached.TickerArr.clear();
         const int kept = std::min(count, req.Num);
         for (int index = 0; index < kept; ++index) {
-            const HostTickerRecord& tick = m_buffer[static_cast<std::size_t>(index)];
-            TickerPrice_TickerArrItem& item = cached.TickerArr.emplace_back();
-            item.Price = tick.Price;
-            item.Direction = tick.Direction;
-            item.Sequence = tick.Sequence;
-            item.Volume = tick.Volume;
-            item.Turnover = tick.Turnover;
-            FormatMarketTime(item.Time, tick.Time, req.Market);
+            cached.TickerArr.push_back(TickerItemOf(m_buffer[static_cast<std::size_t>(index)], req.Market));
         }
     }
     return Next::AnswerNow;

@@ -103,9 +103,10 @@ bool FakeQuoteHost::GetGearPrice(INT64 stockId, HostGearRecord* records, int cou
     return true;
 }
 
-int FakeQuoteHost::GetTickerList(INT64 stockId, HostTickerRecord* buffer, int maxCount, INT64) {
+int FakeQuoteHost::GetTickerList(INT64 stockId, HostTickerRecord* buffer, int maxCount, INT64 startSequence) {
     Count("GetTickerList");
     tickerMaxCounts.push_back(buffer == nullptr ? -1 : maxCount);
+    tickerStarts.push_back(startSequence);
     const auto it = ticks.find(stockId);
     if (it == ticks.end()) return -1;
     const int n = std::min(maxCount, static_cast<int>(it->second.size()));

@@ -142,6 +142,7 @@ public:
     std::vector<SOCKET> closedSockets;
     std::vector<std::tuple<SOCKET, INT64, int, bool>> pushRegistrations;
     std::vector<int> tickerMaxCounts;  // maxCount of each GetTickerList, -1 for a null buffer
+    std::vector<INT64> tickerStarts;   // startSequence of each GetTickerList
     std::vector<SnapshotCall> snapshotCalls;
     std::vector<int> cancelledSnapshots;
     std::vector<int> spreadPrices;      // the price of each GetPriceSpread
