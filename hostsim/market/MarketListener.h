@@ -1,5 +1,6 @@
 #pragma once
-// What the simulated market tells its host: data that moved, state changes, heartbeats and pull answers.
+// What the simulated market tells its host: data that moved, pushes due, state changes, heartbeats and pull
+// answers.
 // Every call comes from a task of the market's clock, on the thread that drives it, with no lock held, so
 // the listener may read the market again.
 #include <vector>
@@ -25,6 +26,9 @@ public:
     // A stock traded; kind is one of the subscription kinds some connection holds for it whose data moved
     // (basic price, gears, intraday data, K-lines), one call per kind.
     virtual void OnDataMoved(INT64 stockId, int kind) = 0;
+    // A stock traded that a connection registered a push of this type for (one call per registration, in
+    // the order they were made, after the OnDataMoved calls of the same tick).
+    virtual void OnPushDue(SOCKET socket, INT64 stockId, int pushType) = 0;
     virtual void OnMarketStateChanged(int market, int oldState, int newState) = 0;
     virtual void OnHeartbeat(SOCKET socket, INT64 timeStamp) = 0;
     virtual void OnPullAnswered(PullKind kind, int cookie, int result) = 0;

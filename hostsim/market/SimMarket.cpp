@@ -81,11 +81,12 @@ const StockSeries* SimMarket::SeriesOfLocked(INT64 stockId) const {
 
 void SimMarket::RunTick() {
     std::vector<Update> updates;
+    std::vector<PushRegistration> pushes;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_ticksRun;
         for (int market = kFirstMarket; market <= kLastMarket; ++market) {
-            TickSessionLocked(m_sessions[static_cast<std::size_t>(market)], updates);
+            TickSessionLocked(m_sessions[static_cast<std::size_t>(market)], updates, pushes);
         }
     }
     ScheduleTick();
@@ -93,13 +94,17 @@ void SimMarket::RunTick() {
         for (const Update& update : updates) {
             listener->OnDataMoved(update.first, update.second);
         }
+        for (const PushRegistration& push : pushes) {
+            listener->OnPushDue(push.socket, push.stockId, push.pushType);
+        }
     }
     if (m_onTicked) {
         m_onTicked();
     }
 }
 
-void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates) {
+void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates,
+                                  std::vector<PushRegistration>& pushes) {
     if (session.state != MARKET_OPEN) {
         return;
     }
@@ -132,6 +137,13 @@ void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates
         for (int kind : m_book.KindsOf(stockId)) {
             if (MovesWithTrades(kind)) {
                 updates.emplace_back(stockId, kind);
+            }
+        }
+        if (const std::vector<PushRegistration>* registered = m_book.PushesOfStock(stockId)) {
+            for (const PushRegistration& push : *registered) {
+                if (push.pushType != SUB_NONE) {
+                    pushes.push_back(push);
+                }
             }
         }
     }

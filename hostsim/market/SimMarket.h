@@ -152,7 +152,8 @@ private:
     void RunTick();
     void RunHeartbeat();
     void RunStateChange();
-    void TickSessionLocked(Session& session, std::vector<Update>& updates);
+    void TickSessionLocked(Session& session, std::vector<Update>& updates,
+                           std::vector<PushRegistration>& pushes);
     void BeginDayLocked(Session& session, int day);
     void EnterMinuteLocked(const Session& session, int minute);
     int NextCookieLocked();

@@ -1,6 +1,7 @@
 #include "hostsim/market/SubscriptionBook.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace hostsim {
 
@@ -63,13 +64,18 @@ std::vector<SubscriptionRecord> SubscriptionBook::SubscriptionsOf(SOCKET socket)
 
 void SubscriptionBook::SetPush(SOCKET socket, INT64 stockId, int pushType, bool drop) {
     m_known.insert(socket);
-    auto found = std::find_if(m_pushes.begin(), m_pushes.end(), [&](const PushRegistration& push) {
-        return push.socket == socket && push.stockId == stockId && push.pushType == pushType;
-    });
-    if (drop && found != m_pushes.end()) {
-        m_pushes.erase(found);
-    } else if (!drop && found == m_pushes.end()) {
-        m_pushes.push_back({socket, stockId, pushType});
+    const PushRegistration push{socket, stockId, pushType};
+    std::vector<PushRegistration>& ofStock = m_pushesOfStock[stockId];
+    const auto found = std::find(ofStock.begin(), ofStock.end(), push);
+    if (drop && found != ofStock.end()) {
+        ofStock.erase(found);
+        m_pushes.erase(std::find(m_pushes.begin(), m_pushes.end(), push));
+    } else if (!drop && found == ofStock.end()) {
+        ofStock.push_back(push);
+        m_pushes.push_back(push);
+    }
+    if (ofStock.empty()) {
+        m_pushesOfStock.erase(stockId);
     }
 }
 
@@ -78,6 +84,11 @@ std::vector<PushRegistration> SubscriptionBook::PushesOf(SOCKET socket) const {
     std::copy_if(m_pushes.begin(), m_pushes.end(), std::back_inserter(found),
                  [&](const PushRegistration& push) { return socket == 0 || push.socket == socket; });
     return found;
+}
+
+const std::vector<PushRegistration>* SubscriptionBook::PushesOfStock(INT64 stockId) const {
+    const auto found = m_pushesOfStock.find(stockId);
+    return found == m_pushesOfStock.end() ? nullptr : &found->second;
 }
 
 void SubscriptionBook::ConnectionClosed(SOCKET socket) {
@@ -92,9 +103,12 @@ void SubscriptionBook::ConnectionClosed(SOCKET socket) {
         }
         held = m_held.erase(held);
     }
-    m_pushes.erase(std::remove_if(m_pushes.begin(), m_pushes.end(),
-                                  [&](const PushRegistration& push) { return push.socket == socket; }),
-                   m_pushes.end());
+    const auto ofSocket = [&](const PushRegistration& push) { return push.socket == socket; };
+    std::erase_if(m_pushes, ofSocket);
+    for (auto stock = m_pushesOfStock.begin(); stock != m_pushesOfStock.end();) {
+        std::erase_if(stock->second, ofSocket);
+        stock = stock->second.empty() ? m_pushesOfStock.erase(stock) : std::next(stock);
+    }
     m_known.erase(socket);
 }
 

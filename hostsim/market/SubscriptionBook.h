@@ -31,6 +31,8 @@ public:
 
     void SetPush(SOCKET socket, INT64 stockId, int pushType, bool drop);
     std::vector<PushRegistration> PushesOf(SOCKET socket) const;
+    // The stock's registrations in the order they were made; null when it has none.
+    const std::vector<PushRegistration>* PushesOfStock(INT64 stockId) const;
 
     // Drops the connection's subscriptions and registrations; it is no longer known.
     void ConnectionClosed(SOCKET socket);
@@ -47,6 +49,7 @@ private:
     std::vector<Held> m_held;
     std::map<std::pair<INT64, int>, int> m_holders;  // (stock, kind) -> connections holding it
     std::vector<PushRegistration> m_pushes;
+    std::map<INT64, std::vector<PushRegistration>> m_pushesOfStock;  // the same, by stock
     std::set<SOCKET> m_known;
 };
 

@@ -37,6 +37,43 @@ void QuoteFeed::OnDataMoved(INT64 stockId, int kind) {
     }
 }
 
+// The push types are numbered as the subscription kinds; every K-line kind has the one K-line push, which
+// is told the kind.
+void QuoteFeed::OnPushDue(SOCKET socket, INT64 stockId, int pushType) {
+    IQuoteInfoCallback* info = m_callbacks.quoteInfo;
+    if (info == nullptr) {
+        return;
+    }
+    switch (pushType) {
+        case SUB_BASIC_PRICE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnPushBatchBasic", {stockId, socket});
+            info->OnPushBatchBasic(stockId, socket);
+            return;
+        case SUB_GEAR_PRICE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnPushGearPrice", {stockId, socket});
+            info->OnPushGearPrice(stockId, socket);
+            return;
+        case SUB_TICKER:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnPushTickerPrice", {stockId, socket});
+            info->OnPushTickerPrice(stockId, socket);
+            return;
+        case SUB_RT_DATA:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnPushRTData", {stockId, socket});
+            info->OnPushRTData(stockId, socket);
+            return;
+        case SUB_BROKER_QUEUE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnPushBrokerQueue", {stockId, socket});
+            info->OnPushBrokerQueue(stockId, socket);
+            return;
+        default:
+            break;
+    }
+    if (pushType >= SUB_KL_FIRST && pushType <= SUB_KL_LAST) {
+        NoteCall(m_recorder, "IQuoteInfoCallback::OnPushKLData", {stockId, socket, pushType});
+        info->OnPushKLData(stockId, socket, pushType);
+    }
+}
+
 void QuoteFeed::OnMarketStateChanged(int market, int oldState, int newState) {
     if (IQuoteInfoCallback* info = m_callbacks.quoteInfo) {
         NoteCall(m_recorder, "IQuoteInfoCallback::OnMarketStateChanged", {market, oldState, newState});

@@ -149,6 +149,37 @@ TEST(HostSimMarketUpdates, ComeForSubscribedKindsOfStocksThatTraded) {
         << "ticks and broker queues have no update";
 }
 
+// Each trade of a registered stock makes one push per registration, in the order the registrations were
+// made; kind 3 pushes nothing, and a dropped or closed registration stops at once.
+TEST(HostSimMarketPushes, EveryTradeOfARegisteredStockIsDueOncePerRegistrationInOrder) {
+    MarketOnManualClock m;
+    const INT64 id = m.Id(1, L"00700"), other = m.Id(2, L"QLTX");
+    m.market->SetPush(kSecond, id, 4, false);
+    m.market->SetPush(kFirst, id, 12, false);
+    m.market->SetPush(kFirst, id, 3, false);
+    m.market->SetPush(kFirst, other, 14, false);
+    m.Ticks(40);
+    const auto trades = [&](INT64 stock) { return m.market->TicksOf(stock, 0, 1000).size(); };
+    ASSERT_GT(trades(id), 0u);
+    std::vector<std::vector<long long>> expected, heard;
+    for (std::size_t i = 0; i < trades(id); ++i) {
+        expected.push_back({kSecond, id, 4});
+        expected.push_back({kFirst, id, 12});
+    }
+    for (const auto& push : m.listener.Of("push")) {
+        if (push.b == id) heard.push_back({push.a, push.b, push.c});
+    }
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(m.listener.Of("push").size() - heard.size(), trades(other)) << "the other stock's pushes";
+
+    m.market->SetPush(kSecond, id, 4, true);
+    m.market->ConnectionClosed(kFirst);
+    m.listener.heard.clear();
+    m.Ticks(40);
+    ASSERT_GT(trades(id), expected.size() / 2);
+    EXPECT_TRUE(m.listener.Of("push").empty());
+}
+
 TEST(HostSimMarketStates, CycleOnTheirPeriodFreezeTheMarketAndMakeDataStale) {
     hostsim::MarketOptions options = QuietOptions();
     options.tickMs = 1000;

@@ -10,7 +10,7 @@
 namespace markettest {
 
 struct Heard {
-    std::string what;  // "moved", "state", "heartbeat", "pull", "points", "snapshot"
+    std::string what;  // "moved", "push", "state", "heartbeat", "pull", "points", "snapshot"
     long long a = 0;
     long long b = 0;
     long long c = 0;
@@ -19,6 +19,9 @@ struct Heard {
 class HeardList : public hostsim::MarketListener {
 public:
     void OnDataMoved(INT64 stockId, int kind) override { heard.push_back({"moved", stockId, kind}); }
+    void OnPushDue(SOCKET socket, INT64 stockId, int pushType) override {
+        heard.push_back({"push", socket, stockId, pushType});
+    }
     void OnMarketStateChanged(int market, int oldState, int newState) override {
         heard.push_back({"state", market, oldState, newState});
     }
