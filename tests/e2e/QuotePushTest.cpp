@@ -292,7 +292,8 @@ TEST_F(QuotePushes, AClientThatStopsReadingIsClosedAtTheLimitWhileOthersKeepThei
         readTicksUpToTheMarket();
     }
     ASSERT_LT(minutes, kMaxMinutes) << "never closed";
-    EXPECT_TRUE(stalled->WaitForClose());
+    EXPECT_TRUE(stalled->WaitForClose(std::chrono::seconds(30)))
+        << stalled->Buffered().size() << " bytes read, closes " << Calls(kClosedCall);
     EXPECT_NE(m_plugin->ReadApiLog().find("client not reading, connection closed"), std::string::npos);
     m_plugin->RunOnWindowThread([] {});
     EXPECT_EQ(Market().PushesOf(0).size(), 1u) << "the closed client's registrations are gone";
