@@ -1,7 +1,7 @@
 // Round trip and throughput of a place order in HK simulated trading, the broker answering with no delay,
 // against the 403 road of the same plug-in in the same run. The plug-in runs as a host runs it, in the
 // simulated host of the test harness (a copy of libselvane.so on a window thread of this process, the
-// broker's answer delay set to 0, which vorn-host's command line does not offer); the frame's client
+// host's answer delay, which it hands to the broker, set to 0, and no call record kept); the frame's client
 // measures over loopback TCP. The two roads take turns for several rounds and the median of each figure is
 // reported. A second run puts a prompt host in the broker's place, which answers every placement at once
 // on the window thread and keeps nothing, to tell the plug-in's share of the cost from the broker's.
@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
                 kWindow);
 
     hostsim::SimHostOptions options;
-    options.broker.answerMs = 0;
+    options.answerMs = 0;         // the host hands its answer delay to the broker
+    options.recordCalls = false;  // as vorn-host: nobody reads the record
     options.broker.fill = hostsim::FillMode::None;
     Figures road;
     Figures place;
