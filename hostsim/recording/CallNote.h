@@ -9,6 +9,11 @@ namespace hostsim {
 
 inline void NoteCall(CallRecorder& recorder, const char* operation, std::initializer_list<long long> numbers,
                      const GUID* guid = nullptr, const wchar_t* text = nullptr) {
+    // The program keeps no record unless it counts calls: building one would cost every host call its
+    // allocations for nothing.
+    if (!recorder.KeepsAnything()) {
+        return;
+    }
     RecordedCall call;
     call.operation = operation;
     call.numbers.assign(numbers.begin(), numbers.end());

@@ -21,6 +21,10 @@ public:
     // stays small however long the host runs).
     void SetCounting(bool on) { m_counting.store(on); }
     std::map<std::string, std::size_t> Counts() const;
+    // Whether Record keeps or counts anything: a call that is neither need not be built.
+    bool KeepsAnything() const {
+        return m_recording.load(std::memory_order_relaxed) || m_counting.load(std::memory_order_relaxed);
+    }
 
     std::vector<RecordedCall> Calls() const;
     std::vector<RecordedCall> CallsOf(const std::string& operation) const;

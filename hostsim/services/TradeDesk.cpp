@@ -48,6 +48,9 @@ AccountKey TradeDesk::AccountOf(int env) const {
 
 void TradeDesk::Note(const char* operation, std::optional<int> env, std::initializer_list<long long> numbers,
                      const wchar_t* text) {
+    if (!m_recorder.KeepsAnything()) {
+        return;
+    }
     std::vector<long long> noted;
     if (m_market == TradeMarket::HK && env) {
         noted.push_back(*env);
