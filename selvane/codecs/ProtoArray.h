@@ -3,9 +3,13 @@
 // (ProtoObjectArray, ProtoValueArray) that know the vector's element type.
 #include <json/value.h>
 
+#include <cstddef>
 #include <set>
+#include <string>
 
 #include "selvane/codecs/ProtoFieldDesc.h"
+
+class JsonTextScratch;
 
 // Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
 using ProtoFieldSet = const std::set<int>*;
@@ -19,6 +23,10 @@ public:
     virtual bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet selection) const = 0;
     // Writes item i as element i; an empty vector leaves the array value as it is (null).
     virtual bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet selection) const = 0;
+    // The text WriteFlat makes of a null value ("null" for an empty vector); object elements are built at
+    // level depth of the scratch.
+    virtual bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
+                           ProtoFieldSet selection) const = 0;
     // Resizes the vector to count and gives one descriptor per element, keyed with the array's key.
     virtual void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const = 0;
     // One descriptor per existing element.

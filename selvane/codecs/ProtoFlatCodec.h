@@ -3,6 +3,10 @@
 // (request body, reply body). A codec class gives its layout and adds only what is particular to it.
 #include <json/value.h>
 
+#include <exception>
+#include <string>
+
+#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
 #include "selvane/codecs/ProtoParseBase.h"
@@ -47,11 +51,34 @@ public:
         return MakeReqHead(root, req) && MakeReqBody(root, req);
     }
 
-    bool MakeRetJson(Json::Value& root) override {
+    // Final, as MakeRetBody is not virtual: MakeRetText writes the same text without the value tree.
+    bool MakeRetJson(Json::Value& root) final {
         if (m_pRet == nullptr) return false;
         const Ret& ret = Reply();
         if (!MakeRetHead(root, ret)) return false;
         return !CarriesRetBody(ret) || MakeRetBody(root, ret);
+    }
+
+    bool MakeRetText(std::string& text) override {
+        text.clear();
+        if (m_pRet == nullptr) return false;
+        const Ret& ret = Reply();
+        try {
+            const JsonTextScratch::Lease lease;
+            JsonTextScratch& scratch = *lease;
+            JsonObjectText& root = scratch.Level(0);
+            root.Clear();
+            if (!MakeRetHeadText(root, ret)) return false;
+            if (CarriesRetBody(ret) &&
+                !WriteFlatBodyText(root, scratch, 1, "RetData", ret, m_layout->reply, FieldSelection()))
+                return false;
+            root.WriteTo(text, false);
+            text += "\r\n\r\n";
+            return true;
+        } catch (const std::exception&) {
+            text.clear();
+            return false;
+        }
     }
 
     // A request body always counts as read: fields not reached keep their values and the handler checks them.
@@ -68,7 +95,7 @@ public:
         return WriteFlatBody(root, "ReqParam", req, m_layout->request, FieldSelection());
     }
 
-    virtual bool MakeRetBody(Json::Value& root, const Ret& ret) {
+    bool MakeRetBody(Json::Value& root, const Ret& ret) {
         return WriteFlatBody(root, "RetData", ret, m_layout->reply, FieldSelection());
     }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoParseBase.h"
 
@@ -69,6 +70,26 @@ bool WriteFlatObject(Json::Value& object, const Rec& rec, ProtoTable<Rec> table,
     return true;
 }
 
+// The text of WriteFlatObject: the object's members go into object, its array items into the scratch from
+// level depth on.
+template <class Rec>
+bool WriteFlatObjectText(JsonObjectText& object, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
+                         ProtoTable<Rec> table, ProtoFieldSet selection = nullptr) {
+    for (const ProtoField<Rec>& row : table) {
+        if (row.IsArray() || !row.Selected(selection)) continue;
+        const ProtoFieldDesc field = row.Bind(const_cast<Rec&>(rec));
+        if (!CProtoParseBase::MakeTextFields(object, {&field, 1})) return false;
+    }
+    for (const ProtoField<Rec>& row : table) {
+        if (!row.IsArray()) continue;
+        if (object.Holds(row.Key())) return false;
+        std::string& out = object.BeginMember(row.Key());
+        if (!row.Array().WriteText(out, scratch, depth, rec, selection)) return false;
+        object.EndMember();
+    }
+    return true;
+}
+
 template <class Rec>
 ProtoBodyRead ReadFlatBody(const Json::Value& root, const char* bodyKey, Rec& rec, ProtoTable<Rec> table,
                            ProtoFieldSet selection = nullptr) {
@@ -83,4 +104,17 @@ bool WriteFlatBody(Json::Value& root, const char* bodyKey, const Rec& rec, Proto
                    ProtoFieldSet selection = nullptr) {
     if (!(root.isNull() || root.isObject()) || (root.isObject() && root.isMember(bodyKey))) return false;
     return WriteFlatObject(root[bodyKey], rec, table, selection);
+}
+
+// The text of WriteFlatBody on the root's object, the body built at level depth of the scratch.
+template <class Rec>
+bool WriteFlatBodyText(JsonObjectText& root, JsonTextScratch& scratch, std::size_t depth, const char* bodyKey,
+                       const Rec& rec, ProtoTable<Rec> table, ProtoFieldSet selection = nullptr) {
+    if (root.Holds(bodyKey)) return false;
+    JsonObjectText& body = scratch.Level(depth);
+    body.Clear();
+    if (!WriteFlatObjectText(body, scratch, depth + 1, rec, table, selection)) return false;
+    body.WriteTo(root.BeginMember(bodyKey), true);
+    root.EndMember();
+    return true;
 }

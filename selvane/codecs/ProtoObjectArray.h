@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoArray.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
@@ -34,6 +35,25 @@ public:
             element = Json::Value(Json::objectValue);
             if (!WriteFlatObject(element, items[i], m_items, selection)) return false;
         }
+        return true;
+    }
+
+    bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
+                   ProtoFieldSet selection) const override {
+        const std::vector<Item>& items = rec.*m_member;
+        if (items.empty()) {
+            out += "null";
+            return true;
+        }
+        JsonObjectText& element = scratch.Level(depth);
+        out += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) out += ',';
+            element.Clear();
+            if (!WriteFlatObjectText(element, scratch, depth + 1, items[i], m_items, selection)) return false;
+            element.WriteTo(out, false);
+        }
+        out += ']';
         return true;
     }
 

@@ -13,7 +13,9 @@
 #include <ostream>
 #include <streambuf>
 
+#include "common/Utf8.h"
 #include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 
 namespace {
@@ -138,6 +140,35 @@ bool MakeScalar(CppJsonConv& object, const ProtoFieldDesc& field) {
     }
 }
 
+// A scalar's text as CppJsonConv sets it: integers as decimal strings, wide text as UTF-8 up to its first
+// zero; false for a key that is no key or a type that is no scalar, as there.
+bool MakeScalarText(JsonObjectText& object, const ProtoFieldDesc& field) {
+    if (field.strKey == nullptr || field.strKey[0] == '\0' || field.nType < FLD_INT32 ||
+        field.nType > FLD_WSTRING)
+        return false;
+    std::string& out = object.BeginMember(field.strKey);
+    switch (field.nType) {
+        case FLD_INT32:
+            out += '"';
+            AppendDecimal(out, std::int64_t{*static_cast<const std::int32_t*>(field.pMember)});
+            out += '"';
+            break;
+        case FLD_INT64:
+            out += '"';
+            AppendDecimal(out, std::int64_t{*static_cast<const std::int64_t*>(field.pMember)});
+            out += '"';
+            break;
+        case FLD_STRING:
+            AppendJsonString(out, *static_cast<const std::string*>(field.pMember));
+            break;
+        default:
+            AppendJsonString(out, WideToUtf8(static_cast<const std::wstring*>(field.pMember)->c_str()));
+            break;
+    }
+    object.EndMember();
+    return true;
+}
+
 bool IsScalar(std::int32_t type) {
     return type >= FLD_INT32 && type <= FLD_WSTRING;
 }
@@ -190,7 +221,29 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
     }
 }
 
+bool CProtoParseBase::MakeRetText(std::string& text) {
+    Json::Value root;
+    if (MakeRetJson(root) && SerializeJson(root, text)) return true;
+    text.clear();
+    return false;
+}
+
 bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text) {
+    text.clear();
+    try {
+        if (AppendJsonValue(text, root)) {
+            text.append(kTerminator);
+            return true;
+        }
+    } catch (const std::exception&) {
+        text.clear();
+        return false;
+    }
+    return SerializeWithLibrary(root, text);
+}
+
+// Floating-point numbers are written by the library itself.
+bool CProtoParseBase::SerializeWithLibrary(const Json::Value& root, std::string& text) {
     text.clear();
     CompactWriter& writer = Writer();
     std::lock_guard guard(writer.lock);
@@ -255,6 +308,35 @@ bool CProtoParseBase::MakeJsonFields(Json::Value& object, std::span<const ProtoF
     for (const ProtoFieldDesc& field : fields)
         if (!MakeScalar(conv, field) && field.nOptional == kProtoRequired) return false;
     return true;
+}
+
+bool CProtoParseBase::MakeTextFields(JsonObjectText& object, std::span<const ProtoFieldDesc> fields) {
+    for (const ProtoFieldDesc& field : fields)
+        if (!MakeScalarText(object, field) && field.nOptional == kProtoRequired) return false;
+    return true;
+}
+
+bool CProtoParseBase::MakeRetHeadText(JsonObjectText& object, const ProtoHead& head) {
+    return MakeTextFields(object, BindProtoFields(kRetHead, const_cast<ProtoHead&>(head)));
+}
+
+bool CProtoParseBase::MakeArrElementText(std::string& out, const ProtoFieldDesc& field) {
+    switch (field.nType) {
+        case FLD_INT32:
+            AppendDecimal(out, std::int64_t{*static_cast<const std::int32_t*>(field.pMember)});
+            return true;
+        case FLD_INT64:
+            AppendDecimal(out, std::int64_t{*static_cast<const std::int64_t*>(field.pMember)});
+            return true;
+        case FLD_STRING:
+            AppendJsonString(out, *static_cast<const std::string*>(field.pMember));
+            return true;
+        case FLD_WSTRING:
+            AppendJsonString(out, WideToUtf8(static_cast<const std::wstring*>(field.pMember)->c_str()));
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CProtoParseBase::AddFieldDesc(ProtoFieldList& fields, std::int32_t optional, std::int32_t type,

@@ -10,6 +10,8 @@
 #include "selvane/codecs/ProtoFieldDesc.h"
 #include "selvane/codecs/ProtoHead.h"
 
+class JsonObjectText;
+
 class CProtoParseBase {
 public:
     // Deepest level the descriptor engine walks (root = 0).
@@ -24,6 +26,9 @@ public:
     virtual bool ParseRetJson(const Json::Value& root) = 0;
     virtual bool MakeReqJson(Json::Value& root) = 0;
     virtual bool MakeRetJson(Json::Value& root) = 0;
+    // The reply as SerializeJson writes what MakeRetJson makes of a fresh root, "\r\n\r\n" included; false
+    // (text empty) when either fails. Codecs that can write their text without a value tree do so.
+    virtual bool MakeRetText(std::string& text);
 
     // Descriptor providers of the generic codecs; the base gives none.
     virtual void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data);
@@ -50,6 +55,11 @@ public:
     // Field-table engine: scalar fields in order; a failing required field stops the walk with false.
     static bool ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields);
     static bool MakeJsonFields(Json::Value& object, std::span<const ProtoFieldDesc> fields);
+    // The same fields as members of an object's text.
+    static bool MakeTextFields(JsonObjectText& object, std::span<const ProtoFieldDesc> fields);
+    static bool MakeRetHeadText(JsonObjectText& object, const ProtoHead& head);
+    // An array element of types 1-4 as MakeArrElement writes it.
+    static bool MakeArrElementText(std::string& out, const ProtoFieldDesc& field);
 
     // Descriptor engine, driven by the four providers.
     bool ParseJsonTree(const Json::Value& node, bool bReq, const char* key, void* data, int depth);
@@ -66,6 +76,7 @@ public:
     ProtoHead* m_pRet = nullptr;
 
 private:
+    static bool SerializeWithLibrary(const Json::Value& root, std::string& text);
     struct TreeScratch;
     bool ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
                        TreeScratch& scratch);

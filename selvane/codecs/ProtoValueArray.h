@@ -37,6 +37,23 @@ public:
         return true;
     }
 
+    bool WriteText(std::string& out, JsonTextScratch&, std::size_t, const Rec& rec,
+                   ProtoFieldSet) const override {
+        const std::vector<Value>& values = rec.*m_member;
+        if (values.empty()) {
+            out += "null";
+            return true;
+        }
+        out += '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) out += ',';
+            if (!CProtoParseBase::MakeArrElementText(out, Element(const_cast<Value*>(&values[i]), "")))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+
     void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
         if (vector == nullptr || count < 0) return;
         static_cast<std::vector<Value>*>(vector)->resize(static_cast<std::size_t>(count));

@@ -53,10 +53,8 @@ void StampReply(Ret& ret, const Req& req) {
 // Writes the reply record the codec was made with and sends it.
 inline void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec) {
     if (protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
-    Json::Value root;
     std::string text;
-    if (codec.MakeRetJson(root) && CProtoParseBase::SerializeJson(root, text))
-        SendQuoteText(server, socket, text);
+    if (codec.MakeRetText(text)) SendQuoteText(server, socket, text);
 }
 
 template <class Codec, class Ret>

@@ -1,7 +1,5 @@
 #include "selvane/service/ErrorReply.h"
 
-#include <json/value.h>
-
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/codecs/quote/ProtoBasicPrice.h"
 
@@ -13,9 +11,8 @@ std::string MakeHeaderOnlyReply(int protocol, INT64 errCode, std::string_view er
     ret.ErrCode = errCode;
     ret.ErrDesc = errDesc;
     CProtoBasicPrice codec(nullptr, &ret);
-    Json::Value root;
     std::string text;
-    if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) text.clear();
+    codec.MakeRetText(text);
     return text;
 }
 

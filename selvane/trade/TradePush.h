@@ -1,8 +1,6 @@
 #pragma once
 // How an order or deal push leaves: header Version 1, the push's protocol, ErrCode 0, empty ErrDesc, the
 // item as body. Window thread.
-#include <json/value.h>
-
 #include <string>
 
 #include "selvane/codecs/ProtoParseBase.h"
@@ -16,8 +14,7 @@ void SendTradePush(const CTradeServerBase<Market>& server, SOCKET socket, typena
     head = ProtoHead{};
     head.Protocol = Row::kProtocol;
     typename Row::Codec codec(nullptr, &item);
-    Json::Value root;
     std::string text;
-    if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+    if (!codec.MakeRetText(text)) return;
     server.SendData(socket, text);
 }

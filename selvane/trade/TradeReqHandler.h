@@ -223,9 +223,8 @@ protected:
     void SendReply(SOCKET socket, Ret& ret) {
         if (ret.Cookie == 0 || socket == INVALID_SOCKET || m_pServer == nullptr) return;
         Codec codec(nullptr, &ret);
-        Json::Value root;
         std::string text;
-        if (!codec.MakeRetJson(root) || !CProtoParseBase::SerializeJson(root, text)) return;
+        if (!codec.MakeRetText(text)) return;
         m_pServer->SendData(socket, text);
     }
 

@@ -182,11 +182,15 @@ Shelf_BookArrItem Book(int id, const wchar_t* title, std::vector<Shelf_NoteArrIt
     return book;
 }
 
+// The reply's text, which must be the same with and without the value tree.
 std::string WrittenReply(const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout, const Shelf_Ret& source) {
     Shelf_Ret ret = source;
     CProtoShelf codec(layout, nullptr, &ret);
     Json::Value root;
     EXPECT_TRUE(codec.MakeRetJson(root));
+    std::string text;
+    EXPECT_TRUE(codec.MakeRetText(text));
+    EXPECT_EQ(Unterminated(text), WireText(root));
     return WireText(root);
 }
 
@@ -333,6 +337,75 @@ TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn) {
     ASSERT_EQ(fields.size(), 2u) << "array rows are left to the array operations";
     EXPECT_EQ(fields[1].pMember, &ret.LeftArr[0].Title);
     EXPECT_EQ(fields[1].nType, FLD_WSTRING);
+}
+
+}  // namespace
+
+namespace {
+
+// Tables a codec should never have, and the odd ones: the reply's text and its value tree fail or succeed
+// together and read the same.
+constexpr ProtoField<Shelf_Ret> kArrayOverScalar[] = {
+    {"LeftArr", &Shelf_Ret::Room},
+    {"LeftArr", kLeftArr},
+};
+constexpr ProtoField<Shelf_Ret> kArrayTwice[] = {
+    {"LeftArr", kLeftArr},
+    {"LeftArr", kRightArr},
+};
+constexpr ProtoField<Shelf_Ret> kScalarTwice[] = {
+    {"Room", &Shelf_Ret::Room},
+    {"Room", &Shelf_Ret::ErrDesc},
+};
+constexpr ProtoField<Shelf_Ret> kNoKey[] = {
+    {"", &Shelf_Ret::Room, kProtoOptional},
+    {"LeftArr", kLeftArr},
+};
+constexpr ProtoField<Shelf_Ret> kNoKeyRequired[] = {
+    {"", &Shelf_Ret::Room},
+};
+constexpr ProtoField<Shelf_Ret> kOnlyOptionalNoKey[] = {
+    {"", &Shelf_Ret::Room, kProtoOptional},
+};
+
+TEST(FlatEngine, ReplyTextAgreesWithTheValueTreeForOddTables) {
+    const struct {
+        const char* name;
+        ProtoTable<Shelf_Ret> reply;
+        bool written;
+        const char* body;  // the "RetData" text when written
+    } cases[] = {
+        {"array over a scalar of the same key", kArrayOverScalar, false, ""},
+        {"two arrays of one key", kArrayTwice, false, ""},
+        {"the last of two scalars of one key", kScalarTwice, true, R"({"Room":"e"})"},
+        {"an optional row without a key", kNoKey, true,
+         R"({"LeftArr":[{"Id":"7","NoteArr":null,"Title":""}]})"},
+        {"a required row without a key", kNoKeyRequired, false, ""},
+        {"a body that no row wrote to", kOnlyOptionalNoKey, true, "null"},
+        {"a body without rows", {}, true, "null"},
+    };
+    for (const auto& c : cases) {
+        const ProtoFlatLayout<Shelf_Req, Shelf_Ret> layout{kReqBody, c.reply, ProtoRetBody::OnSuccess};
+        Shelf_Ret ret;
+        ret.ErrDesc = "e";
+        ret.Room = 3;
+        ret.LeftArr.push_back(Book(7, L""));
+        CProtoShelf codec(layout, nullptr, &ret);
+        Json::Value root;
+        const bool tree = codec.MakeRetJson(root);
+        std::string text = "left over";
+        EXPECT_EQ(codec.MakeRetText(text), tree) << c.name;
+        EXPECT_EQ(tree, c.written) << c.name;
+        if (!tree) {
+            EXPECT_EQ(text, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(Unterminated(text), WireText(root)) << c.name;
+        EXPECT_EQ(Unterminated(text),
+                  std::string(R"({"ErrCode":"0","ErrDesc":"e","Protocol":"0","RetData":)") + c.body +
+                      R"(,"Version":"1"})")
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // links it), and record dumps that name the members one by one instead of going through the codecs' tables.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <concepts>
 #include <cstring>
@@ -22,15 +23,32 @@ inline Json::Value ParseText(const std::string& text) {
     return root;
 }
 
-// The wire text of root without its "\r\n\r\n": marks a text that could not be made or lacks the terminator.
-inline std::string WireText(const Json::Value& root) {
+// The JSON library's own compact writer, which the plug-in's writers must match byte for byte.
+inline std::string LibraryText(const Json::Value& root) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    builder["commentStyle"] = "None";
+    return Json::writeString(builder, root);
+}
+
+// A wire text without its "\r\n\r\n"; marks a text that lacks the terminator.
+inline std::string Unterminated(std::string text) {
     static const std::string kTerminator = "\r\n\r\n";
-    std::string text;
-    if (!CProtoParseBase::SerializeJson(root, text)) return "<no text>";
     if (text.size() < kTerminator.size() ||
         text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) != 0)
         return text + "<no terminator>";
     text.resize(text.size() - kTerminator.size());
+    return text;
+}
+
+// The wire text of root without its "\r\n\r\n": marks a text that could not be made or lacks the terminator.
+// Every text made here is also checked against the library's writer.
+inline std::string WireText(const Json::Value& root) {
+    std::string text;
+    if (!CProtoParseBase::SerializeJson(root, text)) return "<no text>";
+    text = Unterminated(std::move(text));
+    EXPECT_EQ(text, LibraryText(root)) << "the writer differs from the JSON library's";
     return text;
 }
 
@@ -89,13 +107,17 @@ CodecOutcome DumpRequest(const char* prefill, const char* json) {
     return {read, DumpRecord(req)};
 }
 
-// The reply written the way the handlers write it: MakeRetJson on a fresh root. A codec with settings of its
-// own (wanted fields) comes as the second argument.
+// The reply written the way the handlers write it: MakeRetText. It must be the text of MakeRetJson on a fresh
+// root, which is checked too. A codec with settings of its own (wanted fields) comes as the second argument.
 template <class Codec>
 std::string WriteReply(typename Codec::RetRecord ret, Codec codec = Codec()) {
     codec.m_pRet = &ret;
     Json::Value root;
-    return codec.MakeRetJson(root) ? WireText(root) : "<write failed>";
+    const std::string tree = codec.MakeRetJson(root) ? WireText(root) : "<write failed>";
+    std::string text;
+    const std::string direct = codec.MakeRetText(text) ? Unterminated(text) : "<write failed>";
+    EXPECT_EQ(direct, tree) << "the reply text differs from the text of the reply's value tree";
+    return direct;
 }
 
 // A push written the way the flat push senders write it: MakeRetHead, then the codec's MakeRetBody.
