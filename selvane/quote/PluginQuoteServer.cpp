@@ -7,6 +7,7 @@
 #include "common/Utf8.h"
 #include "selvane/codecs/quote/ProtoPushHeartBeat.h"
 #include "selvane/frame/PluginNetwork.h"
+#include "selvane/quote/HostItems.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/quote/QuoteSubTypes.h"
 #include "selvane/service/ErrorReply.h"
@@ -24,17 +25,6 @@ template <class Handler>
 constexpr bool kKeepsConnections =
     !std::is_same_v<Handler, CPluginPushBatchBasic> && !std::is_same_v<Handler, CPluginPushGearPrice> &&
     !std::is_same_v<Handler, CPluginSwitchUser>;
-
-// The host's market and code of a stock; false when the host cannot describe it.
-bool DescribeStock(IHostQuoteData* quoteData, INT64 stockId, int& market, std::string& code) {
-    wchar_t codeText[HOST_CODE_UNITS] = {};
-    wchar_t name[HOST_NAME_UNITS] = {};
-    if (!quoteData->GetStockInfo(stockId, &market, codeText, name, nullptr, nullptr, nullptr, nullptr))
-        return false;
-    codeText[HOST_CODE_UNITS - 1] = L'\0';
-    code = WideToUtf8(codeText);
-    return true;
-}
 
 }  // namespace
 
@@ -306,12 +296,8 @@ void CPluginQuoteServer::OnMarketStateChanged(int market, INT64 oldState, INT64 
     for (int index = 0; items != nullptr && index < count; ++index) {
         const HostSubscribedItem& item = items[index];
         if (item.StockSubType != STOCK_SUB_RT_DATA && !IsKLineSubType(item.StockSubType)) continue;
-        int stockMarket = 0;
-        wchar_t code[HOST_CODE_UNITS] = {};
-        wchar_t name[HOST_NAME_UNITS] = {};
-        m_pQuoteData->GetStockInfo(item.StockID, &stockMarket, code, name, nullptr, nullptr, nullptr,
-                                   nullptr);
-        if (stockMarket == market) AddRePullItem(item.StockID, item.StockSubType);
+        if (DescribeStock(*m_pQuoteData, item.StockID, 0).market == market)
+            AddRePullItem(item.StockID, item.StockSubType);
     }
 }
 
@@ -382,19 +368,18 @@ void CPluginQuoteServer::TimeOutRePull(RePullItem& item) {
 
 // True when a pull was asked for (accepted or not); the first item of the list is the one pulled.
 bool CPluginQuoteServer::PullAgain(RePullItem& item) {
-    int market = 0;
-    std::string code;
-    if (!DescribeStock(m_pQuoteData, item.stockId, market, code)) {
+    const HostStock stock = DescribeStock(*m_pQuoteData, item.stockId, 0);
+    if (!stock.described) {
         CountRePullFailure(m_rePullList.begin());
         return false;
     }
     int result = 0;
     if (item.stockSubType == STOCK_SUB_RT_DATA) {
-        result = RequestRTData(&item.cookie, code.c_str(), market);
+        result = RequestRTData(&item.cookie, stock.code.c_str(), stock.market);
     } else {
         int klType = 0;
         SubTypeToKLType(item.stockSubType - STOCK_SUB_KL_FIRST, klType);
-        result = RequestKLData(&item.cookie, code.c_str(), market, klType);
+        result = RequestKLData(&item.cookie, stock.code.c_str(), stock.market, klType);
     }
     if (result != 0 || item.cookie == 0) CountRePullFailure(m_rePullList.begin());
     return true;
