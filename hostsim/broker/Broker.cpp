@@ -298,14 +298,17 @@ void Broker::FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) 
     if (m_options.fill == FillMode::None || order.orderId == 0 || !IsWorkingStatus(order.status)) {
         return;
     }
-    std::optional<MarketQuote> quote = m_prices.QuoteOf(account.MarketNumber(), order.code);
-    if (!quote) {
-        return;
+    if (std::optional<MarketQuote> quote = m_prices.QuoteOf(account.MarketNumber(), order.code)) {
+        FillAtLocked(account, entry, *quote, out);
     }
+}
+
+void Broker::FillAtLocked(BrokerAccount& account, OrderEntry& entry, const MarketQuote& quote, Outbox& out) {
+    BrokerOrder& order = entry.record;
     AccountKey key = account.Key();
     // Crossing orders take one slice per look at the market; with --fill all the whole order fills now.
     do {
-        std::int64_t price = FillPriceLocked(entry, *quote);
+        std::int64_t price = FillPriceLocked(entry, quote);
         std::int64_t rest = order.qty - order.dealtQty;
         if (price <= 0 || rest <= 0) {
             return;
@@ -323,12 +326,46 @@ void Broker::FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) 
     } while (m_options.fill == FillMode::All);
 }
 
+void Broker::CollectFillingLocked(BrokerAccount& account) {
+    m_filling.clear();
+    bool all = m_options.fill == FillMode::All;
+    for (const auto& [code, book] : account.Books()) {
+        if (book.buys.empty() && book.sells.empty()) {
+            continue;
+        }
+        std::optional<MarketQuote> quote = m_prices.QuoteOf(account.MarketNumber(), code);
+        if (!quote) {
+            continue;
+        }
+        // A buy crosses from the highest price down to the ask, a sell from the lowest up to the bid.
+        for (auto buy = book.buys.rbegin(); buy != book.buys.rend(); ++buy) {
+            if (!all && (quote->ask <= 0 || buy->first < quote->ask)) {
+                break;
+            }
+            m_filling.push_back({buy->second, *quote});
+        }
+        for (const auto& sell : book.sells) {
+            if (!all && (quote->bid <= 0 || sell.first > quote->bid)) {
+                break;
+            }
+            m_filling.push_back({sell.second, *quote});
+        }
+    }
+    // Fills go in placement order, as deal ids and events did before the books.
+    std::sort(m_filling.begin(), m_filling.end(),
+              [](const Filling& a, const Filling& b) { return a.index < b.index; });
+}
+
 void Broker::OnMarketMoved() {
+    if (m_options.fill == FillMode::None) {
+        return;
+    }
     std::unique_lock<std::mutex> guard(m_lock);
     Outbox out;
     for (auto& [key, account] : m_accounts) {
-        for (OrderEntry* entry : account.OpenOrders()) {
-            FillLocked(account, *entry, out);
+        CollectFillingLocked(account);
+        for (const Filling& filling : m_filling) {
+            FillAtLocked(account, account.OrderAt(filling.index), filling.quote, out);
         }
     }
     if (out.empty()) {
@@ -424,8 +461,7 @@ void Broker::ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderR
     BrokerOrder& order = entry.record;
     switch (request.action) {
         case OrderAction::Change:
-            order.price = request.price;
-            order.qty = request.qty;
+            account.SetPriceQty(entry, request.price, request.qty);
             if (order.side == BROKER_SIDE_BUY) {
                 account.HoldCash(entry, order.price * (order.qty - order.dealtQty) - entry.frozen);
             }
@@ -534,6 +570,7 @@ std::int64_t DealTimeOf(const BrokerDeal& deal) {
 
 std::vector<BrokerOrder> Broker::TodayOrdersLocked(const BrokerAccount& account) const {
     std::vector<BrokerOrder> orders;
+    orders.reserve(account.Orders().size());
     for (const OrderEntry& entry : account.Orders()) {
         orders.push_back(entry.record);
     }
@@ -640,16 +677,14 @@ std::optional<std::vector<BrokerDeal>> Broker::OrderDeals(AccountKey account, st
     if (booked == nullptr || booked->FindOrder(orderId) == nullptr) {
         return std::nullopt;
     }
-    std::vector<BrokerDeal> deals;
-    std::copy_if(booked->Deals().begin(), booked->Deals().end(), std::back_inserter(deals),
-                 [orderId](const BrokerDeal& deal) { return deal.orderId == orderId; });
-    return deals;
+    return booked->DealsOf(orderId);
 }
 
 std::vector<std::int64_t> Broker::OrderIds(AccountKey account) const {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<std::int64_t> ids;
     if (const BrokerAccount* booked = AccountLocked(account)) {
+        ids.reserve(booked->Orders().size());
         for (const OrderEntry& entry : booked->Orders()) {
             if (entry.record.orderId != 0) {
                 ids.push_back(entry.record.orderId);

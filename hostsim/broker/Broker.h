@@ -158,6 +158,10 @@ private:
                           std::int64_t qty) const;
     void ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderRequest& request);
     void FillLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
+    // The same at a quote already read; the entry is numbered and working.
+    void FillAtLocked(BrokerAccount& account, OrderEntry& entry, const MarketQuote& quote, Outbox& out);
+    // The account's orders that the market's prices fill now, into m_filling in placement order.
+    void CollectFillingLocked(BrokerAccount& account);
     std::int64_t FillPriceLocked(const OrderEntry& entry, const MarketQuote& quote) const;
     void AddUpdateLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
 
@@ -178,6 +182,11 @@ private:
     std::int64_t m_lastLocalId = 0;
     int m_lastCookie = 0;
     std::vector<BrokerRequest> m_requests;
+    struct Filling {
+        std::size_t index;
+        MarketQuote quote;
+    };
+    std::vector<Filling> m_filling;  // kept for its room; only OnMarketMoved uses it
 };
 
 }  // namespace hostsim

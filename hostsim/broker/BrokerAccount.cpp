@@ -40,50 +40,73 @@ std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
     auto holding = std::find_if(m_holdings.begin(), m_holdings.end(),
                                 [&](const Holding& held) { return held.code == code; });
     std::int64_t sellable = holding == m_holdings.end() ? 0 : holding->qty;
-    for (std::size_t index : m_open) {
-        const BrokerOrder& order = m_orders[index].record;
-        if (order.side == BROKER_SIDE_SELL && order.code == code) {
-            sellable -= order.qty - order.dealtQty;
-        }
-    }
-    return sellable;
+    auto book = m_books.find(code);
+    return book == m_books.end() ? sellable : sellable - book->second.sellHeld;
 }
 
 OrderEntry& BrokerAccount::AddOrder(OrderEntry entry) {
     entry.index = m_orders.size();
+    entry.book = &m_books[entry.record.code];
+    entry.listed = false;
+    entry.heldSellQty = 0;
     m_orders.push_back(std::move(entry));
     OrderEntry& added = m_orders.back();
     if (added.record.localId != 0) {
         m_byLocalId[added.record.localId] = added.index;
     }
-    SetOrderId(added, added.record.orderId);
-    SetStatus(added, added.record.status);
+    if (added.record.orderId != 0) {
+        m_byOrderId[added.record.orderId] = added.index;
+    }
+    List(added);
     return added;
 }
 
-void BrokerAccount::SetStatus(OrderEntry& entry, int status) {
-    entry.record.status = status;
-    if (HoldsItsRest(status)) {
-        m_open.insert(entry.index);
-    } else {
-        m_open.erase(entry.index);
+void BrokerAccount::List(OrderEntry& entry) {
+    const BrokerOrder& order = entry.record;
+    StockBook& book = *entry.book;
+    bool sell = order.side != BROKER_SIDE_BUY;
+    if (sell && HoldsItsRest(order.status)) {
+        entry.heldSellQty = order.qty - order.dealtQty;
+        book.sellHeld += entry.heldSellQty;
+    }
+    if (order.orderId != 0 && IsWorkingStatus(order.status)) {
+        entry.listed = true;
+        entry.listedPrice = order.price;
+        (sell ? book.sells : book.buys).insert({order.price, entry.index});
     }
 }
 
+void BrokerAccount::Unlist(OrderEntry& entry) {
+    StockBook& book = *entry.book;
+    bool sell = entry.record.side != BROKER_SIDE_BUY;
+    book.sellHeld -= entry.heldSellQty;
+    entry.heldSellQty = 0;
+    if (entry.listed) {
+        (sell ? book.sells : book.buys).erase({entry.listedPrice, entry.index});
+        entry.listed = false;
+    }
+}
+
+void BrokerAccount::SetStatus(OrderEntry& entry, int status) {
+    Unlist(entry);
+    entry.record.status = status;
+    List(entry);
+}
+
 void BrokerAccount::SetOrderId(OrderEntry& entry, std::int64_t orderId) {
+    Unlist(entry);
     entry.record.orderId = orderId;
     if (orderId != 0) {
         m_byOrderId[orderId] = entry.index;
     }
+    List(entry);
 }
 
-std::vector<OrderEntry*> BrokerAccount::OpenOrders() {
-    std::vector<OrderEntry*> open;
-    open.reserve(m_open.size());
-    for (std::size_t index : m_open) {
-        open.push_back(&m_orders[index]);
-    }
-    return open;
+void BrokerAccount::SetPriceQty(OrderEntry& entry, std::int64_t price, std::int64_t qty) {
+    Unlist(entry);
+    entry.record.price = price;
+    entry.record.qty = qty;
+    List(entry);
 }
 
 OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) {
@@ -146,12 +169,27 @@ const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price,
         holding.todaySellQty += qty;
         holding.todaySellValue += value;
     }
+    Unlist(entry);
     order.dealtQty += qty;
     order.dealtValue += value;
     order.updatedTime = time;
+    List(entry);
 
+    m_dealsByOrderId[order.orderId].push_back(m_deals.size());
     m_deals.push_back(NewDeal(order, price, qty, time));
     return m_deals.back();
+}
+
+std::vector<BrokerDeal> BrokerAccount::DealsOf(std::int64_t orderId) const {
+    std::vector<BrokerDeal> deals;
+    auto found = m_dealsByOrderId.find(orderId);
+    if (found != m_dealsByOrderId.end()) {
+        deals.reserve(found->second.size());
+        for (std::size_t index : found->second) {
+            deals.push_back(m_deals[index]);
+        }
+    }
+    return deals;
 }
 
 BrokerDeal BrokerAccount::NewDeal(const BrokerOrder& order, std::int64_t price, std::int64_t qty,

@@ -7,12 +7,22 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "hostsim/broker/BrokerRecords.h"
 #include "hostsim/broker/PriceSource.h"
 
 namespace hostsim {
+
+// The orders of one stock that may trade (numbered and in the market), each side by price and then by
+// place, and what its sell orders hold of the holding.
+struct StockBook {
+    using Side = std::set<std::pair<std::int64_t, std::size_t>>;  // (price, index)
+    Side buys;
+    Side sells;
+    std::int64_t sellHeld = 0;
+};
 
 // An order with what the broker keeps beside its record.
 struct OrderEntry {
@@ -21,6 +31,11 @@ struct OrderEntry {
     int lotSize = 1;
     std::int64_t frozen = 0;  // cash held for the rest of a buy order
     int resumeStatus = 0;     // the status to return to once a request in processing is done
+    // Where the account listed it, so that it can take it out again whatever changed since.
+    StockBook* book = nullptr;
+    bool listed = false;
+    std::int64_t listedPrice = 0;
+    std::int64_t heldSellQty = 0;
 };
 
 struct Holding {
@@ -49,6 +64,11 @@ class BrokerAccount {
 public:
     // Server order ids and deal ids are numbered on from the two bases.
     BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase, std::int64_t dealIdBase);
+    // Entries point into the account's books: it moves, it is not copied.
+    BrokerAccount(const BrokerAccount&) = delete;
+    BrokerAccount& operator=(const BrokerAccount&) = delete;
+    BrokerAccount(BrokerAccount&&) = default;
+    BrokerAccount& operator=(BrokerAccount&&) = default;
 
     AccountKey Key() const { return m_key; }
     // The market number of the stocks it trades (1 HK, 2 US).
@@ -63,19 +83,23 @@ public:
     std::int64_t NextOrderId() { return ++m_lastOrderId; }
     std::int64_t NextDealId() { return ++m_lastDealId; }
 
-    // Today's orders keep their place (entries never move), so references stay valid. An order's status
-    // and server order id are set through the account, which keeps its lookups and its open orders.
+    // Today's orders keep their place (entries never move), so references stay valid. An order's status,
+    // server order id, price and quantity are set through the account, which keeps its lookups and books.
     OrderEntry& AddOrder(OrderEntry entry);
     void SetStatus(OrderEntry& entry, int status);
     void SetOrderId(OrderEntry& entry, std::int64_t orderId);
+    void SetPriceQty(OrderEntry& entry, std::int64_t price, std::int64_t qty);
     OrderEntry* FindOrder(std::int64_t orderId);
     const OrderEntry* FindOrder(std::int64_t orderId) const;
     OrderEntry* FindLocal(std::int64_t localId);
     const OrderEntry* FindLocal(std::int64_t localId) const;
     const std::deque<OrderEntry>& Orders() const { return m_orders; }
-    // The orders whose rest still counts (in the market, disabled or being processed), in placement order.
-    std::vector<OrderEntry*> OpenOrders();
+    OrderEntry& OrderAt(std::size_t index) { return m_orders[index]; }
+    // One book per stock that ever had an order today, empty ones included.
+    const std::unordered_map<std::wstring, StockBook>& Books() const { return m_books; }
     const std::vector<BrokerDeal>& Deals() const { return m_deals; }
+    // The deals of one order, in booking order.
+    std::vector<BrokerDeal> DealsOf(std::int64_t orderId) const;
 
     // Holds amount more (or less, when negative) for the entry.
     void HoldCash(OrderEntry& entry, std::int64_t amount);
@@ -98,6 +122,9 @@ public:
 
 private:
     Holding& HoldingOf(const BrokerOrder& order);
+    // Puts the entry into its book as its record says, or takes it out as it was put in.
+    void List(OrderEntry& entry);
+    void Unlist(OrderEntry& entry);
     std::int64_t LastPrice(const BrokerPriceSource& prices, const Holding& holding) const;
 
     AccountKey m_key;
@@ -108,8 +135,9 @@ private:
     std::deque<OrderEntry> m_orders;
     std::unordered_map<std::int64_t, std::size_t> m_byOrderId;
     std::unordered_map<std::int64_t, std::size_t> m_byLocalId;
-    std::set<std::size_t> m_open;
+    std::unordered_map<std::wstring, StockBook> m_books;
     std::vector<BrokerDeal> m_deals;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> m_dealsByOrderId;
     std::vector<Holding> m_holdings;  // in the order they were opened
     std::vector<BrokerOrder> m_historyOrders;
     std::vector<BrokerDeal> m_historyDeals;

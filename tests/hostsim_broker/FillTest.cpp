@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "BrokerFixture.h"
 
@@ -279,6 +281,159 @@ TEST(BrokerFills, ASellBeyondWhatWaitingSellsLeaveFails) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].err, BROKER_OK);
     EXPECT_EQ(answers[1].err, BROKER_ERR_NO_POSITION);
+}
+
+// Six orders of one lot, none crossing the first quotes (00700 and a held stock both at 350.000 / 350.200),
+// placed in this order; the prices of the row then move both stocks once.
+struct MoveCase {
+    const char* name;
+    MarketQuote buyStock;   // 00700, which the buys are of
+    MarketQuote sellStock;  // the held stock, which the sells are of
+    std::string filled;     // the orders dealt, in the order of their deals
+};
+
+struct Resting {
+    char name;
+    int side;
+    std::int64_t price;
+};
+
+const Resting kResting[] = {
+    {'A', BROKER_SIDE_BUY, kBid - 400}, {'B', BROKER_SIDE_SELL, kAsk + 400},
+    {'C', BROKER_SIDE_BUY, kBid - 200}, {'E', BROKER_SIDE_SELL, kAsk + 200},
+    {'F', BROKER_SIDE_BUY, kBid},       {'G', BROKER_SIDE_SELL, kAsk},
+};
+
+const MoveCase kMoveCases[] = {
+    {"quotes that reach no order fill nothing", {kBid, kAsk, 0}, {kBid, kAsk, 0}, ""},
+    {"an ask down to a buy fills it and the dearer buys, in placement order",
+     {kBid - 400, kBid - 200, 0},
+     {kBid, kAsk, 0},
+     "CF"},
+    {"a bid up to a sell fills it and the cheaper sells, in placement order",
+     {kBid, kAsk, 0},
+     {kAsk + 200, kAsk + 400, 0},
+     "EG"},
+    {"both stocks crossing deal in placement order across them",
+     {kBid - 400, kBid - 200, 0},
+     {kAsk + 200, kAsk + 400, 0},
+     "CEFG"},
+    {"an ask and a bid beyond every order fill them all",
+     {kBid - 600, kBid - 400, 0},
+     {kAsk + 400, kAsk + 600, 0},
+     "ABCEFG"},
+    {"no ask fills no buy, no bid no sell", {kBid, 0, 0}, {0, kAsk, 0}, ""},
+};
+
+// The held stock with room for three sells of a lot, quoted like 00700.
+const SimStock* RoomyHeldStock(BrokerFixture& f) {
+    for (const BrokerPosition& position : f.broker->Positions(kHKRealAccount)) {
+        const SimStock* stock = f.universe.FindByCode(1, position.code);
+        if (stock != nullptr && stock->code != L"00700" && position.canSellQty >= 3 * stock->lotSize) {
+            f.market.Set(1, stock->code, kBid, kAsk);
+            return stock;
+        }
+    }
+    return nullptr;
+}
+
+TEST(BrokerFills, AMarketMoveFillsTheOrdersItsPricesCrossAndNoOther) {
+    for (const MoveCase& c : kMoveCases) {
+        SCOPED_TRACE(c.name);
+        BrokerFixture f;
+        const SimStock* held = RoomyHeldStock(f);
+        ASSERT_NE(held, nullptr);
+        const SimStock& bought = *f.universe.FindByCode(1, L"00700");
+        for (const Resting& order : kResting) {
+            const SimStock& stock = order.side == BROKER_SIDE_BUY ? bought : *held;
+            f.broker->PlaceOrder(kHKRealAccount, BROKER_TYPE_LIMIT, order.side, stock.code, order.price,
+                                 stock.lotSize);
+        }
+        f.Settle();
+        std::vector<BrokerOrder> orders = f.broker->Orders(kHKRealAccount);
+        ASSERT_EQ(orders.size(), std::size(kResting));
+        ASSERT_TRUE(f.listener.Of("deal").empty());
+
+        f.market.Set(1, bought.code, c.buyStock.bid, c.buyStock.ask);
+        f.market.Set(1, held->code, c.sellStock.bid, c.sellStock.ask);
+        f.broker->OnMarketMoved();
+        std::string filled;
+        for (const Heard& deal : f.listener.Of("deal")) {
+            for (std::size_t i = 0; i < orders.size(); ++i) {
+                if (orders[i].orderId == deal.deal.orderId) {
+                    filled += kResting[i].name;
+                    bool buy = kResting[i].side == BROKER_SIDE_BUY;
+                    EXPECT_EQ(deal.deal.price, buy ? c.buyStock.ask : c.sellStock.bid) << kResting[i].name;
+                }
+            }
+        }
+        EXPECT_EQ(filled, c.filled);
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            bool dealt = c.filled.find(kResting[i].name) != std::string::npos;
+            EXPECT_EQ(f.broker->OrderDeals(kHKRealAccount, orders[i].orderId)->size(), dealt ? 1u : 0u)
+                << kResting[i].name;
+            EXPECT_EQ(*f.broker->OrderStatus(kHKRealAccount, orders[i].orderId),
+                      dealt ? BROKER_STATUS_FILLED : BROKER_STATUS_WAITING)
+                << kResting[i].name;
+        }
+    }
+}
+
+TEST(BrokerFills, AChangedOrderTradesAtItsNewPriceOnly) {
+    BrokerFixture f;
+    f.Buy(kBid, 2500);
+    f.Settle();
+    std::int64_t orderId = f.Last().orderId;
+    f.broker->ChangeOrder(kHKRealAccount, orderId, kAsk, 2500);
+    f.Settle();
+    EXPECT_EQ(f.Last().dealtQty, 1000) << "the change reached the ask";
+    f.broker->OnMarketMoved();
+    EXPECT_EQ(f.Last().dealtQty, 2000) << "and the next move looks at it again";
+    f.broker->ChangeOrder(kHKRealAccount, orderId, kBid - 200, 2500);
+    f.Settle();
+    f.broker->OnMarketMoved();
+    EXPECT_EQ(f.Last().dealtQty, 2000) << "below the ask again, it waits";
+    f.market.Set(1, L"00700", kBid - 400, kBid - 200);
+    f.broker->OnMarketMoved();
+    EXPECT_EQ(f.Last().dealtQty, 2500);
+    EXPECT_EQ(f.Last().status, BROKER_STATUS_FILLED);
+    EXPECT_EQ(f.broker->Deals(kHKRealAccount).back().price, kBid - 200);
+}
+
+TEST(BrokerFills, ASellHoldsItsRestUntilItIsDealtOrCancelled) {
+    BrokerFixture f;
+    const SimStock* stock = RoomyHeldStock(f);
+    ASSERT_NE(stock, nullptr);
+    auto sellable = [&] {
+        for (const BrokerPosition& position : f.broker->Positions(kHKRealAccount)) {
+            if (position.code == stock->code) return position.canSellQty;
+        }
+        return std::int64_t{-1};
+    };
+    const std::int64_t lot = stock->lotSize;
+    const std::int64_t all = sellable();
+    f.broker->PlaceOrder(kHKRealAccount, BROKER_TYPE_LIMIT, BROKER_SIDE_SELL, stock->code, kAsk, lot);
+    f.Settle();
+    std::int64_t orderId = f.Last().orderId;
+    EXPECT_EQ(sellable(), all - lot);
+    f.broker->ChangeOrder(kHKRealAccount, orderId, kAsk, 2 * lot);
+    f.Settle();
+    EXPECT_EQ(sellable(), all - 2 * lot) << "a larger sell holds more";
+    f.broker->SetOrderStatus(kHKRealAccount, orderId, BROKER_OP_DISABLE);
+    f.Settle();
+    EXPECT_EQ(sellable(), all - 2 * lot) << "a disabled sell still holds";
+    f.broker->SetOrderStatus(kHKRealAccount, orderId, BROKER_OP_ENABLE);
+    f.Settle();
+    f.market.Set(1, stock->code, kAsk, kAsk + 200);
+    f.broker->OnMarketMoved();
+    EXPECT_EQ(f.Last().dealtQty, 2 * lot) << "the enabled sell traded";
+    EXPECT_EQ(sellable(), all - 2 * lot) << "sold shares are gone, the rest holds nothing";
+    f.broker->PlaceOrder(kHKRealAccount, BROKER_TYPE_LIMIT, BROKER_SIDE_SELL, stock->code, kAsk + 1000, lot);
+    f.Settle();
+    EXPECT_EQ(sellable(), all - 3 * lot);
+    f.broker->SetOrderStatus(kHKRealAccount, f.Last().orderId, BROKER_OP_CANCEL);
+    f.Settle();
+    EXPECT_EQ(sellable(), all - 2 * lot) << "a cancelled sell gives its shares back";
 }
 
 }  // namespace
