@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -84,27 +83,97 @@ static_assert(std::is_sorted(kUSEasternDaylight.begin(), kUSEasternDaylight.end(
 constexpr int kEasternStandardHours = -5;
 constexpr int kEasternDaylightHours = -4;
 constexpr int kChinaHours = 8;
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Years that "%d" writes as four digits; others go through snprintf.
+constexpr int kFirstFourDigitYear = 1000;
+constexpr int kLastFourDigitYear = 9999;
+
+struct CivilDate {
+    int year;
+    int month;
+    int day;
+};
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+    const std::int64_t quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+// The proleptic Gregorian date of a day count from 1970-01-01, in whole 400-year eras of 146097 days
+// counted from 0000-03-01, so that leap days fall at the end of each year of the era.
+CivilDate CivilFromDays(std::int64_t days) {
+    const std::int64_t shifted = days + 719468;
+    const std::int64_t era = FloorDiv(shifted, 146097);
+    const std::int64_t dayOfEra = shifted - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const auto day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const auto month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const auto year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
+}
+
+bool InTwoDigits(int value) {
+    return value >= 0 && value <= 99;
+}
+
+// value (not negative) as exactly width digits, zero-padded.
+char* PutDigits(char* at, int value, int width) {
+    for (int place = width - 1; place >= 0; --place) {
+        at[place] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
 
 }  // namespace
 
 std::string& FormatUtcTimeText(std::string& out, int seconds, int offsetHours) {
-    time_t instant =
-        static_cast<time_t>(static_cast<std::int64_t>(seconds) + std::int64_t{offsetHours} * 3600);
-    tm parts{};
-    if (gmtime_r(&instant, &parts) == nullptr) {
-        out.clear();
-        return out;
-    }
-    return FormatDateTimeText(out, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                              parts.tm_min, parts.tm_sec);
+    TimeTextBuffer text;
+    out.assign(text, WriteUtcTimeText(text, seconds, offsetHours));
+    return out;
 }
 
 std::string& FormatDateTimeText(std::string& out, int year, int month, int day, int hour, int minute,
                                 int second) {
-    char text[64] = {};
-    std::snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-    out = text;
+    TimeTextBuffer text;
+    out.assign(text, WriteDateTimeText(text, year, month, day, hour, minute, second));
     return out;
+}
+
+std::size_t WriteUtcTimeText(TimeTextBuffer& out, int seconds, int offsetHours) {
+    const std::int64_t instant = static_cast<std::int64_t>(seconds) + std::int64_t{offsetHours} * 3600;
+    const std::int64_t days = FloorDiv(instant, kSecondsPerDay);
+    const auto secondOfDay = static_cast<int>(instant - days * kSecondsPerDay);
+    const CivilDate date = CivilFromDays(days);
+    return WriteDateTimeText(out, date.year, date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60,
+                             secondOfDay % 60);
+}
+
+std::size_t WriteDateTimeText(TimeTextBuffer& out, int year, int month, int day, int hour, int minute,
+                              int second) {
+    const bool twoDigits = InTwoDigits(month) && InTwoDigits(day) && InTwoDigits(hour) &&
+                           InTwoDigits(minute) && InTwoDigits(second);
+    if (year < kFirstFourDigitYear || year > kLastFourDigitYear || !twoDigits) {
+        const int length = std::snprintf(out, sizeof(out), "%d-%02d-%02d %02d:%02d:%02d", year, month, day,
+                                         hour, minute, second);
+        return std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof(out) - 1);
+    }
+    char* at = out;
+    at = PutDigits(at, year, 4);
+    *at++ = '-';
+    at = PutDigits(at, month, 2);
+    *at++ = '-';
+    at = PutDigits(at, day, 2);
+    *at++ = ' ';
+    at = PutDigits(at, hour, 2);
+    *at++ = ':';
+    at = PutDigits(at, minute, 2);
+    *at++ = ':';
+    at = PutDigits(at, second, 2);
+    *at = '\0';
+    return static_cast<std::size_t>(at - out);
 }
 
 int GetUSEasternOffset(int unixTime) {
@@ -116,6 +185,12 @@ int GetUSEasternOffset(int unixTime) {
 }
 
 std::string& FormatMarketTime(std::string& out, int unixTime, int market) {
+    TimeTextBuffer text;
+    out.assign(text, WriteMarketTime(text, unixTime, market));
+    return out;
+}
+
+std::size_t WriteMarketTime(TimeTextBuffer& out, int unixTime, int market) {
     int offsetHours = 0;
     switch (market) {
         case 2:
@@ -131,5 +206,5 @@ std::string& FormatMarketTime(std::string& out, int unixTime, int market) {
         default:
             break;
     }
-    return FormatUtcTimeText(out, unixTime, offsetHours);
+    return WriteUtcTimeText(out, unixTime, offsetHours);
 }

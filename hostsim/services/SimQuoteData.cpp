@@ -1,5 +1,6 @@
 #include "hostsim/services/SimQuoteData.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 
@@ -142,13 +143,21 @@ constexpr int kHostVersion[3] = {4, 12, 3};
 constexpr std::size_t kDateLength = 10;
 constexpr std::size_t kTimeStart = 11;
 
-std::wstring MarketTimeText(const SimStock* stock, int timeValue) {
-    if (stock == nullptr) {
-        return {};
+// The market's text of the time value, or nothing for a stock this host does not know; its length.
+std::size_t MarketTimeText(const SimStock* stock, int timeValue, TimeTextBuffer& text) {
+    return stock == nullptr ? 0 : WriteMarketTime(text, timeValue, stock->market);
+}
+
+// Widens [from, from + length) of an ASCII text into a host buffer, cut to fit and NUL-terminated.
+void CopyAsciiText(wchar_t* out, const char* from, std::size_t length) {
+    if (out == nullptr) {
+        return;
     }
-    std::string text;
-    FormatMarketTime(text, timeValue, stock->market);
-    return std::wstring(text.begin(), text.end());
+    const std::size_t n = std::min(length, static_cast<std::size_t>(HOST_TIME_TEXT_UNITS - 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<unsigned char>(from[i]);
+    }
+    out[n] = L'\0';
 }
 
 }  // namespace
@@ -464,19 +473,22 @@ bool SimQuoteData::GetSuspendDays(INT64 stockId, const wchar_t* startDate, const
 
 void SimQuoteData::FormatDateTimeText(INT64 stockId, int timeValue, wchar_t* text) {
     Note("IHostQuoteData::FormatDateTimeText", {stockId, timeValue});
-    CopyText(text, HOST_TIME_TEXT_UNITS, MarketTimeText(m_universe.FindById(stockId), timeValue));
+    TimeTextBuffer full;
+    CopyAsciiText(text, full, MarketTimeText(m_universe.FindById(stockId), timeValue, full));
 }
 
 void SimQuoteData::FormatDateText(INT64 stockId, int timeValue, wchar_t* text) {
     Note("IHostQuoteData::FormatDateText", {stockId, timeValue});
-    CopyText(text, HOST_TIME_TEXT_UNITS,
-             MarketTimeText(m_universe.FindById(stockId), timeValue).substr(0, kDateLength));
+    TimeTextBuffer full;
+    const std::size_t length = MarketTimeText(m_universe.FindById(stockId), timeValue, full);
+    CopyAsciiText(text, full, std::min(length, kDateLength));
 }
 
 void SimQuoteData::FormatTimeText(INT64 stockId, int timeValue, wchar_t* text) {
     Note("IHostQuoteData::FormatTimeText", {stockId, timeValue});
-    std::wstring full = MarketTimeText(m_universe.FindById(stockId), timeValue);
-    CopyText(text, HOST_TIME_TEXT_UNITS, full.size() > kTimeStart ? full.substr(kTimeStart) : std::wstring());
+    TimeTextBuffer full;
+    const std::size_t length = MarketTimeText(m_universe.FindById(stockId), timeValue, full);
+    CopyAsciiText(text, full + kTimeStart, length > kTimeStart ? length - kTimeStart : 0);
 }
 
 // The array stays valid until the next call (the plug-in does not free it).

@@ -30,6 +30,14 @@ std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT6
     return text;
 }
 
+void AssignHostTimeText(std::wstring& out, IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId,
+                        int timeValue) {
+    wchar_t text[HOST_TIME_TEXT_UNITS] = {};
+    (quoteData.*format)(stockId, timeValue, text);
+    text[HOST_TIME_TEXT_UNITS - 1] = L'\0';
+    out.assign(text);
+}
+
 BatchBasic_SubSnapshotArrItem BatchBasicItemOf(IHostQuoteData& quoteData, INT64 stockId,
                                                const HostBatchBasicRecord& record) {
     BatchBasic_SubSnapshotArrItem item;
@@ -71,12 +79,19 @@ TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int marke
 }
 
 RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record) {
-    return {.DataStatus = record.Status,
-            .Time = HostTimeText(quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time),
-            .OpenedMins = record.OpenedMins,
-            .CurPrice = record.CurPrice,
-            .LastClose = record.LastClose,
-            .AvgPrice = record.AvgPrice,
-            .Volume = record.Volume,
-            .Turnover = record.Turnover};
+    RTData_RTDataArrItem item;
+    SetRTDataItem(item, quoteData, stockId, record);
+    return item;
+}
+
+void SetRTDataItem(RTData_RTDataArrItem& item, IHostQuoteData& quoteData, INT64 stockId,
+                   const HostRTDataRecord& record) {
+    item.DataStatus = record.Status;
+    AssignHostTimeText(item.Time, quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time);
+    item.OpenedMins = record.OpenedMins;
+    item.CurPrice = record.CurPrice;
+    item.LastClose = record.LastClose;
+    item.AvgPrice = record.AvgPrice;
+    item.Volume = record.Volume;
+    item.Turnover = record.Turnover;
 }

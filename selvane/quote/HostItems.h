@@ -31,6 +31,9 @@ using HostTimeFormat = void (IHostQuoteData::*)(INT64 stockId, int timeValue, wc
 
 // The host's text of a time value in the stock's market, through a zeroed buffer.
 std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId, int timeValue);
+// The same into out, which keeps its room (for items that are refilled on every update).
+void AssignHostTimeText(std::wstring& out, IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId,
+                        int timeValue);
 
 // The basic-price item of a stock without Market and StockCode; "Suspension" holds the host's trading
 // state as it is.
@@ -43,15 +46,17 @@ GearPrice_GearArrItem GearItemOf(const HostGearRecord& record);
 // One tick; its time is written in the market's local time.
 TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int market);
 
-// One intraday minute.
+// One intraday minute, made or written over an item of an earlier read.
 RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record);
+void SetRTDataItem(RTData_RTDataArrItem& item, IHostQuoteData& quoteData, INT64 stockId,
+                   const HostRTDataRecord& record);
 
-// One K-line, into a K-line item with or without "DataStatus".
+// One K-line, into a K-line item with or without "DataStatus", made or written over an item of an earlier
+// read.
 template <class Item>
-Item KLineItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostKLDataRecord& record) {
-    Item item;
+void SetKLineItem(Item& item, IHostQuoteData& quoteData, INT64 stockId, const HostKLDataRecord& record) {
     if constexpr (requires { item.DataStatus; }) item.DataStatus = record.Status;
-    item.Time = HostTimeText(quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time);
+    AssignHostTimeText(item.Time, quoteData, &IHostQuoteData::FormatDateTimeText, stockId, record.Time);
     item.Open = record.Open;
     item.Close = record.Close;
     item.High = record.High;
@@ -60,5 +65,11 @@ Item KLineItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostKLDataRecor
     item.TurnoverRate = record.TurnoverRate;
     item.Volume = record.Volume;
     item.Turnover = record.Turnover;
+}
+
+template <class Item>
+Item KLineItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostKLDataRecord& record) {
+    Item item;
+    SetKLineItem(item, quoteData, stockId, record);
     return item;
 }

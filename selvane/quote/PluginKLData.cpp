@@ -12,6 +12,20 @@ constexpr std::uint32_t kMaxRehabType = 2;
 
 }  // namespace
 
+const KLData_Ret* KLDataByRehab::Find(std::int32_t rehabType) const {
+    const auto index = static_cast<std::uint32_t>(rehabType);
+    return index < kRehabTypes && m_present[index] ? &m_entries[index] : nullptr;
+}
+
+KLData_Ret& KLDataByRehab::Enter(std::int32_t rehabType) {
+    m_present[static_cast<std::size_t>(rehabType)] = true;
+    return m_entries[static_cast<std::size_t>(rehabType)];
+}
+
+void KLDataByRehab::Drop(std::int32_t rehabType) {
+    m_present[static_cast<std::size_t>(rehabType)] = false;
+}
+
 void CPluginKLData::OnQuoteDataUpdate(CPluginQuoteServer*, INT64 stockId, int klType) {
     const int stockSubType = KLTypeToSubType(klType);
     if (stockSubType != 0) RefreshWatched({stockId, klType}, stockId, stockSubType);
@@ -59,26 +73,31 @@ bool CPluginKLData::ReadOnUpdate(const Key& key, INT64 stockId) {
     return true;
 }
 
-// Each adjustment the host can read gets its entry; cause is the request that made the read (none for an
-// update), whose Market and StockCode the entries keep. The host's arrays go back to it in any case.
+// Each adjustment the host can read gets its entry, the others have none; cause is the request that made
+// the read (none for an update), whose Market and StockCode the entries keep. The host's arrays go back to
+// it in any case. An entry's items are written over those of the previous read, keeping their room.
 void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
     Cached& byRehab = CacheOf(key);
-    byRehab.clear();
     for (const std::int32_t rehabType : kRehabTypes) {
         HostKLDataRecord* records = nullptr;
         int count = 0;
-        if (QuoteData()->GetKLData(key.first, &records, &count, key.second, rehabType)) {
-            KLData_Ret& entry = byRehab[rehabType];
-            entry.RehabType = rehabType;
-            entry.KLType = key.second;
-            if (cause != nullptr) {
-                entry.Market = cause->Market;
-                entry.StockCode = cause->StockCode;
-            }
-            for (int index = 0; records != nullptr && index < count; ++index) {
-                entry.KLDataArr.push_back(
-                    KLineItemOf<KLData_KLDataArrItem>(*QuoteData(), key.first, records[index]));
-            }
+        if (!QuoteData()->GetKLData(key.first, &records, &count, key.second, rehabType)) {
+            byRehab.Drop(rehabType);
+            QuoteData()->FreeKLData(records);
+            continue;
+        }
+        KLData_Ret& entry = byRehab.Enter(rehabType);
+        entry.RehabType = rehabType;
+        entry.KLType = key.second;
+        entry.Market = cause != nullptr ? cause->Market : 0;
+        if (cause != nullptr) {
+            entry.StockCode = cause->StockCode;
+        } else {
+            entry.StockCode.clear();
+        }
+        entry.KLDataArr.resize(records != nullptr ? static_cast<std::size_t>(std::max(count, 0)) : 0);
+        for (std::size_t index = 0; index < entry.KLDataArr.size(); ++index) {
+            SetKLineItem(entry.KLDataArr[index], *QuoteData(), key.first, records[index]);
         }
         QuoteData()->FreeKLData(records);
     }
@@ -87,8 +106,8 @@ void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
 // The request's own adjustment, cut to its last Num K-lines; 400 when the host could not read that one.
 void CPluginKLData::ReplyReqData(const Pending& pending, const Cached& cached) {
     const Req& req = pending.request;
-    const auto entry = cached.find(req.RehabType);
-    if (entry == cached.end()) {
+    const KLData_Ret* entry = cached.Find(req.RehabType);
+    if (entry == nullptr) {
         ReplyReqError(pending, 400, errtext::kDataReadFailed);
         return;
     }
@@ -96,7 +115,7 @@ void CPluginKLData::ReplyReqData(const Pending& pending, const Cached& cached) {
     StampReply(ret, req);
     ret.RehabType = req.RehabType;
     ret.KLType = req.KLType;
-    const auto& lines = entry->second.KLDataArr;
+    const auto& lines = entry->KLDataArr;
     const std::size_t kept = std::min(lines.size(), static_cast<std::size_t>(req.Num));
     ret.KLDataArr.assign(lines.end() - static_cast<std::ptrdiff_t>(kept), lines.end());
     SendReply(pending, ret);

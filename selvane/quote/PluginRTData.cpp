@@ -40,19 +40,21 @@ bool CPluginRTData::ReadOnUpdate(const Key& key, INT64 stockId) {
     return true;
 }
 
-// The records up to the first one that is not valid; the host's array goes back to it in any case.
+// The records up to the first one that is not valid, written over the items of the previous read (keeping
+// their room); the host's array goes back to it in any case.
 bool CPluginRTData::ReadRTData(const Key& key, INT64 stockId) {
     HostRTDataRecord* records = nullptr;
     int count = 0;
     const bool read = QuoteData()->GetRTData(stockId, &records, &count);
     if (read) {
+        std::size_t valid = 0;
+        while (records != nullptr && static_cast<int>(valid) < count && records[valid].Status == kValidStatus)
+            ++valid;
         Cached& cached = CacheOf(key);
-        cached.RTDataArr.clear();
-        for (int index = 0; records != nullptr && index < count && records[index].Status == kValidStatus;
-             ++index) {
-            cached.RTDataArr.push_back(RTDataItemOf(*QuoteData(), stockId, records[index]));
-        }
-        cached.Num = static_cast<std::int32_t>(cached.RTDataArr.size());
+        cached.RTDataArr.resize(valid);
+        for (std::size_t index = 0; index < valid; ++index)
+            SetRTDataItem(cached.RTDataArr[index], *QuoteData(), stockId, records[index]);
+        cached.Num = static_cast<std::int32_t>(valid);
     }
     QuoteData()->FreeRTData(records);
     return read;

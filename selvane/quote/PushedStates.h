@@ -42,16 +42,26 @@ bool EndsPushList(std::int32_t status);
 template <class Item, class Record, class Make>
 std::vector<Item> NewSince(const Record* records, int count, std::uint32_t& last, std::size_t cap,
                            Make&& make) {
-    std::vector<Item> items;
-    std::uint32_t latest = last;
-    for (int index = 0; records != nullptr && index < count && !EndsPushList(records[index].Status);
-         ++index) {
-        const std::uint32_t time = static_cast<std::uint32_t>(records[index].Time);
-        if (time < last) continue;
-        items.push_back(make(records[index]));
-        latest = std::max(latest, time);
+    const std::uint32_t from = last;
+    const auto isNew = [&](int index) { return static_cast<std::uint32_t>(records[index].Time) >= from; };
+    // Which records are taken comes first, so that a connection far behind gets only its one item made.
+    int end = 0;
+    int newest = -1;
+    std::size_t taken = 0;
+    for (; records != nullptr && end < count && !EndsPushList(records[end].Status); ++end) {
+        if (!isNew(end)) continue;
+        ++taken;
+        newest = end;
+        last = std::max(last, static_cast<std::uint32_t>(records[end].Time));
     }
-    last = latest;
-    if (items.size() > cap) items.erase(items.begin(), items.end() - 1);
+    std::vector<Item> items;
+    if (taken > cap) {
+        items.push_back(make(records[newest]));
+        return items;
+    }
+    items.reserve(taken);
+    for (int index = 0; index < end; ++index) {
+        if (isNew(index)) items.push_back(make(records[index]));
+    }
     return items;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -131,6 +132,91 @@ TEST(TimeTextTest, UtcAndPartsTexts) {
     EXPECT_EQ(FormatUtcTimeText(out, 951782400, 0), "2000-02-29 00:00:00");
     EXPECT_EQ(FormatDateTimeText(out, 2024, 1, 2, 3, 4, 5), "2024-01-02 03:04:05");
     EXPECT_EQ(FormatDateTimeText(out, 12345, 12, 31, 23, 59, 60), "12345-12-31 23:59:60");
+}
+
+// What the C library's calendar and printf make of an instant: the reference the integer formatting must
+// match byte for byte.
+std::string LibraryUtcText(int seconds, int offsetHours) {
+    const time_t instant = static_cast<time_t>(static_cast<long long>(seconds) + offsetHours * 3600LL);
+    tm parts{};
+    gmtime_r(&instant, &parts);
+    char text[64] = {};
+    std::snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+TEST(TimeTextTest, UtcTextsMatchTheLibraryCalendarAtEdgeInstants) {
+    struct Case {
+        const char* name;
+        int seconds;
+        int offsetHours;
+    } cases[] = {
+        {"earliest 32-bit second, US standard offset", INT_MIN, -5},
+        {"earliest 32-bit second in UTC", INT_MIN, 0},
+        {"earliest 32-bit second, China offset", INT_MIN, 8},
+        {"latest 32-bit second, US daylight offset", INT_MAX, -4},
+        {"latest 32-bit second, China offset past 2038-01-19", INT_MAX, 8},
+        {"one second before 1970", -1, 0},
+        {"1970 begins", 0, 0},
+        {"first day of 1970 ends", 86399, 0},
+        {"1969 before 1970 after an offset", 0, -5},
+        {"1901-03-01 after the skipped leap day of 1900", -2140473600, 0},
+        {"1904-02-29", -2077660800, 0},
+        {"1972-02-29", 68169600, 0},
+        {"1972-03-01", 68256000, 0},
+        {"1999-12-31 23:59:59", 946684799, 0},
+        {"2000-02-29, a leap day of a century", 951782400, 0},
+        {"2000-12-31, day 366", 978220800, 0},
+        {"2024-02-29 at night in China", 1709222399, 8},
+        {"2037-12-31 23:59:59", 2145916799, 0},
+    };
+    TimeTextBuffer buffer;
+    for (const Case& c : cases) {
+        std::string out = "old";
+        const std::string expected = LibraryUtcText(c.seconds, c.offsetHours);
+        EXPECT_EQ(FormatUtcTimeText(out, c.seconds, c.offsetHours), expected) << c.name;
+        EXPECT_EQ(std::string(buffer, WriteUtcTimeText(buffer, c.seconds, c.offsetHours)), expected)
+            << c.name;
+    }
+}
+
+// A step prime to the day and the hour, so the walk meets every time of day and every day of the month.
+TEST(TimeTextTest, UtcTextsMatchTheLibraryCalendarAcrossTheWhole32BitRange) {
+    constexpr long long kStep = 7919LL * 61;
+    int mismatches = 0;
+    for (long long seconds = INT_MIN; seconds <= INT_MAX && mismatches < 5; seconds += kStep) {
+        for (const int offsetHours : {-5, 0, 8}) {
+            std::string out;
+            const int at = static_cast<int>(seconds);
+            if (FormatUtcTimeText(out, at, offsetHours) != LibraryUtcText(at, offsetHours)) {
+                ++mismatches;
+                ADD_FAILURE() << at << " offset " << offsetHours << ": " << out << " instead of "
+                              << LibraryUtcText(at, offsetHours);
+            }
+        }
+    }
+}
+
+TEST(TimeTextTest, PartsOutsideTheirUsualWidthsAreWrittenAsPrintfWritesThem) {
+    struct Case {
+        const char* name;
+        int parts[6];
+        const char* text;
+    } cases[] = {
+        {"a three-digit year", {999, 1, 2, 3, 4, 5}, "999-01-02 03:04:05"},
+        {"a five-digit year", {12345, 12, 31, 23, 59, 60}, "12345-12-31 23:59:60"},
+        {"a negative year", {-1, 1, 1, 0, 0, 0}, "-1-01-01 00:00:00"},
+        {"a three-digit minute", {2024, 1, 1, 0, 100, 0}, "2024-01-01 00:100:00"},
+        {"a negative second", {2024, 1, 1, 0, 0, -1}, "2024-01-01 00:00:-1"},
+        {"the smallest four-digit year", {1000, 1, 1, 0, 0, 0}, "1000-01-01 00:00:00"},
+        {"the largest four-digit year", {9999, 99, 99, 99, 99, 99}, "9999-99-99 99:99:99"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "old";
+        const int* p = c.parts;
+        EXPECT_EQ(FormatDateTimeText(out, p[0], p[1], p[2], p[3], p[4], p[5]), c.text) << c.name;
+    }
 }
 
 }  // namespace
