@@ -60,6 +60,13 @@ TEST_F(RTData, ReadyDataStopsAtTheFirstInvalidMinute) {
     });
 }
 
+TEST_F(RTData, AShorterReadLeavesNothingOfTheEarlierOne) {
+    m_world.OnWindowThread([&] { m_world.host.rtReady.insert(kTencent); });
+    EXPECT_EQ(Ask(m_client, kAskRT), RTReply({0, 1}));
+    m_world.OnWindowThread([&] { m_world.host.rtData[kTencent] = {Minute(1, 5)}; });
+    EXPECT_EQ(Ask(m_client, kAskRT), RTReply({5}));
+}
+
 TEST_F(RTData, DataNotReadyIsPulledAndAnsweredWhenThePullIsAnswered) {
     ASSERT_TRUE(m_client.Send(kAskRT + "\r\n" + kAskRT + "\r\n"));
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.pulls.size() == 3; }));
@@ -180,6 +187,16 @@ TEST_F(KLData, OneReadServesEveryAdjustmentAndAMissingOneIs400) {
         EXPECT_EQ(m_world.host.Calls("GetKLData"), 3);
         EXPECT_EQ(m_world.host.Calls("FreeKLData"), 3);
     });
+}
+
+TEST_F(KLData, AReadWithFewerBarsOrAdjustmentsLeavesNothingOfTheEarlierOne) {
+    EXPECT_EQ(Ask(m_client, AskKL("0", "2", "1000")), KLReply("0", "2", 0, 299));
+    m_world.OnWindowThread([&] {
+        m_world.host.klData[{kTencent, 2, 0}] = {Bar(7), Bar(8)};
+        m_world.host.klData.erase({kTencent, 2, 1});
+    });
+    EXPECT_EQ(Ask(m_client, AskKL("0", "2", "1000")), KLReply("0", "2", 7, 8));
+    EXPECT_EQ(Ask(m_client, AskKL("1", "2", "1000")), Reply(1011, "400", "数据读取失败！"));
 }
 
 struct KLCheck {
