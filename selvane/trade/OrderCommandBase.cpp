@@ -64,10 +64,8 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::ProcessReq(PendingReq
     int err = 0;
     if (req.OrderID != 0) {
         record->flags.notSent = false;
-        if (this->Self().SendToHost(*record, err)) {
-            this->StartSweep();
-            return;
-        }
+        const auto asked = this->AskHostFor(*record, [&] { return this->Self().SendToHost(*record, err); });
+        if (asked != Base::HostAsk::Refused) return;
     }
     this->ReplyRefused(*record, err);
     this->Drop(record);
@@ -100,7 +98,7 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::OnOrderIDCvt(int, int
                                                                         INT64 orderId) {
     // A copy: ProcessReq may free the record it resumes.
     std::vector<PendingReqInfo*> resumed;
-    for (const auto& record : this->m_waiting) {
+    for (const auto& [order, record] : this->Waiting()) {
         const Req& req = record->req;
         if (record->flags.notSent && req.EnvType == env && req.LocalID == localId)
             resumed.push_back(record.get());

@@ -32,8 +32,7 @@ void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int proto
         this->ReplyRefused(*record, err);
         return;
     }
-    this->Queue(std::move(record));
-    this->StartSweep();
+    this->Waits(*this->Queue(std::move(record)));
 }
 
 // A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning. The
@@ -130,7 +129,7 @@ void CPluginPlaceOrder_US::OnPlaceOrderResult(int cookie, int svrResult, INT64 l
 
 void CPluginPlaceOrder_US::OnOrderIDCvt(int, int, INT64 localId, INT64 orderId) {
     std::vector<const PendingReqInfo*> converted;
-    for (const auto& record : m_waiting)
+    for (const auto& [order, record] : Waiting())
         if (record->flags.waitsForOrderId && record->flags.localId == localId)
             converted.push_back(record.get());
     for (const PendingReqInfo* record : converted) {

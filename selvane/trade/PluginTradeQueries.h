@@ -40,12 +40,11 @@ public:
         if (accepted == nullptr) return;
         PendingReqInfo* record = this->Queue(std::move(accepted));
         int err = 0;
-        if (!this->Self().AskHost(*record, err)) {
+        const auto asked = this->AskHostFor(*record, [&] { return this->Self().AskHost(*record, err); });
+        if (asked == Base::HostAsk::Refused) {
             this->ReplyRefused(*record, err);
             this->Drop(record);
-            return;
         }
-        this->StartSweep();
     }
 
 protected:

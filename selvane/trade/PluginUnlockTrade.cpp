@@ -56,13 +56,15 @@ void CPluginUnlockTrade::Unlock(std::unique_ptr<PendingReqInfo> owned) {
         return;
     }
     PendingReqInfo* record = Queue(std::move(owned));
-    if (!m_pTrade->UnlockTrade(&record->hostCookie, password.c_str(), digest.c_str())) {
+    const HostAsk asked = AskHostFor(*record, [&] {
+        return m_pTrade->UnlockTrade(&record->hostCookie, password.c_str(), digest.c_str());
+    });
+    if (asked == HostAsk::Refused) {
         ReplyRecord(*record, kTradeErrRefused, errtext::kSendFailed);
         Drop(record);
-        return;
+    } else if (asked == HostAsk::Accepted) {
+        Manage_SecurityNum::GetInstance()->AddUnlockCookie(record->hostCookie, record->socket);
     }
-    Manage_SecurityNum::GetInstance()->AddUnlockCookie(record->hostCookie, record->socket);
-    StartSweep();
 }
 
 void CPluginUnlockTrade::OnUnlockTradeResult(int cookie, int result, INT64 err) {

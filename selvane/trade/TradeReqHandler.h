@@ -5,6 +5,11 @@
 // silent end of a request whose Cookie is 0 or whose Protocol is not the handler's; the error-text rule of
 // host answers; and the reply sender, which never sends a reply whose Cookie is 0. Window thread.
 //
+// The waiting requests are kept in arrival order and indexed by host cookie once the host has accepted
+// them, so that an answer finds its request without walking all of them (a pipelining client keeps a
+// thousand in flight). A request queued before its host call is also found while that call runs, for a
+// host that answers inside the call.
+//
 // A handler derives from CTradeReqHandler<itself, market, its row of the protocol table, flags> (the row
 // gives the protocol, the codec and the records) and provides
 //   void FillErrorBody(const Req&, Ret&) const;          // body of the errors found before a record exists
@@ -13,7 +18,9 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +69,12 @@ public:
         std::int32_t hostCookie = 0;  // written by the host request; 0 until then
         Req req;
         Flags flags;
+        std::uint64_t order = 0;         // place in the waiting list
+        std::int32_t indexedCookie = 0;  // the cookie it is indexed under; 0 while not indexed
     };
+
+    // What became of a host request made for a queued record.
+    enum class HostAsk { Accepted, Refused, AnsweredInCall };
 
     CTradeReqHandler() = default;
     CTradeReqHandler(const CTradeReqHandler&) = delete;
@@ -89,10 +101,18 @@ public:
         m_msgHandler.DestroyWindow();
         m_bTimerRunning = false;
         m_waiting.clear();
+        m_byCookie.clear();
+        std::fill(m_inHostCall.begin(), m_inHostCall.end(), nullptr);
     }
 
     void NotifySocketClosed(SOCKET socket) {
-        std::erase_if(m_waiting, [socket](const auto& record) { return record->socket == socket; });
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if (it->second->socket == socket) {
+                it = Erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void OnTimeEvent(int nEventID) override {
@@ -134,30 +154,62 @@ protected:
         return record;
     }
 
+    // Appends the record to the waiting list; it is found by its cookie once Waits has indexed it.
     Record* Queue(std::unique_ptr<Record> record) {
-        m_waiting.push_back(std::move(record));
-        return m_waiting.back().get();
+        record->order = ++m_lastOrder;
+        Record* queued = record.get();
+        m_waiting.emplace_hint(m_waiting.end(), queued->order, std::move(record));
+        return queued;
     }
 
-    void StartSweep() {
-        if (m_bTimerRunning) return;
-        m_timerWnd.StartTimer(kSweepPeriodMs, TIMER_EVENT_REQ_TIMEOUT);
-        m_bTimerRunning = true;
+    // The host accepted a queued record: it waits for its answer under the cookie the host wrote.
+    void Waits(Record& record) {
+        if (record.indexedCookie == 0 && record.hostCookie != 0) {
+            record.indexedCookie = record.hostCookie;
+            m_byCookie.emplace(CookieKey{record.indexedCookie, record.order}, &record);
+        }
+        StartSweep();
+    }
+
+    // The host request of a record queued before it (call returns whether the host accepted); an answer
+    // the host gives inside the call finds the record. An accepted record waits. A record answered inside
+    // the call is gone when this returns.
+    template <class Call>
+    HostAsk AskHostFor(Record& record, Call&& call) {
+        m_inHostCall.push_back(&record);
+        const bool accepted = call();
+        const bool answered = m_inHostCall.back() == nullptr;
+        m_inHostCall.pop_back();
+        if (answered) return HostAsk::AnsweredInCall;
+        if (!accepted) return HostAsk::Refused;
+        Waits(record);
+        return HostAsk::Accepted;
     }
 
     // Removes and frees a waiting record.
     void Drop(const Record* record) {
-        std::erase_if(m_waiting, [record](const auto& waiting) { return waiting.get() == record; });
+        if (const auto it = m_waiting.find(record->order);
+            it != m_waiting.end() && it->second.get() == record)
+            Erase(it);
     }
 
-    // The waiting record a host answer is for; null for cookie 0, an unknown cookie or a handler that was
-    // shut down.
+    // The first waiting record, in list order, whose host cookie is the answer's; null for cookie 0, an
+    // unknown cookie or a handler that was shut down.
     Record* FindAnswered(int cookie) {
         if (cookie == 0 || m_pServer == nullptr || m_pTrade == nullptr) return nullptr;
-        for (const auto& record : m_waiting)
-            if (record->hostCookie == cookie) return record.get();
-        return nullptr;
+        Record* found = nullptr;
+        if (const auto it = m_byCookie.lower_bound(CookieKey{cookie, 0});
+            it != m_byCookie.end() && it->first.cookie == cookie)
+            found = it->second;
+        for (Record* calling : m_inHostCall)
+            if (calling != nullptr && calling->indexedCookie == 0 && calling->hostCookie == cookie &&
+                (found == nullptr || calling->order < found->order))
+                found = calling;
+        return found;
     }
+
+    // The waiting records in list order (the map's value is the owning pointer).
+    const auto& Waiting() const { return m_waiting; }
 
     // A reply that starts as the request's header: Version and Protocol echoed, ErrCode 0, ErrDesc empty.
     static Ret ReplyTo(const Req& req) {
@@ -231,12 +283,12 @@ protected:
     void CheckReqTimeout() {
         const std::uint32_t now = platform::GetTickCount();
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const Record& record = **it;
+            const Record& record = *it->second;
             // The difference is signed, so that a tick count that wraps does not time everything out.
             const auto age = static_cast<std::int32_t>(now - record.arrival);
             if (age > Derived::kTimeoutMs && !Self().WaitsWithoutTimeout(record)) {
                 Self().ReplyTimedOut(record);
-                it = m_waiting.erase(it);
+                it = Erase(it);
             } else {
                 ++it;
             }
@@ -252,5 +304,30 @@ protected:
     bool m_bTimerRunning = false;
     CTimerMsgWndEx m_timerWnd;
     CMsgHandler m_msgHandler;
-    std::vector<std::unique_ptr<Record>> m_waiting;
+
+private:
+    using WaitingList = std::map<std::uint64_t, std::unique_ptr<Record>>;
+    struct CookieKey {
+        std::int32_t cookie;
+        std::uint64_t order;
+        auto operator<=>(const CookieKey&) const = default;
+    };
+
+    void StartSweep() {
+        if (m_bTimerRunning) return;
+        m_timerWnd.StartTimer(kSweepPeriodMs, TIMER_EVENT_REQ_TIMEOUT);
+        m_bTimerRunning = true;
+    }
+
+    typename WaitingList::iterator Erase(typename WaitingList::iterator it) {
+        Record* record = it->second.get();
+        if (record->indexedCookie != 0) m_byCookie.erase(CookieKey{record->indexedCookie, record->order});
+        std::replace(m_inHostCall.begin(), m_inHostCall.end(), record, static_cast<Record*>(nullptr));
+        return m_waiting.erase(it);
+    }
+
+    WaitingList m_waiting;  // by order of arrival in the list
+    std::map<CookieKey, Record*> m_byCookie;
+    std::vector<Record*> m_inHostCall;  // records whose host request runs; null once answered in the call
+    std::uint64_t m_lastOrder = 0;
 };
