@@ -3,13 +3,10 @@
 #include <tuple>
 
 #include "selvane/trade/TradeAge.h"
-#include "selvane/trade/TradePush.h"
 #include "selvane/trade/TradeRecordFill.h"
 
-namespace {
-
-template <class Market, class Item>
-bool SameDeal(const Item& a, const Item& b) {
+template <class Market>
+bool CPluginPushDeal<Market>::SameDeal(const Item& a, const Item& b) {
     const auto fields = [](const Item& item) {
         return std::tie(item.EnvType, item.OrderID, item.DealID, item.OrderSide, item.StockCode,
                         item.StockName, item.Price, item.Qty, item.Time);
@@ -19,8 +16,6 @@ bool SameDeal(const Item& a, const Item& b) {
         return a.ContraBrokerID == b.ContraBrokerID && a.ContraBrokerName == b.ContraBrokerName;
     return true;
 }
-
-}  // namespace
 
 template <class Market>
 void CPluginPushDeal<Market>::Init(CTradeServerBase<Market>* server, Trade* trade) {
@@ -42,21 +37,34 @@ void CPluginPushDeal<Market>::UnInit() {
 
 template <class Market>
 void CPluginPushDeal<Market>::PushDeal(const HostDealRecord* deal, int env, SOCKET socket) {
-    if (m_pServer == nullptr || deal == nullptr) return;
+    PushDeal(deal, env, std::span<const SOCKET>(&socket, 1));
+}
+
+template <class Market>
+void CPluginPushDeal<Market>::PushDeal(const HostDealRecord* deal, int env, std::span<const SOCKET> sockets) {
+    if (m_pServer == nullptr || deal == nullptr || sockets.empty()) return;
     Item item;
     item.EnvType = env;
     FillDealFields<Market>(*deal, item);
-    const auto key = std::make_pair(item.OrderID, socket);
-    const auto last = m_lastPushed.find(key);
-    if (last != m_lastPushed.end() && SameDeal<Market>(last->second, item)) return;
-    m_lastPushed.insert_or_assign(key, item);
-    m_orderEnv[item.OrderID] = env;
-    SendTradePush<typename OrderDealTraits<Market>::DealPush>(*m_pServer, socket, item);
+    const INT64 orderId = item.OrderID;
+    auto pushed = m_lastPushed.Share(orderId, std::move(item));
+    for (const SOCKET socket : sockets) {
+        if (auto* last = m_lastPushed.Find(socket, orderId)) {
+            if (*last == pushed || SameDeal((*last)->item, pushed->item)) continue;
+            *last = pushed;
+        } else {
+            m_lastPushed.Store(socket, orderId, pushed);
+        }
+        m_orderEnv[orderId] = env;
+        m_lastPushed.Send(*m_pServer, socket, *pushed);
+    }
+    pushed.reset();
+    m_lastPushed.ForgetUnshared(orderId);
 }
 
 template <class Market>
 void CPluginPushDeal<Market>::NotifySocketClosed(SOCKET socket) {
-    std::erase_if(m_lastPushed, [socket](const auto& entry) { return entry.first.second == socket; });
+    m_lastPushed.EraseSocket(socket);
 }
 
 template <class Market>
@@ -69,10 +77,10 @@ void CPluginPushDeal<Market>::SweepPushedDeals() {
     if (m_pTrade == nullptr) return;
     INT64 now = 0;
     m_pTrade->GetServerTime(&now);
-    std::erase_if(m_lastPushed, [&](const auto& entry) {
-        const auto env = m_orderEnv.find(entry.first.first);
-        if (env == m_orderEnv.end()) return false;
-        return IsOrderDoneFor<Market>(m_pTrade, env->second, entry.first.first, now);
+    // An order's entries all go or all stay, so the host is asked once per order.
+    m_lastPushed.EraseOrdersIf([&](INT64 orderId) {
+        const auto env = m_orderEnv.find(orderId);
+        return env != m_orderEnv.end() && IsOrderDoneFor<Market>(m_pTrade, env->second, orderId, now);
     });
 }
 

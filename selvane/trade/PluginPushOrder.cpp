@@ -2,19 +2,17 @@
 
 #include <tuple>
 
-#include "selvane/trade/TradePush.h"
 #include "selvane/trade/TradeRecordFill.h"
 
-namespace {
-
-template <class Item>
-auto OrderFields(const Item& item) {
-    return std::tie(item.EnvType, item.OrderID, item.OrderType, item.OrderSide, item.Status, item.Price,
-                    item.Qty, item.DealtQty, item.DealtAvgPrice, item.SubmitedTime, item.UpdatedTime,
-                    item.ErrCode, item.StockCode, item.StockName);
+template <class Market>
+bool CPluginPushOrder<Market>::SameOrder(const Item& a, const Item& b) {
+    const auto fields = [](const Item& item) {
+        return std::tie(item.EnvType, item.OrderID, item.OrderType, item.OrderSide, item.Status, item.Price,
+                        item.Qty, item.DealtQty, item.DealtAvgPrice, item.SubmitedTime, item.UpdatedTime,
+                        item.ErrCode, item.StockCode, item.StockName);
+    };
+    return fields(a) == fields(b);
 }
-
-}  // namespace
 
 template <class Market>
 void CPluginPushOrder<Market>::Init(CTradeServerBase<Market>* server, Trade* trade) {
@@ -30,28 +28,40 @@ void CPluginPushOrder<Market>::UnInit() {
 
 template <class Market>
 void CPluginPushOrder<Market>::PushOrder(const HostOrderRecord* order, int env, SOCKET socket) {
-    if (m_pServer == nullptr || order == nullptr) return;
+    PushOrder(order, env, std::span<const SOCKET>(&socket, 1));
+}
+
+template <class Market>
+void CPluginPushOrder<Market>::PushOrder(const HostOrderRecord* order, int env,
+                                         std::span<const SOCKET> sockets) {
+    if (m_pServer == nullptr || order == nullptr || sockets.empty()) return;
     Item item;
     item.EnvType = env;
     item.OrderID = order->OrderID;
     FillOrderFields<Market>(*order, item);
-    const auto key = std::make_pair(item.OrderID, socket);
-    if (const auto last = m_lastPushed.find(key); last != m_lastPushed.end()) {
-        if (OrderFields(last->second) == OrderFields(item)) return;
-        if (IsFinalStatus<Market>(item.Status)) {
-            m_lastPushed.erase(last);
+    const INT64 orderId = item.OrderID;
+    const bool final = IsFinalStatus<Market>(item.Status);
+    auto pushed = m_lastPushed.Share(orderId, std::move(item));
+    for (const SOCKET socket : sockets) {
+        if (auto* last = m_lastPushed.Find(socket, orderId)) {
+            if (*last == pushed || SameOrder((*last)->item, pushed->item)) continue;
+            if (final) {
+                m_lastPushed.Erase(socket, orderId);
+            } else {
+                *last = pushed;
+            }
         } else {
-            last->second = item;
+            m_lastPushed.Store(socket, orderId, pushed);
         }
-    } else {
-        m_lastPushed.emplace(key, item);
+        m_lastPushed.Send(*m_pServer, socket, *pushed);
     }
-    SendTradePush<typename OrderDealTraits<Market>::OrderPush>(*m_pServer, socket, item);
+    pushed.reset();
+    m_lastPushed.ForgetUnshared(orderId);
 }
 
 template <class Market>
 void CPluginPushOrder<Market>::NotifySocketClosed(SOCKET socket) {
-    std::erase_if(m_lastPushed, [socket](const auto& entry) { return entry.first.second == socket; });
+    m_lastPushed.EraseSocket(socket);
 }
 
 template class CPluginPushOrder<HKTrade>;

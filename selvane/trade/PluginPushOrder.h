@@ -1,19 +1,20 @@
 #pragma once
 // The order push (6200, 7200) to one connection: an order state identical to the last one pushed for that
 // order to that connection is not pushed again. Window thread.
-#include <map>
-#include <utility>
+#include <span>
 
 #include "platform/WinTypes.h"
 #include "selvane/hostapi/HostTradeRecords.h"
 #include "selvane/trade/OrderDealTraits.h"
+#include "selvane/trade/TradePush.h"
 #include "selvane/trade/TradeServerBase.h"
 
 template <class Market>
 class CPluginPushOrder {
 public:
     using Trade = typename Market::Trade;
-    using Item = typename OrderDealTraits<Market>::OrderPush::Ret;
+    using Row = typename OrderDealTraits<Market>::OrderPush;
+    using Item = typename Row::Ret;
 
     CPluginPushOrder() = default;
     CPluginPushOrder(const CPluginPushOrder&) = delete;
@@ -24,12 +25,16 @@ public:
     void UnInit();
     // env is the environment the push shows.
     void PushOrder(const HostOrderRecord* order, int env, SOCKET socket);
+    // The same push to each of the connections, in their order.
+    void PushOrder(const HostOrderRecord* order, int env, std::span<const SOCKET> sockets);
     void NotifySocketClosed(SOCKET socket);
 
 private:
+    static bool SameOrder(const Item& a, const Item& b);
+
     CTradeServerBase<Market>* m_pServer = nullptr;
     Trade* m_pTrade = nullptr;
-    std::map<std::pair<INT64, SOCKET>, Item> m_lastPushed;
+    CLastPushed<Row, &CPluginPushOrder::SameOrder> m_lastPushed;
 };
 using CPluginPushHKOrder = CPluginPushOrder<HKTrade>;
 using CPluginPushUSOrder = CPluginPushOrder<USTrade>;

@@ -269,38 +269,50 @@ void CPluginSubOrderDeal<Market>::SendReply(SOCKET socket, Ret& ret) {
     m_pServer->SendData(socket, text);
 }
 
-// The subscribers to everything of env, in connection order, then those of the order not yet listed.
+// The subscribers to everything of env, in connection order, then those of the order not yet listed,
+// into sockets (its room is reused from event to event).
 template <class Market>
-std::vector<SOCKET> CPluginSubOrderDeal<Market>::Subscribers(const std::map<SOCKET, int>& all,
-                                                             const std::set<OrderSub>& subs, int env,
-                                                             INT64 orderId) {
-    std::vector<SOCKET> sockets;
+void CPluginSubOrderDeal<Market>::Subscribers(const std::map<SOCKET, int>& all,
+                                              const std::set<OrderSub>& subs, int env, INT64 orderId,
+                                              std::vector<SOCKET>& sockets) {
+    sockets.clear();
     for (const auto& [socket, subEnv] : all)
         if (subEnv == env) sockets.push_back(socket);
-    const auto first = subs.lower_bound({orderId, env, std::numeric_limits<SOCKET>::min()});
-    for (auto sub = first; sub != subs.end() && sub->orderId == orderId && sub->env == env; ++sub)
-        if (std::find(sockets.begin(), sockets.end(), sub->socket) == sockets.end())
+    // The first part is in connection order, so a binary search finds those listed already.
+    const auto allEnd = static_cast<std::ptrdiff_t>(sockets.size());
+    const auto [first, last] = OrderSubRange(subs, env, orderId);
+    for (auto sub = first; sub != last; ++sub)
+        if (!std::binary_search(sockets.begin(), sockets.begin() + allEnd, sub->socket))
             sockets.push_back(sub->socket);
-    return sockets;
 }
 
 template <class Market>
-std::vector<SOCKET> CPluginSubOrderDeal<Market>::GetOrderSubSockets(int env, INT64 orderId) const {
-    return Subscribers(m_allOrderSubs, m_orderSubs, env, orderId);
+auto CPluginSubOrderDeal<Market>::OrderSubRange(const std::set<OrderSub>& subs, int env, INT64 orderId)
+    -> std::pair<typename std::set<OrderSub>::const_iterator, typename std::set<OrderSub>::const_iterator> {
+    return {subs.lower_bound({orderId, env, std::numeric_limits<SOCKET>::min()}),
+            subs.upper_bound({orderId, env, std::numeric_limits<SOCKET>::max()})};
 }
 
 template <class Market>
-std::vector<SOCKET> CPluginSubOrderDeal<Market>::GetDealSubSockets(int env, INT64 orderId) const {
-    return Subscribers(m_allDealSubs, m_dealSubs, env, orderId);
+const std::vector<SOCKET>& CPluginSubOrderDeal<Market>::GetOrderSubSockets(int env, INT64 orderId) {
+    Subscribers(m_allOrderSubs, m_orderSubs, env, orderId, m_fanOut);
+    return m_fanOut;
+}
+
+template <class Market>
+const std::vector<SOCKET>& CPluginSubOrderDeal<Market>::GetDealSubSockets(int env, INT64 orderId) {
+    Subscribers(m_allDealSubs, m_dealSubs, env, orderId, m_fanOut);
+    return m_fanOut;
 }
 
 // Ends the subscriptions of one kind to the order; the order stays watched while the other kind has any.
 template <class Market>
 void CPluginSubOrderDeal<Market>::Unwatch(std::set<OrderSub>& subs, const std::set<OrderSub>& otherSubs,
                                           int env, INT64 orderId) {
-    const auto inOrder = [&](const OrderSub& sub) { return sub.orderId == orderId && sub.env == env; };
-    std::erase_if(subs, inOrder);
-    if (std::none_of(otherSubs.begin(), otherSubs.end(), inOrder)) m_watchedOrders.erase({orderId, env});
+    const auto [first, last] = OrderSubRange(subs, env, orderId);
+    subs.erase(first, last);
+    const auto [otherFirst, otherLast] = OrderSubRange(otherSubs, env, orderId);
+    if (otherFirst == otherLast) m_watchedOrders.erase({orderId, env});
 }
 
 template <class Market>
@@ -316,16 +328,14 @@ void CPluginSubOrderDeal<Market>::UnwatchDealSubs(int env, INT64 orderId) {
 template <class Market>
 void CPluginSubOrderDeal<Market>::OnOrderUpdate(int env, const HostOrderRecord* order) {
     if (!IsReady() || order == nullptr) return;
-    for (const SOCKET socket : GetOrderSubSockets(env, order->OrderID))
-        m_pOrderPush->PushOrder(order, env, socket);
+    m_pOrderPush->PushOrder(order, env, GetOrderSubSockets(env, order->OrderID));
     if (IsFinalStatus<Market>(order->Status)) UnwatchOrderSubs(env, order->OrderID);
 }
 
 template <class Market>
 void CPluginSubOrderDeal<Market>::OnDealUpdate(int env, const HostDealRecord* deal) {
     if (!IsReady() || deal == nullptr) return;
-    for (const SOCKET socket : GetDealSubSockets(env, deal->OrderID))
-        m_pDealPush->PushDeal(deal, env, socket);
+    m_pDealPush->PushDeal(deal, env, GetDealSubSockets(env, deal->OrderID));
 }
 
 template <class Market>

@@ -94,10 +94,15 @@ private:
     // A reply that is the request's header alone with the given error.
     void ReplyHeaderOnly(SOCKET socket, const Req& req, INT64 code, std::string_view desc);
     void SendReply(SOCKET socket, Ret& ret);
-    static std::vector<SOCKET> Subscribers(const std::map<SOCKET, int>& all, const std::set<OrderSub>& subs,
-                                           int env, INT64 orderId);
-    std::vector<SOCKET> GetOrderSubSockets(int env, INT64 orderId) const;
-    std::vector<SOCKET> GetDealSubSockets(int env, INT64 orderId) const;
+    static void Subscribers(const std::map<SOCKET, int>& all, const std::set<OrderSub>& subs, int env,
+                            INT64 orderId, std::vector<SOCKET>& sockets);
+    // The subscriptions of one order of one environment.
+    static auto OrderSubRange(const std::set<OrderSub>& subs, int env, INT64 orderId)
+        -> std::pair<typename std::set<OrderSub>::const_iterator,
+                     typename std::set<OrderSub>::const_iterator>;
+    // Valid until the next call of either.
+    const std::vector<SOCKET>& GetOrderSubSockets(int env, INT64 orderId);
+    const std::vector<SOCKET>& GetDealSubSockets(int env, INT64 orderId);
     void Unwatch(std::set<OrderSub>& subs, const std::set<OrderSub>& otherSubs, int env, INT64 orderId);
     void UnwatchOrderSubs(int env, INT64 orderId);
     void UnwatchDealSubs(int env, INT64 orderId);
@@ -122,6 +127,7 @@ private:
     std::map<SOCKET, int> m_allDealSubs;
     std::vector<ParkedReq> m_parked;
     std::map<SOCKET, int> m_parkedCount;
+    std::vector<SOCKET> m_fanOut;  // the connections of the event being fanned out
 };
 using CPluginSubHKOrderDeal = CPluginSubOrderDeal<HKTrade>;
 using CPluginSubUSOrderDeal = CPluginSubOrderDeal<USTrade>;

@@ -14,6 +14,8 @@ using e2e::Fields;
 using e2e::TradeReply;
 using e2e::TradeRequest;
 
+constexpr const char* kQuoteClosed = "IHostQuoteRequest::NotifySocketClosed";
+
 Fields Sub(int env, int cookie, const std::string& ids, int subOrder, int subDeal) {
     return {{"Cookie", std::to_string(cookie)},     {"EnvType", std::to_string(env)},     {"OrderID", ids},
             {"SubOrder", std::to_string(subOrder)}, {"SubDeal", std::to_string(subDeal)}, {"FirstPush", "0"}};
@@ -127,6 +129,35 @@ TEST_F(TradePush, ADealIsNotPushedTwiceInARow) {
     EXPECT_EQ(ReadUntilProbe(), DealPush(first, 1) + DealPush(second, 1) + DealPush(first, 1));
 }
 
+// A close takes only the closed connection's push state: the other connection still gets no repeat of
+// what it was last pushed, and still gets what changed.
+TEST_F(TradePush, AClosedConnectionTakesOnlyItsOwnPushState) {
+    auto leaving = std::make_unique<testsupport::TcpClient>(m_plugin.Port());
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "", 1, 1))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "", "1", "1"));
+    leaving->Send(TradeRequest(6100, Sub(1, 4, "", 1, 1)));
+    EXPECT_EQ(leaving->ReadMessage(), SubReply(1, 4, "", "1", "1"));
+    HostOrderRecord order = e2e::MakeOrder(42, 1);
+    const HostDealRecord deal = e2e::MakeDeal(42, 1, 100);
+    OrderUpdate(1, order);
+    DealUpdate(1, deal);
+    const std::string pushed = OrderPush(order, 1) + DealPush(deal, 1);
+    EXPECT_EQ(ReadUntilProbe(), pushed);
+    EXPECT_EQ(e2e::ReadUntilProbe(*leaving), pushed);
+
+    const std::size_t closes = m_plugin.Host().Recorder().Count(kQuoteClosed);
+    leaving.reset();
+    // The quote server hears of a close first; the trade servers handle it in the same turn of the window
+    // thread, before the events below.
+    ASSERT_TRUE(m_plugin.Host().Recorder().WaitForCount(kQuoteClosed, closes + 1, std::chrono::seconds(5)));
+    OrderUpdate(1, order);
+    DealUpdate(1, deal);
+    EXPECT_EQ(ReadUntilProbe(), "");
+    order.DealtQty = 100;
+    OrderUpdate(1, order);
+    EXPECT_EQ(ReadUntilProbe(), OrderPush(order, 1));
+}
+
 // The 30 s sweeps forget an order final for a minute or longer by the host's clock: its deal subscription
 // ends, and the deal last pushed for it is pushed again.
 TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
@@ -142,9 +173,9 @@ TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
     DealUpdate(1, deal);
     EXPECT_EQ(ReadUntilProbe(), DealPush(deal, 1));
     EXPECT_EQ(e2e::ReadUntilProbe(*everything), DealPush(deal, 1));
-    // The subscription sweep reads the order once, the deal sender's once per entry.
+    // Each sweep reads the order once (the deal sender's once for both of its entries).
     const std::size_t reads = m_book.Count("GetOrderInfo");
-    ASSERT_TRUE(m_book.WaitForCount("GetOrderInfo", reads + 3, std::chrono::seconds(40)));
+    ASSERT_TRUE(m_book.WaitForCount("GetOrderInfo", reads + 2, std::chrono::seconds(40)));
     DealUpdate(1, deal);
     EXPECT_EQ(ReadUntilProbe(), "");
     EXPECT_EQ(e2e::ReadUntilProbe(*everything), DealPush(deal, 1));
