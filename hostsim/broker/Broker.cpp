@@ -14,6 +14,8 @@ namespace {
 constexpr int kAnswerAccepted = 0;
 constexpr int kAnswerFailed = -1;
 constexpr int kUnlockFailed = -1;
+// An answer, an update or two and a deal: room for them at once.
+constexpr std::size_t kUsualEvents = 4;
 
 struct AccountPlan {
     AccountKey key;
@@ -38,7 +40,7 @@ BrokerOptions Started(BrokerOptions options, const SimClock& clock) {
     return options;
 }
 
-int SvrResultOf(int err) {
+int SvrResultOf(std::int64_t err) {
     return err == BROKER_OK ? kAnswerAccepted : kAnswerFailed;
 }
 
@@ -105,13 +107,28 @@ void Broker::PostLocked(Outbox out) {
     });
 }
 
+struct Broker::Delivery {
+    BrokerEvents& events;
+
+    void operator()(const UnlockAnswer& a) const { events.OnUnlockAnswer(a.cookie, a.result, a.err); }
+    void operator()(const PlaceAnswer& a) const {
+        events.OnPlaceAnswer(a.account, a.cookie, SvrResultOf(a.err), a.localId, a.err);
+    }
+    void operator()(const RequestAnswer& a) const {
+        events.OnOrderRequestAnswer(a.kind, a.account, a.cookie, SvrResultOf(a.err), a.orderId, a.err);
+    }
+    void operator()(const OrderUpdate& e) const { events.OnOrderUpdate(e.account, e.order); }
+    void operator()(const DealUpdate& e) const { events.OnDealUpdate(e.account, e.deal); }
+    void operator()(const QueryAnswer& answer) const { answer(events); }
+};
+
 void Broker::Commit(std::unique_lock<std::mutex>& guard, Outbox& out) {
     ++m_version;
     guard.unlock();
     m_changed.notify_all();
     if (BrokerEvents* events = m_events.load()) {
-        for (Outgoing& deliver : out) {
-            deliver(*events);
+        for (const Outgoing& one : out) {
+            std::visit(Delivery{*events}, one);
         }
     }
 }
@@ -161,8 +178,7 @@ Submitted Broker::Unlock(const wchar_t* password, const wchar_t* passwordMD5) {
         int result = matched ? m_options.unlockResult : kUnlockFailed;
         std::int64_t err = matched ? BROKER_OK : BROKER_ERR_WRONG_PASSWORD;
         int cookie = submitted.cookie;
-        PostLocked(
-            {[cookie, result, err](BrokerEvents& events) { events.OnUnlockAnswer(cookie, result, err); }});
+        PostLocked({UnlockAnswer{cookie, result, err}});
     }
     return submitted;
 }
@@ -244,12 +260,8 @@ void Broker::ProcessPlacement(const Placement& placement) {
 
     Outbox out;
     AccountKey key = placement.account;
-    int cookie = placement.cookie;
     std::int64_t localId = placed.record.localId;
-    int err = placed.record.errCode;
-    out.push_back([key, cookie, localId, err](BrokerEvents& events) {
-        events.OnPlaceAnswer(key, cookie, SvrResultOf(err), localId, err);
-    });
+    out.push_back(PlaceAnswer{key, placement.cookie, localId, placed.record.errCode});
     std::int64_t untilNumbered = placement.placedAtMs + m_options.serverIdMs - m_clock.NowMs();
     Commit(guard, out);
     if (untilNumbered > 0) {
@@ -264,6 +276,7 @@ void Broker::NumberOrder(AccountKey key, std::int64_t localId) {
     BrokerAccount& account = *AccountLocked(key);
     OrderEntry* entry = account.FindLocal(localId);
     Outbox out;
+    out.reserve(kUsualEvents);
     if (entry != nullptr && entry->record.orderId == 0) {
         account.SetOrderId(*entry, account.NextOrderId());
         AddUpdateLocked(account, *entry, out);
@@ -276,9 +289,7 @@ void Broker::NumberOrder(AccountKey key, std::int64_t localId) {
 
 void Broker::AddUpdateLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) {
     entry.record.updatedTime = NowSecondsLocked();
-    AccountKey key = account.Key();
-    BrokerOrder snapshot = entry.record;
-    out.push_back([key, snapshot](BrokerEvents& events) { events.OnOrderUpdate(key, snapshot); });
+    out.push_back(OrderUpdate{account.Key(), entry.record});
 }
 
 // 0 when the order does not fill at these prices. A fill is never worse than the order's own price.
@@ -322,7 +333,7 @@ void Broker::FillAtLocked(BrokerAccount& account, OrderEntry& entry, const Marke
             account.ReleaseCash(entry);
         }
         AddUpdateLocked(account, entry, out);
-        out.push_back([key, deal](BrokerEvents& events) { events.OnDealUpdate(key, deal); });
+        out.push_back(DealUpdate{key, deal});
     } while (m_options.fill == FillMode::All);
 }
 
@@ -499,13 +510,8 @@ void Broker::ProcessOrderRequest(const OrderRequest& request) {
         changed = true;
     }
     Outbox out;
-    OrderRequestKind kind = request.kind;
-    AccountKey key = request.account;
-    int cookie = request.cookie;
-    std::int64_t orderId = request.orderId;
-    out.push_back([kind, key, cookie, orderId, err](BrokerEvents& events) {
-        events.OnOrderRequestAnswer(kind, key, cookie, SvrResultOf(err), orderId, err);
-    });
+    out.reserve(kUsualEvents);
+    out.push_back(RequestAnswer{request.kind, request.account, request.cookie, request.orderId, err});
     if (changed) {
         AddUpdateLocked(account, entry, out);
     }
@@ -583,10 +589,8 @@ Submitted Broker::AnswerWith(BrokerRequest request, int refusal,
                              void (BrokerEvents::*deliver)(AccountKey, int, const Value&)) {
     AccountKey account = request.account;
     return Answer(std::move(request), refusal, [this, account, collect, deliver](int cookie, Outbox& out) {
-        Value value = collect(*AccountLocked(account));
-        out.push_back([account, cookie, value, deliver](BrokerEvents& events) {
-            (events.*deliver)(account, cookie, value);
-        });
+        out.push_back(QueryAnswer([account, cookie, value = collect(*AccountLocked(account)), deliver](
+                                      BrokerEvents& events) { (events.*deliver)(account, cookie, value); }));
     });
 }
 
@@ -596,8 +600,14 @@ Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime,
     TimeRange range = TimeRangeOf(account.market, today, startTime, endTime);
     return AnswerWith<std::vector<BrokerOrder>>(
         QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
-        [this, range](const BrokerAccount& booked) {
-            return Within(TodayOrdersLocked(booked), range, &SubmittedTimeOf);
+        [range](const BrokerAccount& booked) {
+            std::vector<BrokerOrder> within;
+            for (const OrderEntry& entry : booked.Orders()) {
+                if (range.Contains(entry.record.submittedTime)) {
+                    within.push_back(entry.record);
+                }
+            }
+            return within;
         },
         &BrokerEvents::OnOrderList);
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "hostsim/broker/BrokerAccount.h"
@@ -100,8 +101,39 @@ public:
     bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& condition) const;
 
 private:
-    using Outgoing = std::function<void(BrokerEvents&)>;
+    // What the broker tells its listener once its lock is let go, in the order it was made: answers and
+    // events as plain values (no call object each), the answers of queries as a call.
+    struct UnlockAnswer {
+        int cookie;
+        int result;
+        std::int64_t err;
+    };
+    struct PlaceAnswer {
+        AccountKey account;
+        int cookie;
+        std::int64_t localId;
+        std::int64_t err;
+    };
+    struct RequestAnswer {
+        OrderRequestKind kind;
+        AccountKey account;
+        int cookie;
+        std::int64_t orderId;
+        std::int64_t err;
+    };
+    struct OrderUpdate {
+        AccountKey account;
+        BrokerOrder order;
+    };
+    struct DealUpdate {
+        AccountKey account;
+        BrokerDeal deal;
+    };
+    using QueryAnswer = std::function<void(BrokerEvents&)>;
+    using Outgoing =
+        std::variant<UnlockAnswer, PlaceAnswer, RequestAnswer, OrderUpdate, DealUpdate, QueryAnswer>;
     using Outbox = std::vector<Outgoing>;
+    struct Delivery;
 
     struct Placement {
         AccountKey account;
