@@ -1,8 +1,6 @@
 #include "selvane/quote/QuotePushSender.h"
 
-#include <utility>
-
-#include "selvane/quote/HostItems.h"
+#include "common/Utf8.h"
 
 namespace {
 
@@ -21,8 +19,13 @@ void CQuotePushSender::UnInit() {
     m_pQuoteData = nullptr;
 }
 
-// Whether the host could describe the stock is not looked at.
+// Whether the host could describe the stock is not looked at; of its texts only the code is used.
 CQuotePushSender::StockHeader CQuotePushSender::HeaderOf(INT64 stockId) const {
-    HostStock stock = DescribeStock(*m_pQuoteData, stockId, kUndescribedMarket);
-    return {stock.market, std::move(stock.code)};
+    StockHeader header{kUndescribedMarket, {}};
+    wchar_t code[HOST_CODE_UNITS] = {};
+    wchar_t name[HOST_NAME_UNITS] = {};
+    m_pQuoteData->GetStockInfo(stockId, &header.market, code, name, nullptr, nullptr, nullptr, nullptr);
+    code[HOST_CODE_UNITS - 1] = L'\0';
+    header.code = WideToUtf8(code);
+    return header;
 }

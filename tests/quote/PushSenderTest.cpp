@@ -141,6 +141,28 @@ TEST_F(PushSender, TicksStartFromTheHighestSequencePushedToEachConnection) {
         EXPECT_EQ(max, 200);
 }
 
+// One burst of host callbacks, as a market move makes: each connection gets all of its own pushes, in the
+// order they were made.
+TEST_F(PushSender, APushBurstLeavesWholeAndInOrderOnEveryConnection) {
+    constexpr int kPushes = 300;
+    testsupport::TcpClient other(m_world.Port());
+    const SOCKET second = SocketOf(other);
+    OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
+        for (INT64 sequence = 1; sequence <= kPushes; ++sequence) {
+            host.ticks[kTencent] = {Tick(sequence)};
+            info.OnPushTickerPrice(kTencent, m_socket);
+            info.OnPushTickerPrice(kTencent, second);
+        }
+    });
+    for (testsupport::TcpClient* client : {&m_client, &other}) {
+        for (INT64 sequence = 1; sequence <= kPushes; ++sequence) {
+            const auto message = client->ReadMessage();
+            ASSERT_TRUE(message.has_value()) << "push " << sequence;
+            ASSERT_NE(message->find(TickItem(sequence)), std::string::npos) << *message;
+        }
+    }
+}
+
 TEST_F(PushSender, ATickReadOfNothingOrAFailureSendsNothingAndKeepsTheSequence) {
     OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
         host.ticks[kTencent] = {Tick(9)};
