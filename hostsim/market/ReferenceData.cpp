@@ -98,24 +98,43 @@ std::wstring ReferenceData::ListTimeOf(INT64 stockId) const {
     return text;
 }
 
-std::vector<int> ReferenceData::SuspensionDaysOf(INT64 stockId) const {
+namespace {
+
+// One to a few days within the window before the oldest day bar, so no bar contradicts them.
+std::vector<int> DrawnSuspensionDays(SeededRandom& random) {
     std::vector<int> days;
-    if (m_market.Universe().FindById(stockId) == nullptr) {
-        return days;
-    }
-    SeededRandom random(SeededRandom::StreamSeed(m_market.Universe().Seed(),
-                                                 static_cast<std::uint64_t>(stockId), kSuspendStream));
-    if (random.Below(kSuspendedOneIn) != 0) {
-        return days;
-    }
-    const int length = random.Between(1, kMaxSuspendedDays);
-    const int back = length + random.Between(0, kSuspensionWindowDays - kMaxSuspendedDays);
+    const int length = random.Between(1, ReferenceData::kMaxSuspendedDays);
+    const int back =
+        length + random.Between(0, ReferenceData::kSuspensionWindowDays - ReferenceData::kMaxSuspendedDays);
     int day = OldestDayBar();
     for (int i = 0; i < back; ++i) {
         day = TradingCalendar::PreviousTradingDay(day);
     }
     for (int i = 0; i < length; ++i, day = TradingCalendar::NextTradingDay(day)) {
         days.push_back(day);
+    }
+    return days;
+}
+
+}  // namespace
+
+// A stock suspended now also lists every day the market has run.
+std::vector<int> ReferenceData::SuspensionDaysOf(INT64 stockId) const {
+    std::vector<int> days;
+    const SimStock* stock = m_market.Universe().FindById(stockId);
+    if (stock == nullptr) {
+        return days;
+    }
+    SeededRandom random(SeededRandom::StreamSeed(m_market.Universe().Seed(),
+                                                 static_cast<std::uint64_t>(stockId), kSuspendStream));
+    if (random.Below(kSuspendedOneIn) == 0) {
+        days = DrawnSuspensionDays(random);
+    }
+    if (stock->suspended) {
+        const int today = m_market.TradingDayOf(stock->market);
+        for (int day = TradingCalendar::kFirstDay; day <= today; day = TradingCalendar::NextTradingDay(day)) {
+            days.push_back(day);
+        }
     }
     return days;
 }

@@ -15,7 +15,7 @@ constexpr std::array<int, 2> kCycleWithoutLunch = {MARKET_OPEN, MARKET_CLOSED};
 // Kinds whose data a trade changes and that have an update callback; ticks and broker queues have none.
 bool MovesWithTrades(int kind) {
     return kind == SUB_BASIC_PRICE || kind == SUB_GEAR_PRICE || kind == SUB_RT_DATA ||
-           (kind >= SUB_KL_FIRST && kind <= SUB_KL_LAST);
+           kind == SUB_BROKER_QUEUE || (kind >= SUB_KL_FIRST && kind <= SUB_KL_LAST);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ void SimMarket::TickSessionLocked(Session& session, std::vector<Update>& updates
     const std::int32_t time =
         TradingCalendar::MinuteTime(session.market, session.day, session.second / 60) + session.second % 60;
     for (std::size_t index : m_stocksOfMarket[static_cast<std::size_t>(session.market)]) {
-        if (m_random.Below(100) >= kTradePercent) {
+        if (m_universe.Stocks()[index].suspended || m_random.Below(100) >= kTradePercent) {
             continue;
         }
         m_series[index].Trade(m_random, time);

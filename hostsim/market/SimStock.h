@@ -24,6 +24,7 @@ struct SimStock {
     int childType = 0;
     INT64 ownerId = 0;       // underlying stock of a warrant, else 0
     int referencePrice = 0;  // thousandths; the price the simulated market starts from
+    bool suspended = false;  // on every day the market runs: it never trades
 };
 
 }  // namespace hostsim

@@ -120,6 +120,7 @@ SnapshotRecord SnapshotFor(const SimStock& stock, const StockSeries& series, con
     record.high = quote.high;
     record.low = quote.low;
     record.updateTime = quote.time;
+    record.suspended = stock.suspended;
     record.listingStatus = kListed;
     record.listingTime = figures.listingTime;
     record.volume = quote.volume;
@@ -140,6 +141,7 @@ BatchBasicRecord BatchBasicFor(const SimStock& stock, const StockSeries& series,
     record.amplitude =
         PerHundredThousand(std::int64_t{record.quote.high} - record.quote.low, record.quote.lastClose);
     record.turnoverRate = PerHundredThousand(record.quote.volume, series.SharesInIssue());
+    record.suspended = stock.suspended;
     record.listingTime = DrawFigures(stock, seed).listingTime;
     return record;
 }

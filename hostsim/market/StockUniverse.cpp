@@ -16,22 +16,24 @@ struct FixedStock {
     int stockType;
     int referencePrice;
     const wchar_t* ownerCode;  // underlying in the same market, or null
+    bool suspended;
 };
 
-constexpr std::array<FixedStock, 13> kFixedStocks = {{
-    {1, L"00700", L"腾华控股", 100, SIM_STOCK_EQUITY, 350000, nullptr},
-    {1, L"00005", L"汇海银行", 400, SIM_STOCK_EQUITY, 60500, nullptr},
-    {1, L"00001", L"港岛实业", 500, SIM_STOCK_EQUITY, 45200, nullptr},
-    {1, L"02800", L"盈丰指数基金", 500, SIM_STOCK_ETF, 19080, nullptr},
-    {1, L"13999", L"腾华认购证", 5000, SIM_STOCK_WARRANT, 155, L"00700"},
-    {2, L"QLTX", L"量子科技", 1, SIM_STOCK_EQUITY, 120350, nullptr},
-    {2, L"MPLE", L"枫叶电子", 1, SIM_STOCK_EQUITY, 45500, nullptr},
-    {2, L"PNSL", L"松林能源", 1, SIM_STOCK_EQUITY, 850, nullptr},
-    {3, L"600519", L"黔台酒业", 100, SIM_STOCK_EQUITY, 1650000, nullptr},
-    {3, L"600036", L"招远银行", 100, SIM_STOCK_EQUITY, 32150, nullptr},
-    {4, L"000001", L"深发银行", 100, SIM_STOCK_EQUITY, 11020, nullptr},
-    {4, L"300750", L"宁川新能", 100, SIM_STOCK_EQUITY, 180400, nullptr},
-    {4, L"000002", L"万通地产", 100, SIM_STOCK_EQUITY, 8870, nullptr},
+constexpr std::array<FixedStock, 14> kFixedStocks = {{
+    {1, L"00700", L"腾华控股", 100, SIM_STOCK_EQUITY, 350000, nullptr, false},
+    {1, L"00005", L"汇海银行", 400, SIM_STOCK_EQUITY, 60500, nullptr, false},
+    {1, L"00001", L"港岛实业", 500, SIM_STOCK_EQUITY, 45200, nullptr, false},
+    {1, L"02800", L"盈丰指数基金", 500, SIM_STOCK_ETF, 19080, nullptr, false},
+    {1, L"13999", L"腾华认购证", 5000, SIM_STOCK_WARRANT, 155, L"00700", false},
+    {1, L"00066", L"泓远航运", 1000, SIM_STOCK_EQUITY, 8350, nullptr, true},
+    {2, L"QLTX", L"量子科技", 1, SIM_STOCK_EQUITY, 120350, nullptr, false},
+    {2, L"MPLE", L"枫叶电子", 1, SIM_STOCK_EQUITY, 45500, nullptr, false},
+    {2, L"PNSL", L"松林能源", 1, SIM_STOCK_EQUITY, 850, nullptr, false},
+    {3, L"600519", L"黔台酒业", 100, SIM_STOCK_EQUITY, 1650000, nullptr, false},
+    {3, L"600036", L"招远银行", 100, SIM_STOCK_EQUITY, 32150, nullptr, false},
+    {4, L"000001", L"深发银行", 100, SIM_STOCK_EQUITY, 11020, nullptr, false},
+    {4, L"300750", L"宁川新能", 100, SIM_STOCK_EQUITY, 180400, nullptr, false},
+    {4, L"000002", L"万通地产", 100, SIM_STOCK_EQUITY, 8870, nullptr, false},
 }};
 
 constexpr std::array<const wchar_t*, 12> kNameHeads = {L"华", L"中", L"东方", L"新", L"金", L"永",
@@ -104,6 +106,7 @@ void StockUniverse::AddFixedStocks() {
         stock.lotSize = fixed.lotSize;
         stock.stockType = fixed.stockType;
         stock.referencePrice = fixed.referencePrice;
+        stock.suspended = fixed.suspended;
         if (fixed.ownerCode != nullptr) {
             stock.ownerId = FindByCode(fixed.market, fixed.ownerCode)->id;
         }

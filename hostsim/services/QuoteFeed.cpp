@@ -26,6 +26,10 @@ void QuoteFeed::OnDataMoved(INT64 stockId, int kind) {
             NoteCall(m_recorder, "IQuoteInfoCallback::OnRTDataUpdate", {stockId});
             info->OnRTDataUpdate(stockId);
             return;
+        case SUB_BROKER_QUEUE:
+            NoteCall(m_recorder, "IQuoteInfoCallback::OnBrokerQueueUpdate", {stockId});
+            info->OnBrokerQueueUpdate(stockId);
+            return;
         default:
             break;
     }

@@ -164,11 +164,11 @@ protected:
     }
 };
 
-// An equity, a warrant (with its underlying), a fund, a US and a Shanghai stock, a plate (which the host
-// has no snapshot of) and a stock asked twice, in the order asked.
+// An equity, a warrant (with its underlying), a fund, a suspended stock, a US and a Shanghai stock, a plate
+// (which the host has no snapshot of) and a stock asked twice, in the order asked.
 TEST_F(Snapshots, EveryKindOfStockIsAnsweredAsTheMarketHoldsItAfterTheAnswerDelay) {
-    const std::vector<StockRef> stocks = {{"00700", 1},  {"13999", 1},  {"02800", 1}, {"QLTX", 2},
-                                          {"600519", 3}, {"BK1001", 1}, {"00700", 1}};
+    const std::vector<StockRef> stocks = {{"00700", 1}, {"13999", 1},  {"02800", 1},  {"00066", 1},
+                                          {"QLTX", 2},  {"600519", 3}, {"BK1001", 1}, {"00700", 1}};
     ASSERT_TRUE(m_client->Send(SnapshotRequest(stocks) + "\r\n"));
     AwaitCalls("IHostQuoteRequest::RequestSnapshot", 1);
     EXPECT_EQ(Host().Recorder().CallsOf("IHostQuoteRequest::RequestSnapshot")[0].numbers,
@@ -179,6 +179,8 @@ TEST_F(Snapshots, EveryKindOfStockIsAnsweredAsTheMarketHoldsItAfterTheAnswerDela
     const hostsim::SnapshotRecord warrant = Host().Market().SnapshotOf(Id(L"13999"));
     EXPECT_TRUE(warrant.warrant && warrant.maturityTime != 0 && warrant.ownerId == Id(L"00700"));
     EXPECT_TRUE(Host().Market().SnapshotOf(Id(L"00700")).equity);
+    EXPECT_TRUE(Host().Market().SnapshotOf(Id(L"00066")).suspended);
+    EXPECT_FALSE(Host().Market().SnapshotOf(Id(L"00700")).suspended);
 }
 
 class SlowSnapshots : public Snapshots {
@@ -283,12 +285,14 @@ protected:
 };
 
 TEST_F(BatchBasics, SubscribedStocksOfEveryMarketAreAnsweredAsTheMarketHoldsThem) {
-    const std::vector<StockRef> stocks = {
-        {"QLTX", 2}, {"00700", 1}, {"600519", 3}, {"000001", 4}, {"13999", 1}};
+    const std::vector<StockRef> stocks = {{"QLTX", 2},   {"00700", 1}, {"600519", 3},
+                                          {"000001", 4}, {"13999", 1}, {"00066", 1}};
     for (const StockRef& stock : stocks) Subscribe(stock, 1);
     EXPECT_EQ(Ask(BatchRequest(stocks)), Answer(stocks));
     Step(20000);
     EXPECT_EQ(Ask(BatchRequest(stocks)), Answer(stocks)) << "after the market moved";
+    EXPECT_TRUE(Host().Market().BatchBasicOf(Id(L"00066"))->suspended) << "answered with Suspension 1";
+    EXPECT_FALSE(Host().Market().BatchBasicOf(Id(L"00700"))->suspended);
 }
 
 TEST_F(BatchBasics, FiftyStocksAreAnsweredAndFiftyOneRefused) {

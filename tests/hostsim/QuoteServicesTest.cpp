@@ -308,6 +308,7 @@ TEST_F(HostSimQuoteServices, MovingStocksCallTheUpdatesOfTheirSubscribedKinds) {
     request.SubscribeRTData(kPlugin, L"00700", 1, true, kSocket);
     request.SubscribeTicker(kPlugin, L"00700", 1, true, kSocket);
     request.SubscribeKLData(kPlugin, L"00700", 1, true, 11, kSocket);
+    request.SubscribeBrokerQueue(kPlugin, L"00700", 1, true, kSocket);
     // The plug-in reads the host inside its callbacks.
     int readsInside = 0;
     m_spy.SetHook([&](const hosttest::Callback& call) {
@@ -322,6 +323,7 @@ TEST_F(HostSimQuoteServices, MovingStocksCallTheUpdatesOfTheirSubscribedKinds) {
     EXPECT_EQ(m_spy.Of("OnBasicPriceUpdate").size(), trades);
     EXPECT_EQ(m_spy.Of("OnGearPriceUpdate").size(), trades);
     EXPECT_EQ(m_spy.Of("OnRTDataUpdate").size(), trades);
+    EXPECT_EQ(m_spy.Of("OnBrokerQueueUpdate").size(), trades);
     const auto kl = m_spy.Of("OnKLDataUpdate");
     ASSERT_EQ(kl.size(), trades);
     EXPECT_EQ(kl[0].numbers, (std::vector<long long>{m_tencent, 1})) << "kind 11 is the one-minute K-line";

@@ -300,7 +300,7 @@ TEST(HostSimReferenceData, SomeStocksWereSuspendedBeforeTheirOldestDayBarTheSame
     for (const hostsim::SimStock& stock : m.universe.Stocks()) {
         const std::vector<int> days = reference.SuspensionDaysOf(stock.id);
         EXPECT_EQ(days, referenceAgain.SuspensionDaysOf(stock.id));
-        if (days.empty()) continue;
+        if (days.empty() || stock.suspended) continue;  // a stock suspended now has a test of its own
         ++suspended;
         EXPECT_LE(days.size(), static_cast<std::size_t>(hostsim::ReferenceData::kMaxSuspendedDays));
         const auto bars = m.market->BarsOf(stock.id, kDayKLType, 0);

@@ -145,8 +145,9 @@ TEST(HostSimMarketUpdates, ComeForSubscribedKindsOfStocksThatTraded) {
         EXPECT_EQ(moved.a, id) << "only the subscribed stock";
         ++perKind[moved.b];
     }
-    EXPECT_EQ(perKind, (std::map<long long, int>{{1, trades}, {2, trades}, {5, trades}, {12, trades}}))
-        << "ticks and broker queues have no update";
+    EXPECT_EQ(perKind,
+              (std::map<long long, int>{{1, trades}, {2, trades}, {5, trades}, {12, trades}, {14, trades}}))
+        << "ticks have no update; the broker queue moves with the book";
 }
 
 // Each trade of a registered stock makes one push per registration, in the order the registrations were

@@ -66,6 +66,23 @@ TEST(HostSimMarketSnapshots, FiguresStayWhilePricesMove) {
     EXPECT_LT(after.outstandingShares, after.issuedShares);
 }
 
+TEST(HostSimMarketSuspension, ASuspendedStockNeverTradesAndListsEveryDayTheMarketRan) {
+    MarketOnManualClock m;
+    const INT64 suspended = m.Id(1, L"00066");
+    const INT64 trading = m.Id(1, L"00700");
+    const hostsim::QuoteRecord before = *m.market->QuoteOf(suspended);
+    m.Ticks(300);
+    EXPECT_TRUE(m.market->TicksOf(suspended, 0, 1000).empty());
+    EXPECT_FALSE(m.market->TicksOf(trading, 0, 1000).empty());
+    EXPECT_EQ(m.market->QuoteOf(suspended)->price, before.price);
+    EXPECT_EQ(m.market->QuoteOf(suspended)->volume, 0);
+    const std::vector<int> days = hostsim::ReferenceData(*m.market).SuspensionDaysOf(suspended);
+    ASSERT_FALSE(days.empty());
+    EXPECT_EQ(days.back(), m.market->TradingDayOf(1)) << "suspended today";
+    const std::vector<int> others = hostsim::ReferenceData(*m.market).SuspensionDaysOf(trading);
+    EXPECT_TRUE(others.empty() || others.back() < m.market->TradingDayOf(1));
+}
+
 TEST(HostSimMarketBatchBasic, ReadableOnlyWhileSomeConnectionHoldsTheBasicPrice) {
     MarketOnManualClock m;
     const INT64 id = m.Id(2, L"QLTX");
