@@ -10,29 +10,10 @@
 
 namespace {
 
-using namespace quotekit;
-
-std::string Q(const std::string& text) {
-    return '"' + text + '"';
-}
-
-// Keys in the order the plug-in writes them (sorted); values already JSON text.
-std::string Obj(const std::map<std::string, std::string>& fields) {
-    std::string text = "{";
-    for (const auto& [key, value] : fields) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
-    return text + "}";
-}
-
-// An empty array is written as null.
-std::string Arr(const std::vector<std::string>& items) {
-    if (items.empty()) return "null";
-    std::string text = "[";
-    for (const std::string& item : items) text += (text.size() > 1 ? "," : "") + item;
-    return text + "]";
-}
+using namespace e2e;
 
 std::string QueueRequest(const std::string& code, int market = 1) {
-    return Line(1028, R"("Market":")" + std::to_string(market) + R"(","StockCode":")" + code + "\"");
+    return QuoteRequest(1028, R"("Market":")" + std::to_string(market) + R"(","StockCode":")" + code + "\"");
 }
 
 class BrokerQueues : public Connected {
@@ -61,21 +42,21 @@ TEST_F(BrokerQueues, AHongKongStocksQueueIsAnsweredAtOnceAsTheMarketHoldsItAndMo
     const std::string before = QueueBody(L"00700", 1);
     EXPECT_NE(before.find(R"("BrokerAskArr":[)"), std::string::npos) << "a queue on both sides";
     EXPECT_NE(before.find(R"("BrokerBidArr":[)"), std::string::npos);
-    EXPECT_EQ(Ask(QueueRequest("00700")), Reply(1028, "0", "", before));
+    EXPECT_EQ(Ask(QueueRequest("00700")), QuoteReply(1028, "0", "", before));
     std::string after = before;
     for (int i = 0; i < 20 && after == before; ++i) {
         Step(1000);
         after = QueueBody(L"00700", 1);
     }
     ASSERT_NE(after, before);
-    EXPECT_EQ(Ask(QueueRequest("00700")), Reply(1028, "0", "", after));
+    EXPECT_EQ(Ask(QueueRequest("00700")), QuoteReply(1028, "0", "", after));
 }
 
 // A stock without a queue is answered by the next sweep with its market and code and no brokers, never 502.
 TEST_F(BrokerQueues, AStockWithoutAQueueIsAnsweredWithinASecondWithNoBrokers) {
     SubscribeQueue("QLTX", 2);
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(Ask(QueueRequest("QLTX", 2)), Reply(1028, "0", "", QueueBody(L"QLTX", 2)));
+    EXPECT_EQ(Ask(QueueRequest("QLTX", 2)), QuoteReply(1028, "0", "", QueueBody(L"QLTX", 2)));
     EXPECT_LE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2500));
     EXPECT_EQ(QueueBody(L"QLTX", 2),
               R"({"BrokerAskArr":null,"BrokerBidArr":null,"Market":"2","StockCode":"QLTX"})");
@@ -89,15 +70,17 @@ struct QueueErrorCase {
 
 // The body reader stops at the first field it cannot read, so a field of the wrong type names no stock.
 const QueueErrorCase kQueueErrors[] = {
-    {"NotSubscribed", QueueRequest("00005"), Reply(1028, "401", "股票未订阅！")},
-    {"APlateIsNotSubscribed", QueueRequest("BK1001"), Reply(1028, "401", "股票未订阅！")},
-    {"UnknownStock", QueueRequest("99999"), Reply(1028, "402", "找不到股票！")},
-    {"NegativeMarket", QueueRequest("00700", -1), Reply(1028, "402", "找不到股票！")},
-    {"HugeCode", QueueRequest(std::string(20000, '7')), Reply(1028, "402", "找不到股票！")},
-    {"EmptyCode", QueueRequest(""), Reply(1028, "402", "找不到股票！")},
-    {"MarketAsNumber", Line(1028, R"("Market":1,"StockCode":"00700")"), Reply(1028, "402", "找不到股票！")},
-    {"CodeAsList", Line(1028, R"("Market":"1","StockCode":["00700"])"), Reply(1028, "402", "找不到股票！")},
-    {"CodeMissing", Line(1028, R"("Market":"1")"), Reply(1028, "402", "找不到股票！")},
+    {"NotSubscribed", QueueRequest("00005"), QuoteReply(1028, "401", "股票未订阅！")},
+    {"APlateIsNotSubscribed", QueueRequest("BK1001"), QuoteReply(1028, "401", "股票未订阅！")},
+    {"UnknownStock", QueueRequest("99999"), QuoteReply(1028, "402", "找不到股票！")},
+    {"NegativeMarket", QueueRequest("00700", -1), QuoteReply(1028, "402", "找不到股票！")},
+    {"HugeCode", QueueRequest(std::string(20000, '7')), QuoteReply(1028, "402", "找不到股票！")},
+    {"EmptyCode", QueueRequest(""), QuoteReply(1028, "402", "找不到股票！")},
+    {"MarketAsNumber", QuoteRequest(1028, R"("Market":1,"StockCode":"00700")"),
+     QuoteReply(1028, "402", "找不到股票！")},
+    {"CodeAsList", QuoteRequest(1028, R"("Market":"1","StockCode":["00700"])"),
+     QuoteReply(1028, "402", "找不到股票！")},
+    {"CodeMissing", QuoteRequest(1028, R"("Market":"1")"), QuoteReply(1028, "402", "找不到股票！")},
 };
 
 class QueueErrors : public BrokerQueues, public testing::WithParamInterface<QueueErrorCase> {};
@@ -127,16 +110,16 @@ protected:
     }
     std::string StateReply() {
         const hostsim::SimMarket& market = Host().Market();
-        return Reply(1029, "0", "",
-                     Obj({{"Market_HK", N(market.StateOf(1))},
-                          {"Market_HKFuture", N(market.StateOf(1))},
-                          {"Market_SH", N(market.StateOf(3))},
-                          {"Market_SZ", N(market.StateOf(4))},
-                          {"Market_US", N(market.StateOf(2))},
-                          {"Quote_Logined", N(1)},
-                          {"TimeStamp", N(market.TimeStamp())},
-                          {"Trade_Logined", N(1)},
-                          {"Version", Q("4.12.3")}}));
+        return QuoteReply(1029, "0", "",
+                          Obj({{"Market_HK", N(market.StateOf(1))},
+                               {"Market_HKFuture", N(market.StateOf(1))},
+                               {"Market_SH", N(market.StateOf(3))},
+                               {"Market_SZ", N(market.StateOf(4))},
+                               {"Market_US", N(market.StateOf(2))},
+                               {"Quote_Logined", N(1)},
+                               {"TimeStamp", N(market.TimeStamp())},
+                               {"Trade_Logined", N(1)},
+                               {"Version", Q("4.12.3")}}));
     }
 };
 
@@ -147,7 +130,7 @@ TEST_F(GlobalState, IsTheMarketsStatesTimeAndVersionWhateverTheStateType) {
     for (int change = 0;; ++change) {
         for (const std::string& stateType : stateTypes) {
             SCOPED_TRACE(stateType);
-            EXPECT_EQ(Ask(Line(1029, stateType)), StateReply());
+            EXPECT_EQ(Ask(QuoteRequest(1029, stateType)), StateReply());
         }
         if (change == 3) break;
         Step(60000);

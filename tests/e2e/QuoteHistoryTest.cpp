@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ApiText.h"
+#include "QuoteTestKit.h"
 #include "common/TimeText.h"
 #include "common/Utf8.h"
 #include "hostsim/market/ReferenceData.h"
@@ -21,52 +21,19 @@
 
 namespace {
 
-using e2e::QuoteReply;
-using e2e::QuoteRequest;
+using namespace e2e;
 using hostsim::BarRecord;
 using testsupport::TcpClient;
 
 constexpr int kDayKLType = 2;
 constexpr int kFiveMinuteKLType = 6;
 
-std::string N(long long value) {
-    return '"' + std::to_string(value) + '"';
-}
-
 std::wstring Wide(const std::string& text) {
     return Utf8ToWide(text.c_str());
 }
 
-std::string Utf8(const std::wstring& text) {
-    return WideToUtf8(text.c_str());
-}
-
-std::string Q(const std::string& text) {
-    return '"' + text + '"';
-}
-
-std::string TimeText(int time, int market) {
-    std::string text;
-    FormatMarketTime(text, time, market);
-    return text;
-}
-
 std::string DateText(int time, int market) {
-    return TimeText(time, market).substr(0, 10);
-}
-
-std::string Join(const std::vector<std::string>& items) {
-    if (items.empty()) return "null";
-    std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i > 0 ? "," : "") + items[i];
-    return text + "]";
-}
-
-hostsim::SimHostOptions ManualMarket() {
-    hostsim::SimHostOptions options;
-    options.manualClock = true;
-    options.heartbeatMs = 0;
-    return options;
+    return MarketTime(time, market).substr(0, 10);
 }
 
 // The change of a bar's close against the bar before it in the market's series.
@@ -79,7 +46,7 @@ std::string HistoryItem(const std::vector<BarRecord>& bars, std::size_t i, int m
     const BarRecord& b = bars[i];
     return R"({"ChangeRate":)" + N(ChangeRate(bars, i)) + R"(,"Close":)" + N(b.close) + R"(,"High":)" +
            N(b.high) + R"(,"Low":)" + N(b.low) + R"(,"Open":)" + N(b.open) + R"(,"PERatio":)" + N(b.peRatio) +
-           R"(,"Time":)" + Q(TimeText(b.time, market)) + R"(,"Turnover":)" + N(b.turnover) +
+           R"(,"Time":)" + Q(MarketTime(b.time, market)) + R"(,"Turnover":)" + N(b.turnover) +
            R"(,"TurnoverRate":)" + N(b.turnoverRate) + R"(,"Volume":)" + N(b.volume) + "}";
 }
 
@@ -186,8 +153,8 @@ TEST_F(QuoteHistory, HistoryPagesFollowNextKLTimeThroughTheBarsOfTheRange) {
         for (std::size_t k = from; k < inRange.size() && k < from + 7; ++k)
             items.push_back(HistoryItem(bars, inRange[k], 1));
         const bool more = from + 7 < inRange.size();
-        const std::string next = more ? TimeText(bars[inRange[from + 7]].time, 1) : "";
-        EXPECT_EQ(Ask(ask.Line()), QuoteReply(1024, "0", "", ask.Body(more ? "1" : "0", Join(items), next)));
+        const std::string next = more ? MarketTime(bars[inRange[from + 7]].time, 1) : "";
+        EXPECT_EQ(Ask(ask.Line()), QuoteReply(1024, "0", "", ask.Body(more ? "1" : "0", Arr(items), next)));
         ask.start = next;
     }
 }
@@ -208,7 +175,7 @@ TEST_F(QuoteHistory, HistoryOfTheDayIncludesTodaysBarsAndNeedKLDataPicksFields) 
             items.push_back(R"({"Close":)" + N(bar.close) + R"(,"Open":)" + N(bar.open) + "}");
     }
     ASSERT_EQ(items.size(), 5u);  // the first 21 minutes of the first trading day
-    EXPECT_EQ(Ask(ask.Line()), QuoteReply(1024, "0", "", ask.Body("0", Join(items), "")));
+    EXPECT_EQ(Ask(ask.Line()), QuoteReply(1024, "0", "", ask.Body("0", Arr(items), "")));
 }
 
 TEST_F(QuoteHistory, HistoryLimitsThatAreNotPositiveOrTooLargeGiveEveryBar) {
@@ -282,7 +249,7 @@ TEST_F(QuoteHistory, AFailedReadOfTheFirstWaitingRequestLeavesTheSecondItsBars) 
     const std::vector<BarRecord> bars = Market().BarsOf(Id(), kDayKLType, 1);
     std::string item;
     for (const BarRecord& bar : bars) {
-        if (DateText(bar.time, 1) == "2026-02-27") item = R"({"Time":)" + Q(TimeText(bar.time, 1)) + "}";
+        if (DateText(bar.time, 1) == "2026-02-27") item = R"({"Time":)" + Q(MarketTime(bar.time, 1)) + "}";
     }
     EXPECT_EQ(m_client->ReadMessage(), QuoteReply(1024, "0", "", good.Body("0", "[" + item + "]", "")));
 }
@@ -301,7 +268,7 @@ struct PointsAsk {
         std::vector<std::string> items;
         for (const auto& [market, code] : stocks)
             items.push_back(R"({"Market":)" + N(market) + R"(,"StockCode":)" + Q(code) + "}");
-        return Join(items);
+        return Arr(items);
     }
     std::string Line() const {
         return QuoteRequest(1038, R"("Cookie":"4","RehabType":"0","KLType":)" + N(klType) +
@@ -348,7 +315,7 @@ TEST_F(QuoteHistory, PointsAreAnsweredAfterTheAnswerDelayWithTheBarsThatCoverThe
                            PointItem("2026-02-28", DayBar(bars, "2026-02-27", market)) + R"(],"Market":)" +
                            N(market) + R"(,"StockCode":)" + Q(code) + "}");
     }
-    EXPECT_EQ(m_client->ReadMessage(), QuoteReply(1038, "0", "", ask.Body("0", Join(answered))));
+    EXPECT_EQ(m_client->ReadMessage(), QuoteReply(1038, "0", "", ask.Body("0", Arr(answered))));
 }
 
 TEST_F(QuoteHistory, PointsWithoutBarGiveInvalidItemsAndEveryFieldWhenNeedKLDataIsEmpty) {
@@ -365,7 +332,7 @@ TEST_F(QuoteHistory, PointsWithoutBarGiveInvalidItemsAndEveryFieldWhenNeedKLData
     const std::string valid = R"({"ChangeRate":)" + N(ChangeRate(bars, i)) + R"(,"Close":)" + N(b.close) +
                               R"(,"DataValid":"1","High":)" + N(b.high) + R"(,"Low":)" + N(b.low) +
                               R"(,"Open":)" + N(b.open) + R"(,"PERatio":)" + N(b.peRatio) + R"(,"Time":)" +
-                              Q(TimeText(b.time, 1)) + R"(,"TimePoint":"2026-02-27 10:00:00","Turnover":)" +
+                              Q(MarketTime(b.time, 1)) + R"(,"TimePoint":"2026-02-27 10:00:00","Turnover":)" +
                               N(b.turnover) + R"(,"TurnoverRate":)" + N(b.turnoverRate) + R"(,"Volume":)" +
                               N(b.volume) + "}";
     const std::string invalid =
@@ -394,7 +361,7 @@ TEST_F(QuoteHistory, APointsLimitAnswersWholeStocksAndTellsOfMore) {
                            PointItem("2026-02-28", DayBar(bars, "2026-03-02", market)) + R"(],"Market":)" +
                            N(market) + R"(,"StockCode":)" + Q(code) + "}");
     }
-    EXPECT_EQ(m_client->ReadMessage(), QuoteReply(1038, "0", "", ask.Body("1", Join(answered))));
+    EXPECT_EQ(m_client->ReadMessage(), QuoteReply(1038, "0", "", ask.Body("1", Arr(answered))));
     const auto calls = Host().Recorder().CallsOf("IHostQuoteRequest::RequestHisKLPoints");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].numbers, (std::vector<long long>{3, 2, kDayKLType, 0, 2, 4}));
@@ -576,7 +543,7 @@ std::string TradeDateBody(int market, const std::string& start, const std::strin
         std::snprintf(text, sizeof text, "%d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
         texts.push_back(Q(text));
     }
-    return R"({"Market":)" + N(market) + R"(,"TradeDateArr":)" + Join(texts) + R"(,"end_date":)" + Q(end) +
+    return R"({"Market":)" + N(market) + R"(,"TradeDateArr":)" + Arr(texts) + R"(,"end_date":)" + Q(end) +
            R"(,"start_date":)" + Q(start) + "}";
 }
 
@@ -642,7 +609,7 @@ TEST_F(QuoteHistory, StockListsAreTheUniversesStocksOfTheMarketAndType) {
         }
         EXPECT_EQ(Ask(QuoteRequest(1014, R"("Market":)" + N(market) + R"(,"StockType":)" + N(type))),
                   QuoteReply(1014, "0", "",
-                             R"({"BasicInfoArr":)" + Join(items) + R"(,"Market":)" + N(market) + "}"));
+                             R"({"BasicInfoArr":)" + Arr(items) + R"(,"Market":)" + N(market) + "}"));
     }
 }
 
@@ -725,7 +692,7 @@ struct SuspendAsk {
         std::vector<std::string> items;
         for (const hostsim::SimStock* s : stocks)
             items.push_back(R"({"Market":)" + N(s->market) + R"(,"StockCode":)" + Q(Utf8(s->code)) + "}");
-        return Join(items);
+        return Arr(items);
     }
     std::string Line() const {
         return QuoteRequest(1039, R"("Cookie":"9","start_date":)" + Q(start) + R"(,"end_date":)" + Q(end) +
@@ -759,7 +726,7 @@ TEST_F(QuoteHistory, SuspensionDaysOfSomeStocksInRequestOrder) {
                                  R"(,"StockSuspendArr":[{"Market":)" + N(never->market) + R"(,"StockCode":)" +
                                  Q(Utf8(never->code)) + R"(,"SuspendArr":null},{"Market":)" +
                                  N(suspended->market) + R"(,"StockCode":)" + Q(Utf8(suspended->code)) +
-                                 R"(,"SuspendArr":)" + Join(texts) +
+                                 R"(,"SuspendArr":)" + Arr(texts) +
                                  R"(}],"end_date":"2030-01-01","start_date":)" + Q(start) + "}";
         EXPECT_EQ(Ask(ask.Line()), QuoteReply(1039, "0", "", body));
     }

@@ -22,36 +22,7 @@
 
 namespace {
 
-using namespace quotekit;
-
-// A JSON object as the plug-in writes it: keys sorted, every value already JSON text.
-using Fields = std::map<std::string, std::string>;
-
-std::string Obj(const Fields& fields) {
-    std::string text = "{";
-    for (const auto& [key, value] : fields) {
-        text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
-    }
-    return text + "}";
-}
-
-// An empty array is written as null.
-std::string Arr(const std::vector<std::string>& items) {
-    if (items.empty()) return "null";
-    std::string text = "[";
-    for (const std::string& item : items) text += (text.size() > 1 ? "," : "") + item;
-    return text + "]";
-}
-
-std::string Q(const std::string& text) {
-    return '"' + text + '"';
-}
-
-std::string MarketTime(int unixTime, int market) {
-    std::string text;
-    FormatMarketTime(text, unixTime, market);
-    return text;
-}
+using namespace e2e;
 
 std::string StockElement(const std::string& code, int market) {
     return Obj({{"Market", N(market)}, {"StockCode", Q(code)}});
@@ -96,7 +67,7 @@ protected:
 std::string SnapshotRequest(const std::vector<StockRef>& stocks) {
     std::vector<std::string> elements;
     for (const StockRef& stock : stocks) elements.push_back(StockElement(stock.code, stock.market));
-    return Line(1015, StockList("StockArr", elements));
+    return QuoteRequest(1015, StockList("StockArr", elements));
 }
 
 class Snapshots : public QuoteMarket {
@@ -160,7 +131,7 @@ protected:
     std::string Answer(const std::vector<StockRef>& stocks) {
         std::vector<std::string> items;
         for (const StockRef& stock : stocks) items.push_back(Item(stock));
-        return Reply(1015, "0", "", Obj({{"SnapshotArr", Arr(items)}}));
+        return QuoteReply(1015, "0", "", Obj({{"SnapshotArr", Arr(items)}}));
     }
 };
 
@@ -212,32 +183,32 @@ struct SnapshotErrorCase {
 };
 
 const SnapshotErrorCase kSnapshotErrors[] = {
-    {"EmptyStockList", R"("StockArr":[])", Reply(1015, "404", "参数错误！", kNoSnapshot)},
-    {"NoStockList", R"("Other":"1")", Reply(1015, "404", "参数错误！", kNoSnapshot)},
-    {"StockListAsText", R"("StockArr":"00700")", Reply(1015, "404", "参数错误！", kNoSnapshot)},
+    {"EmptyStockList", R"("StockArr":[])", QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
+    {"NoStockList", R"("Other":"1")", QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
+    {"StockListAsText", R"("StockArr":"00700")", QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
     {"StockListAsObject", R"("StockArr":{"Market":"1","StockCode":"00700"})",
-     Reply(1015, "404", "参数错误！", kNoSnapshot)},
+     QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
     {"MarketAsNumber", R"("StockArr":[{"Market":1,"StockCode":"00700"}])",
-     Reply(1015, "404", "参数错误！", kNoSnapshot)},
-    {"CodeMissing", R"("StockArr":[{"Market":"1"}])", Reply(1015, "404", "参数错误！", kNoSnapshot)},
+     QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
+    {"CodeMissing", R"("StockArr":[{"Market":"1"}])", QuoteReply(1015, "404", "参数错误！", kNoSnapshot)},
     {"UnknownStockAfterKnownOnes",
      R"("StockArr":[{"Market":"1","StockCode":"00700"},)"
      R"({"Market":"1","StockCode":"99999"}])",
-     Reply(1015, "402", "找不到股票！", kNoSnapshot)},
+     QuoteReply(1015, "402", "找不到股票！", kNoSnapshot)},
     {"NegativeMarket", R"("StockArr":[{"Market":"-1","StockCode":"00700"}])",
-     Reply(1015, "402", "找不到股票！", kNoSnapshot)},
+     QuoteReply(1015, "402", "找不到股票！", kNoSnapshot)},
     {"HugeMarket", R"("StockArr":[{"Market":"99999999999999","StockCode":"00700"}])",
-     Reply(1015, "402", "找不到股票！", kNoSnapshot)},
+     QuoteReply(1015, "402", "找不到股票！", kNoSnapshot)},
     {"HugeCode", R"("StockArr":[{"Market":"1","StockCode":")" + std::string(20000, '7') + R"("}])",
-     Reply(1015, "402", "找不到股票！", kNoSnapshot)},
+     QuoteReply(1015, "402", "找不到股票！", kNoSnapshot)},
     {"EmptyCode", R"("StockArr":[{"Market":"1","StockCode":""}])",
-     Reply(1015, "402", "找不到股票！", kNoSnapshot)},
+     QuoteReply(1015, "402", "找不到股票！", kNoSnapshot)},
 };
 
 class SnapshotErrors : public Snapshots, public testing::WithParamInterface<SnapshotErrorCase> {};
 
 TEST_P(SnapshotErrors, AreAnsweredWithoutAskingTheHost) {
-    EXPECT_EQ(Ask(Line(1015, GetParam().reqParam)), GetParam().reply);
+    EXPECT_EQ(Ask(QuoteRequest(1015, GetParam().reqParam)), GetParam().reply);
     EXPECT_EQ(Calls("IHostQuoteRequest::RequestSnapshot"), 0u);
 }
 
@@ -249,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SnapshotErrors, testing::ValuesIn(kSnapshotError
 std::string BatchRequest(const std::vector<StockRef>& stocks) {
     std::vector<std::string> elements;
     for (const StockRef& stock : stocks) elements.push_back(StockElement(stock.code, stock.market));
-    return Line(1023, StockList("ReqArr", elements));
+    return QuoteRequest(1023, StockList("ReqArr", elements));
 }
 
 class BatchBasics : public QuoteMarket {
@@ -280,7 +251,7 @@ protected:
     std::string Answer(const std::vector<StockRef>& stocks) {
         std::vector<std::string> items;
         for (const StockRef& stock : stocks) items.push_back(Item(stock));
-        return Reply(1023, "0", "", Obj({{"SubSnapshotArr", Arr(items)}}));
+        return QuoteReply(1023, "0", "", Obj({{"SubSnapshotArr", Arr(items)}}));
     }
 };
 
@@ -301,7 +272,7 @@ TEST_F(BatchBasics, FiftyStocksAreAnsweredAndFiftyOneRefused) {
     EXPECT_EQ(Ask(BatchRequest(fifty)), Answer(fifty));
     std::vector<StockRef> fiftyOne = fifty;
     fiftyOne.push_back({"00700", 1});
-    EXPECT_EQ(Ask(BatchRequest(fiftyOne)), Reply(1023, "404", "参数错误！"));
+    EXPECT_EQ(Ask(BatchRequest(fiftyOne)), QuoteReply(1023, "404", "参数错误！"));
 }
 
 struct BatchErrorCase {
@@ -312,25 +283,26 @@ struct BatchErrorCase {
 
 // 00700 is subscribed for basic prices in these cases, 00005 only for gears.
 const BatchErrorCase kBatchErrors[] = {
-    {"NoStocks", R"("ReqArr":[])", Reply(1023, "404", "参数错误！")},
-    {"NoList", R"("Other":"1")", Reply(1023, "404", "参数错误！")},
-    {"ListAsText", R"("ReqArr":"00700")", Reply(1023, "404", "参数错误！")},
-    {"MarketAsNumber", R"("ReqArr":[{"Market":1,"StockCode":"00700"}])", Reply(1023, "404", "参数错误！")},
+    {"NoStocks", R"("ReqArr":[])", QuoteReply(1023, "404", "参数错误！")},
+    {"NoList", R"("Other":"1")", QuoteReply(1023, "404", "参数错误！")},
+    {"ListAsText", R"("ReqArr":"00700")", QuoteReply(1023, "404", "参数错误！")},
+    {"MarketAsNumber", R"("ReqArr":[{"Market":1,"StockCode":"00700"}])",
+     QuoteReply(1023, "404", "参数错误！")},
     {"UnknownFirstDecides",
      R"("ReqArr":[{"Market":"1","StockCode":"99999"},{"Market":"1","StockCode":"00005"}])",
-     Reply(1023, "402", "找不到股票！")},
+     QuoteReply(1023, "402", "找不到股票！")},
     {"UnsubscribedFirstDecides",
      R"("ReqArr":[{"Market":"1","StockCode":"00005"},{"Market":"1","StockCode":"99999"}])",
-     Reply(1023, "407", "股票未订阅！")},
+     QuoteReply(1023, "407", "股票未订阅！")},
     {"UnsubscribedAfterSubscribed",
      R"("ReqArr":[{"Market":"1","StockCode":"00700"},{"Market":"1","StockCode":"00005"}])",
-     Reply(1023, "407", "股票未订阅！")},
+     QuoteReply(1023, "407", "股票未订阅！")},
     {"APlateIsNoSubscribedStock", R"("ReqArr":[{"Market":"1","StockCode":"BK1001"}])",
-     Reply(1023, "407", "股票未订阅！")},
+     QuoteReply(1023, "407", "股票未订阅！")},
     {"NegativeMarket", R"("ReqArr":[{"Market":"-4","StockCode":"00700"}])",
-     Reply(1023, "402", "找不到股票！")},
+     QuoteReply(1023, "402", "找不到股票！")},
     {"HugeCode", R"("ReqArr":[{"Market":"1","StockCode":")" + std::string(20000, 'A') + R"("}])",
-     Reply(1023, "402", "找不到股票！")},
+     QuoteReply(1023, "402", "找不到股票！")},
 };
 
 class BatchErrors : public BatchBasics, public testing::WithParamInterface<BatchErrorCase> {};
@@ -338,7 +310,7 @@ class BatchErrors : public BatchBasics, public testing::WithParamInterface<Batch
 TEST_P(BatchErrors, AreAnsweredAtOnceAndNothingWaits) {
     Subscribe({"00700", 1}, 1);
     Subscribe({"00005", 1}, 2);
-    EXPECT_EQ(Ask(Line(1023, GetParam().reqParam)), GetParam().reply);
+    EXPECT_EQ(Ask(QuoteRequest(1023, GetParam().reqParam)), GetParam().reply);
     EXPECT_EQ(Calls("IHostQuoteData::GetBatchBasic"), 0u);
 }
 
@@ -348,12 +320,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchErrors, testing::ValuesIn(kBatchErrors),
 // ---- 1026 plate sets and 1027 plates ---------------------------------------------------------------------
 
 std::string PlatesetRequest(int market, int plateClass) {
-    return Line(1026, R"("PlateClass":")" + std::to_string(plateClass) + R"(","Market":")" +
-                          std::to_string(market) + "\"");
+    return QuoteRequest(1026, R"("PlateClass":")" + std::to_string(plateClass) + R"(","Market":")" +
+                                  std::to_string(market) + "\"");
 }
 
 std::string PlateRequest(const std::string& code, int market = 1) {
-    return Line(1027, R"("Market":")" + std::to_string(market) + R"(","StockCode":")" + code + "\"");
+    return QuoteRequest(1027, R"("Market":")" + std::to_string(market) + R"(","StockCode":")" + code + "\"");
 }
 
 // The plug-in's table of plate sets, by market and plate class.
@@ -376,7 +348,7 @@ protected:
                                  {"StockID", N(plate.id)},
                                  {"StockName", Q(WideToUtf8(plate.name.c_str()))}}));
         }
-        return Reply(
+        return QuoteReply(
             1026, "0", "",
             Obj({{"Market", N(market)}, {"PlateClass", N(plateClass)}, {"PlatesetIDsArr", Arr(items)}}));
     }
@@ -395,10 +367,10 @@ protected:
                      {"StockName", Q(WideToUtf8(stock.name.c_str()))},
                      {"StockType", N(stock.stockType)}}));
         }
-        return Reply(1027, "0", "",
-                     Obj({{"Market", N(plate.market)},
-                          {"PlateSubIDsArr", Arr(items)},
-                          {"StockCode", Q(WideToUtf8(plate.code.c_str()))}}));
+        return QuoteReply(1027, "0", "",
+                          Obj({{"Market", N(plate.market)},
+                               {"PlateSubIDsArr", Arr(items)},
+                               {"StockCode", Q(WideToUtf8(plate.code.c_str()))}}));
     }
     // Sends the request, waits for the fetch it makes and answers it.
     std::optional<std::string> AskFetching(const std::string& line, const std::string& fetch) {
@@ -421,7 +393,7 @@ TEST_F(Plates, EveryMarketAndClassAsksForItsSetAndGetsTheMarketsPlates) {
             const INT64 setId = PlatesetIdOf(market, plateClass);
             const std::string line = PlatesetRequest(market, plateClass);
             if (setId == -1) {
-                EXPECT_EQ(AskFetching(line, fetch), Reply(1026, "400", "拉取数据失败"));
+                EXPECT_EQ(AskFetching(line, fetch), QuoteReply(1026, "400", "拉取数据失败"));
                 EXPECT_EQ(Host().Recorder().CallsOf(fetch).back().numbers, std::vector<long long>{-1});
             } else if (fetched.insert(setId).second) {
                 EXPECT_EQ(AskFetching(line, fetch), PlatesetAnswer(market, plateClass, setId));
@@ -478,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlateMembers, testing::ValuesIn(kPlateCases),
 
 TEST_F(Plates, AStockThatIsNoPlateIsFetchedAndFails) {
     EXPECT_EQ(AskFetching(PlateRequest("00700"), "IHostQuoteRequest::RequestPlateSubIDs"),
-              Reply(1027, "400", "拉取数据失败"));
+              QuoteReply(1027, "400", "拉取数据失败"));
 }
 
 struct PlateErrorCase {
@@ -487,8 +459,8 @@ struct PlateErrorCase {
     std::string reply;  // empty: none
 };
 
-const std::string kNoSet = Reply(1026, "402", "找不到对应的板块集合！");
-const std::string kNoPlate = Reply(1027, "402", "找不到板块！");
+const std::string kNoSet = QuoteReply(1026, "402", "找不到对应的板块集合！");
+const std::string kNoPlate = QuoteReply(1027, "402", "找不到板块！");
 
 const PlateErrorCase kPlateErrors[] = {
     {"MarketZero", PlatesetRequest(0, 1), kNoSet},
@@ -496,17 +468,17 @@ const PlateErrorCase kPlateErrors[] = {
     {"NegativeMarket", PlatesetRequest(-1, 1), kNoSet},
     {"ClassFour", PlatesetRequest(1, 4), kNoSet},
     {"NegativeClass", PlatesetRequest(1, -1), kNoSet},
-    {"HugeClass", Line(1026, R"("PlateClass":"99999999999","Market":"1")"), kNoSet},
-    {"ClassMissing", Line(1026, R"("Market":"1")"), kNoSet},
-    {"ClassAsNumber", Line(1026, R"("PlateClass":1,"Market":"1")"), kNoSet},
-    {"MarketAsNumber", Line(1026, R"("PlateClass":"1","Market":1)"), kNoSet},
+    {"HugeClass", QuoteRequest(1026, R"("PlateClass":"99999999999","Market":"1")"), kNoSet},
+    {"ClassMissing", QuoteRequest(1026, R"("Market":"1")"), kNoSet},
+    {"ClassAsNumber", QuoteRequest(1026, R"("PlateClass":1,"Market":"1")"), kNoSet},
+    {"MarketAsNumber", QuoteRequest(1026, R"("PlateClass":"1","Market":1)"), kNoSet},
     {"SetWithoutVersion", R"({"Protocol":"1026","ReqParam":{"PlateClass":"1","Market":"1"}})", ""},
     {"UnknownPlate", PlateRequest("BK9999"), kNoPlate},
     {"PlateInAnotherMarket", PlateRequest("BK1001", 2), kNoPlate},
     {"EmptyPlateCode", PlateRequest(""), kNoPlate},
     {"HugePlateCode", PlateRequest(std::string(20000, 'B')), kNoPlate},
-    {"PlateCodeMissing", Line(1027, R"("Market":"1")"), kNoPlate},
-    {"PlateCodeAsNumber", Line(1027, R"("Market":"1","StockCode":1001)"), kNoPlate},
+    {"PlateCodeMissing", QuoteRequest(1027, R"("Market":"1")"), kNoPlate},
+    {"PlateCodeAsNumber", QuoteRequest(1027, R"("Market":"1","StockCode":1001)"), kNoPlate},
     {"PlateWithoutVersion", R"({"Protocol":"1027","ReqParam":{"Market":"1","StockCode":"BK1001"}})", ""},
 };
 
@@ -538,9 +510,9 @@ protected:
 };
 
 TEST_F(RefusingHost, SnapshotsAndFetchesAreRefusedAtOnce) {
-    EXPECT_EQ(Ask(SnapshotRequest({{"00700", 1}})), Reply(1015, "504", "当前请求不允许", kNoSnapshot));
-    EXPECT_EQ(Ask(PlatesetRequest(1, 1)), Reply(1026, "400", "拉取数据失败！"));
-    EXPECT_EQ(Ask(PlateRequest("BK1001")), Reply(1027, "400", "拉取数据失败！"));
+    EXPECT_EQ(Ask(SnapshotRequest({{"00700", 1}})), QuoteReply(1015, "504", "当前请求不允许", kNoSnapshot));
+    EXPECT_EQ(Ask(PlatesetRequest(1, 1)), QuoteReply(1026, "400", "拉取数据失败！"));
+    EXPECT_EQ(Ask(PlateRequest("BK1001")), QuoteReply(1027, "400", "拉取数据失败！"));
     Step(60000);
     EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
 }
@@ -556,7 +528,7 @@ protected:
 
 // The host accepts without a cookie: a snapshot could never be matched to its answer.
 TEST_F(CookielessHost, ASnapshotIsAnUnknownErrorAndItsLaterAnswerChangesNothing) {
-    EXPECT_EQ(Ask(SnapshotRequest({{"00700", 1}})), Reply(1015, "400", "请求遇到未知错误", kNoSnapshot));
+    EXPECT_EQ(Ask(SnapshotRequest({{"00700", 1}})), QuoteReply(1015, "400", "请求遇到未知错误", kNoSnapshot));
     Step(AnswerMs());
     AwaitCalls("IQuoteInfoCallback::OnSnapshotResult", 1);
     EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
@@ -585,9 +557,10 @@ TEST(QuoteMarketSilentHost, SnapshotBatchBasicAndPlateRequestsTimeOutWith502AndT
     std::multiset<std::string> replies;
     for (int i = 0; i < 4; ++i) replies.insert(client.ReadMessage(std::chrono::seconds(15)).value_or("none"));
     const auto waited = std::chrono::steady_clock::now() - asked;
-    EXPECT_EQ(replies, (std::multiset<std::string>{
-                           Reply(1015, "502", "请求超时！", kNoSnapshot), Reply(1023, "502", "请求超时！"),
-                           Reply(1026, "502", "请求超时！"), Reply(1027, "502", "请求超时！")}));
+    EXPECT_EQ(replies,
+              (std::multiset<std::string>{
+                  QuoteReply(1015, "502", "请求超时！", kNoSnapshot), QuoteReply(1023, "502", "请求超时！"),
+                  QuoteReply(1026, "502", "请求超时！"), QuoteReply(1027, "502", "请求超时！")}));
     EXPECT_GE(waited, std::chrono::milliseconds(10000));
     EXPECT_LE(waited, std::chrono::milliseconds(12500));
     const auto cancels = plugin.Host().Recorder().CallsOf("IHostQuoteRequest::CancelSnapshot");
@@ -639,7 +612,7 @@ private:
 };
 
 std::string SwitchLine(const std::string& cookie, const std::string& userId) {
-    return Line(1037, cookie + R"("UserID":)" + userId + R"(,"PasswordMD5":")" + kDigest + "\"");
+    return QuoteRequest(1037, cookie + R"("UserID":)" + userId + R"(,"PasswordMD5":")" + kDigest + "\"");
 }
 
 // Every file below the plug-in's folder (config, logs, application data) that holds text.
@@ -679,12 +652,12 @@ TEST(QuoteMarketSwitchUser, ReachesTheHostWithoutItsDigestIsNeverAnsweredAndLeav
         };
         std::string batch;
         for (const std::string& line : lines) batch += line + "\r\n";
-        ASSERT_TRUE(client.Send(batch + Line(1026, R"("PlateClass":"9","Market":"1")") + "\r\n"));
+        ASSERT_TRUE(client.Send(batch + QuoteRequest(1026, R"("PlateClass":"9","Market":"1")") + "\r\n"));
         // The probe's reply is the first and only one: nothing of 1037 is ever answered.
         const auto probe = client.ReadMessage();
         ASSERT_TRUE(probe.has_value());
         replies = *probe;
-        EXPECT_EQ(*probe, Reply(1026, "402", "找不到对应的板块集合！"));
+        EXPECT_EQ(*probe, QuoteReply(1026, "402", "找不到对应的板块集合！"));
         EXPECT_TRUE(client.NothingArrivesWithin(std::chrono::milliseconds(300)));
         switches = plugin.Host().Recorder().CallsOf("IHostQuoteRequest::SwitchUser");
         apiLog = plugin.ReadApiLog();

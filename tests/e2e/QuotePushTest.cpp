@@ -17,9 +17,7 @@
 
 namespace {
 
-using e2e::QuoteReply;
-using e2e::QuoteRequest;
-using quotekit::N;
+using namespace e2e;
 using std::chrono::milliseconds;
 using testsupport::TcpClient;
 
@@ -53,13 +51,8 @@ std::string Registered(int pushType, const Stock& stock = kTencent) {
 
 std::string TickPush(const std::vector<hostsim::TickRecord>& ticks, const Stock& stock) {
     std::string items;
-    for (const hostsim::TickRecord& t : ticks) {
-        std::string time;
-        FormatMarketTime(time, t.time, stock.market);
-        items += std::string(items.empty() ? "" : ",") + R"({"Direction":)" + N(t.direction) +
-                 R"(,"Price":)" + N(t.price) + R"(,"Sequence":)" + N(t.sequence) + R"(,"Time":")" + time +
-                 R"(","Turnover":)" + N(t.turnover) + R"(,"Volume":)" + N(t.volume) + "}";
-    }
+    for (const hostsim::TickRecord& t : ticks)
+        items += (items.empty() ? "" : ",") + TickItem(t, stock.market);
     return QuoteReply(1033, "0", "",
                       R"({"Market":)" + N(stock.market) + R"(,"NextSequence":"-1","StockCode":")" +
                           stock.code + R"(","TickerArr":[)" + items + "]}");
@@ -79,11 +72,10 @@ std::string GearPush(const std::vector<hostsim::GearLevel>& gears, const Stock& 
 }
 
 std::string BarItem(const hostsim::BarRecord& b, int market) {
-    std::string time;
-    FormatMarketTime(time, b.time, market);
     return R"({"Close":)" + N(b.close) + R"(,"High":)" + N(b.high) + R"(,"Low":)" + N(b.low) + R"(,"Open":)" +
-           N(b.open) + R"(,"PERatio":)" + N(b.peRatio) + R"(,"Time":")" + time + R"(","Turnover":)" +
-           N(b.turnover) + R"(,"TurnoverRate":)" + N(b.turnoverRate) + R"(,"Volume":)" + N(b.volume) + "}";
+           N(b.open) + R"(,"PERatio":)" + N(b.peRatio) + R"(,"Time":)" + Q(MarketTime(b.time, market)) +
+           R"(,"Turnover":)" + N(b.turnover) + R"(,"TurnoverRate":)" + N(b.turnoverRate) + R"(,"Volume":)" +
+           N(b.volume) + "}";
 }
 
 std::string BarPush(const std::vector<hostsim::BarRecord>& bars, int klType, const Stock& stock) {
@@ -97,7 +89,7 @@ std::string BarPush(const std::vector<hostsim::BarRecord>& bars, int klType, con
 class QuotePushes : public testing::Test {
 protected:
     void SetUp() override {
-        m_plugin = quotekit::Started(quotekit::ManualMarket());
+        m_plugin = e2e::Started(e2e::ManualMarket());
         ASSERT_NE(m_plugin, nullptr);
         Step(30000);  // some trading before anyone registers
     }

@@ -15,21 +15,21 @@
 
 namespace {
 
-using namespace quotekit;
+using namespace e2e;
 
-const std::string kAsk1001 = Line(1001, R"("Market":"1","StockCode":"00700")");
+const std::string kAsk1001 = QuoteRequest(1001, R"("Market":"1","StockCode":"00700")");
 
 std::string BasicPriceReply(const hostsim::QuoteRecord& q, int spread) {
-    return Reply(1001, "0", "",
-                 R"({"Close":)" + N(q.price) + R"(,"CurPrice":)" + N(q.price) + R"(,"High":)" + N(q.high) +
-                     R"(,"LastClose":)" + N(q.lastClose) + R"(,"LotSize":)" + N(q.lotSize) + R"(,"Low":)" +
-                     N(q.low) + R"(,"Market":"1","Open":)" + N(q.open) + R"(,"PriceSpread":)" + N(spread) +
-                     R"(,"StockCode":"00700","Time":)" + N(q.time) + R"(,"Turnover":)" + N(q.turnover) +
-                     R"(,"Volume":)" + N(q.volume) + "}");
+    return QuoteReply(1001, "0", "",
+                      R"({"Close":)" + N(q.price) + R"(,"CurPrice":)" + N(q.price) + R"(,"High":)" +
+                          N(q.high) + R"(,"LastClose":)" + N(q.lastClose) + R"(,"LotSize":)" + N(q.lotSize) +
+                          R"(,"Low":)" + N(q.low) + R"(,"Market":"1","Open":)" + N(q.open) +
+                          R"(,"PriceSpread":)" + N(spread) + R"(,"StockCode":"00700","Time":)" + N(q.time) +
+                          R"(,"Turnover":)" + N(q.turnover) + R"(,"Volume":)" + N(q.volume) + "}");
 }
 
 TEST_F(Connected, SubscribeThenBasicPriceMatchesTheMarket) {
-    EXPECT_EQ(Ask(kAsk1001), Reply(1001, "407", "股票未订阅！"));
+    EXPECT_EQ(Ask(kAsk1001), QuoteReply(1001, "407", "股票未订阅！"));
     Subscribe(1);
     const hostsim::QuoteRecord quote = *Host().Market().QuoteOf(Id());
     EXPECT_EQ(Ask(kAsk1001), BasicPriceReply(quote, Spread(Id(), quote.price)));
@@ -57,8 +57,9 @@ TEST_F(Connected, GearsMatchTheBook) {
                  N(g.sellOrders) + R"(,"SellPrice":)" + N(g.sellPrice) + R"(,"SellVol":)" + N(g.sellVolume) +
                  "}";
     }
-    EXPECT_EQ(Ask(Line(1002, R"("Num":"4","Market":"1","StockCode":"00700")")),
-              Reply(1002, "0", "", R"({"GearArr":[)" + items + R"(],"Market":"1","StockCode":"00700"})"));
+    EXPECT_EQ(
+        Ask(QuoteRequest(1002, R"("Num":"4","Market":"1","StockCode":"00700")")),
+        QuoteReply(1002, "0", "", R"({"GearArr":[)" + items + R"(],"Market":"1","StockCode":"00700"})"));
 }
 
 TEST_F(Connected, TicksAreTheNewestOfTheMarketOldestFirst) {
@@ -66,16 +67,11 @@ TEST_F(Connected, TicksAreTheNewestOfTheMarketOldestFirst) {
     const auto ticks = Host().Market().TicksOf(Id(), 0, 3);
     ASSERT_FALSE(ticks.empty());
     std::string items;
-    for (const hostsim::TickRecord& t : ticks) {
-        std::string time;
-        FormatMarketTime(time, t.time, 1);
-        items += std::string(items.empty() ? "" : ",") + R"({"Direction":)" + N(t.direction) +
-                 R"(,"Price":)" + N(t.price) + R"(,"Sequence":)" + N(t.sequence) + R"(,"Time":")" + time +
-                 R"(","Turnover":)" + N(t.turnover) + R"(,"Volume":)" + N(t.volume) + "}";
-    }
-    EXPECT_EQ(Ask(Line(1012, R"("Market":"1","StockCode":"00700","Num":"3")")),
-              Reply(1012, "0", "",
-                    R"({"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)" + items + "]}"));
+    for (const hostsim::TickRecord& t : ticks) items += (items.empty() ? "" : ",") + TickItem(t, 1);
+    EXPECT_EQ(
+        Ask(QuoteRequest(1012, R"("Market":"1","StockCode":"00700","Num":"3")")),
+        QuoteReply(1012, "0", "",
+                   R"({"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)" + items + "]}"));
 }
 
 TEST_F(Connected, IntradayDataIsPulledBySubscribingAndThenServed) {
@@ -83,7 +79,7 @@ TEST_F(Connected, IntradayDataIsPulledBySubscribingAndThenServed) {
     EXPECT_EQ(Calls("IHostQuoteRequest::RequestRTData"), 1u);
     Step(Host().Market().Options().answerMs);  // the pull's answer
     const auto minutes = Host().Market().MinutesOf(Id());
-    const auto reply = Ask(Line(1010, R"("Market":"1","StockCode":"00700")"));
+    const auto reply = Ask(QuoteRequest(1010, R"("Market":"1","StockCode":"00700")"));
     ASSERT_TRUE(reply.has_value());
     EXPECT_NE(reply->find(R"("Num":)" + N(static_cast<long long>(minutes.size()))), std::string::npos)
         << *reply;
@@ -93,7 +89,8 @@ TEST_F(Connected, IntradayDataIsPulledBySubscribingAndThenServed) {
 TEST_F(Connected, KLinesOfADataNotYetReadyAreAnsweredWhenThePullIsAnswered) {
     Subscribe(6);
     ASSERT_TRUE(m_client->Send(
-        Line(1011, R"("RehabType":"1","KLType":"2","Market":"1","Num":"5","StockCode":"00700")") + "\r\n"));
+        QuoteRequest(1011, R"("RehabType":"1","KLType":"2","Market":"1","Num":"5","StockCode":"00700")") +
+        "\r\n"));
     Step(Host().Market().Options().answerMs);
     const auto reply = m_client->ReadMessage();
     ASSERT_TRUE(reply.has_value());
@@ -112,24 +109,26 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorCases[] = {
-    {"UnknownStock", Line(1001, R"("Market":"1","StockCode":"99999")"), Reply(1001, "402", "找不到股票！")},
-    {"NotSubscribedGears", Line(1002, R"("Num":"5","Market":"1","StockCode":"00700")"),
-     Reply(1002, "407", "股票未订阅！")},
-    {"KLineNumZero", Line(1011, R"("RehabType":"0","KLType":"2","Market":"1","Num":"0","StockCode":"00700")"),
-     Reply(1011, "404", "参数错误！")},
+    {"UnknownStock", QuoteRequest(1001, R"("Market":"1","StockCode":"99999")"),
+     QuoteReply(1001, "402", "找不到股票！")},
+    {"NotSubscribedGears", QuoteRequest(1002, R"("Num":"5","Market":"1","StockCode":"00700")"),
+     QuoteReply(1002, "407", "股票未订阅！")},
+    {"KLineNumZero",
+     QuoteRequest(1011, R"("RehabType":"0","KLType":"2","Market":"1","Num":"0","StockCode":"00700")"),
+     QuoteReply(1011, "404", "参数错误！")},
     {"KLineTypeFive",
-     Line(1011, R"("RehabType":"0","KLType":"5","Market":"1","Num":"5","StockCode":"00700")"),
-     Reply(1011, "404", "参数错误！")},
-    {"SubscriptionKindFifteen", Sub(1005, 15), Reply(1005, "404", "参数错误！")},
+     QuoteRequest(1011, R"("RehabType":"0","KLType":"5","Market":"1","Num":"5","StockCode":"00700")"),
+     QuoteReply(1011, "404", "参数错误！")},
+    {"SubscriptionKindFifteen", Sub(1005, 15), QuoteReply(1005, "404", "参数错误！")},
     {"SubscriptionKindThree", Sub(1005, 3), SubReply(1005, 3)},
-    {"PushTypeFifteen", Line(1008, R"("StockPushType":"15","Market":"1","StockCode":"00700")"),
-     Reply(1008, "404", "股票推送类型错误！")},
-    {"TicksWithoutNum", Line(1012, R"("Market":"1","StockCode":"00700")"),
-     Reply(1012, "404", "参数错误！",
-           R"({"Market":"0","NextSequence":"0","StockCode":"","TickerArr":null})")},
-    {"Unserved1003", Line(1003, ""), Reply(1003, "404", "协议号错误！")},
-    {"PushNumber1030", Line(1030, ""), Reply(1030, "404", "协议号错误！")},
-    {"Unserved1999", Line(1999, ""), Reply(1999, "404", "协议号错误！")},
+    {"PushTypeFifteen", QuoteRequest(1008, R"("StockPushType":"15","Market":"1","StockCode":"00700")"),
+     QuoteReply(1008, "404", "股票推送类型错误！")},
+    {"TicksWithoutNum", QuoteRequest(1012, R"("Market":"1","StockCode":"00700")"),
+     QuoteReply(1012, "404", "参数错误！",
+                R"({"Market":"0","NextSequence":"0","StockCode":"","TickerArr":null})")},
+    {"Unserved1003", QuoteRequest(1003, ""), QuoteReply(1003, "404", "协议号错误！")},
+    {"PushNumber1030", QuoteRequest(1030, ""), QuoteReply(1030, "404", "协议号错误！")},
+    {"Unserved1999", QuoteRequest(1999, ""), QuoteReply(1999, "404", "协议号错误！")},
 };
 
 class Errors : public Connected, public testing::WithParamInterface<ErrorCase> {};
@@ -148,8 +147,8 @@ TEST_F(Connected, SubscriptionsListedUnsubscribedAndDroppedWithTheConnection) {
     ASSERT_EQ(Ask(other, Sub(1005, 2, "QLTX", 2)), SubReply(1005, 2, "QLTX", 2));
     const std::string own = R"({"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"},)"
                             R"({"Market":"1","StockCode":"00700","StockSubType":"12"}]})";
-    EXPECT_EQ(Ask(Line(1007, "")), Reply(1007, "0", "", own));
-    const auto all = Ask(Line(1007, R"("QueryAllSocket":"1")"));
+    EXPECT_EQ(Ask(QuoteRequest(1007, "")), QuoteReply(1007, "0", "", own));
+    const auto all = Ask(QuoteRequest(1007, R"("QueryAllSocket":"1")"));
     ASSERT_TRUE(all.has_value());
     EXPECT_NE(all->find(R"({"Market":"2","StockCode":"QLTX","StockSubType":"2"})"), std::string::npos);
     EXPECT_EQ(Ask(Sub(1006, 12)), SubReply(1006, 12));
@@ -162,10 +161,12 @@ TEST_F(Connected, SubscriptionsListedUnsubscribedAndDroppedWithTheConnection) {
 }
 
 TEST_F(Connected, PushRegistrationAndItsDropReachTheHost) {
-    const std::string ok = Reply(1008, "0", "", R"({"Market":"1","StockCode":"00700","StockPushType":"2"})");
-    EXPECT_EQ(Ask(Line(1008, R"("StockPushType":"2","Market":"1","StockCode":"00700")")), ok);
+    const std::string ok =
+        QuoteReply(1008, "0", "", R"({"Market":"1","StockCode":"00700","StockPushType":"2"})");
+    EXPECT_EQ(Ask(QuoteRequest(1008, R"("StockPushType":"2","Market":"1","StockCode":"00700")")), ok);
     EXPECT_EQ(Host().Market().PushesOf(0).size(), 1u);
-    EXPECT_EQ(Ask(Line(1008, R"("StockPushType":"2","Market":"1","UnPush":"1","StockCode":"00700")")), ok);
+    EXPECT_EQ(Ask(QuoteRequest(1008, R"("StockPushType":"2","Market":"1","UnPush":"1","StockCode":"00700")")),
+              ok);
     EXPECT_TRUE(Host().Market().PushesOf(0).empty());
 }
 
@@ -180,9 +181,9 @@ TEST(QuoteServiceLimits, LimitAndEarlyDropAreRefused) {
     ASSERT_TRUE(client.Send(Sub(1005, 1) + "\r\n"));
     EXPECT_EQ(client.ReadMessage(), SubReply(1005, 1));
     ASSERT_TRUE(client.Send(Sub(1005, 2) + "\r\n"));
-    EXPECT_EQ(client.ReadMessage(), Reply(1005, "406", "已达到订阅上限！"));
+    EXPECT_EQ(client.ReadMessage(), QuoteReply(1005, "406", "已达到订阅上限！"));
     ASSERT_TRUE(client.Send(Sub(1006, 1) + "\r\n"));
-    EXPECT_EQ(client.ReadMessage(), Reply(1006, "408", "股票不满足反订阅时间要求！"));
+    EXPECT_EQ(client.ReadMessage(), QuoteReply(1006, "408", "股票不满足反订阅时间要求！"));
 }
 
 TEST(QuoteServiceHeartBeat, ReachesEveryOpenConnectionAndNoClosedOne) {
@@ -227,10 +228,11 @@ TEST_F(Connected, BadInputNeverStopsTheService) {
     for (int protocol : {1001, 1002, 1005, 1006, 1007, 1008, 1010, 1011, 1012}) {
         for (const char* field : fields) {
             for (const char* value : values) {
-                batch += Line(protocol, R"("Market":"1","StockCode":"00700","Num":"5","StockSubType":"1",)"
-                                        R"("KLType":"2","RehabType":"0","StockPushType":"1",")" +
-                                            std::string(field) + "\":" + value) +
-                         "\r\n";
+                batch +=
+                    QuoteRequest(protocol, R"("Market":"1","StockCode":"00700","Num":"5","StockSubType":"1",)"
+                                           R"("KLType":"2","RehabType":"0","StockPushType":"1",")" +
+                                               std::string(field) + "\":" + value) +
+                    "\r\n";
                 ++lines;
             }
         }
@@ -252,8 +254,8 @@ TEST(QuoteServiceSilentHost, UnansweredPullIs502AfterTenSeconds) {
     ASSERT_TRUE(client.Send(Sub(1005, 5) + "\r\n"));
     ASSERT_EQ(client.ReadMessage(), SubReply(1005, 5));
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(client.Send(Line(1010, R"("Market":"1","StockCode":"00700")") + "\r\n"));
-    EXPECT_EQ(client.ReadMessage(std::chrono::seconds(15)), Reply(1010, "502", "请求超时！"));
+    ASSERT_TRUE(client.Send(QuoteRequest(1010, R"("Market":"1","StockCode":"00700")") + "\r\n"));
+    EXPECT_EQ(client.ReadMessage(std::chrono::seconds(15)), QuoteReply(1010, "502", "请求超时！"));
     const auto waited = std::chrono::steady_clock::now() - asked;
     EXPECT_GE(waited, std::chrono::milliseconds(10000));
     EXPECT_LE(waited, std::chrono::milliseconds(11500));

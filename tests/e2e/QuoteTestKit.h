@@ -1,5 +1,5 @@
 #pragma once
-// Request and reply lines of the quote service and a fixture with the plug-in in a simulated host on a
+// Subscription lines of the quote service and a fixture with the plug-in in a simulated host on a
 // hand-stepped market clock, shared by the end-to-end quote tests.
 #include <gtest/gtest.h>
 
@@ -7,39 +7,31 @@
 #include <optional>
 #include <string>
 
+#include "ApiText.h"
+#include "hostsim/market/MarketRecords.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
-namespace quotekit {
+namespace e2e {
 
 using testsupport::TcpClient;
 
-inline std::string Line(int protocol, const std::string& reqParam) {
-    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" + reqParam +
-           "}}";
-}
-
-inline std::string Reply(int protocol, const std::string& errCode, const std::string& errDesc,
-                         const std::string& retData = {}) {
-    std::string text = R"({"ErrCode":")" + errCode + R"(","ErrDesc":")" + errDesc + R"(","Protocol":")" +
-                       std::to_string(protocol) + "\"";
-    if (!retData.empty()) text += R"(,"RetData":)" + retData;
-    return text + R"(,"Version":"1"})" + "\r\n\r\n";
-}
-
-inline std::string N(long long value) {
-    return '"' + std::to_string(value) + '"';
-}
-
 inline std::string Sub(int protocol, int kind, const std::string& code = "00700", int market = 1) {
-    return Line(protocol, R"("StockSubType":")" + std::to_string(kind) + R"(","Market":")" +
-                              std::to_string(market) + R"(","StockCode":")" + code + "\"");
+    return QuoteRequest(protocol, R"("StockSubType":")" + std::to_string(kind) + R"(","Market":")" +
+                                      std::to_string(market) + R"(","StockCode":")" + code + "\"");
 }
 
 inline std::string SubReply(int protocol, int kind, const std::string& code = "00700", int market = 1) {
-    return Reply(
+    return QuoteReply(
         protocol, "0", "",
         R"({"Market":)" + N(market) + R"(,"StockCode":")" + code + R"(","StockSubType":)" + N(kind) + "}");
+}
+
+// A tick as replies and pushes list it.
+inline std::string TickItem(const hostsim::TickRecord& t, int market) {
+    return R"({"Direction":)" + N(t.direction) + R"(,"Price":)" + N(t.price) + R"(,"Sequence":)" +
+           N(t.sequence) + R"(,"Time":)" + Q(MarketTime(t.time, market)) + R"(,"Turnover":)" + N(t.turnover) +
+           R"(,"Volume":)" + N(t.volume) + "}";
 }
 
 // The plug-in started in a simulated host with these options; null (after a failure) when it did not start.
@@ -103,4 +95,4 @@ protected:
     std::unique_ptr<TcpClient> m_client;
 };
 
-}  // namespace quotekit
+}  // namespace e2e

@@ -16,12 +16,9 @@ using e2e::Fields;
 using RawFields = std::vector<std::pair<std::string, std::string>>;
 
 std::string RawRequest(int protocol, const RawFields& body) {
-    std::string text = R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)";
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (i > 0) text += ",";
-        text += "\"" + body[i].first + "\":" + body[i].second;
-    }
-    return text + "}}\r\n";
+    std::string members;
+    for (const auto& [key, json] : body) members += (members.empty() ? "" : ",") + e2e::Q(key) + ":" + json;
+    return e2e::QuoteRequest(protocol, members) + "\r\n";
 }
 
 struct Variant {

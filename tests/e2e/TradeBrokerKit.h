@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "TradeTestKit.h"
-#include "common/Utf8.h"
 #include "hostsim/broker/BrokerOptions.h"
 #include "hostsim/broker/BrokerRecords.h"
 
@@ -29,10 +28,6 @@ inline hostsim::BrokerOptions QuickBroker() {
     options.serverIdMs = 300;
     options.fill = hostsim::FillMode::None;
     return options;
-}
-
-inline std::string Utf8(const std::wstring& text) {
-    return WideToUtf8(text.c_str());
 }
 
 // The 6003/7003 body of an accepted order as the broker knows it (HK shows the order's error code).

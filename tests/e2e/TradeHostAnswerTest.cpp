@@ -47,14 +47,12 @@ TEST_P(TradeHKErrors, TheReplyCarriesTheHostsCodeAndItsText) {
     const int cookie = m_book.WaitForCookie("PlaceOrder");
     ASSERT_NE(cookie, 0);
     AnswerHK([&](ITradeCallBack_HK& hk) { hk.OnPlaceOrder(1, cookie, c.svrResult, 77, c.err); });
-    EXPECT_EQ(Read(),
-              "{\"ErrCode\":\"" + c.errCode + "\",\"ErrDesc\":\"" + c.errDesc +
-                  R"(","Protocol":"6003","RetData":)" +
-                  e2e::JsonObject(With(e2e::kPlaceOrderBody, {{"Cookie", "4"},
-                                                              {"EnvType", "1"},
-                                                              {"LocalID", "77"},
-                                                              {"SvrResult", std::to_string(c.svrResult)}})) +
-                  R"(,"Version":"1"})" + "\r\n\r\n");
+    EXPECT_EQ(Read(), e2e::QuoteReply(6003, c.errCode, c.errDesc,
+                                      e2e::JsonObject(With(e2e::kPlaceOrderBody,
+                                                           {{"Cookie", "4"},
+                                                            {"EnvType", "1"},
+                                                            {"LocalID", "77"},
+                                                            {"SvrResult", std::to_string(c.svrResult)}}))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TradeHKErrors,

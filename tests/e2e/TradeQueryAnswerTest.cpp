@@ -824,8 +824,7 @@ std::string RequestWith(int protocol, const Fields& body, const std::string& key
         if (json.empty()) continue;
         members += (members.empty() ? "" : ",") + ("\"" + member + "\":" + json);
     }
-    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" + members +
-           "}}\r\n";
+    return e2e::QuoteRequest(protocol, members) + "\r\n";
 }
 
 // Every member of every query given each bad value. A Cookie that does not read ends the request in

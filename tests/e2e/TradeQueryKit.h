@@ -86,15 +86,11 @@ inline Fields AccountBody(int env, int cookie) {
 
 // A successful list reply; no items is JSON null.
 inline std::string ListReply(int protocol, int env, int cookie, const std::vector<Fields>& items) {
-    std::string list = "null";
-    if (!items.empty()) {
-        list = "[";
-        for (const Fields& item : items) list += (list.size() > 1 ? "," : "") + JsonObject(item);
-        list += "]";
-    }
-    return R"({"ErrCode":"0","ErrDesc":"","Protocol":")" + std::to_string(protocol) +
-           R"(","RetData":{"Cookie":")" + std::to_string(cookie) + R"(","EnvType":")" + std::to_string(env) +
-           R"(",")" + QueryOf(protocol).listKey + R"(":)" + list + R"(},"Version":"1"})" + "\r\n\r\n";
+    std::vector<std::string> list;
+    for (const Fields& item : items) list.push_back(JsonObject(item));
+    return QuoteReply(
+        protocol, "0", "",
+        Obj({{"Cookie", N(cookie)}, {"EnvType", N(env)}, {QueryOf(protocol).listKey, Arr(list)}}));
 }
 
 // An error reply of a query: the account query always carries its body, the list queries never do.

@@ -63,13 +63,10 @@ std::vector<SilentCase> SilentCases() {
             R"("EnvType":"0","OrderID":"7","LocalID":"0","Price":"1000","Qty":"100","StockCode":"00700",)"
             R"("SetOrderStatus":"0","Password":"x","SubOrder":"1","SubDeal":"1","FirstPush":"1")";
         cases.push_back(
-            {std::string(name) + "CookieZero",
-             R"({"Version":"1","Protocol":")" + number + R"(","ReqParam":{"Cookie":"0",)" + body + "}}"});
-        cases.push_back({std::string(name) + "CookieMissing",
-                         R"({"Version":"1","Protocol":")" + number + R"(","ReqParam":{)" + body + "}}"});
+            {std::string(name) + "CookieZero", e2e::QuoteRequest(protocol, R"("Cookie":"0",)" + body)});
+        cases.push_back({std::string(name) + "CookieMissing", e2e::QuoteRequest(protocol, body)});
         cases.push_back(
-            {std::string(name) + "CookieAsNumber",
-             R"({"Version":"1","Protocol":")" + number + R"(","ReqParam":{"Cookie":5,)" + body + "}}"});
+            {std::string(name) + "CookieAsNumber", e2e::QuoteRequest(protocol, R"("Cookie":5,)" + body)});
         cases.push_back({std::string(name) + "NoVersion",
                          R"({"Protocol":")" + number + R"(","ReqParam":{"Cookie":"5",)" + body + "}}"});
         cases.push_back(

@@ -1,15 +1,11 @@
 #pragma once
 // What the trade end-to-end tests share: the plug-in in the simulated host with scripted trading services,
-// request and reply texts built from field maps (the wire sorts keys, so a std::map gives the exact
-// bytes), and host answers delivered on the window thread.
+// the zero reply bodies, and host answers delivered on the window thread.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "ApiText.h"
 #include "TradeFakeHost.h"
@@ -17,37 +13,6 @@
 #include "support/TcpClient.h"
 
 namespace e2e {
-
-using Fields = std::map<std::string, std::string>;
-
-// {"k":"v",...} with every value a JSON string, keys in byte order.
-inline std::string JsonObject(const Fields& fields) {
-    std::string text = "{";
-    for (const auto& [key, value] : fields) {
-        if (text.size() > 1) text += ",";
-        text += "\"" + key + "\":\"" + value + "\"";
-    }
-    return text + "}";
-}
-
-// fields with the changes applied (an empty value in changes still sets the key).
-inline Fields With(Fields fields, std::initializer_list<std::pair<const std::string, std::string>> changes) {
-    for (const auto& [key, value] : changes) fields[key] = value;
-    return fields;
-}
-
-inline std::string TradeRequest(int protocol, const Fields& body) {
-    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":)" +
-           JsonObject(body) + "}\r\n";
-}
-
-inline std::string TradeReply(int protocol, long long errCode, const std::string& errDesc,
-                              const std::optional<Fields>& body) {
-    std::string text = R"({"ErrCode":")" + std::to_string(errCode) + R"(","ErrDesc":")" + errDesc +
-                       R"(","Protocol":")" + std::to_string(protocol) + "\"";
-    if (body) text += ",\"RetData\":" + JsonObject(*body);
-    return text + R"(,"Version":"1"})" + "\r\n\r\n";
-}
 
 // The reply bodies with every member at its zero value.
 inline const Fields kPlaceOrderBody = {
