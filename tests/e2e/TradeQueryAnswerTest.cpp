@@ -140,27 +140,16 @@ protected:
         return items.empty() ? nullptr : items.data();
     }
 
-    // The list callback of a query (its protocol's last three digits) for the kind of record it lists.
-    template <class Record>
-    static auto HKList(int query) {
+    // The list callback of a query (its protocol's last three digits) for the kind of record it lists; the
+    // HK and US callbacks have the same names.
+    template <class Record, class Callback>
+    static auto ListCallback(int query) {
         if constexpr (std::is_same_v<Record, HostOrderRecord>) {
-            return query == 11 ? &ITradeCallBack_HK::OnQueryHisOrderList
-                               : &ITradeCallBack_HK::OnQueryOrderList;
+            return query == 11 ? &Callback::OnQueryHisOrderList : &Callback::OnQueryOrderList;
         } else if constexpr (std::is_same_v<Record, HostDealRecord>) {
-            return query == 12 ? &ITradeCallBack_HK::OnQueryHisDealList : &ITradeCallBack_HK::OnQueryDealList;
+            return query == 12 ? &Callback::OnQueryHisDealList : &Callback::OnQueryDealList;
         } else {
-            return &ITradeCallBack_HK::OnQueryPositionList;
-        }
-    }
-    template <class Record>
-    static auto USList(int query) {
-        if constexpr (std::is_same_v<Record, HostOrderRecord>) {
-            return query == 11 ? &ITradeCallBack_US::OnQueryHisOrderList
-                               : &ITradeCallBack_US::OnQueryOrderList;
-        } else if constexpr (std::is_same_v<Record, HostDealRecord>) {
-            return query == 12 ? &ITradeCallBack_US::OnQueryHisDealList : &ITradeCallBack_US::OnQueryDealList;
-        } else {
-            return &ITradeCallBack_US::OnQueryPositionList;
+            return &Callback::OnQueryPositionList;
         }
     }
 
@@ -171,11 +160,12 @@ protected:
         const int query = protocol % 1000;
         if (protocol < 7000) {
             AnswerHK([&](ITradeCallBack_HK& hk) {
-                (hk.*HKList<Record>(query))(env, cookie, count, ItemsOf(items));
+                (hk.*ListCallback<Record, ITradeCallBack_HK>(query))(env, cookie, count, ItemsOf(items));
             });
         } else {
-            AnswerUS(
-                [&](ITradeCallBack_US& us) { (us.*USList<Record>(query))(cookie, count, ItemsOf(items)); });
+            AnswerUS([&](ITradeCallBack_US& us) {
+                (us.*ListCallback<Record, ITradeCallBack_US>(query))(cookie, count, ItemsOf(items));
+            });
         }
     }
     void AnswerAccount(int protocol, int env, int cookie, const HostAccInfoRecord* info, int err) {
