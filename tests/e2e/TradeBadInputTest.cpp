@@ -21,22 +21,6 @@ std::string RawRequest(int protocol, const RawFields& body) {
     return e2e::QuoteRequest(protocol, members) + "\r\n";
 }
 
-struct Variant {
-    std::string name;
-    std::string value;  // the member's JSON text; empty: the member is left out
-};
-
-const std::vector<Variant> kVariants = {
-    {"Number", "5"},
-    {"Missing", ""},
-    {"Null", "null"},
-    {"Empty", R"("")"},
-    {"Huge", R"("99999999999")"},
-    {"Negative", R"("-5")"},
-    {"Text", R"("abc")"},
-    {"Object", R"({"a":"1"})"},
-};
-
 struct RequestCase {
     std::string name;
     int protocol;
@@ -183,12 +167,12 @@ TEST_F(TradeBadInput, EveryFieldOfEveryRequestGetsTheHandlersReplyOrSilenceAndRe
         const bool unlock = request.protocol >= 7000;
         Check(request.name + "AsGiven", request.protocol, request.body, unlock);
         for (std::size_t field = 0; field < request.body.size(); ++field) {
-            for (const Variant& variant : kVariants) {
+            for (const e2e::BadValue& variant : e2e::kBadValues) {
                 RawFields body = request.body;
-                if (variant.value.empty()) {
+                if (variant.json.empty()) {
                     body.erase(body.begin() + static_cast<long>(field));
                 } else {
-                    body[field].second = variant.value;
+                    body[field].second = variant.json;
                 }
                 Check(request.name + request.body[field].first + variant.name, request.protocol, body,
                       unlock);

@@ -20,7 +20,9 @@
 
 namespace {
 
+using e2e::BadValue;
 using e2e::Fields;
+using e2e::kBadValues;
 using e2e::ListReply;
 using e2e::QueryBody;
 using e2e::QueryError;
@@ -782,22 +784,6 @@ TEST_F(TradeQuery, EachQueryTimesOutAfterItsOwnTimeAndLateAnswersAreDropped) {
 }
 
 // ---- bad input -------------------------------------------------------------------------------------------
-
-// A member's JSON text in place of its value; empty: the member is left out.
-struct BadValue {
-    std::string name;
-    std::string json;
-};
-const std::vector<BadValue> kBadValues = {
-    {"Number", "5"},
-    {"Missing", ""},
-    {"Null", "null"},
-    {"Empty", R"("")"},
-    {"Huge", R"("99999999999")"},
-    {"Negative", R"("-5")"},
-    {"Text", R"("abc")"},
-    {"Object", R"({"a":"1"})"},
-};
 
 // What an integer member reads from a bad value: nothing (the member fails) or the number.
 std::optional<int> IntegerOf(const BadValue& value) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ApiText.h"
 #include "TradeFakeHost.h"
@@ -25,6 +26,22 @@ inline const Fields kOrderCommandBody = {
     {"Cookie", "0"}, {"EnvType", "0"}, {"LocalID", "0"}, {"OrderID", "0"}, {"SvrResult", "0"},
 };
 inline const Fields kUnlockBody = {{"Cookie", "0"}, {"SvrResult", "0"}};
+
+// A member's JSON text in place of its value; empty: the member is left out.
+struct BadValue {
+    std::string name;
+    std::string json;
+};
+inline const std::vector<BadValue> kBadValues = {
+    {"Number", "5"},
+    {"Missing", ""},
+    {"Null", "null"},
+    {"Empty", R"("")"},
+    {"Huge", R"("99999999999")"},
+    {"Negative", R"("-5")"},
+    {"Text", R"("abc")"},
+    {"Object", R"({"a":"1"})"},
+};
 
 inline std::string Reply404Unknown(int protocol) {
     return TradeReply(protocol, 404, "协议号错误！", std::nullopt);
