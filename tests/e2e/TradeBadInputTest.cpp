@@ -80,13 +80,7 @@ protected:
 // Each field of each request in turn, given every variant.
 TEST_F(TradeBadInput, EveryFieldOfEveryRequestGetsTheHandlersReplyOrSilenceAndRefusalsReachNoHost) {
     auto owner = Connect();
-    owner->Send(e2e::TradeRequest(6003, {{"EnvType", "1"},
-                                         {"Cookie", "1"},
-                                         {"OrderSide", "0"},
-                                         {"OrderType", "0"},
-                                         {"Price", "340000"},
-                                         {"Qty", "100"},
-                                         {"StockCode", "00700"}}));
+    owner->Send(e2e::TradeRequest(6003, e2e::PlaceFields(1, 1, "00700", 340000, 100)));
     ASSERT_TRUE(owner->ReadMessage());
     long long orderId = 0;
     ASSERT_TRUE(Broker().WaitUntil(std::chrono::seconds(5), [&] {

@@ -18,15 +18,7 @@ using e2e::With;
 
 class TradeHostAnswer : public e2e::TradeRig {
 protected:
-    Fields Place(int env, int cookie) {
-        return {{"EnvType", std::to_string(env)},
-                {"Cookie", std::to_string(cookie)},
-                {"OrderSide", "0"},
-                {"OrderType", "0"},
-                {"Price", "350000"},
-                {"Qty", "100"},
-                {"StockCode", "00700"}};
-    }
+    Fields Place(int env, int cookie) { return e2e::PlaceFields(env, cookie, "00700", 350000, 100); }
 };
 
 struct ErrCase {

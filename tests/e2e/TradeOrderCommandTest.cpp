@@ -86,13 +86,8 @@ protected:
     // Places a working buy order below the market and returns it as the broker has it, numbered when asked.
     // Unnumbered US orders are returned before their reply, which waits for the server id.
     hostsim::BrokerOrder Place(const MarketCase& m, bool numbered) {
-        m_client->Send(TradeRequest(m.place, {{"EnvType", std::to_string(m.env)},
-                                              {"Cookie", "2"},
-                                              {"OrderSide", "0"},
-                                              {"OrderType", "0"},
-                                              {"Price", std::to_string(m.price - 5 * m.step)},
-                                              {"Qty", std::to_string(m.lot)},
-                                              {"StockCode", m.code}}));
+        m_client->Send(
+            TradeRequest(m.place, e2e::PlaceFields(m.env, 2, m.code, m.price - 5 * m.step, m.lot)));
         if (numbered || m.place == 6003) {
             EXPECT_TRUE(m_client->ReadMessage());
         }
@@ -258,36 +253,27 @@ TEST_F(TradeOrderCommand, ALocalIdTheHostNeverLearnsEndsInSendFailedAfterTheRetr
     EXPECT_TRUE(HostCalls("IHostTrade_HK::SetOrderStatus").empty());
 }
 
-TEST(TradeOrderCommandFilled, AFilledOrderIsRefusedByTheHostWithItsCode) {
+class TradeOrderCommandFilled : public e2e::BrokerRig {};
+
+TEST_F(TradeOrderCommandFilled, AFilledOrderIsRefusedByTheHostWithItsCode) {
     hostsim::BrokerOptions options = e2e::QuickBroker();
     options.fill = hostsim::FillMode::All;
-    hostsim::SimHostOptions host;
-    host.broker = options;
-    e2e::PluginHarness plugin(std::string{}, host);
-    std::string error;
-    ASSERT_TRUE(plugin.Start(error)) << error;
-    testsupport::TcpClient client(plugin.Port());
-    client.Send(TradeRequest(6003, {{"EnvType", "1"},
-                                    {"Cookie", "2"},
-                                    {"OrderSide", "0"},
-                                    {"OrderType", "0"},
-                                    {"Price", "350000"},
-                                    {"Qty", "100"},
-                                    {"StockCode", "00700"}}));
-    ASSERT_TRUE(client.ReadMessage());
-    hostsim::Broker& broker = plugin.Host().Broker();
+    StartWith(options);
+    auto client = Connect();
+    client->Send(TradeRequest(6003, e2e::PlaceFields(1, 2, "00700", 350000, 100)));
+    ASSERT_TRUE(client->ReadMessage());
     long long orderId = 0;
-    ASSERT_TRUE(broker.WaitUntil(std::chrono::seconds(5), [&] {
-        const auto orders = broker.Orders(hostsim::kHKSimulatedAccount);
+    ASSERT_TRUE(Broker().WaitUntil(std::chrono::seconds(5), [&] {
+        const auto orders = Broker().Orders(hostsim::kHKSimulatedAccount);
         if (orders.empty() || orders[0].status != 3) return false;
         orderId = orders[0].orderId;
         return true;
     }));
     const std::string id = std::to_string(orderId);
-    client.Send(TradeRequest(
+    client->Send(TradeRequest(
         6005, {{"EnvType", "1"}, {"Cookie", "3"}, {"OrderID", id}, {"Price", "350200"}, {"Qty", "200"}}));
     EXPECT_EQ(
-        client.ReadMessage(),
+        client->ReadMessage(),
         TradeReply(
             6005, 1202, "订单已全部成交，不能修改或撤销",
             Fields{

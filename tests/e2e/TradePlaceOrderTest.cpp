@@ -9,19 +9,10 @@
 namespace {
 
 using e2e::Fields;
+using e2e::PlaceFields;
 using e2e::TradeReply;
 using e2e::TradeRequest;
 using e2e::With;
-
-Fields PlaceFields(int env, int cookie, const std::string& code, long long price, long long qty) {
-    return {{"EnvType", std::to_string(env)},
-            {"Cookie", std::to_string(cookie)},
-            {"OrderSide", "0"},
-            {"OrderType", "0"},
-            {"Price", std::to_string(price)},
-            {"Qty", std::to_string(qty)},
-            {"StockCode", code}};
-}
 
 // The error body of a placement: the request's EnvType and Cookie, SvrResult -1.
 Fields FailedPlaceBody(int env, int cookie) {
@@ -162,19 +153,17 @@ TEST_F(TradePlaceKnownOrder, ARejectedOrderIsAnsweredWithTheHostsCodeAndText) {
                          With(FailedPlaceBody(1, 5), {{"LocalID", std::to_string(orders[0].localId)}})));
 }
 
-TEST(TradePlaceRefusingHost, ARefusalWithoutCodeIsSendFailed) {
+class TradePlaceRefusingHost : public e2e::BrokerRig {};
+
+TEST_F(TradePlaceRefusingHost, ARefusalWithoutCodeIsSendFailed) {
     hostsim::BrokerOptions options = e2e::QuickBroker();
     options.answers = hostsim::AnswerMode::Refuse;
-    hostsim::SimHostOptions host;
-    host.broker = options;
-    e2e::PluginHarness plugin(std::string{}, host);
-    std::string error;
-    ASSERT_TRUE(plugin.Start(error)) << error;
-    testsupport::TcpClient client(plugin.Port());
-    client.Send(TradeRequest(6003, PlaceFields(1, 5, "00700", 350000, 100)));
-    EXPECT_EQ(client.ReadMessage(), TradeReply(6003, 400, "发送失败", FailedPlaceBody(1, 5)));
-    client.Send(TradeRequest(6006, {{"Cookie", "6"}, {"Password", e2e::kTradePassword}}));
-    EXPECT_EQ(client.ReadMessage(),
+    StartWith(options);
+    auto client = Connect();
+    client->Send(TradeRequest(6003, PlaceFields(1, 5, "00700", 350000, 100)));
+    EXPECT_EQ(client->ReadMessage(), TradeReply(6003, 400, "发送失败", FailedPlaceBody(1, 5)));
+    client->Send(TradeRequest(6006, {{"Cookie", "6"}, {"Password", e2e::kTradePassword}}));
+    EXPECT_EQ(client->ReadMessage(),
               TradeReply(6006, 400, "发送失败", Fields{{"Cookie", "6"}, {"SvrResult", "-1"}}));
 }
 

@@ -178,8 +178,7 @@ protected:
     }
 
     static Fields PlaceFields(const AccountCase& a, int cookie, long long price, long long qty) {
-        return {{"EnvType", Num(a.env)}, {"Cookie", Num(cookie)}, {"OrderSide", "0"},   {"OrderType", "0"},
-                {"Price", Num(price)},   {"Qty", Num(qty)},       {"StockCode", a.code}};
+        return e2e::PlaceFields(a.env, cookie, a.code, price, qty);
     }
 
     // Places a buy and returns it once the server has numbered it (the US reply waits for that).

@@ -94,13 +94,7 @@ TEST(TradeServerWithoutHKTrading, HKRequestsAreIgnoredWhileUSOnesAreServed) {
 
 // UnInit frees what waits without a word; the host's late answer then finds nothing and asks nothing.
 TEST_F(TradeServer, AnswersAfterUnInitAreIgnored) {
-    ASSERT_TRUE(Send(TradeRequest(6003, {{"EnvType", "1"},
-                                         {"Cookie", "3"},
-                                         {"OrderSide", "0"},
-                                         {"OrderType", "0"},
-                                         {"Price", "350000"},
-                                         {"Qty", "100"},
-                                         {"StockCode", "00700"}})));
+    ASSERT_TRUE(Send(TradeRequest(6003, e2e::PlaceFields(1, 3, "00700", 350000, 100))));
     const int cookie = m_book.WaitForCookie("PlaceOrder");
     ASSERT_NE(cookie, 0);
     m_plugin.RunOnWindowThread([&] { m_plugin.Module()->UnInit(); });

@@ -60,13 +60,7 @@ protected:
     hostsim::BrokerOrder PlaceFilled(hostsim::AccountKey account, int protocol, int env,
                                      const std::string& code, long long price, long long qty) {
         const std::size_t before = Broker().Orders(account).size();
-        m_trader->Send(TradeRequest(protocol, {{"EnvType", std::to_string(env)},
-                                               {"Cookie", "2"},
-                                               {"OrderSide", "0"},
-                                               {"OrderType", "0"},
-                                               {"Price", std::to_string(price)},
-                                               {"Qty", std::to_string(qty)},
-                                               {"StockCode", code}}));
+        m_trader->Send(TradeRequest(protocol, e2e::PlaceFields(env, 2, code, price, qty)));
         hostsim::BrokerOrder filled;
         EXPECT_TRUE(Broker().WaitUntil(std::chrono::seconds(5), [&] {
             const auto orders = Broker().Orders(account);

@@ -24,13 +24,7 @@ TEST_F(TradeTimeout, RequestsTheHostNeverAnswersGet502AfterEightSeconds) {
     auto client = Connect();
     const auto start = std::chrono::steady_clock::now();
     client->Send(TradeRequest(6006, {{"Cookie", "1"}, {"Password", e2e::kTradePassword}}));
-    client->Send(TradeRequest(6003, {{"EnvType", "1"},
-                                     {"Cookie", "2"},
-                                     {"OrderSide", "0"},
-                                     {"OrderType", "0"},
-                                     {"Price", "350000"},
-                                     {"Qty", "100"},
-                                     {"StockCode", "00700"}}));
+    client->Send(TradeRequest(6003, e2e::PlaceFields(1, 2, "00700", 350000, 100)));
     client->Send(TradeRequest(
         6005, {{"EnvType", "1"}, {"Cookie", "3"}, {"OrderID", "5"}, {"Price", "350000"}, {"Qty", "100"}}));
     client->Send(
@@ -62,13 +56,7 @@ TEST_F(TradeTimeout, AUSOrderWithoutItsServerIdInTimeIsAnsweredAsPlaced) {
     auto client = Connect();
     UnlockWithPassword(*client);
     const auto start = std::chrono::steady_clock::now();
-    client->Send(TradeRequest(7003, {{"EnvType", "0"},
-                                     {"Cookie", "2"},
-                                     {"OrderSide", "0"},
-                                     {"OrderType", "0"},
-                                     {"Price", "120350"},
-                                     {"Qty", "1"},
-                                     {"StockCode", "QLTX"}}));
+    client->Send(TradeRequest(7003, e2e::PlaceFields(0, 2, "QLTX", 120350, 1)));
     const auto reply = client->ReadMessage(milliseconds(12000));
     const auto waited = std::chrono::steady_clock::now() - start;
     const auto orders = Broker().Orders(hostsim::kUSRealAccount);

@@ -27,13 +27,7 @@ protected:
 
 // A placement in real trading tells whether the connection is unlocked; its answer is not waited for.
 std::string RealTradingProbe() {
-    return TradeRequest(6003, {{"EnvType", "0"},
-                               {"Cookie", "9"},
-                               {"OrderSide", "0"},
-                               {"OrderType", "0"},
-                               {"Price", "1"},
-                               {"Qty", "0"},
-                               {"StockCode", "00700"}});
+    return TradeRequest(6003, e2e::PlaceFields(0, 9, "00700", 1, 0));
 }
 const std::string kLockedReply =
     TradeReply(6003, 400, "请重新解锁！", With(e2e::kPlaceOrderBody, {{"Cookie", "9"}, {"SvrResult", "-1"}}));
@@ -122,20 +116,18 @@ TEST_F(TradeUnlockFlow, AnAnswerForAClosedConnectionUnlocksNothing) {
     EXPECT_EQ(Ask(*staying, RealTradingProbe()), kLockedReply);
 }
 
-TEST(TradeUnlockResult, AResultOtherThanSuccessIsToldButUnlocksNothing) {
+class TradeUnlockResult : public e2e::BrokerRig {};
+
+TEST_F(TradeUnlockResult, AResultOtherThanSuccessIsToldButUnlocksNothing) {
     hostsim::BrokerOptions options = e2e::QuickBroker();
     options.unlockResult = 2;
-    hostsim::SimHostOptions host;
-    host.broker = options;
-    e2e::PluginHarness plugin(std::string{}, host);
-    std::string error;
-    ASSERT_TRUE(plugin.Start(error)) << error;
-    testsupport::TcpClient client(plugin.Port());
-    client.Send(TradeRequest(6006, {{"Cookie", "7"}, {"Password", e2e::kTradePassword}}));
-    EXPECT_EQ(client.ReadMessage(),
+    StartWith(options);
+    auto client = Connect();
+    client->Send(TradeRequest(6006, {{"Cookie", "7"}, {"Password", e2e::kTradePassword}}));
+    EXPECT_EQ(client->ReadMessage(),
               TradeReply(6006, 0, "发送请求失败!", Fields{{"Cookie", "7"}, {"SvrResult", "2"}}));
-    client.Send(RealTradingProbe());
-    EXPECT_EQ(client.ReadMessage(), kLockedReply);
+    client->Send(RealTradingProbe());
+    EXPECT_EQ(client->ReadMessage(), kLockedReply);
 }
 
 }  // namespace
