@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "HandOffWatch.h"
 #include "LoopbackProbe.h"
 #include "support/PluginHarness.h"

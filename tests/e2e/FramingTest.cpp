@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "HandOffWatch.h"
 #include "HeapInUse.h"
 #include "support/PluginHarness.h"

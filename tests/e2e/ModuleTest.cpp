@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "selvane/hostapi/IVkPluginMoudle.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 

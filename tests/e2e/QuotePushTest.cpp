@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "QuoteTestKit.h"
 #include "common/TimeText.h"
 #include "common/Utf8.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "hostsim/market/MarketRecords.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "HeapInUse.h"
 #include "support/LoopbackConnect.h"
 #include "support/PluginHarness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ApiText.h"
+#include "support/ApiText.h"
 #include "TradeFakeHost.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"

@@ -8,7 +8,7 @@ namespace quotetest {
 namespace {
 
 constexpr INT64 kTencent = 1001;
-const std::string kAsk00700 = RequestLine(1001, R"("Market":"1","StockCode":"00700")");
+const std::string kAsk00700 = QuoteRequest(1001, R"("Market":"1","StockCode":"00700")");
 
 const HostBasicPriceRecord kRecord = {.Open = 350000,
                                       .LastClose = 348000,
@@ -23,12 +23,12 @@ const HostBasicPriceRecord kRecord = {.Open = 350000,
 
 std::string DataReply(std::string_view code = "00700", std::string_view version = "1") {
     std::string text =
-        Reply(1001, "0", "",
-              R"({"Close":"352000","CurPrice":"352000","High":"355000","LastClose":"348000",)"
-              R"("LotSize":"100","Low":"349000","Market":"1","Open":"350000","PriceSpread":"200",)"
-              R"("StockCode":")" +
-                  std::string(code) +
-                  R"(","Time":"1496280600","Turnover":"4321000000000","Volume":"12345678901"})");
+        QuoteReply(1001, "0", "",
+                   R"({"Close":"352000","CurPrice":"352000","High":"355000","LastClose":"348000",)"
+                   R"("LotSize":"100","Low":"349000","Market":"1","Open":"350000","PriceSpread":"200",)"
+                   R"("StockCode":")" +
+                       std::string(code) +
+                       R"(","Time":"1496280600","Turnover":"4321000000000","Volume":"12345678901"})");
     return text.replace(text.find(R"("Version":"1")"), 13, R"("Version":")" + std::string(version) + "\"");
 }
 
@@ -66,13 +66,14 @@ TEST_F(BasicPrice, ReplyEchoesTheRequestsVersion) {
 }
 
 const AnswerCase kErrorCases[] = {
-    {"UnknownStockIsNotFound", RequestLine(1001, R"("Market":"1","StockCode":"99999")"),
-     Reply(1001, "402", "找不到股票！")},
-    {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1001"})", Reply(1001, "402", "找不到股票！")},
-    {"MarketAsNumberFindsNoStock", RequestLine(1001, R"("Market":1,"StockCode":"00700")"),
-     Reply(1001, "402", "找不到股票！")},
-    {"MarketOfAnotherStockFindsNoStock", RequestLine(1001, R"("Market":"2","StockCode":"00700")"),
-     Reply(1001, "402", "找不到股票！")},
+    {"UnknownStockIsNotFound", QuoteRequest(1001, R"("Market":"1","StockCode":"99999")"),
+     QuoteReply(1001, "402", "找不到股票！")},
+    {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1001"})",
+     QuoteReply(1001, "402", "找不到股票！")},
+    {"MarketAsNumberFindsNoStock", QuoteRequest(1001, R"("Market":1,"StockCode":"00700")"),
+     QuoteReply(1001, "402", "找不到股票！")},
+    {"MarketOfAnotherStockFindsNoStock", QuoteRequest(1001, R"("Market":"2","StockCode":"00700")"),
+     QuoteReply(1001, "402", "找不到股票！")},
     {"NumericVersionIsNotAnswered", R"({"Version":1,"Protocol":"1001","ReqParam":{}})", ""},
     {"MissingVersionIsNotAnswered", R"({"Protocol":"1001","ReqParam":{}})", ""},
 };
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceErrors, testing::ValuesIn(kErrorCases)
 
 TEST_F(BasicPrice, UnsubscribedStockGets407AndTheNextRequestAsksAgain) {
     m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });
-    EXPECT_EQ(Ask(m_client, kAsk00700), Reply(1001, "407", "股票未订阅！"));
+    EXPECT_EQ(Ask(m_client, kAsk00700), QuoteReply(1001, "407", "股票未订阅！"));
     EXPECT_EQ(HostReads(), 0);
     m_world.OnWindowThread([&] { m_world.host.subscribed.insert({kTencent, 1}); });
     EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
@@ -101,7 +102,7 @@ TEST_F(BasicPrice, RequestsWaitingTogetherShareOneHostReadAndKeepTheirOwnCodes) 
         m_world.host.subscribed.insert({7007, 1});
         m_world.host.basicPrices[7007] = kRecord;
     });
-    const std::string askLong = RequestLine(1001, R"("Market":"1","StockCode":")" + longCode + "\"");
+    const std::string askLong = QuoteRequest(1001, R"("Market":"1","StockCode":")" + longCode + "\"");
     ASSERT_TRUE(m_client.Send(askLong + "\r\n" + askLong + "\r\n"));
     EXPECT_EQ(m_client.ReadMessage(), DataReply(longCode));
     EXPECT_EQ(m_client.ReadMessage(), DataReply(longCode));
@@ -131,7 +132,7 @@ TEST_F(BasicPrice, NoDataForMoreThanTenSecondsIs502) {
     m_world.AdvanceClock(10000 - 200);  // just under 10 s old: still waits
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
     m_world.AdvanceClock(2000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1001, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1001, "502", "请求超时！"));
 }
 
 TEST_F(BasicPrice, FailedReadIsAnsweredFromTheRecordOfTheLastMinute) {
@@ -150,7 +151,7 @@ TEST_F(BasicPrice, RecordExpiresAMinuteAfterItsLastAnswer) {
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
     m_world.AdvanceClock(10001);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1001, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1001, "502", "请求超时！"));
 }
 
 TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {

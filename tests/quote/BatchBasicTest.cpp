@@ -28,7 +28,7 @@ std::string ManyItems(int count) {
 }
 
 std::string AskFor(const std::string& items) {
-    return RequestLine(1023, R"("ReqArr":[)" + items + "]");
+    return QuoteRequest(1023, R"("ReqArr":[)" + items + "]");
 }
 
 const HostBatchBasicRecord kRecord = {.Open = 350000,
@@ -53,7 +53,7 @@ std::string Item(std::string_view market, std::string_view code, std::string_vie
 }
 
 std::string DataReply(const std::string& items) {
-    return Reply(1023, "0", "", R"({"SubSnapshotArr":[)" + items + "]}");
+    return QuoteReply(1023, "0", "", R"({"SubSnapshotArr":[)" + items + "]}");
 }
 
 class BatchBasic : public testing::Test {
@@ -104,21 +104,22 @@ TEST_F(BatchBasic, FiftyStocksAreServed) {
 }
 
 const AnswerCase kErrorCases[] = {
-    {"NoStock", AskFor(""), Reply(1023, "404", "参数错误！")},
-    {"MissingStockList", RequestLine(1023, ""), Reply(1023, "404", "参数错误！")},
-    {"StockListOfTheWrongType", RequestLine(1023, R"("ReqArr":{"Market":"1"})"),
-     Reply(1023, "404", "参数错误！")},
-    {"FiftyOneStocks", AskFor(ManyItems(51)), Reply(1023, "404", "参数错误！")},
+    {"NoStock", AskFor(""), QuoteReply(1023, "404", "参数错误！")},
+    {"MissingStockList", QuoteRequest(1023, ""), QuoteReply(1023, "404", "参数错误！")},
+    {"StockListOfTheWrongType", QuoteRequest(1023, R"("ReqArr":{"Market":"1"})"),
+     QuoteReply(1023, "404", "参数错误！")},
+    {"FiftyOneStocks", AskFor(ManyItems(51)), QuoteReply(1023, "404", "参数错误！")},
     {"BadFirstStockEndsTheList", AskFor(R"({"Market":1,"StockCode":"00700"},)" + kTencentItem),
-     Reply(1023, "404", "参数错误！")},
-    {"UnknownStock", AskFor(kTencentItem + "," + kUnknownItem), Reply(1023, "402", "找不到股票！")},
+     QuoteReply(1023, "404", "参数错误！")},
+    {"UnknownStock", AskFor(kTencentItem + "," + kUnknownItem), QuoteReply(1023, "402", "找不到股票！")},
     {"NegativeMarketIsUnknown", AskFor(R"({"Market":"-1","StockCode":"00700"})"),
-     Reply(1023, "402", "找不到股票！")},
-    {"UnsubscribedStock", AskFor(kTencentItem + "," + kUnsubscribedItem), Reply(1023, "407", "股票未订阅！")},
+     QuoteReply(1023, "402", "找不到股票！")},
+    {"UnsubscribedStock", AskFor(kTencentItem + "," + kUnsubscribedItem),
+     QuoteReply(1023, "407", "股票未订阅！")},
     {"FirstBadStockDecides", AskFor(kUnsubscribedItem + "," + kUnknownItem),
-     Reply(1023, "407", "股票未订阅！")},
+     QuoteReply(1023, "407", "股票未订阅！")},
     {"UnknownBeforeUnsubscribed", AskFor(kUnknownItem + "," + kUnsubscribedItem),
-     Reply(1023, "402", "找不到股票！")},
+     QuoteReply(1023, "402", "找不到股票！")},
     {"MissingVersion", R"({"Protocol":"1023","ReqParam":{"ReqArr":[]}})", ""},
 };
 
@@ -147,7 +148,7 @@ TEST_F(BatchBasic, NeverReadableStockTimesOutAfterTenSeconds) {
     m_world.AdvanceClock(10000 - 2500);
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));
     m_world.AdvanceClock(3000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1023, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1023, "502", "请求超时！"));
 }
 
 TEST_F(BatchBasic, EachRequestIsAnsweredOnItsOwn) {

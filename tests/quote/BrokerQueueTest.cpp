@@ -14,8 +14,8 @@ constexpr INT64 kTencent = 1001;
 constexpr INT64 kApple = 2002;
 constexpr int kBrokerQueueKind = 14;
 
-const std::string kAskTencent = RequestLine(1028, R"("Market":"1","StockCode":"00700")");
-const std::string kAskApple = RequestLine(1028, R"("Market":"2","StockCode":"AAPL")");
+const std::string kAskTencent = QuoteRequest(1028, R"("Market":"1","StockCode":"00700")");
+const std::string kAskApple = QuoteRequest(1028, R"("Market":"2","StockCode":"AAPL")");
 
 HostBrokerItem Broker(bool ask, int id, int position, std::string_view name) {
     HostBrokerItem item{};
@@ -53,7 +53,7 @@ protected:
 
     // The connection's handle, as the host learns it from a subscription.
     SOCKET SocketOf(testsupport::TcpClient& client) {
-        EXPECT_NE(Ask(client, RequestLine(1005, R"("StockSubType":"14","Market":"1","StockCode":"00700")")),
+        EXPECT_NE(Ask(client, QuoteRequest(1005, R"("StockSubType":"14","Market":"1","StockCode":"00700")")),
                   std::nullopt);
         SOCKET socket = INVALID_SOCKET;
         m_world.OnWindowThread([&] { socket = m_world.host.subscribeCalls.back().socket; });
@@ -69,18 +69,18 @@ protected:
 };
 
 TEST_F(BrokerQueue, ReadableQueueIsSplitIntoAsksAndBidsInHostOrder) {
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1028, "0", "", kTencentBody));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1028, "0", "", kTencentBody));
 }
 
 TEST_F(BrokerQueue, HostReportingMoreBrokersThanItsBufferIsReadWithinIt) {
     m_world.OnWindowThread([&] { m_world.host.brokerQueueGrowth = 500; });
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1028, "0", "", kTencentBody));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1028, "0", "", kTencentBody));
 }
 
 TEST_F(BrokerQueue, UnreadableQueueIsAnsweredByTheSweepWithEmptySides) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Ask(m_client, kAskApple, std::chrono::seconds(3)),
-              Reply(1028, "0", "", EmptyBody("2", "AAPL")));
+              QuoteReply(1028, "0", "", EmptyBody("2", "AAPL")));
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::milliseconds(2500));
@@ -89,19 +89,19 @@ TEST_F(BrokerQueue, UnreadableQueueIsAnsweredByTheSweepWithEmptySides) {
 TEST_F(BrokerQueue, StockTheHostNoLongerDescribesIsAnsweredEmpty) {
     ASSERT_NE(Ask(m_client, kAskTencent), std::nullopt);  // the stock-id cache knows it from now on
     m_world.OnWindowThread([&] { m_world.host.undescribed.insert(kTencent); });
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1028, "0", "", EmptyBody("0", "")));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1028, "0", "", EmptyBody("0", "")));
 }
 
 const AnswerCase kErrorCases[] = {
-    {"UnknownStock", RequestLine(1028, R"("Market":"1","StockCode":"99999")"),
-     Reply(1028, "402", "找不到股票！")},
-    {"MarketOfAnotherStock", RequestLine(1028, R"("Market":"2","StockCode":"00700")"),
-     Reply(1028, "402", "找不到股票！")},
-    {"MarketAsNumber", RequestLine(1028, R"("Market":1,"StockCode":"00700")"),
-     Reply(1028, "402", "找不到股票！")},
-    {"MissingBody", R"({"Version":"1","Protocol":"1028"})", Reply(1028, "402", "找不到股票！")},
-    {"NotSubscribedIs401", RequestLine(1028, R"("Market":"3","StockCode":"600519")"),
-     Reply(1028, "401", "股票未订阅！")},
+    {"UnknownStock", QuoteRequest(1028, R"("Market":"1","StockCode":"99999")"),
+     QuoteReply(1028, "402", "找不到股票！")},
+    {"MarketOfAnotherStock", QuoteRequest(1028, R"("Market":"2","StockCode":"00700")"),
+     QuoteReply(1028, "402", "找不到股票！")},
+    {"MarketAsNumber", QuoteRequest(1028, R"("Market":1,"StockCode":"00700")"),
+     QuoteReply(1028, "402", "找不到股票！")},
+    {"MissingBody", R"({"Version":"1","Protocol":"1028"})", QuoteReply(1028, "402", "找不到股票！")},
+    {"NotSubscribedIs401", QuoteRequest(1028, R"("Market":"3","StockCode":"600519")"),
+     QuoteReply(1028, "401", "股票未订阅！")},
     {"MissingVersion", R"({"Protocol":"1028","ReqParam":{"Market":"1","StockCode":"00700"}})", ""},
 };
 
@@ -120,9 +120,9 @@ TEST_F(BrokerQueue, UnsubscribedRequestIsAnsweredAloneWhileAnotherOfTheStockWait
     ASSERT_TRUE(other.Send(kAskTencent + "\r\n"));
     WaitUntilQueued(1);
     m_world.OnWindowThread([&] { m_world.host.subscribed.erase({kTencent, kBrokerQueueKind}); });
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1028, "401", "股票未订阅！"));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1028, "401", "股票未订阅！"));
     m_world.OnWindowThread([&] { m_world.host.brokerQueues[kTencent] = kQueue; });
-    EXPECT_EQ(other.ReadMessage(std::chrono::seconds(3)), Reply(1028, "0", "", kTencentBody));
+    EXPECT_EQ(other.ReadMessage(std::chrono::seconds(3)), QuoteReply(1028, "0", "", kTencentBody));
 }
 
 TEST_F(BrokerQueue, UpdateOfOneWaitingStockAnswersEveryWaitingRequest) {
@@ -135,8 +135,8 @@ TEST_F(BrokerQueue, UpdateOfOneWaitingStockAnswersEveryWaitingRequest) {
     });
     // Well before the first sweep, which would come 1000 ms after the first request.
     EXPECT_EQ(m_client.ReadMessage(std::chrono::milliseconds(600)),
-              Reply(1028, "0", "", EmptyBody("2", "AAPL")));
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::milliseconds(600)), Reply(1028, "0", "", kTencentBody));
+              QuoteReply(1028, "0", "", EmptyBody("2", "AAPL")));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::milliseconds(600)), QuoteReply(1028, "0", "", kTencentBody));
 }
 
 TEST_F(BrokerQueue, UpdateOfAStockNobodyWaitsForOrNotSubscribedAnswersNothing) {
@@ -152,7 +152,7 @@ TEST_F(BrokerQueue, UpdateOfAStockNobodyWaitsForOrNotSubscribedAnswersNothing) {
     });
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(400)));
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
-              Reply(1028, "0", "", kTencentBody));  // the sweep
+              QuoteReply(1028, "0", "", kTencentBody));  // the sweep
 }
 
 TEST_F(BrokerQueue, PushGoesOnlyToTheNamedConnectionWithTheReplysBody) {
@@ -160,7 +160,7 @@ TEST_F(BrokerQueue, PushGoesOnlyToTheNamedConnectionWithTheReplysBody) {
     const SOCKET socket = SocketOf(m_client);
     SocketOf(other);
     m_world.OnWindowThread([&] { m_world.Info()->OnPushBrokerQueue(kTencent, socket); });
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1035, "0", "", kTencentBody));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1035, "0", "", kTencentBody));
     EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(200)));
 }
 

@@ -32,12 +32,13 @@ std::string MinuteItem(int minute) {
 std::string RTReply(const std::vector<int>& minutes) {
     std::string array;
     for (int m : minutes) array += (array.empty() ? "" : ",") + MinuteItem(m);
-    return Reply(1010, "0", "",
-                 R"({"Market":"1","Num":")" + std::to_string(minutes.size()) + R"(","RTDataArr":)" +
-                     (array.empty() ? std::string("null") : "[" + array + "]") + R"(,"StockCode":"00700"})");
+    return QuoteReply(1010, "0", "",
+                      R"({"Market":"1","Num":")" + std::to_string(minutes.size()) + R"(","RTDataArr":)" +
+                          (array.empty() ? std::string("null") : "[" + array + "]") +
+                          R"(,"StockCode":"00700"})");
 }
 
-const std::string kAskRT = RequestLine(1010, R"("Market":"1","StockCode":"00700")");
+const std::string kAskRT = QuoteRequest(1010, R"("Market":"1","StockCode":"00700")");
 
 class RTData : public testing::Test {
 protected:
@@ -93,12 +94,12 @@ TEST_F(RTData, FailedPullAnswerLeavesTheRequestWaitingUntil502) {
     m_world.OnWindowThread([&] { m_world.KL()->OnRTDataResult(pulls[1].cookie, -1); });
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
     m_world.AdvanceClock(10001);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1010, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1010, "502", "请求超时！"));
 }
 
 TEST_F(RTData, RefusedPullIs400) {
     m_world.OnWindowThread([&] { m_world.host.pullResult = 8; });
-    EXPECT_EQ(Ask(m_client, kAskRT), Reply(1010, "400", "拉取数据失败！"));
+    EXPECT_EQ(Ask(m_client, kAskRT), QuoteReply(1010, "400", "拉取数据失败！"));
 }
 
 TEST_F(RTData, UpdateAnswersAWaitingRequest) {
@@ -113,7 +114,7 @@ TEST_F(RTData, UpdateAnswersAWaitingRequest) {
 
 TEST_F(RTData, UnsubscribedIs407) {
     m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });
-    EXPECT_EQ(Ask(m_client, kAskRT), Reply(1010, "407", "股票未订阅！"));
+    EXPECT_EQ(Ask(m_client, kAskRT), QuoteReply(1010, "407", "股票未订阅！"));
 }
 
 HostKLDataRecord Bar(int i) {
@@ -142,16 +143,17 @@ std::string BarItem(int i) {
 std::string KLReply(std::string_view rehab, std::string_view klType, int first, int last) {
     std::string array;
     for (int i = first; i <= last; ++i) array += (i == first ? "" : ",") + BarItem(i);
-    return Reply(1011, "0", "",
-                 R"({"KLDataArr":[)" + array + R"(],"KLType":")" + std::string(klType) +
-                     R"(","Market":"1","RehabType":")" + std::string(rehab) + R"(","StockCode":"00700"})");
+    return QuoteReply(1011, "0", "",
+                      R"({"KLDataArr":[)" + array + R"(],"KLType":")" + std::string(klType) +
+                          R"(","Market":"1","RehabType":")" + std::string(rehab) +
+                          R"(","StockCode":"00700"})");
 }
 
 std::string AskKL(std::string_view rehab, std::string_view klType, std::string_view num,
                   std::string_view code = "00700") {
-    return RequestLine(1011, R"("RehabType":")" + std::string(rehab) + R"(","KLType":")" +
-                                 std::string(klType) + R"(","Market":"1","Num":")" + std::string(num) +
-                                 R"(","StockCode":")" + std::string(code) + "\"");
+    return QuoteRequest(1011, R"("RehabType":")" + std::string(rehab) + R"(","KLType":")" +
+                                  std::string(klType) + R"(","Market":"1","Num":")" + std::string(num) +
+                                  R"(","StockCode":")" + std::string(code) + "\"");
 }
 
 class KLData : public testing::Test {
@@ -182,7 +184,7 @@ TEST_F(KLData, OneReadServesEveryAdjustmentAndAMissingOneIs400) {
                               AskKL("2", "2", "1") + "\r\n"));
     EXPECT_EQ(m_client.ReadMessage(), KLReply("0", "2", 299, 299));
     EXPECT_EQ(m_client.ReadMessage(), KLReply("1", "2", 298, 299));
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1011, "400", "数据读取失败！"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1011, "400", "数据读取失败！"));
     m_world.OnWindowThread([&] {
         EXPECT_EQ(m_world.host.Calls("GetKLData"), 3);
         EXPECT_EQ(m_world.host.Calls("FreeKLData"), 3);
@@ -196,7 +198,7 @@ TEST_F(KLData, AReadWithFewerBarsOrAdjustmentsLeavesNothingOfTheEarlierOne) {
         m_world.host.klData.erase({kTencent, 2, 1});
     });
     EXPECT_EQ(Ask(m_client, AskKL("0", "2", "1000")), KLReply("0", "2", 7, 8));
-    EXPECT_EQ(Ask(m_client, AskKL("1", "2", "1000")), Reply(1011, "400", "数据读取失败！"));
+    EXPECT_EQ(Ask(m_client, AskKL("1", "2", "1000")), QuoteReply(1011, "400", "数据读取失败！"));
 }
 
 struct KLCheck {
@@ -206,17 +208,17 @@ struct KLCheck {
 };
 
 const KLCheck kKLChecks[] = {
-    {"NumZero", AskKL("0", "2", "0"), Reply(1011, "404", "参数错误！")},
-    {"NumAboveAThousand", AskKL("0", "2", "1001"), Reply(1011, "404", "参数错误！")},
-    {"KLTypeFive", AskKL("0", "5", "10"), Reply(1011, "404", "参数错误！")},
-    {"KLTypeTen", AskKL("0", "10", "10"), Reply(1011, "404", "参数错误！")},
-    {"RehabThree", AskKL("3", "2", "10"), Reply(1011, "404", "参数错误！")},
-    {"RehabNegative", AskKL("-1", "2", "10"), Reply(1011, "404", "参数错误！")},
-    {"UnknownStockBeforeRanges", AskKL("0", "5", "10", "99999"), Reply(1011, "402", "找不到股票！")},
+    {"NumZero", AskKL("0", "2", "0"), QuoteReply(1011, "404", "参数错误！")},
+    {"NumAboveAThousand", AskKL("0", "2", "1001"), QuoteReply(1011, "404", "参数错误！")},
+    {"KLTypeFive", AskKL("0", "5", "10"), QuoteReply(1011, "404", "参数错误！")},
+    {"KLTypeTen", AskKL("0", "10", "10"), QuoteReply(1011, "404", "参数错误！")},
+    {"RehabThree", AskKL("3", "2", "10"), QuoteReply(1011, "404", "参数错误！")},
+    {"RehabNegative", AskKL("-1", "2", "10"), QuoteReply(1011, "404", "参数错误！")},
+    {"UnknownStockBeforeRanges", AskKL("0", "5", "10", "99999"), QuoteReply(1011, "402", "找不到股票！")},
     {"MissingRehabReadsNothingElse",
-     RequestLine(1011, R"("KLType":"2","Market":"1","Num":"5","StockCode":"00700")"),
-     Reply(1011, "402", "找不到股票！")},
-    {"KindOfTheKLineTypeNotSubscribed", AskKL("0", "3", "10"), Reply(1011, "407", "股票未订阅！")},
+     QuoteRequest(1011, R"("KLType":"2","Market":"1","Num":"5","StockCode":"00700")"),
+     QuoteReply(1011, "402", "找不到股票！")},
+    {"KindOfTheKLineTypeNotSubscribed", AskKL("0", "3", "10"), QuoteReply(1011, "407", "股票未订阅！")},
 };
 
 class KLChecks : public KLData, public testing::WithParamInterface<KLCheck> {};
@@ -250,7 +252,7 @@ TEST_F(KLData, RefusedPullIs400) {
         m_world.host.klReady.clear();
         m_world.host.pullResult = 3;
     });
-    EXPECT_EQ(Ask(m_client, AskKL("0", "2", "1")), Reply(1011, "400", "拉取数据失败！"));
+    EXPECT_EQ(Ask(m_client, AskKL("0", "2", "1")), QuoteReply(1011, "400", "拉取数据失败！"));
 }
 
 TEST_F(KLData, UpdateOfAWaitingKeyReadsAndMarks) {

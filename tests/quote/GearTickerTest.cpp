@@ -35,13 +35,13 @@ std::string Level(int i) {
 std::string GearReply(const std::vector<int>& levels) {
     std::string array;
     for (int i : levels) array += (array.empty() ? "" : ",") + Level(i);
-    return Reply(1002, "0", "",
-                 R"({"GearArr":)" + (array.empty() ? std::string("null") : "[" + array + "]") +
-                     R"(,"Market":"1","StockCode":"00700"})");
+    return QuoteReply(1002, "0", "",
+                      R"({"GearArr":)" + (array.empty() ? std::string("null") : "[" + array + "]") +
+                          R"(,"Market":"1","StockCode":"00700"})");
 }
 
 std::string AskGears(std::string_view num) {
-    return RequestLine(1002, R"("Num":")" + std::string(num) + R"(","Market":"1","StockCode":"00700")");
+    return QuoteRequest(1002, R"("Num":")" + std::string(num) + R"(","Market":"1","StockCode":"00700")");
 }
 
 class Gears : public testing::Test {
@@ -102,9 +102,9 @@ TEST_F(Gears, UpdateRefreshesTheCachedLevels) {
 
 TEST_F(Gears, ErrorsAreTheHeaderAlone) {
     m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });
-    EXPECT_EQ(Ask(m_client, AskGears("5")), Reply(1002, "407", "股票未订阅！"));
-    EXPECT_EQ(Ask(m_client, RequestLine(1002, R"("Num":5,"Market":"1","StockCode":"00700")")),
-              Reply(1002, "402", "找不到股票！"));
+    EXPECT_EQ(Ask(m_client, AskGears("5")), QuoteReply(1002, "407", "股票未订阅！"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1002, R"("Num":5,"Market":"1","StockCode":"00700")")),
+              QuoteReply(1002, "402", "找不到股票！"));
 }
 
 constexpr int kTickTime = 1496280600;  // 2017-06-01 01:30:00 UTC
@@ -132,19 +132,20 @@ std::string TickReply(int count, std::string_view market = "1", std::string_view
                       std::string_view time = "2017-06-01 09:30:00") {
     std::string array;
     for (int i = 0; i < count; ++i) array += (i == 0 ? "" : ",") + Tick(i, time);
-    return Reply(1012, "0", "",
-                 R"({"Market":")" + std::string(market) + R"(","NextSequence":"-1","StockCode":")" +
-                     std::string(code) + R"(","TickerArr":)" +
-                     (count == 0 ? std::string("null") : "[" + array + "]") + "}");
+    return QuoteReply(1012, "0", "",
+                      R"({"Market":")" + std::string(market) + R"(","NextSequence":"-1","StockCode":")" +
+                          std::string(code) + R"(","TickerArr":)" +
+                          (count == 0 ? std::string("null") : "[" + array + "]") + "}");
 }
 
 std::string TickError(std::string_view code, std::string_view text) {
-    return Reply(1012, code, text, R"({"Market":"0","NextSequence":"0","StockCode":"","TickerArr":null})");
+    return QuoteReply(1012, code, text,
+                      R"({"Market":"0","NextSequence":"0","StockCode":"","TickerArr":null})");
 }
 
 std::string AskTicks(std::string_view num, std::string_view market = "1", std::string_view code = "00700") {
-    return RequestLine(1012, R"("Market":")" + std::string(market) + R"(","StockCode":")" +
-                                 std::string(code) + R"(","Num":")" + std::string(num) + "\"");
+    return QuoteRequest(1012, R"("Market":")" + std::string(market) + R"(","StockCode":")" +
+                                  std::string(code) + R"(","Num":")" + std::string(num) + "\"");
 }
 
 class Tickers : public testing::Test {
@@ -193,8 +194,8 @@ TEST_F(Tickers, NegativeNumGetsNoReply) {
 }
 
 const std::pair<std::string, std::string> kTickErrors[] = {
-    {RequestLine(1012, R"("Market":"1","StockCode":"00700")"), TickError("404", "参数错误！")},
-    {RequestLine(1012, R"("Market":1,"StockCode":"00700","Num":"5")"), TickError("404", "参数错误！")},
+    {QuoteRequest(1012, R"("Market":"1","StockCode":"00700")"), TickError("404", "参数错误！")},
+    {QuoteRequest(1012, R"("Market":1,"StockCode":"00700","Num":"5")"), TickError("404", "参数错误！")},
     {AskTicks("5", "1", "99999"), TickError("402", "找不到股票！")},
     {AskTicks("5", "3", "600519"), TickError("407", "股票未订阅！")},
 };

@@ -21,9 +21,9 @@ const HostGlobalStateRecord kState = {.QuoteLogined = 1,
                                       .Version3 = 1};
 
 const std::string kStateReply =
-    Reply(1029, "0", "",
-          R"({"Market_HK":"3","Market_HKFuture":"12","Market_SH":"5","Market_SZ":"6","Market_US":"-1",)"
-          R"("Quote_Logined":"1","TimeStamp":"1500000000123","Trade_Logined":"0","Version":"2.5.1"})");
+    QuoteReply(1029, "0", "",
+               R"({"Market_HK":"3","Market_HKFuture":"12","Market_SH":"5","Market_SZ":"6","Market_US":"-1",)"
+               R"("Quote_Logined":"1","TimeStamp":"1500000000123","Trade_Logined":"0","Version":"2.5.1"})");
 
 class GlobalState : public testing::Test {
 protected:
@@ -42,11 +42,11 @@ struct StateTypeCase {
 };
 
 const StateTypeCase kStateTypeCases[] = {
-    {"StateTypeZero", RequestLine(1029, R"("StateType":"0")")},
-    {"StateTypeHuge", RequestLine(1029, R"("StateType":"99999999999")")},
-    {"StateTypeNegative", RequestLine(1029, R"("StateType":"-5")")},
-    {"StateTypeAsNumber", RequestLine(1029, R"("StateType":1)")},
-    {"EmptyBody", RequestLine(1029, "")},
+    {"StateTypeZero", QuoteRequest(1029, R"("StateType":"0")")},
+    {"StateTypeHuge", QuoteRequest(1029, R"("StateType":"99999999999")")},
+    {"StateTypeNegative", QuoteRequest(1029, R"("StateType":"-5")")},
+    {"StateTypeAsNumber", QuoteRequest(1029, R"("StateType":1)")},
+    {"EmptyBody", QuoteRequest(1029, "")},
     {"NoBody", R"({"Version":"1","Protocol":"1029"})"},
     {"BodyOfTheWrongType", R"({"Version":"1","Protocol":"1029","ReqParam":[1]})"},
 };
@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlobalStateAnswers, testing::ValuesIn(kStateType
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalState, EveryRequestReadsTheHostAgain) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1029, "")), kStateReply);
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1029, "")), kStateReply);
     m_world.OnWindowThread([&] {
         m_world.host.globalState.Version1 = 10;
         m_world.host.globalState.Version3 = 0;
     });
-    const std::string again = Ask(m_client, RequestLine(1029, "")).value_or("");
+    const std::string again = Ask(m_client, QuoteRequest(1029, "")).value_or("");
     EXPECT_NE(again.find(R"("Version":"10.5.0")"), std::string::npos) << again;
     m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.Calls("GetGlobalState"), 2); });
 }

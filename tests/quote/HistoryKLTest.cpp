@@ -68,9 +68,9 @@ protected:
 // --- 1024 history K-lines ---
 
 std::string HistoryLine(std::string_view code = "00700", std::string_view extra = R"(,"MaxKLNum":"100")") {
-    return RequestLine(1024,
-                       R"("RehabType":"1","KLType":"2","Market":"1","StockCode":")" + std::string(code) +
-                           R"(","start_date":"2017-01-01","end_date":"2017-02-01")" + std::string(extra));
+    return QuoteRequest(1024,
+                        R"("RehabType":"1","KLType":"2","Market":"1","StockCode":")" + std::string(code) +
+                            R"(","start_date":"2017-01-01","end_date":"2017-02-01")" + std::string(extra));
 }
 
 std::string HistoryBody(std::string_view hasNext, std::string_view arr, std::string_view nextTime,
@@ -87,9 +87,9 @@ TEST_F(HistoryKLines, HistoryWithMoreToComeNamesTheNextTime) {
             .hasNext = 1, .nextTime = 1500, .items = {KLine(1000, 350000), KLine(1100, 351000)}};
     });
     EXPECT_EQ(Ask(m_client, HistoryLine()),
-              Reply(1024, "0", "",
-                    HistoryBody("1", "[" + KLineText(1000, 350000) + "," + KLineText(1100, 351000) + "]",
-                                "T1500")));
+              QuoteReply(1024, "0", "",
+                         HistoryBody("1", "[" + KLineText(1000, 350000) + "," + KLineText(1100, 351000) + "]",
+                                     "T1500")));
     OnHost([](FakeQuoteHost& host) {
         ASSERT_EQ(host.historyCalls.size(), 1U);
         const HistoryCall& call = host.historyCalls[0];
@@ -106,12 +106,12 @@ TEST_F(HistoryKLines, HistoryWithMoreToComeNamesTheNextTime) {
 TEST_F(HistoryKLines, LastPageHasAnEmptyNextTimeAndNoItemsIsNull) {
     OnHost(
         [](FakeQuoteHost& host) { host.history[kTencent] = {.hasNext = 0, .nextTime = 1500, .items = {}}; });
-    EXPECT_EQ(Ask(m_client, HistoryLine()), Reply(1024, "0", "", HistoryBody("0", "null", "")));
+    EXPECT_EQ(Ask(m_client, HistoryLine()), QuoteReply(1024, "0", "", HistoryBody("0", "null", "")));
 }
 
 TEST_F(HistoryKLines, ValuesGoToTheHostUncheckedAndEmptyDatesAsNull) {
     OnHost([](FakeQuoteHost& host) { host.history[kTencent] = {}; });
-    const std::string line = RequestLine(
+    const std::string line = QuoteRequest(
         1024,
         R"("RehabType":"-7","KLType":"99","Market":"1","StockCode":"00700","start_date":"","end_date":"")"
         R"(,"MaxKLNum":"-5")");
@@ -146,7 +146,7 @@ TEST_P(HistoryNeed, Item) {
     OnHost([](FakeQuoteHost& host) { host.history[kTencent] = {.items = {KLine(1000, 350)}}; });
     const std::string need = GetParam().need;
     EXPECT_EQ(Ask(m_client, HistoryLine("00700", R"(,"MaxKLNum":"100","NeedKLData":")" + need + "\"")),
-              Reply(1024, "0", "", HistoryBody("0", "[" + GetParam().item + "]", "", "100", need)));
+              QuoteReply(1024, "0", "", HistoryBody("0", "[" + GetParam().item + "]", "", "100", need)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryNeed, testing::ValuesIn(kNeedCases),
@@ -155,21 +155,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryNeed, testing::ValuesIn(kNeedCases),
 TEST_F(HistoryKLines, MissingOptionalFieldsReadAsZeroAndEmpty) {
     OnHost([](FakeQuoteHost& host) { host.history[kTencent] = {}; });
     EXPECT_EQ(Ask(m_client, HistoryLine("00700", "")),
-              Reply(1024, "0", "", HistoryBody("0", "null", "", "0")));
+              QuoteReply(1024, "0", "", HistoryBody("0", "null", "", "0")));
 }
 
 TEST_F(HistoryKLines, NoLocalHistoryOfTheFirstRequestLeavesTheSecondItsData) {
     OnHost([](FakeQuoteHost& host) { host.history[kApple] = {}; });
-    const std::string apple = RequestLine(
+    const std::string apple = QuoteRequest(
         1024,
         R"("RehabType":"0","KLType":"1","Market":"2","StockCode":"AAPL","start_date":"","end_date":"")");
     ASSERT_TRUE(m_client.Send(HistoryLine() + "\r\n" + apple + "\r\n"));
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1024, "400", "本地无数据！"));
-    EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1024, "0", "",
-                    R"({"HasNext":"0","HistoryKLArr":null,"KLType":"1","Market":"2","MaxKLNum":"0",)"
-                    R"("NeedKLData":"","NextKLTime":"","RehabType":"0","StockCode":"AAPL","end_date":"",)"
-                    R"("start_date":""})"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1024, "400", "本地无数据！"));
+    EXPECT_EQ(
+        m_client.ReadMessage(),
+        QuoteReply(1024, "0", "",
+                   R"({"HasNext":"0","HistoryKLArr":null,"KLType":"1","Market":"2","MaxKLNum":"0",)"
+                   R"("NeedKLData":"","NextKLTime":"","RehabType":"0","StockCode":"AAPL","end_date":"",)"
+                   R"("start_date":""})"));
 }
 
 const struct HistoryInputCase {
@@ -177,11 +178,12 @@ const struct HistoryInputCase {
     std::string request;
     std::string reply;  // empty: none
 } kHistoryInputCases[] = {
-    {"UnknownStockIs402", HistoryLine("99999"), Reply(1024, "402", "找不到股票！")},
+    {"UnknownStockIs402", HistoryLine("99999"), QuoteReply(1024, "402", "找不到股票！")},
     {"NumericStockCodeFindsNoStock",
-     RequestLine(1024, R"("RehabType":"1","KLType":"2","Market":"1","StockCode":700)"),
-     Reply(1024, "402", "找不到股票！")},
-    {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1024"})", Reply(1024, "402", "找不到股票！")},
+     QuoteRequest(1024, R"("RehabType":"1","KLType":"2","Market":"1","StockCode":700)"),
+     QuoteReply(1024, "402", "找不到股票！")},
+    {"MissingBodyFindsNoStock", R"({"Version":"1","Protocol":"1024"})",
+     QuoteReply(1024, "402", "找不到股票！")},
     {"MissingVersionIsNotAnswered", R"({"Protocol":"1024","ReqParam":{}})", ""},
 };
 
@@ -203,10 +205,10 @@ const std::string kMoutaiItem = R"({"Market":"3","StockCode":"600519"})";
 
 std::string PointsLine(std::string_view stocks, std::string_view points = "p1,p2",
                        std::string_view maxKLNum = "0", std::string_view need = "2") {
-    return RequestLine(1038, R"("Cookie":"4","RehabType":"1","KLType":"2","MaxKLNum":")" +
-                                 std::string(maxKLNum) + R"(","NoDataMode":"3","TimePoints":")" +
-                                 std::string(points) + R"(","NeedKLData":")" + std::string(need) +
-                                 R"(","StockArr":[)" + std::string(stocks) + "]");
+    return QuoteRequest(1038, R"("Cookie":"4","RehabType":"1","KLType":"2","MaxKLNum":")" +
+                                  std::string(maxKLNum) + R"(","NoDataMode":"3","TimePoints":")" +
+                                  std::string(points) + R"(","NeedKLData":")" + std::string(need) +
+                                  R"(","StockArr":[)" + std::string(stocks) + "]");
 }
 
 std::string PointItem(std::string_view point, INT64 open, int valid = 1) {
@@ -232,13 +234,14 @@ TEST_F(HistoryKLines, PointsOfEachStockAreAnsweredUnderTheHostsCookie) {
               std::make_tuple(2, 1, 3, 0));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
     AnswerPoints(cookie, {KLine(1, 10), KLine(2, 20, 0), KLine(3, 30), KLine(4, 40)});
-    EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1038, "0", "",
-                    PointsBody(kTencentItem + "," + kAppleItem,
-                               R"([{"HistoryKLArr":[)" + PointItem("p1", 10) + "," + PointItem("p2", 20, 0) +
-                                   R"(],"Market":"1","StockCode":"00700"},{"HistoryKLArr":[)" +
-                                   PointItem("p1", 30) + "," + PointItem("p2", 40) +
-                                   R"(],"Market":"2","StockCode":"AAPL"}])")));
+    EXPECT_EQ(
+        m_client.ReadMessage(),
+        QuoteReply(
+            1038, "0", "",
+            PointsBody(kTencentItem + "," + kAppleItem,
+                       R"([{"HistoryKLArr":[)" + PointItem("p1", 10) + "," + PointItem("p2", 20, 0) +
+                           R"(],"Market":"1","StockCode":"00700"},{"HistoryKLArr":[)" + PointItem("p1", 30) +
+                           "," + PointItem("p2", 40) + R"(],"Market":"2","StockCode":"AAPL"}])")));
     // The cookie is answered once.
     AnswerPoints(cookie, {KLine(1, 10)});
     EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
@@ -248,17 +251,17 @@ TEST_F(HistoryKLines, ShortAnswerGivesTheLastStockFewerPointsOrNone) {
     const int cookie = SendPoints(PointsLine(kTencentItem + "," + kAppleItem));
     AnswerPoints(cookie, {KLine(1, 10), KLine(2, 20), KLine(3, 30)});
     EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1038, "0", "",
-                    PointsBody(kTencentItem + "," + kAppleItem,
-                               R"([{"HistoryKLArr":[)" + PointItem("p1", 10) + "," + PointItem("p2", 20) +
-                                   R"(],"Market":"1","StockCode":"00700"}])",
-                               "1")));
+              QuoteReply(1038, "0", "",
+                         PointsBody(kTencentItem + "," + kAppleItem,
+                                    R"([{"HistoryKLArr":[)" + PointItem("p1", 10) + "," +
+                                        PointItem("p2", 20) + R"(],"Market":"1","StockCode":"00700"}])",
+                                    "1")));
 }
 
 TEST_F(HistoryKLines, EmptyAnswerHasNoStocksAndMoreToCome) {
     const int cookie = SendPoints(PointsLine(kTencentItem));
     AnswerPoints(cookie, {});
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1038, "0", "", PointsBody(kTencentItem, "null", "1")));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1038, "0", "", PointsBody(kTencentItem, "null", "1")));
 }
 
 TEST_F(HistoryKLines, LimitSendsOneStockMoreThanItAllowsAndFullAnswersGetHasNext) {
@@ -284,7 +287,7 @@ TEST_F(HistoryKLines, LimitSendsOneStockMoreThanItAllowsAndFullAnswersGetHasNext
 TEST_F(HistoryKLines, UnknownStocksAreNamedAndTheHostIsNotAsked) {
     EXPECT_EQ(Ask(m_client, PointsLine(R"({"Market":"1","StockCode":"A"},)" + kTencentItem +
                                        R"(,{"Market":"1","StockCode":"B"})")),
-              Reply(1038, "402", "找不到股票：A,B,"));
+              QuoteReply(1038, "402", "找不到股票：A,B,"));
     EXPECT_TRUE(PointCalls().empty());
 }
 
@@ -308,11 +311,11 @@ const struct PointsErrorCase {
     std::string request;
     std::string reply;  // empty: none
 } kPointsErrorCases[] = {
-    {"CommasOnlyAreNoTimePoint", PointsLine(kTencentItem, ",,,"), Reply(1038, "400", "无时间点!")},
-    {"EmptyTimePoints", PointsLine(kTencentItem, ""), Reply(1038, "400", "无时间点!")},
-    {"SixTimePoints", PointsLine(kTencentItem, "a,b,c,d,e,f"), Reply(1038, "400", "时间点过多!")},
+    {"CommasOnlyAreNoTimePoint", PointsLine(kTencentItem, ",,,"), QuoteReply(1038, "400", "无时间点!")},
+    {"EmptyTimePoints", PointsLine(kTencentItem, ""), QuoteReply(1038, "400", "无时间点!")},
+    {"SixTimePoints", PointsLine(kTencentItem, "a,b,c,d,e,f"), QuoteReply(1038, "400", "时间点过多!")},
     {"LimitBelowTheTimePoints", PointsLine(kTencentItem, "a,b,c,d", "3"),
-     Reply(1038, "400", "数据最多返回限制不可小于时间点个数!")},
+     QuoteReply(1038, "400", "数据最多返回限制不可小于时间点个数!")},
     {"MissingVersionIsNotAnswered", R"({"Protocol":"1038","ReqParam":{}})", ""},
 };
 
@@ -328,12 +331,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointsErrors, testing::ValuesIn(kPointsErrorCase
 
 TEST_F(HistoryKLines, RefusedOrCookielessRequestIsAFailedRequest) {
     OnHost([](FakeQuoteHost& host) { host.hisKLPointsResult = 3; });
-    EXPECT_EQ(Ask(m_client, PointsLine(kTencentItem)), Reply(1038, "400", "请求失败！"));
+    EXPECT_EQ(Ask(m_client, PointsLine(kTencentItem)), QuoteReply(1038, "400", "请求失败！"));
     OnHost([](FakeQuoteHost& host) {
         host.hisKLPointsResult = 0;
         host.hisKLPointsWritesCookie = false;
     });
-    EXPECT_EQ(Ask(m_client, PointsLine(kTencentItem)), Reply(1038, "400", "请求失败！"));
+    EXPECT_EQ(Ask(m_client, PointsLine(kTencentItem)), QuoteReply(1038, "400", "请求失败！"));
 }
 
 TEST_F(HistoryKLines, RequestDisplacedByAnEqualCookieIsAnsweredAsFailed) {
@@ -341,13 +344,13 @@ TEST_F(HistoryKLines, RequestDisplacedByAnEqualCookieIsAnsweredAsFailed) {
     SendPoints(PointsLine(kTencentItem));
     OnHost([](FakeQuoteHost& host) { host.nextHisKLPointsCookie = 77; });
     ASSERT_TRUE(m_client.Send(PointsLine(kAppleItem, "p1") + "\r\n"));
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1038, "400", "请求失败！"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1038, "400", "请求失败！"));
     AnswerPoints(77, {KLine(1, 10)});
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1038, "0", "",
-                                            PointsBody(kAppleItem,
-                                                       R"([{"HistoryKLArr":[)" + PointItem("p1", 10) +
-                                                           R"(],"Market":"2","StockCode":"AAPL"}])",
-                                                       "0", "p1")));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1038, "0", "",
+                                                 PointsBody(kAppleItem,
+                                                            R"([{"HistoryKLArr":[)" + PointItem("p1", 10) +
+                                                                R"(],"Market":"2","StockCode":"AAPL"}])",
+                                                            "0", "p1")));
     EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
 }
 
@@ -356,7 +359,7 @@ TEST_F(HistoryKLines, UnansweredPointsTimeOutAfterTenSeconds) {
     m_world.AdvanceClock(10000 - 2500);
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));  // a sweep ran, still waits
     m_world.AdvanceClock(2000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(3)), Reply(1038, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(3)), QuoteReply(1038, "502", "请求超时！"));
     AnswerPoints(cookie, {KLine(1, 10), KLine(2, 20)});
     EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
 }
@@ -375,11 +378,11 @@ TEST_F(HistoryKLines, ClosedConnectionGetsNothingAndItsLateAnswerIsIgnored) {
         return PointCalls().back().cookie;
     }();
     AnswerPoints(second, {KLine(1, 10)});
-    EXPECT_EQ(other.ReadMessage(), Reply(1038, "0", "",
-                                         PointsBody(kMoutaiItem,
-                                                    R"([{"HistoryKLArr":[)" + PointItem("p1", 10) +
-                                                        R"(],"Market":"3","StockCode":"600519"}])",
-                                                    "0", "p1")));
+    EXPECT_EQ(other.ReadMessage(), QuoteReply(1038, "0", "",
+                                              PointsBody(kMoutaiItem,
+                                                         R"([{"HistoryKLArr":[)" + PointItem("p1", 10) +
+                                                             R"(],"Market":"3","StockCode":"600519"}])",
+                                                         "0", "p1")));
 }
 
 }  // namespace

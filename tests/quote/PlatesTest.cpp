@@ -17,12 +17,12 @@ constexpr INT64 kUndescribedStock = 9999;
 constexpr INT64 kMainBoardSet = 9700000;  // market 1, PlateClass 1
 
 std::string AskPlateset(std::string_view market, std::string_view plateClass) {
-    return RequestLine(
+    return QuoteRequest(
         1026, R"("PlateClass":")" + std::string(plateClass) + R"(","Market":")" + std::string(market) + "\"");
 }
 
 const std::string kAskMainBoard = AskPlateset("1", "1");
-const std::string kAskHangSengMembers = RequestLine(1027, R"("Market":"1","StockCode":"BK1001")");
+const std::string kAskHangSengMembers = QuoteRequest(1027, R"("Market":"1","StockCode":"BK1001")");
 
 const std::string kHangSengItem =
     R"({"Market":"1","StockCode":"BK1001","StockID":"8001","StockName":"恒指成份股"})";
@@ -30,9 +30,9 @@ const std::string kEnterprisesItem =
     R"({"Market":"1","StockCode":"BK1002","StockID":"8002","StockName":"国企指数"})";
 
 std::string PlatesetReply(std::string_view market, std::string_view plateClass, std::string_view items) {
-    return Reply(1026, "0", "",
-                 R"({"Market":")" + std::string(market) + R"(","PlateClass":")" + std::string(plateClass) +
-                     R"(","PlatesetIDsArr":)" + std::string(items) + "}");
+    return QuoteReply(1026, "0", "",
+                      R"({"Market":")" + std::string(market) + R"(","PlateClass":")" +
+                          std::string(plateClass) + R"(","PlatesetIDsArr":)" + std::string(items) + "}");
 }
 
 class Plates : public testing::Test {
@@ -119,12 +119,12 @@ TEST_P(PlatesetIds, SetAskedOfTheHost) {
     const PlatesetCase& row = GetParam();
     const auto reply = Ask(m_client, AskPlateset(row.market, row.plateClass));
     if (row.platesetId == 0) {
-        EXPECT_EQ(reply, Reply(1026, "402", "找不到对应的板块集合！"));
+        EXPECT_EQ(reply, QuoteReply(1026, "402", "找不到对应的板块集合！"));
         EXPECT_EQ(Fetches(), 0);
         m_world.OnWindowThread([&] { EXPECT_TRUE(m_world.host.plateListReads.empty()); });
         return;
     }
-    EXPECT_EQ(reply, Reply(1026, "400", "拉取数据失败！"));
+    EXPECT_EQ(reply, QuoteReply(1026, "400", "拉取数据失败！"));
     m_world.OnWindowThread([&] {
         ASSERT_EQ(m_world.host.plateFetches.size(), 1u);
         EXPECT_EQ(m_world.host.plateFetches[0].groupId, row.platesetId);
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatesetIds, testing::ValuesIn(kPlatesetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Plates, RequestWithoutPlateClassReadsNoMarketEither) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1026, R"("Market":"1")")),
-              Reply(1026, "402", "找不到对应的板块集合！"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1026, R"("Market":"1")")),
+              QuoteReply(1026, "402", "找不到对应的板块集合！"));
 }
 
 TEST_F(Plates, RequestWithoutVersionGetsNoReply) {
@@ -181,7 +181,7 @@ TEST_F(Plates, FailedFetchAnswersOnlyTheRequestWithItsCookie) {
     const int first = AskAndWaitForFetch(kAskMainBoard);
     const int second = AskAndWaitForFetch(AskPlateset("2", "1"));
     Outcome(5, second);
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1026, "400", "拉取数据失败"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1026, "400", "拉取数据失败"));
     Outcome(5, second);  // already answered: nothing more
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
     MakeReadable(kMainBoardSet);
@@ -214,7 +214,7 @@ TEST_F(Plates, ListNeverReadableTimesOutWithItsCookieInTheDebugLine) {
     m_world.AdvanceClock(10000 - 2500);
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));
     m_world.AdvanceClock(3000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1026, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1026, "502", "请求超时！"));
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_NE(("\n" + debugOutput).find("\nreq timeout, cookie=" + std::to_string(cookie) + "\n"),
               std::string::npos)
@@ -224,9 +224,9 @@ TEST_F(Plates, ListNeverReadableTimesOutWithItsCookieInTheDebugLine) {
 }
 
 TEST_F(Plates, UnknownPlateIsNotFound) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1027, R"("Market":"1","StockCode":"BK9999")")),
-              Reply(1027, "402", "找不到板块！"));
-    EXPECT_EQ(Ask(m_client, RequestLine(1027, R"("Market":"1")")), Reply(1027, "402", "找不到板块！"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1027, R"("Market":"1","StockCode":"BK9999")")),
+              QuoteReply(1027, "402", "找不到板块！"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1027, R"("Market":"1")")), QuoteReply(1027, "402", "找不到板块！"));
     EXPECT_EQ(Fetches(), 0);
 }
 
@@ -236,7 +236,7 @@ TEST_F(Plates, PlateMembersCarryTheirUnderlying) {
     });
     EXPECT_EQ(
         Ask(m_client, kAskHangSengMembers),
-        Reply(
+        QuoteReply(
             1027, "0", "",
             R"({"Market":"1","PlateSubIDsArr":[)"
             R"({"LotSize":"100","Market":"1","OwnerMarketType":"1","OwnerStockCode":"00700","StockChildType":"2",)"
@@ -254,7 +254,7 @@ TEST_F(Plates, PlateMembersAreFetchedThroughTheirOwnCallback) {
     });
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
     m_world.OnWindowThread([&] { m_world.Info()->OnPlateSubIDsResult(5, cookie); });
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1027, "400", "拉取数据失败"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1027, "400", "拉取数据失败"));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ protected:
 
     // The connection's handle, as the host learns it from a subscription.
     SOCKET SocketOf(testsupport::TcpClient& client) {
-        EXPECT_NE(Ask(client, RequestLine(1005, R"("StockSubType":"1","Market":"1","StockCode":"00700")")),
+        EXPECT_NE(Ask(client, QuoteRequest(1005, R"("StockSubType":"1","Market":"1","StockCode":"00700")")),
                   std::nullopt);
         SOCKET socket = INVALID_SOCKET;
         m_world.OnWindowThread([&] { socket = m_world.host.subscribeCalls.back().socket; });
@@ -123,9 +123,9 @@ TEST_F(PushSender, TicksStartFromTheHighestSequencePushedToEachConnection) {
         info.OnPushTickerPrice(kTencent, m_socket);
     });
     EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1033, "0", "",
-                    R"({"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)" + TickItem(7) +
-                        "," + TickItem(5) + "]}"));
+              QuoteReply(1033, "0", "",
+                         R"({"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)" +
+                             TickItem(7) + "," + TickItem(5) + "]}"));
     OnHost([&](FakeQuoteHost&, IQuoteInfoCallback& info) {
         info.OnPushTickerPrice(kTencent, m_socket);
         info.OnPushTickerPrice(kTencent, second);
@@ -216,10 +216,10 @@ TEST_F(PushSender, KLinePushCarriesTheHostsBarsWithTheStockHeader) {
     });
     EXPECT_EQ(
         m_client.ReadMessage(),
-        Reply(1032, "0", "",
-              R"({"KLDataArr":[{"Close":"2","High":"3","Low":"4","Open":"1","PERatio":"5","Time":"T20",)"
-              R"("Turnover":"8","TurnoverRate":"6","Volume":"7"}],"KLType":"3","Market":"1",)"
-              R"("RehabType":"0","StockCode":"00700"})"));
+        QuoteReply(1032, "0", "",
+                   R"({"KLDataArr":[{"Close":"2","High":"3","Low":"4","Open":"1","PERatio":"5","Time":"T20",)"
+                   R"("Turnover":"8","TurnoverRate":"6","Volume":"7"}],"KLType":"3","Market":"1",)"
+                   R"("RehabType":"0","StockCode":"00700"})"));
 }
 
 struct BarsCase {
@@ -354,13 +354,14 @@ TEST_F(PushSender, MinutesGoFromTheLastPushedOnAndTheHostsArrayIsAlwaysHandedBac
         info.OnPushRTData(kTencent, m_socket);
         EXPECT_EQ(host.Calls("FreeRTData"), 3);
     });
-    EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1034, "0", "",
-                    R"({"Market":"1","Num":"2","RTDataArr":[)"
-                    R"({"AvgPrice":"14","CurPrice":"12","DataStatus":"1","LastClose":"13","OpenedMins":"11",)"
-                    R"("Time":"T100","Turnover":"16","Volume":"15"},)"
-                    R"({"AvgPrice":"14","CurPrice":"12","DataStatus":"1","LastClose":"13","OpenedMins":"11",)"
-                    R"("Time":"T101","Turnover":"16","Volume":"15"}],"StockCode":"00700"})"));
+    EXPECT_EQ(
+        m_client.ReadMessage(),
+        QuoteReply(1034, "0", "",
+                   R"({"Market":"1","Num":"2","RTDataArr":[)"
+                   R"({"AvgPrice":"14","CurPrice":"12","DataStatus":"1","LastClose":"13","OpenedMins":"11",)"
+                   R"("Time":"T100","Turnover":"16","Volume":"15"},)"
+                   R"({"AvgPrice":"14","CurPrice":"12","DataStatus":"1","LastClose":"13","OpenedMins":"11",)"
+                   R"("Time":"T101","Turnover":"16","Volume":"15"}],"StockCode":"00700"})"));
     const auto second = m_client.ReadMessage();
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(TimesIn(*second), (std::vector<int>{101, 102}));
@@ -382,8 +383,9 @@ TEST_F(PushSender, GearPushCarriesAllTenLevelsEmptyOnesIncluded) {
     for (int i = 1; i < 10; ++i)
         levels +=
             R"(,{"BuyOrder":"0","BuyPrice":"0","BuyVol":"0","SellOrder":"0","SellPrice":"0","SellVol":"0"})";
-    EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1031, "0", "", R"({"GearArr":[)" + levels + R"(],"Market":"1","StockCode":"00700"})"));
+    EXPECT_EQ(
+        m_client.ReadMessage(),
+        QuoteReply(1031, "0", "", R"({"GearArr":[)" + levels + R"(],"Market":"1","StockCode":"00700"})"));
 }
 
 struct BatchBasicPushCase {
@@ -430,14 +432,15 @@ TEST_P(BatchBasicPush, CarriesTheHostsRecord) {
         info.OnPushBatchBasic(0, m_socket);  // no stock: nothing
     });
     const std::string code = !row.described ? "" : row.stock == kTencent ? "00700" : "AAPL";
-    EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1030, "0", "",
-                    R"({"SubSnapshotArr":[{"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600",)"
-                    R"("High":"355000","LastClose":"348000","ListTime":"D1087344000","Low":"349000",)" +
-                        row.header + R"(,"Open":"350000","PriceSpread":"200","StockCode":")" + code +
-                        R"(","Suspension":")" + std::to_string(row.tradeState) +
-                        R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125",)"
-                        R"("Volume":"12345678901"}]})"));
+    EXPECT_EQ(
+        m_client.ReadMessage(),
+        QuoteReply(1030, "0", "",
+                   R"({"SubSnapshotArr":[{"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600",)"
+                   R"("High":"355000","LastClose":"348000","ListTime":"D1087344000","Low":"349000",)" +
+                       row.header + R"(,"Open":"350000","PriceSpread":"200","StockCode":")" + code +
+                       R"(","Suspension":")" + std::to_string(row.tradeState) +
+                       R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125",)"
+                       R"("Volume":"12345678901"}]})"));
     EXPECT_TRUE(Silent(m_client));
 }
 

@@ -20,7 +20,7 @@ protected:
 TEST_F(QuoteServer, NumbersWithoutAHandlerGet404AndEveryRequestIsReportedFirst) {
     for (int protocol : {1003, 1030, 1036, 1999}) {
         EXPECT_EQ(Ask(m_client, R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"("})"),
-                  Reply(protocol, "404", "协议号错误！"));
+                  QuoteReply(protocol, "404", "协议号错误！"));
     }
     m_world.OnWindowThread([&] {
         EXPECT_EQ(m_world.host.reported, (std::vector<int>{1003, 1030, 1036, 1999}));
@@ -47,7 +47,7 @@ TEST_F(QuoteServer, ClosedConnectionIsReportedToTheHost) {
 TEST_F(QuoteServer, HeartBeatReachesItsConnection) {
     // The host learns the connection's handle from a subscription.
     ASSERT_TRUE(
-        m_client.Send(RequestLine(1005, R"("StockSubType":"1","Market":"1","StockCode":"00700")") + "\r\n"));
+        m_client.Send(QuoteRequest(1005, R"("StockSubType":"1","Market":"1","StockCode":"00700")") + "\r\n"));
     ASSERT_TRUE(m_client.ReadMessage().has_value());
     SOCKET socket = INVALID_SOCKET;
     m_world.OnWindowThread([&] { socket = m_world.host.subscribeCalls.at(0).socket; });
@@ -55,7 +55,7 @@ TEST_F(QuoteServer, HeartBeatReachesItsConnection) {
         m_world.Info()->OnPushHeartBeat(socket, 1700000000123);
         m_world.Info()->OnPushHeartBeat(INVALID_SOCKET, 1);
     });
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1036, "0", "", R"({"TimeStamp":"1700000000123"})"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1036, "0", "", R"({"TimeStamp":"1700000000123"})"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
 }
 

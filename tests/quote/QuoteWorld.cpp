@@ -86,17 +86,4 @@ std::optional<std::string> Ask(testsupport::TcpClient& client, std::string_view 
     return client.ReadMessage(timeout);
 }
 
-std::string RequestLine(int protocol, std::string_view reqParam) {
-    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":{)" +
-           std::string(reqParam) + "}}";
-}
-
-std::string Reply(int protocol, std::string_view errCode, std::string_view errDesc,
-                  std::string_view retData) {
-    std::string text = R"({"ErrCode":")" + std::string(errCode) + R"(","ErrDesc":")" + std::string(errDesc) +
-                       R"(","Protocol":")" + std::to_string(protocol) + "\"";
-    if (!retData.empty()) text += R"(,"RetData":)" + std::string(retData);
-    return text + R"(,"Version":"1"})" + "\r\n\r\n";
-}
-
 }  // namespace quotetest

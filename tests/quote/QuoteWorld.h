@@ -16,6 +16,7 @@
 
 #include "FakeQuoteHost.h"
 #include "selvane/frame/PluginModule.h"
+#include "support/ApiText.h"
 #include "support/LoopThread.h"
 #include "support/TcpClient.h"
 
@@ -82,11 +83,8 @@ inline std::string CaseName(const testing::TestParamInfo<AnswerCase>& info) {
     return info.param.name;
 }
 
-// A request line of protocol with the given "ReqParam" members (each "Key":"value" pair already written).
-std::string RequestLine(int protocol, std::string_view reqParam);
-
-// The reply header, sorted as the writer sorts it, around a "RetData" body (empty: none).
-std::string Reply(int protocol, std::string_view errCode, std::string_view errDesc,
-                  std::string_view retData = {});
+// The request and reply texts every suite of the servers shares.
+using e2e::QuoteReply;
+using e2e::QuoteRequest;
 
 }  // namespace quotetest

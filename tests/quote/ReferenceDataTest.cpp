@@ -28,16 +28,16 @@ protected:
 // --- 1013 trading days ---
 
 std::string TradeDateLine(std::string_view market, std::string_view start, std::string_view end) {
-    return RequestLine(1013, R"("Market":")" + std::string(market) + R"(","start_date":")" +
-                                 std::string(start) + R"(","end_date":")" + std::string(end) + "\"");
+    return QuoteRequest(1013, R"("Market":")" + std::string(market) + R"(","start_date":")" +
+                                  std::string(start) + R"(","end_date":")" + std::string(end) + "\"");
 }
 
 TEST_F(ReferenceData, TradingDaysComeAsDateTextsWithTheDatesAsSent) {
     OnHost([](FakeQuoteHost& host) { host.tradeDates[1] = {20170103, 20170105}; });
     EXPECT_EQ(Ask(m_client, TradeDateLine("1", "2017-01-01", "2017-01-05")),
-              Reply(1013, "0", "",
-                    R"({"Market":"1","TradeDateArr":["2017-01-03","2017-01-05"],)"
-                    R"("end_date":"2017-01-05","start_date":"2017-01-01"})"));
+              QuoteReply(1013, "0", "",
+                         R"({"Market":"1","TradeDateArr":["2017-01-03","2017-01-05"],)"
+                         R"("end_date":"2017-01-05","start_date":"2017-01-01"})"));
     OnHost([](FakeQuoteHost& host) {
         EXPECT_EQ(host.dateArgs, (std::vector<std::wstring>{L"2017-01-01", L"2017-01-05"}));
     });
@@ -46,24 +46,25 @@ TEST_F(ReferenceData, TradingDaysComeAsDateTextsWithTheDatesAsSent) {
 TEST_F(ReferenceData, EmptyDateTextsReachTheHostAsNullAndComeBackEmpty) {
     OnHost([](FakeQuoteHost& host) { host.tradeDates[1] = {20170105}; });
     EXPECT_EQ(Ask(m_client, TradeDateLine("1", "", "")),
-              Reply(1013, "0", "",
-                    R"({"Market":"1","TradeDateArr":["2017-01-05"],"end_date":"","start_date":""})"));
+              QuoteReply(1013, "0", "",
+                         R"({"Market":"1","TradeDateArr":["2017-01-05"],"end_date":"","start_date":""})"));
     OnHost([](FakeQuoteHost& host) {
         EXPECT_EQ(host.dateArgs, (std::vector<std::wstring>{L"<null>", L"<null>"}));
     });
 }
 
 TEST_F(ReferenceData, NoTradingDaysGiveANullArray) {
-    EXPECT_EQ(Ask(m_client, TradeDateLine("2", "x", "y")),
-              Reply(1013, "0", "", R"({"Market":"2","TradeDateArr":null,"end_date":"y","start_date":"x"})"));
+    EXPECT_EQ(
+        Ask(m_client, TradeDateLine("2", "x", "y")),
+        QuoteReply(1013, "0", "", R"({"Market":"2","TradeDateArr":null,"end_date":"y","start_date":"x"})"));
 }
 
 TEST_F(ReferenceData, ExtremeDateValuesStillFitTheirText) {
     OnHost([](FakeQuoteHost& host) { host.tradeDates[1] = {INT_MIN, -20170105, 0}; });
     EXPECT_EQ(Ask(m_client, TradeDateLine("1", "a", "b")),
-              Reply(1013, "0", "",
-                    R"({"Market":"1","TradeDateArr":["-214748--36--48","-2017--1--5","0-00-00"],)"
-                    R"("end_date":"b","start_date":"a"})"));
+              QuoteReply(1013, "0", "",
+                         R"({"Market":"1","TradeDateArr":["-214748--36--48","-2017--1--5","0-00-00"],)"
+                         R"("end_date":"b","start_date":"a"})"));
 }
 
 // Requests that the generic reader refuses get no reply at all, and the host is not asked.
@@ -74,16 +75,17 @@ struct SilentCase {
 };
 
 const SilentCase kSilentCases[] = {
-    {"TradeDateWithoutStartDate", RequestLine(1013, R"("Market":"1","end_date":"2017-01-05")"),
+    {"TradeDateWithoutStartDate", QuoteRequest(1013, R"("Market":"1","end_date":"2017-01-05")"),
      "GetTradeDates"},
-    {"TradeDateWithNumericMarket", RequestLine(1013, R"("Market":1,"start_date":"","end_date":"")"),
+    {"TradeDateWithNumericMarket", QuoteRequest(1013, R"("Market":1,"start_date":"","end_date":"")"),
      "GetTradeDates"},
     {"TradeDateWithoutVersion",
      R"({"Protocol":"1013","ReqParam":{"Market":"1","start_date":"","end_date":""}})", "GetTradeDates"},
-    {"StockListWithoutStockType", RequestLine(1014, R"("Market":"1")"), "GetStockList"},
-    {"StockListWithArrayMarket", RequestLine(1014, R"("Market":["1"],"StockType":"3")"), "GetStockList"},
-    {"ExRightWithStockArrAsText", RequestLine(1025, R"("StockArr":"00700")"), "GetExRightInfo"},
-    {"ExRightWithStockMissingItsCode", RequestLine(1025, R"("StockArr":[{"Market":"1"}])"), "GetExRightInfo"},
+    {"StockListWithoutStockType", QuoteRequest(1014, R"("Market":"1")"), "GetStockList"},
+    {"StockListWithArrayMarket", QuoteRequest(1014, R"("Market":["1"],"StockType":"3")"), "GetStockList"},
+    {"ExRightWithStockArrAsText", QuoteRequest(1025, R"("StockArr":"00700")"), "GetExRightInfo"},
+    {"ExRightWithStockMissingItsCode", QuoteRequest(1025, R"("StockArr":[{"Market":"1"}])"),
+     "GetExRightInfo"},
 };
 
 class ReferenceDataSilent : public ReferenceData, public testing::WithParamInterface<SilentCase> {};
@@ -124,9 +126,9 @@ TEST_F(ReferenceData, StockListNamesEachUnderlyingAndKeepsTheRequestedMarket) {
                                    ListItem(7002, L"AAPL", L"苹果", 0)};
         host.stockListNullEntries = true;  // null pointers are skipped
     });
-    EXPECT_EQ(Ask(m_client, RequestLine(1014, R"("Market":"3","StockType":"5")")),
-              Reply(1014, "0", "",
-                    R"({"BasicInfoArr":[)" + kWarrantItem + "," + kPlainItem + R"(],"Market":"3"})"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1014, R"("Market":"3","StockType":"5")")),
+              QuoteReply(1014, "0", "",
+                         R"({"BasicInfoArr":[)" + kWarrantItem + "," + kPlainItem + R"(],"Market":"3"})"));
 }
 
 TEST_F(ReferenceData, StockListTextsFillingTheirWholeBufferAreCutAtItsEnd) {
@@ -135,20 +137,20 @@ TEST_F(ReferenceData, StockListTextsFillingTheirWholeBufferAreCutAtItsEnd) {
         std::wmemset(item.StockCode, L'A', HOST_CODE_UNITS);  // no terminating zero
         host.stockLists[{2, 5}] = {item};
     });
-    const auto reply = Ask(m_client, RequestLine(1014, R"("Market":"2","StockType":"5")"));
+    const auto reply = Ask(m_client, QuoteRequest(1014, R"("Market":"2","StockType":"5")"));
     ASSERT_TRUE(reply.has_value());
     EXPECT_NE(reply->find(R"("StockCode":")" + std::string(HOST_CODE_UNITS, 'A') + "\""), std::string::npos);
 }
 
 TEST_F(ReferenceData, UnknownStockListIsEmptyWithErrCode0) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1014, R"("Market":"9","StockType":"-1")")),
-              Reply(1014, "0", "", R"({"BasicInfoArr":null,"Market":"9"})"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1014, R"("Market":"9","StockType":"-1")")),
+              QuoteReply(1014, "0", "", R"({"BasicInfoArr":null,"Market":"9"})"));
 }
 
 // --- 1025 ex-right data ---
 
 std::string ExRightLine(std::string_view stocks) {
-    return RequestLine(1025, R"("StockArr":[)" + std::string(stocks) + "]");
+    return QuoteRequest(1025, R"("StockArr":[)" + std::string(stocks) + "]");
 }
 const std::string kTencentItem = R"({"Market":"1","StockCode":"00700"})";
 const std::string kAppleItem = R"({"Market":"2","StockCode":"AAPL"})";
@@ -180,10 +182,10 @@ std::string ExRightText(std::string_view market, std::string_view code, std::str
 
 TEST_F(ReferenceData, ExRightEventsTakeMarketAndCodeFromTheStocksAsked) {
     OnHost([](FakeQuoteHost& host) { host.exRightItems = {ExRightOf(kTencent), ExRightOf(kApple)}; });
-    EXPECT_EQ(
-        Ask(m_client, ExRightLine(kTencentItem + "," + kAppleItem)),
-        Reply(1025, "0", "",
-              R"({"ExRightInfoArr":[)" + ExRightText("1", "00700") + "," + ExRightText("2", "AAPL") + "]}"));
+    EXPECT_EQ(Ask(m_client, ExRightLine(kTencentItem + "," + kAppleItem)),
+              QuoteReply(1025, "0", "",
+                         R"({"ExRightInfoArr":[)" + ExRightText("1", "00700") + "," +
+                             ExRightText("2", "AAPL") + "]}"));
     OnHost([](FakeQuoteHost& host) {
         EXPECT_EQ(host.exRightCalls, (std::vector<std::vector<INT64>>{{kTencent, kApple}}));
     });
@@ -192,23 +194,23 @@ TEST_F(ReferenceData, ExRightEventsTakeMarketAndCodeFromTheStocksAsked) {
 TEST_F(ReferenceData, ExRightEventOfAStockNeverAskedHasMarket0AndNoCode) {
     OnHost([](FakeQuoteHost& host) { host.exRightItems = {ExRightOf(kMoutai)}; });
     EXPECT_EQ(Ask(m_client, ExRightLine(kTencentItem)),
-              Reply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("0", "") + "]}"));
+              QuoteReply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("0", "") + "]}"));
     // Asked once, the stock is known to every later answer.
     EXPECT_EQ(Ask(m_client, ExRightLine(R"({"Market":"3","StockCode":"600519"})")),
-              Reply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("3", "600519") + "]}"));
+              QuoteReply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("3", "600519") + "]}"));
     OnHost([](FakeQuoteHost& host) { host.exRightItems = {ExRightOf(kMoutai)}; });
     EXPECT_EQ(Ask(m_client, ExRightLine(kTencentItem)),
-              Reply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("3", "600519") + "]}"));
+              QuoteReply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("3", "600519") + "]}"));
 }
 
 TEST_F(ReferenceData, EmptyStockArrAsksTheHostWithoutIds) {
-    EXPECT_EQ(Ask(m_client, ExRightLine("")), Reply(1025, "0", "", R"({"ExRightInfoArr":null})"));
+    EXPECT_EQ(Ask(m_client, ExRightLine("")), QuoteReply(1025, "0", "", R"({"ExRightInfoArr":null})"));
     OnHost([](FakeQuoteHost& host) { EXPECT_EQ(host.exRightNullIds, 1); });
 }
 
 TEST_F(ReferenceData, UnknownExRightStockIs402WithItsBodyAndTheHostIsNotAsked) {
     EXPECT_EQ(Ask(m_client, ExRightLine(kTencentItem + R"(,{"Market":"1","StockCode":"99999"})")),
-              Reply(1025, "402", "找不到股票！", R"({"ExRightInfoArr":null})"));
+              QuoteReply(1025, "402", "找不到股票！", R"({"ExRightInfoArr":null})"));
     EXPECT_EQ(HostCalls("GetExRightInfo"), 0);
 }
 
@@ -219,9 +221,9 @@ TEST_F(ReferenceData, FailedExRightReadOfTheFirstRequestLeavesTheSecondItsData) 
     });
     const std::string line = ExRightLine(kTencentItem);
     ASSERT_TRUE(m_client.Send(line + "\r\n" + line + "\r\n"));
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1025, "400", "未知错误！", R"({"ExRightInfoArr":null})"));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1025, "400", "未知错误！", R"({"ExRightInfoArr":null})"));
     EXPECT_EQ(m_client.ReadMessage(),
-              Reply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("1", "00700") + "]}"));
+              QuoteReply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("1", "00700") + "]}"));
 }
 
 // Each row sets one host field of an all-zero event and names the member it changes.
@@ -277,9 +279,9 @@ TEST_P(ExRightConversion, Member) {
         GetParam().set(item);
         host.exRightItems = {item};
     });
-    EXPECT_EQ(
-        Ask(m_client, ExRightLine(kTencentItem)),
-        Reply(1025, "0", "", R"({"ExRightInfoArr":[)" + ExRightText("1", "00700", GetParam().member) + "]}"));
+    EXPECT_EQ(Ask(m_client, ExRightLine(kTencentItem)),
+              QuoteReply(1025, "0", "",
+                         R"({"ExRightInfoArr":[)" + ExRightText("1", "00700", GetParam().member) + "]}"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExRightConversion, testing::ValuesIn(kExRightCases),
@@ -289,26 +291,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExRightConversion, testing::ValuesIn(kExRightCas
 
 std::string SuspendLine(std::string_view stocks, std::string_view start = "2017-01-01",
                         std::string_view end = "2017-02-01") {
-    return RequestLine(1039, R"("Cookie":"9","start_date":")" + std::string(start) + R"(","end_date":")" +
-                                 std::string(end) + R"(","StockArr":[)" + std::string(stocks) + "]");
+    return QuoteRequest(1039, R"("Cookie":"9","start_date":")" + std::string(start) + R"(","end_date":")" +
+                                  std::string(end) + R"(","StockArr":[)" + std::string(stocks) + "]");
 }
 
 TEST_F(ReferenceData, SuspensionDaysOfEachStockInRequestOrder) {
     OnHost([](FakeQuoteHost& host) { host.suspendDays[kApple] = {(INT64{1} << 32) | 20170103, 20170104}; });
     EXPECT_EQ(Ask(m_client, SuspendLine(kAppleItem + "," + kTencentItem)),
-              Reply(1039, "0", "",
-                    R"({"Cookie":"9","StockArr":[)" + kAppleItem + "," + kTencentItem +
-                        R"(],"StockSuspendArr":[{"Market":"2","StockCode":"AAPL","SuspendArr":)"
-                        R"([{"SuspendTime":"D20170103"},{"SuspendTime":"D20170104"}]},)"
-                        R"({"Market":"1","StockCode":"00700","SuspendArr":null}],)"
-                        R"("end_date":"2017-02-01","start_date":"2017-01-01"})"));
+              QuoteReply(1039, "0", "",
+                         R"({"Cookie":"9","StockArr":[)" + kAppleItem + "," + kTencentItem +
+                             R"(],"StockSuspendArr":[{"Market":"2","StockCode":"AAPL","SuspendArr":)"
+                             R"([{"SuspendTime":"D20170103"},{"SuspendTime":"D20170104"}]},)"
+                             R"({"Market":"1","StockCode":"00700","SuspendArr":null}],)"
+                             R"("end_date":"2017-02-01","start_date":"2017-01-01"})"));
 }
 
 TEST_F(ReferenceData, SuspensionWithoutStocksAsksNothing) {
     EXPECT_EQ(
         Ask(m_client, SuspendLine("", "", "")),
-        Reply(1039, "0", "",
-              R"({"Cookie":"9","StockArr":null,"StockSuspendArr":null,"end_date":"","start_date":""})"));
+        QuoteReply(1039, "0", "",
+                   R"({"Cookie":"9","StockArr":null,"StockSuspendArr":null,"end_date":"","start_date":""})"));
     EXPECT_EQ(HostCalls("GetSuspendDays"), 0);
 }
 
@@ -327,7 +329,7 @@ struct ReplyCase {
 
 const ReplyCase kSuspendCases[] = {
     {"UnknownStockIs402", SuspendLine(kTencentItem + R"(,{"Market":"2","StockCode":"00700"})"),
-     Reply(1039, "402", "找不到股票！")},
+     QuoteReply(1039, "402", "找不到股票！")},
     {"MissingVersionIs404WithVersion0",
      R"({"Protocol":"1039","ReqParam":{"start_date":"","end_date":"","StockArr":[]}})",
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1039","Version":"0"})"
@@ -336,9 +338,9 @@ const ReplyCase kSuspendCases[] = {
      R"({"ErrCode":"404","ErrDesc":"参数错误！","Protocol":"1039","Version":"0"})"
      "\r\n\r\n"},
     {"MissingStartDateReadsNoStocks",
-     RequestLine(1039, R"("end_date":"x","StockArr":[)" + kTencentItem + "]"),
-     Reply(1039, "0", "",
-           R"({"Cookie":"0","StockArr":null,"StockSuspendArr":null,"end_date":"","start_date":""})")},
+     QuoteRequest(1039, R"("end_date":"x","StockArr":[)" + kTencentItem + "]"),
+     QuoteReply(1039, "0", "",
+                R"({"Cookie":"0","StockArr":null,"StockSuspendArr":null,"end_date":"","start_date":""})")},
 };
 
 class SuspendAnswers : public ReferenceData, public testing::WithParamInterface<ReplyCase> {};
@@ -356,14 +358,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuspendAnswers, testing::ValuesIn(kSuspendCases)
 const std::string kDigest = "0123456789abcdef0123456789abcdef";
 
 std::string SwitchLine(std::string_view cookie, std::string_view user = "77") {
-    return RequestLine(1037, R"("Cookie":")" + std::string(cookie) + R"(","UserID":")" + std::string(user) +
-                                 R"(","PasswordMD5":")" + kDigest + "\"");
+    return QuoteRequest(1037, R"("Cookie":")" + std::string(cookie) + R"(","UserID":")" + std::string(user) +
+                                  R"(","PasswordMD5":")" + kDigest + "\"");
 }
 
 // A request the handler answers, sent after the 1037 lines: once it is answered they were all handled.
 void ExpectHandledBefore(testsupport::TcpClient& client) {
-    EXPECT_EQ(Ask(client, RequestLine(1014, R"("Market":"9","StockType":"1")")),
-              Reply(1014, "0", "", R"({"BasicInfoArr":null,"Market":"9"})"));
+    EXPECT_EQ(Ask(client, QuoteRequest(1014, R"("Market":"9","StockType":"1")")),
+              QuoteReply(1014, "0", "", R"({"BasicInfoArr":null,"Market":"9"})"));
 }
 
 TEST_F(ReferenceData, UserSwitchReachesTheHostAndIsNeverAnswered) {
@@ -379,7 +381,7 @@ TEST_F(ReferenceData, UserSwitchReachesTheHostAndIsNeverAnswered) {
 TEST_F(ReferenceData, UserSwitchesThatDoNotReachTheHost) {
     const std::string lines[] = {
         SwitchLine("0"),
-        RequestLine(1037, R"("UserID":"77","PasswordMD5":"x")"),  // no cookie reads as 0
+        QuoteRequest(1037, R"("UserID":"77","PasswordMD5":"x")"),  // no cookie reads as 0
         R"({"Protocol":"1037","ReqParam":{"Cookie":"5","UserID":"77","PasswordMD5":"x"}})",
         R"({"Version":"1","Protocol":"1037","ReqParam":"Cookie"})",
     };
@@ -389,7 +391,7 @@ TEST_F(ReferenceData, UserSwitchesThatDoNotReachTheHost) {
 }
 
 TEST_F(ReferenceData, UserSwitchWithoutUserStillSwitchesWithEmptyValues) {
-    ASSERT_TRUE(m_client.Send(RequestLine(1037, R"("Cookie":"3")") + "\r\n"));
+    ASSERT_TRUE(m_client.Send(QuoteRequest(1037, R"("Cookie":"3")") + "\r\n"));
     ExpectHandledBefore(m_client);
     OnHost([](FakeQuoteHost& host) {
         EXPECT_EQ(host.switchUsers, (std::vector<std::pair<INT64, std::string>>{{0, ""}}));

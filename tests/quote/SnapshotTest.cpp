@@ -12,9 +12,9 @@ namespace {
 constexpr INT64 kTencent = 1001;
 constexpr INT64 kApple = 2002;
 constexpr INT64 kWarrant = 4004;
-const std::string kAskBoth =
-    RequestLine(1015, R"("StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}])");
-const std::string kAskTencent = RequestLine(1015, R"("StockArr":[{"Market":"1","StockCode":"00700"}])");
+const std::string kAskBoth = QuoteRequest(
+    1015, R"("StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"2","StockCode":"AAPL"}])");
+const std::string kAskTencent = QuoteRequest(1015, R"("StockArr":[{"Market":"1","StockCode":"00700"}])");
 const std::string kNoItems = R"({"SnapshotArr":null})";
 
 // A record with every block filled; rows of the conversion table change one field of it.
@@ -232,33 +232,36 @@ TEST_F(Snapshot, PriceStepIsTheOneAtTheOpeningPrice) {
 
 TEST_F(Snapshot, AnswerWithoutRecordsIsASuccessWithoutItems) {
     Answer(AskHost(kAskTencent), {});
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1015, "0", "", kNoItems));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1015, "0", "", kNoItems));
 }
 
 TEST_F(Snapshot, CountWithoutRecordsIsASuccessWithoutItems) {
     const int cookie = AskHost(kAskTencent);
     m_world.OnWindowThread([&] { m_world.Info()->OnSnapshotResult(cookie, nullptr, 3); });
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1015, "0", "", kNoItems));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1015, "0", "", kNoItems));
 }
 
 const AnswerCase kErrorCases[] = {
-    {"EmptyStockList", RequestLine(1015, R"("StockArr":[])"), Reply(1015, "404", "参数错误！", kNoItems)},
-    {"MissingStockList", RequestLine(1015, ""), Reply(1015, "404", "参数错误！", kNoItems)},
-    {"NullStockList", RequestLine(1015, R"("StockArr":null)"), Reply(1015, "404", "参数错误！", kNoItems)},
-    {"StockListOfTheWrongType", RequestLine(1015, R"("StockArr":"00700")"),
-     Reply(1015, "404", "参数错误！", kNoItems)},
-    {"StockOfTheWrongType", RequestLine(1015, R"("StockArr":[{"Market":1,"StockCode":"00700"}])"),
-     Reply(1015, "404", "参数错误！", kNoItems)},
+    {"EmptyStockList", QuoteRequest(1015, R"("StockArr":[])"),
+     QuoteReply(1015, "404", "参数错误！", kNoItems)},
+    {"MissingStockList", QuoteRequest(1015, ""), QuoteReply(1015, "404", "参数错误！", kNoItems)},
+    {"NullStockList", QuoteRequest(1015, R"("StockArr":null)"),
+     QuoteReply(1015, "404", "参数错误！", kNoItems)},
+    {"StockListOfTheWrongType", QuoteRequest(1015, R"("StockArr":"00700")"),
+     QuoteReply(1015, "404", "参数错误！", kNoItems)},
+    {"StockOfTheWrongType", QuoteRequest(1015, R"("StockArr":[{"Market":1,"StockCode":"00700"}])"),
+     QuoteReply(1015, "404", "参数错误！", kNoItems)},
     {"UnknownStockAmongKnownOnes",
-     RequestLine(1015,
-                 R"("StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"1","StockCode":"99999"}])"),
-     Reply(1015, "402", "找不到股票！", kNoItems)},
-    {"NullStockIsUnknown", RequestLine(1015, R"("StockArr":[null])"),
-     Reply(1015, "402", "找不到股票！", kNoItems)},
-    {"HugeMarketIsUnknown", RequestLine(1015, R"("StockArr":[{"Market":"99999999999","StockCode":"00700"}])"),
-     Reply(1015, "402", "找不到股票！", kNoItems)},
-    {"NegativeMarketIsUnknown", RequestLine(1015, R"("StockArr":[{"Market":"-1","StockCode":"00700"}])"),
-     Reply(1015, "402", "找不到股票！", kNoItems)},
+     QuoteRequest(1015,
+                  R"("StockArr":[{"Market":"1","StockCode":"00700"},{"Market":"1","StockCode":"99999"}])"),
+     QuoteReply(1015, "402", "找不到股票！", kNoItems)},
+    {"NullStockIsUnknown", QuoteRequest(1015, R"("StockArr":[null])"),
+     QuoteReply(1015, "402", "找不到股票！", kNoItems)},
+    {"HugeMarketIsUnknown",
+     QuoteRequest(1015, R"("StockArr":[{"Market":"99999999999","StockCode":"00700"}])"),
+     QuoteReply(1015, "402", "找不到股票！", kNoItems)},
+    {"NegativeMarketIsUnknown", QuoteRequest(1015, R"("StockArr":[{"Market":"-1","StockCode":"00700"}])"),
+     QuoteReply(1015, "402", "找不到股票！", kNoItems)},
 };
 
 class SnapshotErrors : public Snapshot, public testing::WithParamInterface<AnswerCase> {};
@@ -279,19 +282,19 @@ TEST_F(Snapshot, UnreadableHeaderIsStillAnsweredUnderTheSnapshotNumber) {
 
 TEST_F(Snapshot, RefusedRequestGetsTheHostResultsCodeAndText) {
     m_world.OnWindowThread([&] { m_world.host.snapshotResult = 7; });
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1015, "405", "请求查询频率限制导致失败", kNoItems));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1015, "405", "请求查询频率限制导致失败", kNoItems));
 }
 
 TEST_F(Snapshot, RefusalIsAnsweredWithAHeaderOfItsOwn) {
     m_world.OnWindowThread([&] { m_world.host.snapshotResult = 6; });
     const std::string request =
         R"({"Version":"3","Protocol":"1015","ReqParam":{"StockArr":[{"Market":"1","StockCode":"00700"}]}})";
-    EXPECT_EQ(Ask(m_client, request), Reply(1015, "400", "请求未知错误:6", kNoItems));
+    EXPECT_EQ(Ask(m_client, request), QuoteReply(1015, "400", "请求未知错误:6", kNoItems));
 }
 
 TEST_F(Snapshot, AcceptedWithoutCookieIsAnUnknownError) {
     m_world.OnWindowThread([&] { m_world.host.snapshotWritesCookie = false; });
-    EXPECT_EQ(Ask(m_client, kAskTencent), Reply(1015, "400", "请求遇到未知错误", kNoItems));
+    EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1015, "400", "请求遇到未知错误", kNoItems));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
 }
 
@@ -301,7 +304,7 @@ TEST_F(Snapshot, UnansweredRequestTimesOutIsCancelledAndItsLateAnswerDropped) {
     m_world.AdvanceClock(10000 - 1500);  // some sweeps before 10 s: still waits
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
     m_world.AdvanceClock(2000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), Reply(1015, "502", "请求超时！", kNoItems));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1015, "502", "请求超时！", kNoItems));
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_NE(debugOutput.find("snapshot req timeout, cookie=" + std::to_string(cookie) + "\n"),
               std::string::npos);
@@ -316,7 +319,7 @@ TEST_F(Snapshot, AnswerForAnUnknownCookieChangesNothing) {
     Answer(0, {BaselineRecord()});
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
     Answer(cookie, {});
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1015, "0", "", kNoItems));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1015, "0", "", kNoItems));
 }
 
 TEST_F(Snapshot, SecondRequestUnderAnEqualCookieFailsInsteadOfTakingTheOthersStocks) {
@@ -328,7 +331,7 @@ TEST_F(Snapshot, SecondRequestUnderAnEqualCookieFailsInsteadOfTakingTheOthersSto
     const Json::Value first = Parsed(m_client.ReadMessage());
     EXPECT_EQ(first["ErrCode"], "0");
     EXPECT_EQ(first["RetData"]["SnapshotArr"].size(), 1u);
-    EXPECT_EQ(m_client.ReadMessage(), Reply(1015, "400", "请求失败！", kNoItems));
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1015, "400", "请求失败！", kNoItems));
 }
 
 TEST_F(Snapshot, ClosedConnectionsRequestIsForgotten) {
@@ -342,7 +345,7 @@ TEST_F(Snapshot, ClosedConnectionsRequestIsForgotten) {
     int otherCookie = 0;
     m_world.OnWindowThread([&] { otherCookie = m_world.host.snapshotCalls[1].cookie; });
     Answer(otherCookie, {});
-    EXPECT_EQ(other.ReadMessage(), Reply(1015, "0", "", kNoItems));
+    EXPECT_EQ(other.ReadMessage(), QuoteReply(1015, "0", "", kNoItems));
 }
 
 }  // namespace

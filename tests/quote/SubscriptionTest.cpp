@@ -11,13 +11,13 @@ namespace {
 constexpr INT64 kTencent = 1001;
 
 std::string AskSub(int protocol, std::string_view kind, std::string_view code = "00700") {
-    return RequestLine(protocol, R"("StockSubType":")" + std::string(kind) +
-                                     R"(","Market":"1","StockCode":")" + std::string(code) + "\"");
+    return QuoteRequest(protocol, R"("StockSubType":")" + std::string(kind) +
+                                      R"(","Market":"1","StockCode":")" + std::string(code) + "\"");
 }
 
 std::string SubReply(int protocol, std::string_view kind) {
-    return Reply(protocol, "0", "",
-                 R"({"Market":"1","StockCode":"00700","StockSubType":")" + std::string(kind) + "\"}");
+    return QuoteReply(protocol, "0", "",
+                      R"({"Market":"1","StockCode":"00700","StockSubType":")" + std::string(kind) + "\"}");
 }
 
 class Subscriptions : public testing::Test {
@@ -78,12 +78,13 @@ TEST_P(HostResults, Answer) {
 INSTANTIATE_TEST_SUITE_P(
     Results, HostResults,
     testing::Values(
-        ResultCase{"LimitReached", 1005, 2, Reply(1005, "406", "已达到订阅上限！")},
-        ResultCase{"SubscribeRefusedOtherwise", 1005, 7, Reply(1005, "405", "请求查询频率限制导致失败")},
-        ResultCase{"SubscribeResultSixIsAFailureToo", 1005, 6, Reply(1005, "400", "请求未知错误:6")},
+        ResultCase{"LimitReached", 1005, 2, QuoteReply(1005, "406", "已达到订阅上限！")},
+        ResultCase{"SubscribeRefusedOtherwise", 1005, 7, QuoteReply(1005, "405", "请求查询频率限制导致失败")},
+        ResultCase{"SubscribeResultSixIsAFailureToo", 1005, 6, QuoteReply(1005, "400", "请求未知错误:6")},
         ResultCase{"UnsubscribeDone", 1006, 0, SubReply(1006, "1")},
-        ResultCase{"UnsubscribeTooEarly", 1006, 6, Reply(1006, "408", "股票不满足反订阅时间要求！")},
-        ResultCase{"UnsubscribeRefusedOtherwise", 1006, 8, Reply(1006, "503", "请求网络异常，发送失败")}),
+        ResultCase{"UnsubscribeTooEarly", 1006, 6, QuoteReply(1006, "408", "股票不满足反订阅时间要求！")},
+        ResultCase{"UnsubscribeRefusedOtherwise", 1006, 8,
+                   QuoteReply(1006, "503", "请求网络异常，发送失败")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRequest {
@@ -93,11 +94,12 @@ struct BadRequest {
 };
 
 const BadRequest kBadRequests[] = {
-    {"KindZero", AskSub(1005, "0"), Reply(1005, "404", "参数错误！")},
-    {"KindFifteen", AskSub(1006, "15"), Reply(1006, "404", "参数错误！")},
-    {"UnknownStockBeforeTheKind", AskSub(1005, "15", "99999"), Reply(1005, "402", "找不到股票！")},
-    {"NumericKindReadsNothingElse", RequestLine(1005, R"("StockSubType":1,"Market":"1","StockCode":"00700")"),
-     Reply(1005, "402", "找不到股票！")},
+    {"KindZero", AskSub(1005, "0"), QuoteReply(1005, "404", "参数错误！")},
+    {"KindFifteen", AskSub(1006, "15"), QuoteReply(1006, "404", "参数错误！")},
+    {"UnknownStockBeforeTheKind", AskSub(1005, "15", "99999"), QuoteReply(1005, "402", "找不到股票！")},
+    {"NumericKindReadsNothingElse",
+     QuoteRequest(1005, R"("StockSubType":1,"Market":"1","StockCode":"00700")"),
+     QuoteReply(1005, "402", "找不到股票！")},
 };
 
 class SubscriptionChecks : public Subscriptions, public testing::WithParamInterface<BadRequest> {};
@@ -156,22 +158,22 @@ protected:
 };
 
 TEST_F(SubscriptionList, OwnConnectionOnly) {
-    EXPECT_EQ(
-        Ask(m_client, RequestLine(1007, "")),
-        Reply(1007, "0", "", R"({"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"}]})"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1007, "")),
+              QuoteReply(1007, "0", "",
+                         R"({"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"}]})"));
 }
 
 TEST_F(SubscriptionList, EveryConnectionWithUndescribedStocksAsMarketOne) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1007, R"("QueryAllSocket":"1")")),
-              Reply(1007, "0", "",
-                    R"({"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"},)"
-                    R"({"Market":"2","StockCode":"AAPL","StockSubType":"12"},)"
-                    R"({"Market":"1","StockCode":"","StockSubType":"5"}]})"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1007, R"("QueryAllSocket":"1")")),
+              QuoteReply(1007, "0", "",
+                         R"({"SubInfoArr":[{"Market":"1","StockCode":"00700","StockSubType":"1"},)"
+                         R"({"Market":"2","StockCode":"AAPL","StockSubType":"12"},)"
+                         R"({"Market":"1","StockCode":"","StockSubType":"5"}]})"));
 }
 
 TEST_F(SubscriptionList, PipelinedRequestsEachGetTheirOwnList) {
-    ASSERT_TRUE(m_client.Send(RequestLine(1007, R"("QueryAllSocket":"1")") + "\r\n" +
-                              RequestLine(1007, R"("QueryAllSocket":1)") + "\r\n"));
+    ASSERT_TRUE(m_client.Send(QuoteRequest(1007, R"("QueryAllSocket":"1")") + "\r\n" +
+                              QuoteRequest(1007, R"("QueryAllSocket":1)") + "\r\n"));
     const auto all = m_client.ReadMessage();
     const auto own = m_client.ReadMessage();
     ASSERT_TRUE(all.has_value() && own.has_value());
@@ -180,16 +182,17 @@ TEST_F(SubscriptionList, PipelinedRequestsEachGetTheirOwnList) {
 }
 
 TEST_F(Subscriptions, EmptyListIsNull) {
-    EXPECT_EQ(Ask(m_client, RequestLine(1007, "")), Reply(1007, "0", "", R"({"SubInfoArr":null})"));
+    EXPECT_EQ(Ask(m_client, QuoteRequest(1007, "")), QuoteReply(1007, "0", "", R"({"SubInfoArr":null})"));
 }
 
 std::string AskPush(std::string_view type, std::string_view extra = "", std::string_view code = "00700") {
-    return RequestLine(1008, R"("StockPushType":")" + std::string(type) + R"(","Market":"1",)" +
-                                 std::string(extra) + R"("StockCode":")" + std::string(code) + "\"");
+    return QuoteRequest(1008, R"("StockPushType":")" + std::string(type) + R"(","Market":"1",)" +
+                                  std::string(extra) + R"("StockCode":")" + std::string(code) + "\"");
 }
 
 TEST_F(Subscriptions, PushRegistrationAndItsDrop) {
-    const std::string ok = Reply(1008, "0", "", R"({"Market":"1","StockCode":"00700","StockPushType":"3"})");
+    const std::string ok =
+        QuoteReply(1008, "0", "", R"({"Market":"1","StockCode":"00700","StockPushType":"3"})");
     EXPECT_EQ(Ask(m_client, AskPush("3")), ok);
     EXPECT_EQ(Ask(m_client, AskPush("3", R"("UnPush":"1",)")), ok);
     EXPECT_EQ(Ask(m_client, AskPush("3", R"("UnPush":1,)")), ok);
@@ -205,9 +208,9 @@ TEST_F(Subscriptions, PushRegistrationAndItsDrop) {
 }
 
 TEST_F(Subscriptions, PushRegistrationErrors) {
-    EXPECT_EQ(Ask(m_client, AskPush("15")), Reply(1008, "404", "股票推送类型错误！"));
-    EXPECT_EQ(Ask(m_client, AskPush("0")), Reply(1008, "404", "股票推送类型错误！"));
-    EXPECT_EQ(Ask(m_client, AskPush("15", "", "99999")), Reply(1008, "402", "找不到股票！"));
+    EXPECT_EQ(Ask(m_client, AskPush("15")), QuoteReply(1008, "404", "股票推送类型错误！"));
+    EXPECT_EQ(Ask(m_client, AskPush("0")), QuoteReply(1008, "404", "股票推送类型错误！"));
+    EXPECT_EQ(Ask(m_client, AskPush("15", "", "99999")), QuoteReply(1008, "402", "找不到股票！"));
     ASSERT_TRUE(m_client.Send(R"({"Version":1,"Protocol":"1008","ReqParam":{}})"
                               "\r\n"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));

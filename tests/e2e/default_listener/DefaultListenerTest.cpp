@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../ApiText.h"
+#include "support/ApiText.h"
 #include "../LoopbackProbe.h"
 #include "support/PluginHarness.h"
 

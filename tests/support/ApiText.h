@@ -1,7 +1,7 @@
 #pragma once
-// Request lines, the exact reply texts and the JSON pieces of both, and log searches, shared by every
-// end-to-end suite. The plug-in writes compact JSON with its keys in byte order, so a std::map of members
-// gives the exact bytes.
+// Request lines, the exact reply texts and the JSON pieces of both, and log searches, shared by the suites
+// that talk to the plug-in's servers over TCP. The plug-in writes compact JSON with its keys in byte order,
+// so a std::map of members gives the exact bytes.
 #include <cstddef>
 #include <initializer_list>
 #include <map>
@@ -72,18 +72,19 @@ inline Fields With(Fields fields, std::initializer_list<std::pair<const std::str
 }
 
 // A request line (no line break) whose ReqParam is this JSON text.
-inline std::string RequestLine(int protocol, const std::string& reqParam) {
-    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":)" + reqParam + "}";
+inline std::string RequestWithParam(int protocol, std::string_view reqParam) {
+    return R"({"Version":"1","Protocol":")" + std::to_string(protocol) + R"(","ReqParam":)" +
+           std::string(reqParam) + "}";
 }
 
 // A request line whose ReqParam object holds these members' JSON text.
-inline std::string QuoteRequest(int protocol, const std::string& members) {
-    return RequestLine(protocol, "{" + members + "}");
+inline std::string QuoteRequest(int protocol, std::string_view members) {
+    return RequestWithParam(protocol, "{" + std::string(members) + "}");
 }
 
 // A request line with its line break whose ReqParam members are all JSON strings.
 inline std::string TradeRequest(int protocol, const Fields& body) {
-    return RequestLine(protocol, JsonObject(body)) + "\r\n";
+    return RequestWithParam(protocol, JsonObject(body)) + "\r\n";
 }
 
 // A request with a number outside every range: the plug-in answers it with 403 on the window thread.
@@ -92,18 +93,18 @@ inline std::string Request403(int protocol) {
 }
 
 // The exact reply to a request as every service writes it (RetData only when given).
-inline std::string ReplyText(const std::string& protocol, const std::string& errCode,
-                             const std::string& errDesc, const std::string& retData = {}) {
-    std::string text =
-        R"({"ErrCode":")" + errCode + R"(","ErrDesc":")" + errDesc + R"(","Protocol":")" + protocol + "\"";
+inline std::string ReplyText(std::string_view protocol, std::string_view errCode, std::string_view errDesc,
+                             std::string_view retData = {}) {
+    std::string text = R"({"ErrCode":")" + std::string(errCode) + R"(","ErrDesc":")" + std::string(errDesc) +
+                       R"(","Protocol":")" + std::string(protocol) + "\"";
     if (!retData.empty()) {
-        text += R"(,"RetData":)" + retData;
+        text += R"(,"RetData":)" + std::string(retData);
     }
     return text + R"(,"Version":"1"})" + "\r\n\r\n";
 }
 
-inline std::string QuoteReply(int protocol, const std::string& errCode, const std::string& errDesc,
-                              const std::string& retData = {}) {
+inline std::string QuoteReply(int protocol, std::string_view errCode, std::string_view errDesc,
+                              std::string_view retData = {}) {
     return ReplyText(std::to_string(protocol), errCode, errDesc, retData);
 }
 
