@@ -82,34 +82,15 @@ struct AnswerCase {
 };
 
 // The plug-in in the simulated host, one client connected, a minute of trading behind the market.
-class QuoteHistory : public testing::Test {
+class QuoteHistory : public Connected {
 protected:
-    void SetUp() override { StartWith(ManualMarket()); }
-    void StartWith(const hostsim::SimHostOptions& options,
-                   const std::function<void(hostsim::SimHost&)>& beforeStart = {}) {
+    std::int64_t TradedMs() const override { return 60000; }
+    // The plug-in goes before the service stand-in it may have been given.
+    void TearDown() override {
         m_client.reset();
-        m_plugin = std::make_unique<e2e::PluginHarness>(std::string{}, options);
-        if (beforeStart) beforeStart(m_plugin->Host());
-        std::string error;
-        ASSERT_TRUE(m_plugin->Start(error)) << error;
-        m_client = std::make_unique<TcpClient>(m_plugin->Port());
-        ASSERT_TRUE(m_client->Connected());
-        Step(60000);
+        m_plugin.reset();
     }
-    hostsim::SimHost& Host() { return m_plugin->Host(); }
-    hostsim::SimMarket& Market() { return Host().Market(); }
     hostsim::ReferenceData Reference() { return hostsim::ReferenceData(Market()); }
-    INT64 Id(const std::wstring& code = L"00700", int market = 1) {
-        return Host().Universe().FindByCode(market, code)->id;
-    }
-    void Step(std::int64_t ms) {
-        m_plugin->RunOnWindowThread([&] { Host().ManualClock()->Advance(ms); });
-    }
-    std::optional<std::string> Ask(const std::string& line) {
-        if (!m_client->Send(line + "\r\n")) return std::nullopt;
-        return m_client->ReadMessage();
-    }
-    std::size_t Calls(const std::string& operation) { return Host().Recorder().Count(operation); }
     template <std::size_t n>
     void ExpectAnswers(const AnswerCase (&cases)[n]) {
         for (const AnswerCase& c : cases) {
@@ -132,8 +113,6 @@ protected:
     }
 
     std::shared_ptr<void> m_serviceStandIn;  // a service given to the plug-in outlives it
-    std::unique_ptr<e2e::PluginHarness> m_plugin;
-    std::unique_ptr<TcpClient> m_client;
 };
 
 // --- 1024 history K-lines ---

@@ -3,12 +3,14 @@
 // hand-stepped market clock, shared by the end-to-end quote tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "support/ApiText.h"
 #include "hostsim/market/MarketRecords.h"
+#include "support/ApiText.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
@@ -58,19 +60,29 @@ inline hostsim::SimHostOptions SilentQuoteHost() {
     return options;
 }
 
-// The plug-in in the simulated host, one client connected, and half a minute of trading behind the market.
+// The plug-in in the simulated host, one client connected, and some trading behind the market.
 class Connected : public testing::Test {
 protected:
     // The host's options; a fixture of a host told otherwise changes them.
     virtual hostsim::SimHostOptions Options() const { return ManualMarket(); }
-    void SetUp() override {
-        m_plugin = Started(Options());
-        ASSERT_NE(m_plugin, nullptr);
+    // How long the market has traded when a test begins.
+    virtual std::int64_t TradedMs() const { return 30000; }
+    void SetUp() override { StartWith(Options()); }
+    // (Re)starts the plug-in in a host with these options; beforeStart sees the host before the plug-in
+    // loads.
+    void StartWith(const hostsim::SimHostOptions& options,
+                   const std::function<void(hostsim::SimHost&)>& beforeStart = {}) {
+        m_client.reset();
+        m_plugin = std::make_unique<e2e::PluginHarness>(std::string{}, options);
+        if (beforeStart) beforeStart(m_plugin->Host());
+        std::string error;
+        ASSERT_TRUE(m_plugin->Start(error)) << error;
         m_client = std::make_unique<TcpClient>(m_plugin->Port());
         ASSERT_TRUE(m_client->Connected());
-        Step(30000);
+        Step(TradedMs());
     }
     hostsim::SimHost& Host() { return m_plugin->Host(); }
+    hostsim::SimMarket& Market() { return Host().Market(); }
     INT64 Id(const std::wstring& code = L"00700", int market = 1) {
         return Host().Universe().FindByCode(market, code)->id;
     }
