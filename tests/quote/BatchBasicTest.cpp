@@ -31,27 +31,6 @@ std::string AskFor(const std::string& items) {
     return QuoteRequest(1023, R"("ReqArr":[)" + items + "]");
 }
 
-const HostBatchBasicRecord kRecord = {.Open = 350000,
-                                      .LastClose = 348000,
-                                      .CurPrice = 352000,
-                                      .High = 355000,
-                                      .Low = 349000,
-                                      .Amplitude = -1720,
-                                      .Volume = 12345678901,
-                                      .Turnover = 4321000000000,
-                                      .TradeState = 1,
-                                      .TurnoverRate = 125,
-                                      .Time = 1496280600,
-                                      .ListTime = 1087344000};
-
-std::string Item(std::string_view market, std::string_view code, std::string_view suspension = "1") {
-    return R"({"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600","High":"355000",)"
-           R"("LastClose":"348000","ListTime":"D1087344000","Low":"349000","Market":")" +
-           std::string(market) + R"(","Open":"350000","PriceSpread":"200","StockCode":")" +
-           std::string(code) + R"(","Suspension":")" + std::string(suspension) +
-           R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125","Volume":"12345678901"})";
-}
-
 std::string DataReply(const std::string& items) {
     return QuoteReply(1023, "0", "", R"({"SubSnapshotArr":[)" + items + "]}");
 }
@@ -64,12 +43,12 @@ protected:
             host.priceSpread = 200;
             for (const INT64 id : {kTencent, kApple}) {
                 host.subscribed.insert({id, 1});
-                host.batchBasics[id] = kRecord;
+                host.batchBasics[id] = kBatchBasicRecord;
             }
             for (int i = 0; i < kManyStocks; ++i) {
                 host.stocks.push_back({kFirstOfMany + i, 1, L"S" + std::to_wstring(i)});
                 host.subscribed.insert({kFirstOfMany + i, 1});
-                host.batchBasics[kFirstOfMany + i] = kRecord;
+                host.batchBasics[kFirstOfMany + i] = kBatchBasicRecord;
             }
         });
         ASSERT_TRUE(m_client.Connected());
@@ -81,13 +60,14 @@ protected:
 
 TEST_F(BatchBasic, ReadableStocksAreAnsweredInRequestOrder) {
     EXPECT_EQ(Ask(m_client, AskFor(kAppleItem + "," + kTencentItem)),
-              DataReply(Item("2", "AAPL") + "," + Item("1", "00700")));
+              DataReply(BatchBasicItem("2", "AAPL") + "," + BatchBasicItem("1", "00700")));
 }
 
 TEST_F(BatchBasic, SuspensionIsOneOnlyForTradingStateOne) {
     for (const auto& [state, suspension] : {std::pair{0, "0"}, {1, "1"}, {2, "0"}, {-1, "0"}}) {
         m_world.OnWindowThread([&] { m_world.host.batchBasics[kTencent].TradeState = state; });
-        EXPECT_EQ(Ask(m_client, AskFor(kTencentItem)), DataReply(Item("1", "00700", suspension))) << state;
+        EXPECT_EQ(Ask(m_client, AskFor(kTencentItem)), DataReply(BatchBasicItem("1", "00700", suspension)))
+            << state;
     }
 }
 
@@ -136,9 +116,9 @@ TEST_F(BatchBasic, UnreadableStockKeepsTheRequestWaitingUntilASweepCanReadIt) {
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
     ASSERT_TRUE(m_client.Send(AskFor(kTencentItem + "," + kAppleItem) + "\r\n"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));  // a sweep passed
-    m_world.OnWindowThread([&] { m_world.host.batchBasics[kApple] = kRecord; });
+    m_world.OnWindowThread([&] { m_world.host.batchBasics[kApple] = kBatchBasicRecord; });
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
-              DataReply(Item("1", "00700") + "," + Item("2", "AAPL")));
+              DataReply(BatchBasicItem("1", "00700") + "," + BatchBasicItem("2", "AAPL")));
 }
 
 TEST_F(BatchBasic, NeverReadableStockTimesOutAfterTenSeconds) {
@@ -154,7 +134,7 @@ TEST_F(BatchBasic, NeverReadableStockTimesOutAfterTenSeconds) {
 TEST_F(BatchBasic, EachRequestIsAnsweredOnItsOwn) {
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
     ASSERT_TRUE(m_client.Send(AskFor(kAppleItem) + "\r\n" + AskFor(kTencentItem) + "\r\n"));
-    EXPECT_EQ(m_client.ReadMessage(), DataReply(Item("1", "00700")));
+    EXPECT_EQ(m_client.ReadMessage(), DataReply(BatchBasicItem("1", "00700")));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
 }
 

@@ -393,19 +393,13 @@ struct BatchBasicPushCase {
     INT64 stock;
     bool described;
     int tradeState;
-    std::string header;  // "Market" and "StockCode" of the item
+    std::string market;  // of the item
 };
 
 const BatchBasicPushCase kBatchBasicPushes[] = {
-    {
-        "SuspensionIsTheHostsStateUnchanged",
-        kTencent,
-        true,
-        2,
-        R"("Market":"1")",
-    },
-    {"StateOneStaysOne", kApple, true, 1, R"("Market":"2")"},
-    {"AStockTheHostCannotDescribeIsMarketOneWithoutCode", kApple, false, 0, R"("Market":"1")"},
+    {"SuspensionIsTheHostsStateUnchanged", kTencent, true, 2, "1"},
+    {"StateOneStaysOne", kApple, true, 1, "2"},
+    {"AStockTheHostCannotDescribeIsMarketOneWithoutCode", kApple, false, 0, "1"},
 };
 
 class BatchBasicPush : public PushSender, public testing::WithParamInterface<BatchBasicPushCase> {};
@@ -414,33 +408,18 @@ TEST_P(BatchBasicPush, CarriesTheHostsRecord) {
     const BatchBasicPushCase& row = GetParam();
     OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
         host.priceSpread = 200;
-        HostBatchBasicRecord record = {.Open = 350000,
-                                       .LastClose = 348000,
-                                       .CurPrice = 352000,
-                                       .High = 355000,
-                                       .Low = 349000,
-                                       .Amplitude = -1720,
-                                       .Volume = 12345678901,
-                                       .Turnover = 4321000000000,
-                                       .TradeState = row.tradeState,
-                                       .TurnoverRate = 125,
-                                       .Time = 1496280600,
-                                       .ListTime = 1087344000};
+        HostBatchBasicRecord record = kBatchBasicRecord;
+        record.TradeState = row.tradeState;
         host.batchBasics[row.stock] = record;
         if (!row.described) host.undescribed.insert(row.stock);
         info.OnPushBatchBasic(row.stock, m_socket);
         info.OnPushBatchBasic(0, m_socket);  // no stock: nothing
     });
     const std::string code = !row.described ? "" : row.stock == kTencent ? "00700" : "AAPL";
-    EXPECT_EQ(
-        m_client.ReadMessage(),
-        QuoteReply(1030, "0", "",
-                   R"({"SubSnapshotArr":[{"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600",)"
-                   R"("High":"355000","LastClose":"348000","ListTime":"D1087344000","Low":"349000",)" +
-                       row.header + R"(,"Open":"350000","PriceSpread":"200","StockCode":")" + code +
-                       R"(","Suspension":")" + std::to_string(row.tradeState) +
-                       R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125",)"
-                       R"("Volume":"12345678901"}]})"));
+    EXPECT_EQ(m_client.ReadMessage(),
+              QuoteReply(1030, "0", "",
+                         R"({"SubSnapshotArr":[)" +
+                             BatchBasicItem(row.market, code, std::to_string(row.tradeState)) + "]}"));
     EXPECT_TRUE(Silent(m_client));
 }
 

@@ -83,6 +83,30 @@ inline std::string CaseName(const testing::TestParamInfo<AnswerCase>& info) {
     return info.param.name;
 }
 
+// A batch-basic record of the host with every figure set, and its item in a reply or push when the host's
+// price step is 200.
+inline const HostBatchBasicRecord kBatchBasicRecord = {.Open = 350000,
+                                                       .LastClose = 348000,
+                                                       .CurPrice = 352000,
+                                                       .High = 355000,
+                                                       .Low = 349000,
+                                                       .Amplitude = -1720,
+                                                       .Volume = 12345678901,
+                                                       .Turnover = 4321000000000,
+                                                       .TradeState = 1,
+                                                       .TurnoverRate = 125,
+                                                       .Time = 1496280600,
+                                                       .ListTime = 1087344000};
+
+inline std::string BatchBasicItem(std::string_view market, std::string_view code,
+                                  std::string_view suspension = "1") {
+    return R"({"Amplitude":"-1720","CurPrice":"352000","Date":"D1496280600","High":"355000",)"
+           R"("LastClose":"348000","ListTime":"D1087344000","Low":"349000","Market":")" +
+           std::string(market) + R"(","Open":"350000","PriceSpread":"200","StockCode":")" +
+           std::string(code) + R"(","Suspension":")" + std::string(suspension) +
+           R"(","Time":"H1496280600","Turnover":"4321000000000","TurnoverRate":"125","Volume":"12345678901"})";
+}
+
 // The request and reply texts every suite of the servers shares.
 using e2e::QuoteReply;
 using e2e::QuoteRequest;
