@@ -42,18 +42,14 @@ const MarketCase kHKReal{"HKReal",
                          100,
                          "IHostTrade_HK::ChangeOrder",
                          "IHostTrade_HK::SetOrderStatus"};
-const MarketCase kHKSimulated{"HKSimulated",
-                              hostsim::kHKSimulatedAccount,
-                              1,
-                              6003,
-                              6004,
-                              6005,
-                              "00700",
-                              350000,
-                              200,
-                              100,
-                              "IHostTrade_HK::ChangeOrder",
-                              "IHostTrade_HK::SetOrderStatus"};
+// The same market in the simulated environment.
+const MarketCase kHKSimulated = [] {
+    MarketCase simulated = kHKReal;
+    simulated.name = "HKSimulated";
+    simulated.account = hostsim::kHKSimulatedAccount;
+    simulated.env = 1;
+    return simulated;
+}();
 const MarketCase kUS{"US",
                      hostsim::kUSRealAccount,
                      0,
