@@ -6,6 +6,7 @@
 // reported.
 //
 // Usage: bench_quote [round trips] [seconds per throughput run] [idle seconds] [rounds]
+// BENCH_QUOTE_ROAD=TEXT measures only the roads whose name holds TEXT (to profile one road's host).
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,8 +89,12 @@ int HoldSubscriptions(int port, const std::vector<int>& kinds) {
     return fd;
 }
 
+// BENCH_HOST and BENCH_PLUGIN replace the built ones (to compare two builds in one run).
 std::unique_ptr<ServerProcess> StartHost(const std::vector<std::string>& options = {}) {
-    return ServerProcess::StartHost(VORN_HOST_PATH, SELVANE_PLUGIN_PATH, options);
+    const char* host = std::getenv("BENCH_HOST");
+    const char* plugin = std::getenv("BENCH_PLUGIN");
+    return ServerProcess::StartHost(host != nullptr ? host : VORN_HOST_PATH,
+                                    plugin != nullptr ? plugin : SELVANE_PLUGIN_PATH, options);
 }
 
 void PrintIdleShare(const char* what, const std::vector<std::string>& options, int idleSeconds) {
@@ -120,6 +125,10 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 10;
     const int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
 
+    const char* only = std::getenv("BENCH_QUOTE_ROAD");
+    const auto measured = [only](std::size_t road) {
+        return only == nullptr || std::string(kRoads[road].name).find(only) != std::string::npos;
+    };
     std::vector<std::vector<Figures>> runs(std::size(kRoads));
     for (int round = 0; round < rounds; ++round) {
         auto host = StartHost();
@@ -130,6 +139,7 @@ int main(int argc, char** argv) {
         }
         std::printf("1001 reply: %s", BenchClient::Exchange(subscriber, k1001).c_str());
         for (std::size_t i = 0; i < std::size(kRoads); ++i) {
+            if (!measured(i)) continue;
             Figures figures;
             if (!Measure(host->Port(), *kRoads[i].line, roundTrips, seconds, figures)) {
                 std::fprintf(stderr, "bench_quote: %s is not answered\n", kRoads[i].name);
@@ -145,12 +155,14 @@ int main(int argc, char** argv) {
     std::printf("%-20s %10s %10s %14s %14s\n", "road", "p50 us", "p99 us", "1 conn req/s", "16 conn req/s");
     std::vector<Figures> rows;
     for (std::size_t i = 0; i < std::size(kRoads); ++i) {
-        rows.push_back(Median(runs[i]));
+        rows.push_back(measured(i) ? Median(runs[i]) : Figures{});
+        if (!measured(i)) continue;
         const Figures& f = rows.back();
         std::printf("%-20s %10.1f %10.1f %14.0f %14.0f\n", kRoads[i].name, f.latency.p50Us, f.latency.p99Us,
                     f.oneConnection, f.sixteenConnections);
     }
-    for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t i = 1; i < rows.size() && measured(0); ++i) {
+        if (!measured(i)) continue;
         std::printf(
             "%s / 403 road: p50 %.2fx (target <= 1.3), throughput 1 conn %.2f, 16 conn %.2f (target >= "
             "0.7)\n",
@@ -159,6 +171,7 @@ int main(int argc, char** argv) {
             rows[i].sixteenConnections / rows[0].sixteenConnections);
     }
 
+    if (idleSeconds <= 0) return 0;
     PrintIdleShare("--tick-ms 0", {"--tick-ms", "0"}, idleSeconds);
     PrintIdleShare("default clock", {}, idleSeconds);
     return 0;

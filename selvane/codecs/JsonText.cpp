@@ -49,7 +49,7 @@ template <class Integer>
 void AppendDigits(std::string& out, Integer value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 bool AppendTree(std::string& out, const Json::Value& value) {

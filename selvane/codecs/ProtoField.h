@@ -32,8 +32,8 @@ public:
                          std::int32_t optional = kProtoRequired)
         : m_key(key), m_type(FLD_ARRAY), m_optional(optional), m_select(0), m_member(&array) {}
 
-    const char* Key() const { return m_key; }
-    bool IsArray() const { return m_type == FLD_ARRAY; }
+    constexpr const char* Key() const { return m_key; }
+    constexpr bool IsArray() const { return m_type == FLD_ARRAY; }
     const ProtoArray<Rec>& Array() const { return *std::get<const ProtoArray<Rec>*>(m_member); }
     bool Selected(ProtoFieldSet selection) const {
         return m_select == 0 || selection == nullptr || selection->empty() || selection->count(m_select) != 0;

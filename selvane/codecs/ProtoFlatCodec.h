@@ -10,6 +10,7 @@
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/codecs/ProtoTextOrder.h"
 
 // When a reply carries its body.
 enum class ProtoRetBody {
@@ -23,6 +24,7 @@ struct ProtoFlatLayout {
     ProtoTable<Ret> reply;
     ProtoRetBody replyBody = ProtoRetBody::OnSuccess;
     bool readsReplies = true;  // false: ParseRetJson refuses at once
+    ProtoTextOrder<Ret> replyOrder{reply};
 };
 
 template <class Req, class Ret>
@@ -62,23 +64,16 @@ public:
     bool MakeRetText(std::string& text) override {
         text.clear();
         if (m_pRet == nullptr) return false;
-        const Ret& ret = Reply();
         try {
             const JsonTextScratch::Lease lease;
-            JsonTextScratch& scratch = *lease;
-            JsonObjectText& root = scratch.Level(0);
-            root.Clear();
-            if (!MakeRetHeadText(root, ret)) return false;
-            if (CarriesRetBody(ret) &&
-                !WriteFlatBodyText(root, scratch, 1, "RetData", ret, m_layout->reply, FieldSelection()))
-                return false;
-            root.WriteTo(text, false);
-            text += "\r\n\r\n";
-            return true;
+            if (WriteRetText(text, *lease)) {
+                text += "\r\n\r\n";
+                return true;
+            }
         } catch (const std::exception&) {
-            text.clear();
-            return false;
         }
+        text.clear();
+        return false;
     }
 
     // A request body always counts as read: fields not reached keep their values and the handler checks them.
@@ -125,5 +120,27 @@ protected:
     Ret& Reply() const { return static_cast<Ret&>(*m_pRet); }
 
 private:
+    static constexpr char kRetBodyKey[] = "RetData";
+
+    // The reply as MakeRetJson makes it, written straight when the body's order is known.
+    bool WriteRetText(std::string& text, JsonTextScratch& scratch) const {
+        const Ret& ret = Reply();
+        if (m_layout->replyOrder.Known()) {
+            return MakeRetTextAround(
+                text, ret, CarriesRetBody(ret) ? kRetBodyKey : nullptr, [&](std::string& out) {
+                    return WriteOrderedObjectText(out, scratch, 1, ret, m_layout->reply, m_layout->replyOrder,
+                                                  FieldSelection(), true);
+                });
+        }
+        JsonObjectText& root = scratch.Level(0);
+        root.Clear();
+        if (!MakeRetHeadText(root, ret)) return false;
+        if (CarriesRetBody(ret) &&
+            !WriteFlatBodyText(root, scratch, 1, kRetBodyKey, ret, m_layout->reply, FieldSelection()))
+            return false;
+        root.WriteTo(text, false);
+        return true;
+    }
+
     const ProtoFlatLayout<Req, Ret>* m_layout;
 };

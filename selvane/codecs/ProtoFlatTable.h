@@ -10,6 +10,7 @@
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/codecs/ProtoTextOrder.h"
 
 enum class ProtoBodyRead {
     Absent,  // no body member, or JSON null: nothing was read
@@ -49,9 +50,12 @@ bool WriteFlatArray(Json::Value& object, const ProtoField<Rec>& row, const Rec& 
 template <class Rec>
 bool ReadFlatObject(const Json::Value& object, Rec& rec, ProtoTable<Rec> table,
                     ProtoFieldSet selection = nullptr) {
-    ProtoFieldList fields;
-    BindProtoFields(table, rec, fields, selection);
-    if (!CProtoParseBase::ParseJsonFields(object, fields)) return false;
+    // Row by row, so that reading a request builds no descriptor list.
+    for (const ProtoField<Rec>& row : table) {
+        if (row.IsArray() || !row.Selected(selection)) continue;
+        const ProtoFieldDesc field = row.Bind(rec);
+        if (!CProtoParseBase::ParseJsonFields(object, {&field, 1})) return false;
+    }
     bool read = true;
     for (const ProtoField<Rec>& row : table)
         if (row.IsArray()) read = ReadFlatArray(object, row, rec, selection) && read;
@@ -87,6 +91,37 @@ bool WriteFlatObjectText(JsonObjectText& object, JsonTextScratch& scratch, std::
         if (!row.Array().WriteText(out, scratch, depth, rec, selection)) return false;
         object.EndMember();
     }
+    return true;
+}
+
+// The text of WriteFlatObjectText followed by WriteTo, straight into out, for a table whose order is known:
+// every array row and the selected scalar rows in the library's order. An object without members is "{}",
+// or "null" when nullWhenEmpty. False when an array fails (out then holds part of the object).
+template <class Rec>
+bool WriteOrderedObjectText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
+                            ProtoTable<Rec> table, const ProtoTextOrder<Rec>& order, ProtoFieldSet selection,
+                            bool nullWhenEmpty) {
+    const std::size_t start = out.size();
+    out += '{';
+    for (const std::uint8_t index : order.Rows()) {
+        const ProtoField<Rec>& row = table[index];
+        if (!row.IsArray() && !row.Selected(selection)) continue;
+        if (out.size() > start + 1) out += ',';
+        out += '"';
+        out += row.Key();
+        out += "\":";
+        if (row.IsArray()) {
+            if (!row.Array().WriteText(out, scratch, depth, rec, selection)) return false;
+        } else {
+            CProtoParseBase::MakeScalarValueText(out, row.Bind(const_cast<Rec&>(rec)));
+        }
+    }
+    if (out.size() == start + 1) {
+        out.resize(start);
+        out += nullWhenEmpty ? "null" : "{}";
+        return true;
+    }
+    out += '}';
     return true;
 }
 

@@ -8,12 +8,13 @@
 #include "selvane/codecs/ProtoArray.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
+#include "selvane/codecs/ProtoTextOrder.h"
 
 template <class Rec, class Item>
 class ProtoObjectArray final : public ProtoArray<Rec> {
 public:
     constexpr ProtoObjectArray(std::vector<Item> Rec::*member, ProtoTable<Item> items)
-        : m_member(member), m_items(items) {}
+        : m_member(member), m_items(items), m_order(items) {}
 
     void* Vector(Rec& rec) const override { return &(rec.*m_member); }
 
@@ -45,10 +46,16 @@ public:
             out += "null";
             return true;
         }
-        JsonObjectText& element = scratch.Level(depth);
         out += '[';
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) out += ',';
+            if (m_order.Known()) {
+                if (!WriteOrderedObjectText(out, scratch, depth, items[i], m_items, m_order, selection,
+                                            false))
+                    return false;
+                continue;
+            }
+            JsonObjectText& element = scratch.Level(depth);
             element.Clear();
             if (!WriteFlatObjectText(element, scratch, depth + 1, items[i], m_items, selection)) return false;
             element.WriteTo(out, false);
@@ -78,4 +85,5 @@ public:
 private:
     std::vector<Item> Rec::*m_member;
     ProtoTable<Item> m_items;
+    ProtoTextOrder<Item> m_order;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -31,6 +32,10 @@ constexpr ProtoField<ProtoHead> kRetHead[] = {
     {"ErrCode", &ProtoHead::ErrCode},
     {"ErrDesc", &ProtoHead::ErrDesc, kProtoOptional},
 };
+
+// Every header row is a scalar with a plain key of its own, so the header always has a writing order.
+constexpr ProtoTextOrder<ProtoHead> kRetHeadOrder{kRetHead};
+static_assert(kRetHeadOrder.Known());
 
 constexpr char kTerminator[] = "\r\n\r\n";
 
@@ -140,31 +145,22 @@ bool MakeScalar(CppJsonConv& object, const ProtoFieldDesc& field) {
     }
 }
 
-// A scalar's text as CppJsonConv sets it: integers as decimal strings, wide text as UTF-8 up to its first
-// zero; false for a key that is no key or a type that is no scalar, as there.
+// An integer as CppJsonConv sets it: its decimal text in quotes.
+void AppendQuotedDecimal(std::string& out, std::int64_t value) {
+    char text[24];
+    text[0] = '"';
+    char* end = std::to_chars(text + 1, text + sizeof text - 1, value).ptr;
+    *end++ = '"';
+    out.append(text, static_cast<std::size_t>(end - text));  // the (pointer, length) form copies at once
+}
+
+// A scalar member's text as CppJsonConv sets it; false for a key that is no key or a type that is no scalar,
+// as there.
 bool MakeScalarText(JsonObjectText& object, const ProtoFieldDesc& field) {
     if (field.strKey == nullptr || field.strKey[0] == '\0' || field.nType < FLD_INT32 ||
         field.nType > FLD_WSTRING)
         return false;
-    std::string& out = object.BeginMember(field.strKey);
-    switch (field.nType) {
-        case FLD_INT32:
-            out += '"';
-            AppendDecimal(out, std::int64_t{*static_cast<const std::int32_t*>(field.pMember)});
-            out += '"';
-            break;
-        case FLD_INT64:
-            out += '"';
-            AppendDecimal(out, std::int64_t{*static_cast<const std::int64_t*>(field.pMember)});
-            out += '"';
-            break;
-        case FLD_STRING:
-            AppendJsonString(out, *static_cast<const std::string*>(field.pMember));
-            break;
-        default:
-            AppendJsonString(out, WideToUtf8(static_cast<const std::wstring*>(field.pMember)->c_str()));
-            break;
-    }
+    CProtoParseBase::MakeScalarValueText(object.BeginMember(field.strKey), field);
     object.EndMember();
     return true;
 }
@@ -314,6 +310,34 @@ bool CProtoParseBase::MakeTextFields(JsonObjectText& object, std::span<const Pro
     for (const ProtoFieldDesc& field : fields)
         if (!MakeScalarText(object, field) && field.nOptional == kProtoRequired) return false;
     return true;
+}
+
+// Integers as decimal strings, wide text as UTF-8 up to its first zero.
+void CProtoParseBase::MakeScalarValueText(std::string& out, const ProtoFieldDesc& field) {
+    switch (field.nType) {
+        case FLD_INT32:
+            AppendQuotedDecimal(out, *static_cast<const std::int32_t*>(field.pMember));
+            break;
+        case FLD_INT64:
+            AppendQuotedDecimal(out, *static_cast<const std::int64_t*>(field.pMember));
+            break;
+        case FLD_STRING:
+            AppendJsonString(out, *static_cast<const std::string*>(field.pMember));
+            break;
+        case FLD_WSTRING:
+            AppendJsonString(out, WideToUtf8(static_cast<const std::wstring*>(field.pMember)->c_str()));
+            break;
+        default:
+            break;
+    }
+}
+
+ProtoTable<ProtoHead> CProtoParseBase::RetHeadRows() {
+    return kRetHead;
+}
+
+const ProtoTextOrder<ProtoHead>& CProtoParseBase::RetHeadOrder() {
+    return kRetHeadOrder;
 }
 
 bool CProtoParseBase::MakeRetHeadText(JsonObjectText& object, const ProtoHead& head) {

@@ -6,9 +6,12 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFieldDesc.h"
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/ProtoTextOrder.h"
 
 class JsonObjectText;
 
@@ -58,6 +61,42 @@ public:
     // The same fields as members of an object's text.
     static bool MakeTextFields(JsonObjectText& object, std::span<const ProtoFieldDesc> fields);
     static bool MakeRetHeadText(JsonObjectText& object, const ProtoHead& head);
+    // The reply's text without its terminator: the header's members and, when bodyKey is not null, the member
+    // bodyKey (a key that needs no escape and names no header member) whose value body(text) appends, in the
+    // library's order. False when body fails; text then holds part of the reply.
+    template <class WriteBody>
+    static bool MakeRetTextAround(std::string& text, const ProtoHead& head, const char* bodyKey,
+                                  WriteBody&& body) {
+        const ProtoTable<ProtoHead> rows = RetHeadRows();
+        bool bodyDue = bodyKey != nullptr;
+        bool first = true;
+        const auto beginMember = [&text, &first](const char* key) {
+            if (!first) text += ',';
+            first = false;
+            text += '"';
+            text += key;
+            text += "\":";
+        };
+        text += '{';
+        for (const std::uint8_t index : RetHeadOrder().Rows()) {
+            const ProtoField<ProtoHead>& row = rows[index];
+            if (bodyDue && std::string_view(bodyKey) < row.Key()) {
+                beginMember(bodyKey);
+                if (!body(text)) return false;
+                bodyDue = false;
+            }
+            beginMember(row.Key());
+            MakeScalarValueText(text, row.Bind(const_cast<ProtoHead&>(head)));
+        }
+        if (bodyDue) {
+            beginMember(bodyKey);
+            if (!body(text)) return false;
+        }
+        text += '}';
+        return true;
+    }
+    // The value text of a scalar field (types 1-4) as MakeTextFields writes it; nothing for other types.
+    static void MakeScalarValueText(std::string& out, const ProtoFieldDesc& field);
     // An array element of types 1-4 as MakeArrElement writes it.
     static bool MakeArrElementText(std::string& out, const ProtoFieldDesc& field);
 
@@ -76,6 +115,8 @@ public:
     ProtoHead* m_pRet = nullptr;
 
 private:
+    static ProtoTable<ProtoHead> RetHeadRows();
+    static const ProtoTextOrder<ProtoHead>& RetHeadOrder();
     static bool SerializeWithLibrary(const Json::Value& root, std::string& text);
     struct TreeScratch;
     bool ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data, int depth,

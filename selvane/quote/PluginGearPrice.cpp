@@ -23,6 +23,7 @@ void CPluginGearPrice::ReplyReqData(const Pending& pending, const Cached& cached
     StampReply(ret, pending.request);
     const std::size_t wanted = static_cast<std::size_t>(std::max(pending.request.Num, 0));
     const std::size_t kept = std::min(wanted, cached.GearArr.size());
+    ret.GearArr.reserve(kept);
     for (std::size_t level = 0; level < kept; ++level) {
         const GearPrice_GearArrItem& gear = cached.GearArr[level];
         if (gear.BuyPrice != 0 || gear.SellPrice != 0) ret.GearArr.push_back(gear);

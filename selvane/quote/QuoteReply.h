@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -50,10 +51,14 @@ void StampReply(Ret& ret, const Req& req) {
     }
 }
 
+// Room for the usual reply at once, rather than growing the text step by step.
+inline constexpr std::size_t kQuoteReplyRoom = 2048;
+
 // Writes the reply record the codec was made with and sends it.
 inline void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec) {
     if (protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
     std::string text;
+    text.reserve(kQuoteReplyRoom);
     if (codec.MakeRetText(text)) SendQuoteText(server, socket, text);
 }
 

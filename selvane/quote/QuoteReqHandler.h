@@ -113,13 +113,15 @@ public:
         m_timeoutTimerRunning = false;
         m_replyPosted = false;
         m_waiting.clear();
+        m_spareEntry = {};
+        m_sparePending.clear();
         m_cache.clear();
         m_answerTime.clear();
     }
 
     void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
         if (protocol != Traits::kProtocol || socket == INVALID_SOCKET || !IsInitialised()) return;
-        auto pending = std::make_unique<Pending>();
+        std::unique_ptr<Pending> pending = NewPending();
         pending->socket = socket;
         pending->arrival = platform::GetTickCount();
         Req& req = pending->request;
@@ -151,7 +153,7 @@ public:
         }
         if (!Self().PrepareRequest(*pending)) return;
         const Key key = Self().KeyOf(*pending);
-        auto& waiting = m_waiting[key];
+        PendingList& waiting = WaitingOf(key);
         const bool first = waiting.empty();
         Pending& queued = *waiting.emplace_back(std::move(pending));
         switch (Self().OnQueued(key, queued, first)) {
@@ -329,7 +331,7 @@ protected:
             } else {
                 m_cache.erase(cached);
             }
-            it = m_waiting.erase(it);
+            KeepForReuse(m_waiting.extract(it++));
         }
         StopTimeoutSweepWhenIdle();
     }
@@ -345,7 +347,39 @@ protected:
     }
 
 private:
+    using PendingList = std::vector<std::unique_ptr<Pending>>;
+    using WaitingMap = std::map<Key, PendingList>;
+    static constexpr std::size_t kSparePendingLimit = 256;
+
     Handler& Self() { return static_cast<Handler&>(*this); }
+
+    // A fresh record, from those of answered requests when one is kept.
+    std::unique_ptr<Pending> NewPending() {
+        if (m_sparePending.empty()) return std::make_unique<Pending>();
+        std::unique_ptr<Pending> pending = std::move(m_sparePending.back());
+        m_sparePending.pop_back();
+        return pending;
+    }
+
+    // The key's waiting vector, its entry made from the one kept from the last answer when there is one.
+    PendingList& WaitingOf(const Key& key) {
+        if (const auto it = m_waiting.find(key); it != m_waiting.end()) return it->second;
+        if (m_spareEntry.empty()) return m_waiting[key];
+        m_spareEntry.key() = key;
+        return m_waiting.insert(std::move(m_spareEntry)).position->second;
+    }
+
+    // Steady traffic allocates nothing per request: the answered key's map entry (with its vector's room) and
+    // its records, reset, serve the next requests.
+    void KeepForReuse(typename WaitingMap::node_type entry) {
+        for (std::unique_ptr<Pending>& pending : entry.mapped()) {
+            if (m_sparePending.size() >= kSparePendingLimit) break;
+            *pending = Pending{};
+            m_sparePending.push_back(std::move(pending));
+        }
+        entry.mapped().clear();
+        if (m_spareEntry.empty()) m_spareEntry = std::move(entry);
+    }
 
     void CheckReqTimeout() {
         if (!m_waiting.empty()) {
@@ -412,8 +446,10 @@ private:
     IHostQuoteData* m_pQuoteData = nullptr;
     bool m_cacheTimerRunning = false;
     bool m_timeoutTimerRunning = false;
-    bool m_replyPosted = false;                                      // event 368 posted and not handled yet
-    std::map<Key, std::vector<std::unique_ptr<Pending>>> m_waiting;  // in arrival order per key
+    bool m_replyPosted = false;  // event 368 posted and not handled yet
+    WaitingMap m_waiting;        // in arrival order per key
+    typename WaitingMap::node_type m_spareEntry;
+    std::vector<std::unique_ptr<Pending>> m_sparePending;
     std::map<Key, Cached> m_cache;
     std::map<Key, std::uint32_t> m_answerTime;  // GetTickCount of the key's last answer
     CTimerMsgWndEx m_timerWnd;

@@ -409,3 +409,51 @@ TEST(FlatEngine, ReplyTextAgreesWithTheValueTreeForOddTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Item and body tables whose keys test the writing order: a key before the longer keys it begins, bytes
+// compared unsigned, and keys that need an escape.
+struct KeyOrderCase {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* item;  // the text of the item {Text "t", Page 4}
+};
+
+TEST(FlatEngine, ReplyTextKeepsTheLibrarysKeyOrderForAnyKeys) {
+    const KeyOrderCase cases[] = {
+        {"plain keys", "Text", "Page", R"({"Page":"4","Text":"t"})"},
+        {"a key before the longer key it begins", "ab", "a", R"({"a":"4","ab":"t"})"},
+        {"bytes above 127 after ASCII", "\xC3\xA9", "z", R"({"z":"4","é":"t"})"},
+        {"a key that needs an escape", "q\"", "p", R"({"p":"4","q\"":"t"})"},
+        {"a key with a control character", "a\n", "a", R"({"a":"4","a\n":"t"})"},
+    };
+    for (const auto& c : cases) {
+        // The same two keys name the members of the items and of the body ("LeftArr" sorts first).
+        const ProtoField<Shelf_NoteArrItem> item[] = {
+            {c.first, &Shelf_NoteArrItem::Text},
+            {c.second, &Shelf_NoteArrItem::Page},
+        };
+        const ProtoObjectArray<Shelf_BookArrItem, Shelf_NoteArrItem> notes{&Shelf_BookArrItem::NoteArr, item};
+        const ProtoField<Shelf_BookArrItem> book[] = {{"NoteArr", notes}};
+        const ProtoObjectArray<Shelf_Ret, Shelf_BookArrItem> left{&Shelf_Ret::LeftArr, book};
+        const ProtoField<Shelf_Ret> body[] = {
+            {c.first, &Shelf_Ret::ErrDesc},
+            {c.second, &Shelf_Ret::Room},
+            {"LeftArr", left},
+        };
+        const ProtoFlatLayout<Shelf_Req, Shelf_Ret> layout{kReqBody, body, ProtoRetBody::OnSuccess};
+        Shelf_Ret ret;
+        ret.ErrDesc = "t";
+        ret.Room = 4;
+        ret.LeftArr.push_back(Book(1, L"", {{"t", 4}, {"t", 4}}));
+        const std::string itemText = c.item;
+        EXPECT_EQ(WrittenReply(layout, ret),
+                  R"({"ErrCode":"0","ErrDesc":"t","Protocol":"0","RetData":{"LeftArr":[{"NoteArr":[)" +
+                      itemText + "," + itemText + "]}]," + itemText.substr(1) + R"(,"Version":"1"})")
+            << c.name;
+    }
+}
+
+}  // namespace
