@@ -1,14 +1,8 @@
 #include "hostsim/clock/WindowClock.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace hostsim {
-
-namespace {
-// The platform timer takes a 32-bit period; a later task just gets a timer that is re-armed when it fires.
-constexpr std::int64_t kLongestTimerMs = std::numeric_limits<int>::max();
-}  // namespace
 
 WindowClock::WindowClock() : m_origin(std::chrono::steady_clock::now()) {}
 
@@ -22,10 +16,16 @@ std::int64_t WindowClock::NowMs() const {
 }
 
 SimClock::TaskId WindowClock::After(std::int64_t delayMs, Task task) {
-    TaskQueue::Added added = m_tasks.Add(NowMs() + std::max<std::int64_t>(delayMs, 0), std::move(task));
-    // Only a new first task changes when the timer must fire; the owning thread re-arms it.
+    const std::int64_t due = NowMs() + std::max<std::int64_t>(delayMs, 0);
+    TaskQueue::Added added = m_tasks.Add(due, std::move(task));
+    // Only a new first task changes when the clock must wake. One due now goes straight to the window,
+    // without a hop through the alarm thread.
     if (added.earliest) {
-        platform::PostMessage(m_window.load(), kRearmMessage, 0, 0);
+        if (delayMs <= 0) {
+            platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
+        } else {
+            AlarmNoLaterThan(due);
+        }
     }
     return added.id;
 }
@@ -43,7 +43,12 @@ bool WindowClock::Start() {
     if (window == 0) {
         return false;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_alarmLock);
+        m_alarmStopping = false;
+    }
     m_window.store(window);
+    m_alarm = std::thread([this] { AlarmLoop(); });
     ArmForNextTask();
     return true;
 }
@@ -51,16 +56,28 @@ bool WindowClock::Start() {
 void WindowClock::Stop() {
     platform::HWND window = m_window.exchange(0);
     if (window != 0) {
+        StopAlarm();
         platform::DestroyWindow(window);
     }
 }
 
-platform::LRESULT WindowClock::Handle(UINT message) {
-    if (message == platform::WM_TIMER || message == kRunDueMessage) {
-        RunDueTasks();
+void WindowClock::StopAlarm() {
+    {
+        std::lock_guard<std::mutex> guard(m_alarmLock);
+        m_alarmStopping = true;
     }
-    if (IsRunning()) {
-        ArmForNextTask();
+    m_alarmChanged.notify_one();
+    if (m_alarm.joinable()) {
+        m_alarm.join();
+    }
+}
+
+platform::LRESULT WindowClock::Handle(UINT message) {
+    if (message == kRunDueMessage) {
+        RunDueTasks();
+        if (IsRunning()) {
+            ArmForNextTask();
+        }
     }
     return 0;
 }
@@ -79,19 +96,48 @@ void WindowClock::RunDueTasks() {
 }
 
 void WindowClock::ArmForNextTask() {
-    const platform::HWND window = m_window.load();
+    std::unique_lock<std::mutex> guard(m_alarmLock);
     std::optional<std::int64_t> next = m_tasks.NextDue();
-    if (!next) {
-        platform::KillTimer(window, kTimerId);
+    if (next && *next <= NowMs()) {
+        m_alarmAt.reset();
+        guard.unlock();
+        platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
         return;
     }
-    const std::int64_t wait = *next - NowMs();
-    if (wait <= 0) {
-        platform::KillTimer(window, kTimerId);
-        platform::PostMessage(window, kRunDueMessage, 0, 0);
-        return;
+    m_alarmAt = next;
+    guard.unlock();
+    m_alarmChanged.notify_one();
+}
+
+void WindowClock::AlarmNoLaterThan(std::int64_t dueMs) {
+    {
+        std::lock_guard<std::mutex> guard(m_alarmLock);
+        if (m_alarmAt && *m_alarmAt <= dueMs) {
+            return;
+        }
+        m_alarmAt = dueMs;
     }
-    platform::SetTimer(window, kTimerId, static_cast<UINT>(std::min(wait, kLongestTimerMs)), nullptr);
+    m_alarmChanged.notify_one();
+}
+
+void WindowClock::AlarmLoop() {
+    std::unique_lock<std::mutex> guard(m_alarmLock);
+    while (!m_alarmStopping) {
+        if (!m_alarmAt) {
+            m_alarmChanged.wait(guard);
+            continue;
+        }
+        const auto ringAt = m_origin + std::chrono::milliseconds(*m_alarmAt);
+        if (std::chrono::steady_clock::now() < ringAt) {
+            m_alarmChanged.wait_until(guard, ringAt);
+            continue;
+        }
+        // Rings once; the owning thread sets the next alarm after running what is due.
+        m_alarmAt.reset();
+        guard.unlock();
+        platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
+        guard.lock();
+    }
 }
 
 }  // namespace hostsim

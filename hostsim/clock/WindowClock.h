@@ -1,9 +1,15 @@
 #pragma once
 // The program's clock: milliseconds of the monotonic clock, with tasks run by the thread that called Start
-// (the host's main thread, which runs the message loop the plug-in's windows live on). One platform timer is
-// set to the next due task, so nothing fires while no task is pending.
+// (the host's main thread, which runs the message loop the plug-in's windows live on). An alarm thread of the
+// clock sleeps until the next due task and then posts one message to the clock's window; the platform timer
+// is not used, since it stretches every wait below its 10 ms minimum and a task due in 1 ms would wait 10.
+// Nothing wakes while no task is due.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "hostsim/clock/SimClock.h"
 #include "hostsim/clock/TaskQueue.h"
@@ -32,16 +38,28 @@ public:
 
 private:
     static constexpr UINT kRunDueMessage = platform::WM_USER + 1;
-    static constexpr UINT kRearmMessage = platform::WM_USER + 2;
-    static constexpr std::uint64_t kTimerId = 1;
 
     platform::LRESULT Handle(UINT message);
     void RunDueTasks();
+    // Owning thread, after running what was due: a message now when the next task is already due, else the
+    // alarm at its due time.
     void ArmForNextTask();
+    // Any thread: the alarm rings at dueMs unless it rings earlier already.
+    void AlarmNoLaterThan(std::int64_t dueMs);
+    void AlarmLoop();
+    void StopAlarm();
 
     const std::chrono::steady_clock::time_point m_origin;
     TaskQueue m_tasks;
     std::atomic<platform::HWND> m_window{0};
+
+    // Taken before the queue's lock, so that a task added meanwhile is either seen by ArmForNextTask or
+    // moves the alarm itself.
+    std::mutex m_alarmLock;
+    std::condition_variable m_alarmChanged;
+    std::optional<std::int64_t> m_alarmAt;  // due time the alarm thread waits for; none: nothing to wake for
+    bool m_alarmStopping = false;
+    std::thread m_alarm;
 };
 
 }  // namespace hostsim

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,6 +127,29 @@ TEST(HostSimWindowClock, TasksFromAnotherThreadRunOnTheOwningThreadInDueOrderAft
     EXPECT_GE(ran[2].second - start, 120);
     EXPECT_LT(ran[2].second - start, 2000);
     for (std::thread::id id : threads) EXPECT_EQ(id, owner.Id());
+}
+
+// The platform timer raises waits below 10 ms to 10 ms; the clock's short delays must not wait that long.
+TEST(HostSimWindowClock, ShortDelaysAreNotStretchedToTheTimerMinimum) {
+    constexpr int kSteps = 40;
+    WindowClockThread owner;
+    ASSERT_TRUE(owner.Started());
+    WindowClock& clock = owner.Clock();
+    std::atomic<int> steps{0};
+    platform::Event done;
+    std::function<void()> step = [&] {
+        if (++steps == kSteps) {
+            done.Set();
+            return;
+        }
+        clock.After(1, step);
+    };
+    const std::int64_t start = clock.NowMs();
+    clock.After(1, step);
+    ASSERT_TRUE(done.Wait(10000));
+    const std::int64_t took = clock.NowMs() - start;
+    EXPECT_GE(took, kSteps);
+    EXPECT_LT(took, kSteps * platform::USER_TIMER_MINIMUM * 3 / 4);
 }
 
 TEST(HostSimWindowClock, ScheduledBeforeStartRunsOnceStarted) {
