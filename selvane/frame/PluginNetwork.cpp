@@ -107,6 +107,11 @@ void CPluginNetwork::Start(IPluginNetEvent* sink) {
     m_runningThreads = 3;
     m_threadsEnded.Reset();
     m_listenerConfigured.Reset();
+    m_flushWindow =
+        platform::CreateHiddenWindow([this](platform::HWND, UINT msg, platform::WPARAM, platform::LPARAM) {
+            if (msg == kFlushMessage) FlushHeldSends();
+            return platform::LRESULT{0};
+        });
     m_acceptThread = std::thread(AccpetThreadProc, this);
     m_sendThread = std::thread(SendThreadProc, this);
     m_recvThread = std::thread(RecvThreadProc, this);
@@ -128,6 +133,11 @@ void CPluginNetwork::Stop() {
     m_sendThread.join();
     m_recvThread.join();
     m_pSink = nullptr;
+    platform::DestroyWindow(m_flushWindow);
+    m_flushWindow = 0;
+    m_flushPosted = false;
+    m_sendWakeHeld = false;
+    m_queuedWhileHeld.clear();
     FreeAll();
     CloseClientConnections();
 }
@@ -179,7 +189,7 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         found->second.queued += static_cast<std::size_t>(len);
         QueueGrewLocked(s, found->second);
     }
-    if (m_sendWakeHeld) {
+    if (m_sendWakeHeld || m_flushPosted) {
         if (std::find(m_queuedWhileHeld.begin(), m_queuedWhileHeld.end(), s) == m_queuedWhileHeld.end())
             m_queuedWhileHeld.push_back(s);
         return;
@@ -189,7 +199,20 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
 
 void CPluginNetwork::ReleaseSendWake() {
     m_sendWakeHeld = false;
-    if (m_queuedWhileHeld.empty()) return;
+    if (m_queuedWhileHeld.empty() || m_flushPosted) return;
+    // The flush is handled after the messages the window thread has queued now: the replies that they make
+    // (a burst of host answers) leave with these, one write per connection, while a lone reply leaves as
+    // soon as the message in hand is done.
+    if (m_flushWindow != 0 && platform::PostMessage(m_flushWindow, kFlushMessage, 0, 0)) {
+        m_flushPosted = true;
+        return;
+    }
+    FlushHeldSends();
+}
+
+void CPluginNetwork::FlushHeldSends() {
+    m_flushPosted = false;
+    if (m_sendWakeHeld || m_queuedWhileHeld.empty()) return;  // a hold is open: its release flushes
     // Sending here spares the reply a hand-off to the send thread; the socket is non-blocking, so the
     // window thread still never waits for the network.
     const bool leftForSendThread = SendHeldNow();
@@ -201,7 +224,7 @@ void CPluginNetwork::ReleaseSendWake() {
 // take, or a failure it is to report.
 bool CPluginNetwork::SendHeldNow() {
     bool left = false;
-    std::lock_guard lock(m_sendLock);
+    std::unique_lock lock(m_sendLock);
     for (SOCKET s : m_queuedWhileHeld) {
         auto found = m_sendContexts.find(s);
         if (found == m_sendContexts.end()) continue;
@@ -211,7 +234,7 @@ bool CPluginNetwork::SendHeldNow() {
             left = true;
             continue;
         }
-        const SendResult result = SendQueued(s, ctx);
+        const SendResult result = SendQueued(lock, s, ctx);
         if (result == SendResult::Waiting || result == SendResult::Failed) left = true;
         QueueShrankLocked(s, ctx);
     }
@@ -344,7 +367,12 @@ void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
 }
 
 void CPluginNetwork::RemoveSendSocket(SOCKET s) {
-    std::lock_guard lock(m_sendLock);
+    std::unique_lock lock(m_sendLock);
+    // A write in progress still uses the context's blocks and descriptor; it ends without waiting.
+    m_writeDone.wait(lock, [&] {
+        auto found = m_sendContexts.find(s);
+        return found == m_sendContexts.end() || !found->second.writing;
+    });
     RemoveSide(m_sendContexts, m_sendQueues, s);
     std::erase(m_readPaused, s);
 }
@@ -591,39 +619,6 @@ void CPluginNetwork::RecvLoop() {
 
 // ---- send thread ---------------------------------------------------------------------------------------
 
-// Sends as much of the posted blocks as the socket takes now; false when the connection failed.
-bool CPluginNetwork::SendPosted(SocketIOContext& ctx) {
-    iovec parts[64];
-    while (!ctx.posted.empty()) {
-        int count = 0;
-        for (std::size_t i = 0; i < ctx.posted.size() && count < 64; ++i, ++count) {
-            const std::size_t skip = i == 0 ? ctx.sentOffset : 0;
-            parts[count].iov_base = ctx.posted[i]->buffer.get() + skip;
-            parts[count].iov_len = static_cast<std::size_t>(ctx.posted[i]->length) - skip;
-        }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = static_cast<std::size_t>(count);
-        ssize_t sent = sendmsg(ctx.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        // Only what the socket took counts as sent; the rest stays posted for the next round.
-        ctx.queued -= static_cast<std::size_t>(sent);
-        while (sent > 0) {
-            TransDataInfo* first = ctx.posted.front();
-            const std::size_t left = static_cast<std::size_t>(first->length) - ctx.sentOffset;
-            if (static_cast<std::size_t>(sent) < left) {
-                ctx.sentOffset += static_cast<std::size_t>(sent);
-                return true;
-            }
-            sent -= static_cast<ssize_t>(left);
-            first->complete = first->done = 1;
-            ctx.posted.erase(ctx.posted.begin());
-            ctx.sentOffset = 0;
-        }
-    }
-    return true;
-}
-
 void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
     for (const TransDataBlock& owned : m_sendQueues[s]) {
         TransDataInfo* block = owned.get();
@@ -633,15 +628,61 @@ void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
     }
 }
 
+// Only what the socket took counts as sent; the rest stays posted for the next write.
+void CPluginNetwork::TakeSentLocked(SocketIOContext& ctx, std::size_t sent) {
+    ctx.queued -= sent;
+    while (sent > 0) {
+        TransDataInfo* first = ctx.posted.front();
+        const std::size_t left = static_cast<std::size_t>(first->length) - ctx.sentOffset;
+        if (sent < left) {
+            ctx.sentOffset += sent;
+            return;
+        }
+        sent -= left;
+        first->complete = first->done = 1;
+        ctx.posted.erase(ctx.posted.begin());
+        ctx.sentOffset = 0;
+    }
+}
+
 // Sends the posted blocks and then every block queued behind them, as far as the socket takes them now.
-CPluginNetwork::SendResult CPluginNetwork::SendQueued(SOCKET s, SocketIOContext& ctx) {
+// Each write is made without the send lock, so that the window thread's SendData never waits for the
+// network: while ctx.writing is set nothing removes ctx or frees its posted blocks, and SendData only adds
+// blocks behind them.
+CPluginNetwork::SendResult CPluginNetwork::SendQueued(std::unique_lock<std::mutex>& lock, SOCKET s,
+                                                      SocketIOContext& ctx) {
     bool sentSome = false;
+    iovec parts[kMaxGather];
     while (true) {
-        if (ctx.posted.empty()) PostQueuedBlocks(s, ctx);
+        if (ctx.posted.empty()) {
+            FreeDoneBlocks(m_sendQueues[s]);
+            PostQueuedBlocks(s, ctx);
+        }
         if (ctx.posted.empty()) return sentSome ? SendResult::Sent : SendResult::Idle;
-        if (!SendPosted(ctx)) return SendResult::Failed;
-        if (!ctx.posted.empty()) return SendResult::Waiting;
-        FreeDoneBlocks(m_sendQueues[s]);
+        std::size_t count = 0;
+        std::size_t total = 0;
+        for (; count < ctx.posted.size() && count < kMaxGather; ++count) {
+            const std::size_t skip = count == 0 ? ctx.sentOffset : 0;
+            parts[count].iov_base = ctx.posted[count]->buffer.get() + skip;
+            parts[count].iov_len = static_cast<std::size_t>(ctx.posted[count]->length) - skip;
+            total += parts[count].iov_len;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        ctx.writing = true;
+        lock.unlock();
+        const ssize_t sent = sendmsg(ctx.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const int error = errno;
+        lock.lock();
+        ctx.writing = false;
+        m_writeDone.notify_all();
+        if (sent < 0) {
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return SendResult::Waiting;
+            return SendResult::Failed;
+        }
+        TakeSentLocked(ctx, static_cast<std::size_t>(sent));
+        if (static_cast<std::size_t>(sent) < total) return SendResult::Waiting;
         sentSome = true;
     }
 }
@@ -654,14 +695,18 @@ void CPluginNetwork::SendPass::Clear() {
 }
 
 void CPluginNetwork::GatherSends(SendPass& pass) {
-    std::lock_guard lock(m_sendLock);
+    std::unique_lock lock(m_sendLock);
     const std::uint32_t now = platform::GetTickCount();
+    // SendQueued lets the lock go while it writes; the context it writes cannot be removed meanwhile, so
+    // this loop's place in the map stays valid.
     for (auto& [s, ctx] : m_sendContexts) {
+        // The window thread is writing it, and wakes this thread for whatever the socket does not take.
+        if (ctx.writing) continue;
         if (ctx.notReading || RunsOutLocked(ctx, now, pass.waitMs)) {
             pass.notReading.emplace_back(s, ctx.queued);
             continue;
         }
-        const SendResult result = SendQueued(s, ctx);
+        const SendResult result = SendQueued(lock, s, ctx);
         if (result == SendResult::Sent) pass.sent.push_back(s);
         if (result == SendResult::Failed) pass.failed.push_back(s);
         QueueShrankLocked(s, ctx);
@@ -697,7 +742,7 @@ void CPluginNetwork::SendLoop() {
         {
             std::lock_guard lock(m_sendLock);
             for (auto& [s, ctx] : m_sendContexts) {
-                if (!ctx.posted.empty()) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
+                if (!ctx.posted.empty() && !ctx.writing) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
             }
         }
         if (poll(fds.data(), fds.size(), pass.waitMs) < 0 && errno != EINTR) break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -25,6 +26,7 @@ public:
     static constexpr int kMinSendBlockSize = 1048576;
     static constexpr int kDefaultPort = 11111;
     static constexpr std::size_t kMaxPooledBlocks = 16;  // standard-size blocks kept for reuse
+    static constexpr std::size_t kMaxGather = 64;        // blocks handed to one gathered write
     // A client that does not read its replies and pushes: above the first limit its requests are not read
     // (its writes then wait, as TCP flow control makes them) until its queue is below the second again; a
     // queue past the third, or above the fourth for kLongQueueMs, closes the connection.
@@ -45,9 +47,11 @@ public:
     // Window thread: queues data for s; dropped when s is not registered, already closed, or being closed
     // because its client does not read.
     void SendData(SOCKET s, const char* data, int len);
-    // Window thread: between these two, SendData only queues; the release sends what was queued at once
-    // without blocking (the replies to the requests of one received block leave together) and leaves to
-    // the send thread only what the socket does not take.
+    // Window thread: between these two, SendData only queues; after the release, what was queued leaves
+    // once the window thread has handled the messages queued for it by then (so the replies of one
+    // received block, or of a burst of host answers, leave together), written by the window thread
+    // without blocking; the send thread gets only what the socket does not take. Start and Stop run on
+    // the window thread, whose message loop handles that flush.
     void HoldSendWake() { m_sendWakeHeld = true; }
     void ReleaseSendWake();
     // Copies the next received block of s into out (reusing its capacity).
@@ -105,7 +109,9 @@ private:
     void PostReceives(const std::vector<SOCKET>& paused);
     void CompleteReceive(SOCKET s, short revents);
     enum class SendResult { Idle, Sent, Waiting, Failed };  // Waiting: the socket took only part
-    SendResult SendQueued(SOCKET s, SocketIOContext& ctx);  // caller holds the send lock
+    // Caller holds the send lock through lock, which the call lets go while it writes.
+    SendResult SendQueued(std::unique_lock<std::mutex>& lock, SOCKET s, SocketIOContext& ctx);
+    static void TakeSentLocked(SocketIOContext& ctx, std::size_t sent);
     struct SendPass {
         std::vector<SOCKET> sent;
         std::vector<SOCKET> failed;
@@ -120,8 +126,8 @@ private:
     void QueueShrankLocked(SOCKET s, SocketIOContext& ctx);
     static bool RunsOutLocked(const SocketIOContext& ctx, std::uint32_t now, int& waitMs);
     void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx);
+    void FlushHeldSends();  // window thread
     bool SendHeldNow();
-    bool SendPosted(SocketIOContext& ctx);
     void FreeAll();
     void CloseClientConnections();
     void ThreadEnded();
@@ -138,8 +144,13 @@ private:
     Wakeup m_sendWake;
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
-    bool m_sendWakeHeld = false;            // window thread only
-    std::vector<SOCKET> m_queuedWhileHeld;  // window thread only
+    static constexpr UINT kFlushMessage = platform::WM_USER + 1;
+    // Window thread only: the hold, the connections queued to while it or a pending flush lasted, and the
+    // window whose message sends them.
+    bool m_sendWakeHeld = false;
+    bool m_flushPosted = false;
+    std::vector<SOCKET> m_queuedWhileHeld;
+    platform::HWND m_flushWindow = 0;
     std::atomic<int> m_runningThreads{0};
     platform::Event m_threadsEnded;        // set by the last network thread to end
     platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
@@ -158,6 +169,7 @@ private:
     BlockMap m_recvBlocks;
 
     std::mutex m_sendLock;
+    std::condition_variable m_writeDone;  // a context's write has ended (SocketIOContext::writing)
     ContextMap m_sendContexts;
     BlockMap m_sendQueues;
     std::vector<SOCKET> m_readPaused;  // connections whose requests are not read for now
