@@ -53,6 +53,58 @@ TEST_F(ServerWithClient, ReplyQueuedWhileALargeOneIsStillLeavingFollowsIt) {
     EXPECT_EQ(m_client->ReadMessage(), "tail\r\n\r\n");
 }
 
+// The window thread queues one reply after another while the send thread is still writing the remainder of
+// a large one outside the send lock and the client reads meanwhile: every byte arrives once, in order.
+TEST_F(ServerWithClient, RepliesQueuedWhileTheSendThreadWritesArriveOnceInOrder) {
+    std::string large;
+    for (int i = 0; large.size() < static_cast<std::size_t>(12 * kMiB); ++i) large += Piece(i, 1000);
+    std::string expected = large;
+    QueueOnWindowThread({large});
+    std::vector<std::string> small;
+    for (int i = 0; i < 300; ++i) {
+        small.push_back("#" + std::to_string(i) + Piece(i, 1 + (i * 37) % 3000));
+        expected += small.back();
+    }
+    expected += "\r\n\r\n";
+    m_loop.Invoke([&] {
+        for (const std::string& piece : small) {
+            m_network.HoldSendWake();
+            m_network.SendData(m_socket, piece.data(), static_cast<int>(piece.size()));
+            m_network.ReleaseSendWake();
+        }
+        m_network.SendData(m_socket, "\r\n\r\n", 4);
+    });
+    const auto received = m_client->ReadMessage(std::chrono::seconds(20));
+    ASSERT_TRUE(received.has_value()) << m_client->Buffered().size() << " bytes arrived";
+    ASSERT_EQ(received->size(), expected.size());
+    EXPECT_TRUE(*received == expected);
+}
+
+// Replies held at a stop are dropped with the connections; after a new start, held replies leave again.
+TEST_F(ServerWithClient, HeldRepliesLeaveAfterAStopAndANewStart) {
+    int port = 0;
+    SOCKET next = INVALID_SOCKET;
+    std::unique_ptr<testsupport::TcpClient> client;
+    {
+        testsupport::ConfigIniLease config;
+        port = config.Port();
+        m_loop.Invoke([&] {
+            m_network.HoldSendWake();
+            const std::string held = "held\r\n\r\n";
+            m_network.SendData(m_socket, held.data(), static_cast<int>(held.size()));
+            m_network.ReleaseSendWake();
+            m_network.Stop();
+            m_network.Start(m_sink.get());
+        });
+    }
+    ASSERT_EQ(m_network.GetListenPort(), port);
+    client = std::make_unique<testsupport::TcpClient>(port);
+    next = HandleOf(*client, "again\n");
+    ASSERT_NE(next, INVALID_SOCKET);
+    QueueOnWindowThread(next, {"after\r\n\r\n"});
+    EXPECT_EQ(client->ReadMessage(), "after\r\n\r\n");
+}
+
 struct QueueCase {
     const char* name;
     std::vector<int> sizes;
