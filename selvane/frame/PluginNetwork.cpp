@@ -368,7 +368,8 @@ void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
 
 void CPluginNetwork::RemoveSendSocket(SOCKET s) {
     std::unique_lock lock(m_sendLock);
-    // A write in progress still uses the context's blocks and descriptor; it ends without waiting.
+    // A write in progress still uses the context's blocks and descriptor; being non-blocking, it is soon
+    // done.
     m_writeDone.wait(lock, [&] {
         auto found = m_sendContexts.find(s);
         return found == m_sendContexts.end() || !found->second.writing;
