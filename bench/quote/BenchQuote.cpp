@@ -7,14 +7,20 @@
 //
 // Usage: bench_quote [round trips] [seconds per throughput run] [idle seconds] [rounds]
 // BENCH_QUOTE_ROAD=TEXT measures only the roads whose name holds TEXT (to profile one road's host).
+// Besides the client's figures, each pipelined run reports the CPU time of vorn-host's main thread (the
+// plug-in's window thread) per reply, from the scheduler's nanosecond account of that thread.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BenchClient.h"
@@ -47,14 +53,37 @@ struct Figures {
     BenchClient::Latency latency{};
     double oneConnection = 0;
     double sixteenConnections = 0;
+    double oneConnectionCpuUs = 0;  // window-thread CPU per reply
+    double sixteenConnectionsCpuUs = 0;
 };
 
-bool Measure(int port, const std::string& line, int roundTrips, double seconds, Figures& figures) {
+// Nanoseconds the thread has run so far (first field of its schedstat); 0 when it cannot be read.
+double ThreadCpuNs(pid_t pid, pid_t tid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns;
+}
+
+// Replies per second of a pipelined run and the window thread's CPU microseconds per reply.
+std::pair<double, double> PipelinedWithCpu(BenchClient& client, pid_t host, int connections, double seconds) {
+    const double cpuBefore = ThreadCpuNs(host, host);
+    const auto start = std::chrono::steady_clock::now();
+    const double rate = client.Pipelined(connections, kWindow, seconds);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double replies = rate * elapsed;
+    const double cpuUs = (ThreadCpuNs(host, host) - cpuBefore) / 1000.0;
+    return {rate, replies > 0 ? cpuUs / replies : 0};
+}
+
+bool Measure(int port, pid_t host, const std::string& line, int roundTrips, double seconds,
+             Figures& figures) {
     BenchClient client(port, line);
     if (!client.Probe()) return false;
     figures.latency = client.PingPong(roundTrips);
-    figures.oneConnection = client.Pipelined(1, kWindow, seconds);
-    figures.sixteenConnections = client.Pipelined(16, kWindow, seconds);
+    std::tie(figures.oneConnection, figures.oneConnectionCpuUs) = PipelinedWithCpu(client, host, 1, seconds);
+    std::tie(figures.sixteenConnections, figures.sixteenConnectionsCpuUs) =
+        PipelinedWithCpu(client, host, 16, seconds);
     return true;
 }
 
@@ -64,14 +93,16 @@ double Median(std::vector<double> values) {
 }
 
 Figures Median(const std::vector<Figures>& runs) {
-    std::vector<double> p50, p99, one, sixteen;
+    std::vector<double> p50, p99, one, sixteen, oneCpu, sixteenCpu;
     for (const Figures& f : runs) {
         p50.push_back(f.latency.p50Us);
         p99.push_back(f.latency.p99Us);
         one.push_back(f.oneConnection);
         sixteen.push_back(f.sixteenConnections);
+        oneCpu.push_back(f.oneConnectionCpuUs);
+        sixteenCpu.push_back(f.sixteenConnectionsCpuUs);
     }
-    return {{Median(p50), Median(p99)}, Median(one), Median(sixteen)};
+    return {{Median(p50), Median(p99)}, Median(one), Median(sixteen), Median(oneCpu), Median(sixteenCpu)};
 }
 
 // A connection that holds the subscriptions the requests need; -1 when the host refused one.
@@ -141,7 +172,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < std::size(kRoads); ++i) {
             if (!measured(i)) continue;
             Figures figures;
-            if (!Measure(host->Port(), *kRoads[i].line, roundTrips, seconds, figures)) {
+            if (!Measure(host->Port(), host->Pid(), *kRoads[i].line, roundTrips, seconds, figures)) {
                 std::fprintf(stderr, "bench_quote: %s is not answered\n", kRoads[i].name);
                 return 1;
             }
@@ -152,14 +183,16 @@ int main(int argc, char** argv) {
 
     std::printf("median of %d rounds; pipelined with %d requests in flight per connection\n", rounds,
                 kWindow);
-    std::printf("%-20s %10s %10s %14s %14s\n", "road", "p50 us", "p99 us", "1 conn req/s", "16 conn req/s");
+    std::printf("%-20s %10s %10s %14s %14s %12s %12s\n", "road", "p50 us", "p99 us", "1 conn req/s",
+                "16 conn req/s", "1 conn cpu", "16 conn cpu");
     std::vector<Figures> rows;
     for (std::size_t i = 0; i < std::size(kRoads); ++i) {
         rows.push_back(measured(i) ? Median(runs[i]) : Figures{});
         if (!measured(i)) continue;
         const Figures& f = rows.back();
-        std::printf("%-20s %10.1f %10.1f %14.0f %14.0f\n", kRoads[i].name, f.latency.p50Us, f.latency.p99Us,
-                    f.oneConnection, f.sixteenConnections);
+        std::printf("%-20s %10.1f %10.1f %14.0f %14.0f %9.2f us %9.2f us\n", kRoads[i].name, f.latency.p50Us,
+                    f.latency.p99Us, f.oneConnection, f.sixteenConnections, f.oneConnectionCpuUs,
+                    f.sixteenConnectionsCpuUs);
     }
     for (std::size_t i = 1; i < rows.size() && measured(0); ++i) {
         if (!measured(i)) continue;

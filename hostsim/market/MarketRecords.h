@@ -2,6 +2,7 @@
 // What the simulated market holds per stock, in its own terms (the host services turn these into the
 // host's records). Prices are thousandths of the currency unit, times are Unix seconds, turnover is in
 // currency units.
+#include <array>
 #include <cstdint>
 
 #include "platform/WinTypes.h"
@@ -61,6 +62,8 @@ struct GearLevel {
 
     bool operator==(const GearLevel&) const = default;
 };
+
+using GearBook = std::array<GearLevel, kGearLevels>;  // best level first
 
 struct TickRecord {
     std::int32_t price = 0;

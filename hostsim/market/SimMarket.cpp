@@ -460,11 +460,10 @@ std::optional<QuoteRecord> SimMarket::QuoteOf(INT64 stockId) const {
     return series == nullptr ? std::nullopt : std::optional<QuoteRecord>(series->Quote());
 }
 
-std::vector<GearLevel> SimMarket::GearsOf(INT64 stockId) const {
+std::optional<GearBook> SimMarket::GearsOf(INT64 stockId) const {
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
-    return series == nullptr ? std::vector<GearLevel>()
-                             : std::vector<GearLevel>(series->Gears().begin(), series->Gears().end());
+    return series == nullptr ? std::nullopt : std::optional<GearBook>(series->Gears());
 }
 
 std::vector<TickRecord> SimMarket::TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hostsim/clock/SimClock.h"
-#include "hostsim/market/HistoryKLines.h"
 #include "hostsim/market/BrokerQueues.h"
+#include "hostsim/market/HistoryKLines.h"
 #include "hostsim/market/MarketListener.h"
 #include "hostsim/market/MarketRecords.h"
 #include "hostsim/market/Plates.h"
@@ -75,7 +75,8 @@ public:
     // Reads. The lists are values (empty for a stock the universe does not have, or a K-line type or
     // adjustment the market does not have), so a loop over a call's result is safe.
     std::optional<QuoteRecord> QuoteOf(INT64 stockId) const;
-    std::vector<GearLevel> GearsOf(INT64 stockId) const;
+    // The book by value, so that a read allocates nothing; empty for a stock the universe does not have.
+    std::optional<GearBook> GearsOf(INT64 stockId) const;
     std::vector<TickRecord> TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const;
     std::vector<MinuteRecord> MinutesOf(INT64 stockId) const;
     std::vector<BarRecord> BarsOf(INT64 stockId, int klType, int rehabType) const;

@@ -8,13 +8,13 @@ std::optional<MarketQuote> MarketPriceSource::QuoteOf(int market, const std::wst
         return std::nullopt;
     }
     std::optional<QuoteRecord> quote = m_market.QuoteOf(stock->id);
-    std::vector<GearLevel> gears = m_market.GearsOf(stock->id);
-    if (!quote || gears.empty()) {
+    const std::optional<GearBook> gears = m_market.GearsOf(stock->id);
+    if (!quote || !gears) {
         return std::nullopt;
     }
     MarketQuote prices;
-    prices.bid = gears[0].buyPrice;
-    prices.ask = gears[0].sellPrice;
+    prices.bid = gears->front().buyPrice;
+    prices.ask = gears->front().sellPrice;
     prices.last = quote->price;
     return prices;
 }

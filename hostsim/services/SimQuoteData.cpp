@@ -255,12 +255,12 @@ bool SimQuoteData::GetBasicPrice(INT64 stockId, HostBasicPriceRecord* record) {
 
 bool SimQuoteData::GetGearPrice(INT64 stockId, HostGearRecord* gears, int count) {
     Note("IHostQuoteData::GetGearPrice", {stockId, count});
-    std::vector<GearLevel> book = m_market.GearsOf(stockId);
-    if (book.empty() || gears == nullptr || count <= 0) {
+    const std::optional<GearBook> book = m_market.GearsOf(stockId);
+    if (!book || gears == nullptr || count <= 0) {
         return false;
     }
-    for (std::size_t level = 0; level < book.size() && level < static_cast<std::size_t>(count); ++level) {
-        gears[level] = ToHost(book[level]);
+    for (std::size_t level = 0; level < book->size() && level < static_cast<std::size_t>(count); ++level) {
+        gears[level] = ToHost((*book)[level]);
     }
     return true;
 }

@@ -25,8 +25,9 @@ bool CPluginBasicPrice::ReadOnUpdate(const Key& key, INT64 stockId) {
     return true;
 }
 
-void CPluginBasicPrice::ReplyReqData(const Pending& pending, const Cached& body) {
+bool CPluginBasicPrice::WriteReplyText(const Pending& pending, const Cached& body, std::string& text) {
     BasicPrice_Ret ret = body;
     StampReply(ret, pending.request);
-    SendReply(pending, ret);
+    Codec codec(nullptr, &ret);
+    return WriteCodecReply(ret.Protocol, codec, text);
 }

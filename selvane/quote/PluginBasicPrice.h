@@ -9,11 +9,16 @@ struct BasicPriceTraits : QuoteShapeTraits, QuoteProtocol<1001> {
     using Cached = BasicPrice_Ret;  // the body, in reply form
     static constexpr const char* kName = "BasicPrice";
     static constexpr int kStockSubType = 1;
+    static constexpr bool kSharesReplyText = true;
 };
 
 class CPluginBasicPrice : public CQuoteReqHandler<CPluginBasicPrice, BasicPriceTraits> {
 private:
     friend CQuoteReqHandler;
     bool ReadOnUpdate(const Key& key, INT64 stockId);
-    void ReplyReqData(const Pending& pending, const Cached& body);
+    bool WriteReplyText(const Pending& pending, const Cached& body, std::string& text);
+    // Every request field the reply takes.
+    static bool SameReply(const Req& a, const Req& b) {
+        return SameHead(a, b) && a.Market == b.Market && a.StockCode == b.StockCode;
+    }
 };

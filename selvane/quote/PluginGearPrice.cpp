@@ -18,7 +18,7 @@ bool CPluginGearPrice::ReadGears(Cached& entry, INT64 stockId) {
 }
 
 // The first Num levels (a negative Num counts as 0), without those whose two prices are both 0.
-void CPluginGearPrice::ReplyReqData(const Pending& pending, const Cached& cached) {
+bool CPluginGearPrice::WriteReplyText(const Pending& pending, const Cached& cached, std::string& text) {
     GearPrice_Ret ret;
     StampReply(ret, pending.request);
     const std::size_t wanted = static_cast<std::size_t>(std::max(pending.request.Num, 0));
@@ -28,5 +28,6 @@ void CPluginGearPrice::ReplyReqData(const Pending& pending, const Cached& cached
         const GearPrice_GearArrItem& gear = cached.GearArr[level];
         if (gear.BuyPrice != 0 || gear.SellPrice != 0) ret.GearArr.push_back(gear);
     }
-    SendReply(pending, ret);
+    Codec codec(nullptr, &ret);
+    return WriteCodecReply(ret.Protocol, codec, text);
 }

@@ -9,6 +9,7 @@ struct GearPriceTraits : QuoteShapeTraits, QuoteProtocol<1002> {
     using Cached = GearPrice_Ret;  // the gear list; Market and StockCode come from each request
     static constexpr const char* kName = "GearPrice";
     static constexpr int kStockSubType = 2;
+    static constexpr bool kSharesReplyText = true;
 };
 
 class CPluginGearPrice : public CQuoteReqHandler<CPluginGearPrice, GearPriceTraits> {
@@ -16,5 +17,9 @@ private:
     friend CQuoteReqHandler;
     bool ReadOnUpdate(const Key& key, INT64 stockId);
     bool ReadGears(Cached& entry, INT64 stockId);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
+    bool WriteReplyText(const Pending& pending, const Cached& cached, std::string& text);
+    // Every request field the reply takes.
+    static bool SameReply(const Req& a, const Req& b) {
+        return SameHead(a, b) && a.Num == b.Num && a.Market == b.Market && a.StockCode == b.StockCode;
+    }
 };

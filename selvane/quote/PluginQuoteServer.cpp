@@ -34,6 +34,12 @@ void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string&
         network->SendData(socket, text.data(), static_cast<int>(text.size()));
 }
 
+std::string& QuoteReplyScratch(CPluginQuoteServer* server) {
+    std::string& text = server->ReplyScratch();
+    if (text.capacity() < kQuoteReplyRoom) text.reserve(kQuoteReplyRoom);
+    return text;
+}
+
 QuoteReplyBatch::QuoteReplyBatch(CPluginQuoteServer* server)
     : m_network(server != nullptr ? server->Network() : nullptr) {
     if (m_network != nullptr) m_network->HoldSendWake();

@@ -7,6 +7,7 @@
 // two callback interfaces there too.
 #include <json/value.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -85,6 +86,8 @@ public:
                            const wchar_t* const* timePoints, int timePointCount, int klType, int rehabType,
                            int noDataMode, int maxKLNum);
     CPluginNetwork* Network() const { return m_pNetwork; }
+    // The text the replies and pushes are written into before they are queued (window thread).
+    std::string& ReplyScratch() { return m_replyScratch; }
 
     void AddRePullItem(INT64 stockId, int stockSubType);
     void OnRePullResult(int cookie, int result);
@@ -200,4 +203,5 @@ private:
     CTimerMsgWndEx m_timerWnd;
     int m_rePullTimerEvent = 0;            // kRePullTimerEvent while the tick runs
     std::vector<RePullItem> m_rePullList;  // in insertion order
+    std::string m_replyScratch;
 };

@@ -39,6 +39,12 @@ inline void StampHead(ProtoHead& ret, const ProtoHead& req) {
     ret.ErrDesc = req.ErrDesc;
 }
 
+// Whether two request headers make the same reply header.
+inline bool SameHead(const ProtoHead& a, const ProtoHead& b) {
+    return a.Version == b.Version && a.Protocol == b.Protocol && a.ErrCode == b.ErrCode &&
+           a.ErrDesc == b.ErrDesc;
+}
+
 template <class Ret, class Req>
 void StampReply(Ret& ret, const Req& req) {
     StampHead(ret, req);
@@ -53,13 +59,33 @@ void StampReply(Ret& ret, const Req& req) {
 
 // Room for the usual reply at once, rather than growing the text step by step.
 inline constexpr std::size_t kQuoteReplyRoom = 2048;
+// A text grown past this by a large reply gives its memory back after use.
+inline constexpr std::size_t kQuoteReplyKeptRoom = 64 * 1024;
+
+// The server's reply text, kept between replies so that a reply allocates nothing (its bytes are copied
+// into the connection's queue). Only for a text written and sent in one go, on the window thread.
+std::string& QuoteReplyScratch(CPluginQuoteServer* server);
+
+// After a reply written into the scratch text: a text grown very large is not kept.
+inline void TrimQuoteReplyScratch(std::string& text) {
+    if (text.capacity() <= kQuoteReplyKeptRoom) return;
+    std::string room;
+    room.reserve(kQuoteReplyRoom);
+    text.swap(room);
+}
+
+// Writes the reply record the codec was made with into text; false when there is nothing to send (Protocol
+// 0, or the codec could not write it).
+inline bool WriteCodecReply(int protocol, CProtoParseBase& codec, std::string& text) {
+    return protocol != 0 && codec.MakeRetText(text);
+}
 
 // Writes the reply record the codec was made with and sends it.
 inline void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec) {
-    if (protocol == 0 || socket == INVALID_SOCKET || server == nullptr) return;
-    std::string text;
-    text.reserve(kQuoteReplyRoom);
-    if (codec.MakeRetText(text)) SendQuoteText(server, socket, text);
+    if (socket == INVALID_SOCKET || server == nullptr) return;
+    std::string& text = QuoteReplyScratch(server);
+    if (WriteCodecReply(protocol, codec, text)) SendQuoteText(server, socket, text);
+    TrimQuoteReplyScratch(text);
 }
 
 template <class Codec, class Ret>

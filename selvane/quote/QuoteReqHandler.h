@@ -21,6 +21,10 @@
 //                                                  Traits::kStockSubType and reads as an update does)
 //   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record (default, where
 //                                                  the record is the reply: it under the request's header)
+//   With Traits::kSharesReplyText, in place of ReplyReqData:
+//   bool WriteReplyText(const Pending&, const Cached&, std::string&) the answer's text; false: none is sent
+//   bool SameReply(const Req&, const Req&)         true when the two requests' answers from one cached
+//                                                  record are the same text (they read the same fields)
 //   bool ReadOnUpdate(const Key&, INT64 stockId)   a host update's read; true: answer what waits
 //   bool ReadForPass(const Key&, const Pending&)   a waiting key without a cached record, on every pass
 //                                                  that answers: true once it cached its record (default:
@@ -68,6 +72,8 @@ struct QuoteShapeTraits {
     static constexpr bool kKeepsCache =
         true;  // false: a cached record serves only the answers it was read for
     static constexpr UINT kTimeoutSweepMs = 500;  // 0: no sweep, every request is answered on its event 368
+    static constexpr bool kSharesReplyText =
+        false;  // true: waiting requests that ask the same get the one text written for the first of them
 };
 
 template <class Handler, class Traits>
@@ -325,7 +331,11 @@ protected:
                 ++it;
                 continue;
             }
-            for (const auto& pending : it->second) Self().ReplyReqData(*pending, cached->second);
+            if constexpr (Traits::kSharesReplyText) {
+                ReplySharingText(it->second, cached->second);
+            } else {
+                for (const auto& pending : it->second) Self().ReplyReqData(*pending, cached->second);
+            }
             if constexpr (Traits::kKeepsCache) {
                 StampAnswerTime(it->first, now);
             } else {
@@ -352,6 +362,22 @@ private:
     static constexpr std::size_t kSparePendingLimit = 256;
 
     Handler& Self() { return static_cast<Handler&>(*this); }
+
+    // A key's requests in arrival order; a request that asks what the one before it asked gets the text
+    // written for that one, so a burst of equal requests costs one reply's writing.
+    void ReplySharingText(const PendingList& waiting, const Cached& cached) {
+        if (!IsInitialised()) return;
+        std::string& text = QuoteReplyScratch(m_pOwner);
+        const Pending* written = nullptr;
+        for (const auto& pending : waiting) {
+            if (written == nullptr || !Self().SameReply(written->request, pending->request)) {
+                written = Self().WriteReplyText(*pending, cached, text) ? pending.get() : nullptr;
+                if (written == nullptr) continue;
+            }
+            SendQuoteText(m_pOwner, pending->socket, text);
+        }
+        TrimQuoteReplyScratch(text);
+    }
 
     // A fresh record, from those of answered requests when one is kept.
     std::unique_ptr<Pending> NewPending() {

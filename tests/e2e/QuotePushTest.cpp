@@ -58,7 +58,7 @@ std::string TickPush(const std::vector<hostsim::TickRecord>& ticks, const Stock&
                           stock.code + R"(","TickerArr":[)" + items + "]}");
 }
 
-std::string GearPush(const std::vector<hostsim::GearLevel>& gears, const Stock& stock) {
+std::string GearPush(const hostsim::GearBook& gears, const Stock& stock) {
     std::string items;
     for (const hostsim::GearLevel& g : gears) {
         items += std::string(items.empty() ? "" : ",") + R"({"BuyOrder":)" + N(g.buyOrders) +
@@ -159,7 +159,7 @@ TEST_F(QuotePushes, TicksAndGearsReachExactlyTheRegisteredConnectionsOncePerTrad
             const std::string expected = TickPush(ticks, kTencent);
             EXPECT_EQ(ticksOnly->ReadMessage(), expected) << "tick " << tick;
             EXPECT_EQ(ticksAndGears->ReadMessage(), expected) << "tick " << tick;
-            EXPECT_EQ(ticksAndGears->ReadMessage(), GearPush(Market().GearsOf(Id(kTencent)), kTencent));
+            EXPECT_EQ(ticksAndGears->ReadMessage(), GearPush(*Market().GearsOf(Id(kTencent)), kTencent));
             pushed = ticks.back().sequence;
         }
         if (LastSequence(kUsStock) != beforeOther) {

@@ -47,7 +47,7 @@ TEST_F(Connected, RequestsWaitingTogetherAreAnsweredFromOneHostRead) {
 
 TEST_F(Connected, GearsMatchTheBook) {
     Subscribe(2);
-    const auto gears = Host().Market().GearsOf(Id());
+    const hostsim::GearBook gears = *Host().Market().GearsOf(Id());
     std::string items;
     for (int i = 0; i < 4; ++i) {
         const hostsim::GearLevel& g = gears[static_cast<std::size_t>(i)];

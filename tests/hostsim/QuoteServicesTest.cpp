@@ -215,7 +215,7 @@ TEST_F(HostSimQuoteServices, QuotesBooksAndTicksAreTheMarkets) {
     HostGearRecord gears[HOST_GEAR_COUNT] = {};
     ASSERT_TRUE(data.GetGearPrice(m_tencent, gears, HOST_GEAR_COUNT));
     EXPECT_EQ(gears[0].BuyPrice, quote.price);
-    EXPECT_EQ(gears[9].SellPrice, m_host.Market().GearsOf(m_tencent).at(9).sellPrice);
+    EXPECT_EQ(gears[9].SellPrice, m_host.Market().GearsOf(m_tencent)->at(9).sellPrice);
     EXPECT_FALSE(data.GetGearPrice(m_tencent, nullptr, HOST_GEAR_COUNT));
 
     HostTickerRecord ticks[1000] = {};

@@ -147,7 +147,7 @@ struct TradeHost {
     }
     // The market's best ask.
     INT64 Ask(int market, const wchar_t* code) {
-        return host.Market().GearsOf(host.Universe().FindByCode(market, code)->id).at(0).sellPrice;
+        return host.Market().GearsOf(host.Universe().FindByCode(market, code)->id)->at(0).sellPrice;
     }
     ~TradeHost() { host.DetachPlugin(); }
 
@@ -410,7 +410,7 @@ TEST(HostSimTrade, EveryMarketTickIsALookAtTheMarketForTheWorkingOrders) {
     TradeHost t(options);
     // 02800 (lot 500, ten lots a deal) bought at twice its ask: it crosses at every look.
     INT64 id = t.host.Universe().FindByCode(1, L"02800")->id;
-    INT64 ask = t.host.Market().GearsOf(id).at(0).sellPrice;
+    INT64 ask = t.host.Market().GearsOf(id)->at(0).sellPrice;
     INT64 price = ask * 2 / 100 * 100;
     int cookie = 0;
     int err = 0;

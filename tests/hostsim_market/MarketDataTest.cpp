@@ -35,8 +35,7 @@ Fold Fingerprint(const MarketOnManualClock& m) {
         auto quote = *m.market->QuoteOf(stock.id);
         all.Add({quote.open, quote.lastClose, quote.price, quote.high, quote.low, quote.volume,
                  quote.turnover, quote.time});
-        const auto gears = m.market->GearsOf(stock.id);
-        for (const auto& gear : gears) {
+        for (const auto& gear : m.market->GearsOf(stock.id).value_or(hostsim::GearBook{})) {
             all.Add({gear.buyPrice, gear.sellPrice, gear.buyVolume, gear.sellVolume});
         }
         const auto ticks = m.market->TicksOf(stock.id, 0, 1000);
@@ -117,7 +116,7 @@ TEST(HostSimMarket, PricesStayOnTheLadderAndTheBookAroundThem) {
         EXPECT_LE(quote.low, quote.price);
         EXPECT_GE(quote.high, quote.open);
         EXPECT_LE(quote.low, quote.open);
-        const auto gears = m.market->GearsOf(stock.id);
+        const hostsim::GearBook gears = *m.market->GearsOf(stock.id);
         EXPECT_EQ(gears[0].buyPrice, quote.price);
         EXPECT_GT(gears[0].sellPrice, quote.price);
         for (std::size_t level = 1; level < gears.size(); ++level) {

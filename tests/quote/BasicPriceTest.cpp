@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "QuoteWorld.h"
 
@@ -108,6 +110,45 @@ TEST_F(BasicPrice, RequestsWaitingTogetherShareOneHostReadAndKeepTheirOwnCodes) 
     EXPECT_EQ(m_client.ReadMessage(), DataReply(longCode));
     EXPECT_EQ(HostReads(), 1);
 }
+
+// Requests that wait together for one stock, each answered with its own Version and StockCode in arrival
+// order (both long codes are looked up under the same first 15 bytes).
+struct TogetherCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> asks;  // Version, StockCode
+};
+
+const std::string kLongCode = "00700ABCDEFGHIJKLMNO";
+const std::string kOtherLongCode = "00700ABCDEFGHIJXYZ";
+
+const TogetherCase kTogetherCases[] = {
+    {"EqualRequestsEachGetTheReply", {{"1", kLongCode}, {"1", kLongCode}, {"1", kLongCode}}},
+    {"AnotherVersionBetweenEqualOnesGetsItsOwn", {{"1", kLongCode}, {"2", kLongCode}, {"1", kLongCode}}},
+    {"AnotherCodeOfTheStockGetsItsOwn", {{"1", kLongCode}, {"1", kOtherLongCode}, {"1", kLongCode}}},
+    {"ChangeAfterARunOfEqualOnes", {{"3", kLongCode}, {"3", kLongCode}, {"3", kOtherLongCode}}},
+};
+
+class BasicPriceTogether : public BasicPrice, public testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(BasicPriceTogether, EachReplyIsTheRequestsOwn) {
+    m_world.OnWindowThread([&] {
+        m_world.host.stocks.push_back({7007, 1, L"00700ABCDEFGHIJ"});
+        m_world.host.subscribed.insert({7007, 1});
+        m_world.host.basicPrices[7007] = kRecord;
+    });
+    std::string lines;
+    for (const auto& [version, code] : GetParam().asks) {
+        lines += R"({"Version":")" + version +
+                 R"(","Protocol":"1001","ReqParam":{"Market":"1","StockCode":")" + code + R"("}})" + "\r\n";
+    }
+    ASSERT_TRUE(m_client.Send(lines));
+    for (const auto& [version, code] : GetParam().asks)
+        EXPECT_EQ(m_client.ReadMessage(), DataReply(code, version));
+    EXPECT_EQ(HostReads(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceTogether, testing::ValuesIn(kTogetherCases),
+                         [](const testing::TestParamInfo<TogetherCase>& info) { return info.param.name; });
 
 TEST_F(BasicPrice, FailedReadWaitsForTheHostsUpdate) {
     ForgetHostRecord();

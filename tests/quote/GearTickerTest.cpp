@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QuoteWorld.h"
@@ -73,6 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GearCase{"FiveLosesTheEmptyThird", "5", {1, 2, 4, 5}},
                     GearCase{"ZeroIsAnEmptyList", "0", {}}, GearCase{"NegativeCountsAsZero", "-3", {}},
                     GearCase{"TwentyGivesEveryPricedLevel", "20", {1, 2, 4, 5, 6, 7, 8, 9, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Requests that wait together for the stock, answered in arrival order, each cut to its own Num.
+struct GearsTogetherCase {
+    const char* name;
+    std::vector<std::pair<const char*, std::vector<int>>> asks;  // Num, levels of its reply
+};
+
+class GearsTogether : public Gears, public testing::WithParamInterface<GearsTogetherCase> {};
+
+TEST_P(GearsTogether, EachReplyIsCutToItsOwnNum) {
+    std::string lines;
+    for (const auto& [num, levels] : GetParam().asks) lines += AskGears(num) + "\r\n";
+    ASSERT_TRUE(m_client.Send(lines));
+    for (const auto& [num, levels] : GetParam().asks) EXPECT_EQ(m_client.ReadMessage(), GearReply(levels));
+    int reads = 0;
+    m_world.OnWindowThread([&] { reads = m_world.host.Calls("GetGearPrice"); });
+    EXPECT_EQ(reads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GearsTogether,
+    testing::Values(GearsTogetherCase{"EqualNums", {{"2", {1, 2}}, {"2", {1, 2}}, {"2", {1, 2}}}},
+                    GearsTogetherCase{"OtherNumBetweenEqualOnes",
+                                      {{"2", {1, 2}}, {"5", {1, 2, 4, 5}}, {"2", {1, 2}}}},
+                    GearsTogetherCase{"NumChangesAfterARun", {{"1", {1}}, {"1", {1}}, {"0", {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Gears, FailedReadIsAnsweredAtOnceWithWhatIsCached) {
