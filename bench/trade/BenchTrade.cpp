@@ -6,8 +6,15 @@
 // reported. A second run puts a prompt host in the broker's place, which answers every placement at once
 // on the window thread and keeps nothing, to tell the plug-in's share of the cost from the broker's.
 //
+// Beside the client's figures, the CPU time the window thread (the plug-in's and the broker's one thread)
+// spends per request is reported for the ping-pong and the 16-connection runs: it swings far less with the
+// machine's load than the times the client sees.
+//
 // Usage: bench_trade [round trips] [seconds per throughput run] [rounds]
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,14 +86,31 @@ struct Figures {
     BenchClient::Latency latency{};
     double one = 0;
     double sixteen = 0;
+    double pingPongCpuUs = 0;  // window thread, per request
+    double sixteenCpuUs = 0;
 };
 
-bool Measure(int port, const std::string& line, int roundTrips, double seconds, Figures& figures) {
-    BenchClient client(port, line);
+// CPU time the plug-in's window thread has used so far, in microseconds.
+double WindowThreadCpuUs(e2e::PluginHarness& plugin) {
+    timespec used{};
+    plugin.RunOnWindowThread([&] { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used); });
+    return static_cast<double>(used.tv_sec) * 1e6 + static_cast<double>(used.tv_nsec) / 1e3;
+}
+
+bool Measure(e2e::PluginHarness& plugin, const std::string& line, int roundTrips, double seconds,
+             Figures& figures) {
+    BenchClient client(plugin.Port(), line);
     if (!client.Probe()) return false;
+    double cpu = WindowThreadCpuUs(plugin);
     figures.latency = client.PingPong(roundTrips);
+    // The ping-pong sends a tenth more for warming up.
+    figures.pingPongCpuUs = (WindowThreadCpuUs(plugin) - cpu) / (roundTrips + roundTrips / 10);
     figures.one = client.Pipelined(1, kWindow, seconds);
+    cpu = WindowThreadCpuUs(plugin);
+    const auto start = std::chrono::steady_clock::now();
     figures.sixteen = client.Pipelined(16, kWindow, seconds);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.sixteenCpuUs = (WindowThreadCpuUs(plugin) - cpu) / std::max(figures.sixteen * elapsed, 1.0);
     return true;
 }
 
@@ -96,19 +120,22 @@ double Median(std::vector<double> values) {
 }
 
 Figures MedianOf(const std::vector<Figures>& runs) {
-    std::vector<double> p50, p99, one, sixteen;
+    std::vector<double> p50, p99, one, sixteen, pingPongCpu, sixteenCpu;
     for (const Figures& f : runs) {
         p50.push_back(f.latency.p50Us);
         p99.push_back(f.latency.p99Us);
         one.push_back(f.one);
         sixteen.push_back(f.sixteen);
+        pingPongCpu.push_back(f.pingPongCpuUs);
+        sixteenCpu.push_back(f.sixteenCpuUs);
     }
-    return {{Median(p50), Median(p99)}, Median(one), Median(sixteen)};
+    return {
+        {Median(p50), Median(p99)}, Median(one), Median(sixteen), Median(pingPongCpu), Median(sixteenCpu)};
 }
 
 void PrintRow(const char* name, const Figures& f) {
-    std::printf("%-28s %10.1f %10.1f %14.0f %14.0f\n", name, f.latency.p50Us, f.latency.p99Us, f.one,
-                f.sixteen);
+    std::printf("%-28s %10.1f %10.1f %14.0f %14.0f %10.1f %10.1f\n", name, f.latency.p50Us, f.latency.p99Us,
+                f.one, f.sixteen, f.pingPongCpuUs, f.sixteenCpuUs);
 }
 
 // Both roads, taking turns; false when the plug-in stops answering.
@@ -117,9 +144,8 @@ bool MeasureRoads(e2e::PluginHarness& plugin, int roundTrips, double seconds, in
     std::vector<Figures> roadRuns(static_cast<std::size_t>(rounds));
     std::vector<Figures> placeRuns(static_cast<std::size_t>(rounds));
     for (std::size_t at = 0; at < roadRuns.size(); ++at) {
-        if (!Measure(plugin.Port(), R"({"Protocol":"8000","Version":"1"})", roundTrips, seconds,
-                     roadRuns[at]) ||
-            !Measure(plugin.Port(), kPlaceOrder, roundTrips, seconds, placeRuns[at]))
+        if (!Measure(plugin, R"({"Protocol":"8000","Version":"1"})", roundTrips, seconds, roadRuns[at]) ||
+            !Measure(plugin, kPlaceOrder, roundTrips, seconds, placeRuns[at]))
             return false;
     }
     road = MedianOf(roadRuns);
@@ -129,8 +155,8 @@ bool MeasureRoads(e2e::PluginHarness& plugin, int roundTrips, double seconds, in
 
 void PrintComparison(const char* title, const Figures& road, const Figures& place) {
     std::printf("%s\n", title);
-    std::printf("%-28s %10s %10s %14s %14s\n", "request", "p50 us", "p99 us", "1 conn req/s",
-                "16 conn req/s");
+    std::printf("%-28s %10s %10s %14s %14s %10s %10s\n", "request", "p50 us", "p99 us", "1 conn req/s",
+                "16 conn req/s", "cpu us pp", "cpu us 16");
     PrintRow("403 road", road);
     PrintRow("place order, HK simulated", place);
     std::printf(

@@ -46,6 +46,7 @@ bool WindowClock::Start() {
     {
         std::lock_guard<std::mutex> guard(m_alarmLock);
         m_alarmStopping = false;
+        m_alarmSleepsUntil.reset();
     }
     m_window.store(window);
     m_alarm = std::thread([this] { AlarmLoop(); });
@@ -104,31 +105,37 @@ void WindowClock::ArmForNextTask() {
         platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
         return;
     }
-    m_alarmAt = next;
-    guard.unlock();
-    m_alarmChanged.notify_one();
+    SetAlarmLocked(guard, next);
 }
 
 void WindowClock::AlarmNoLaterThan(std::int64_t dueMs) {
-    {
-        std::lock_guard<std::mutex> guard(m_alarmLock);
-        if (m_alarmAt && *m_alarmAt <= dueMs) {
-            return;
-        }
-        m_alarmAt = dueMs;
+    std::unique_lock<std::mutex> guard(m_alarmLock);
+    if (!m_alarmAt || dueMs < *m_alarmAt) {
+        SetAlarmLocked(guard, dueMs);
     }
-    m_alarmChanged.notify_one();
+}
+
+void WindowClock::SetAlarmLocked(std::unique_lock<std::mutex>& guard, std::optional<std::int64_t> dueMs) {
+    m_alarmAt = dueMs;
+    // A later alarm needs no wake: the thread wakes at the earlier time, finds the later one and sleeps on.
+    const bool sooner = dueMs && (!m_alarmSleepsUntil || *dueMs < *m_alarmSleepsUntil);
+    guard.unlock();
+    if (sooner) {
+        m_alarmChanged.notify_one();
+    }
 }
 
 void WindowClock::AlarmLoop() {
     std::unique_lock<std::mutex> guard(m_alarmLock);
     while (!m_alarmStopping) {
         if (!m_alarmAt) {
+            m_alarmSleepsUntil.reset();
             m_alarmChanged.wait(guard);
             continue;
         }
         const auto ringAt = m_origin + std::chrono::milliseconds(*m_alarmAt);
         if (std::chrono::steady_clock::now() < ringAt) {
+            m_alarmSleepsUntil = m_alarmAt;
             m_alarmChanged.wait_until(guard, ringAt);
             continue;
         }

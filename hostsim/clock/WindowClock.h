@@ -46,6 +46,9 @@ private:
     void ArmForNextTask();
     // Any thread: the alarm rings at dueMs unless it rings earlier already.
     void AlarmNoLaterThan(std::int64_t dueMs);
+    // Caller holds guard on the alarm's lock; lets it go. Wakes the alarm thread only when it sleeps past
+    // dueMs.
+    void SetAlarmLocked(std::unique_lock<std::mutex>& guard, std::optional<std::int64_t> dueMs);
     void AlarmLoop();
     void StopAlarm();
 
@@ -58,6 +61,7 @@ private:
     std::mutex m_alarmLock;
     std::condition_variable m_alarmChanged;
     std::optional<std::int64_t> m_alarmAt;  // due time the alarm thread waits for; none: nothing to wake for
+    std::optional<std::int64_t> m_alarmSleepsUntil;  // when the sleeping alarm thread wakes; none: when woken
     bool m_alarmStopping = false;
     std::thread m_alarm;
 };
