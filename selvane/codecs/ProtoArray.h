@@ -27,6 +27,11 @@ public:
     // level depth of the scratch.
     virtual bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
                            ProtoFieldSet selection) const = 0;
+    // The text the descriptor engine's MakeJsonTree makes of the array in a body: as WriteText, except that
+    // an item without members is null and an array inside an item is null (the engine walks no deeper than
+    // an item's own rows). False when the item table has no known writing order: the caller then writes
+    // through the value tree.
+    virtual bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet selection) const = 0;
     // Resizes the vector to count and gives one descriptor per element, keyed with the array's key.
     virtual void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const = 0;
     // One descriptor per existing element.

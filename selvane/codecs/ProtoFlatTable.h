@@ -94,13 +94,13 @@ bool WriteFlatObjectText(JsonObjectText& object, JsonTextScratch& scratch, std::
     return true;
 }
 
-// The text of WriteFlatObjectText followed by WriteTo, straight into out, for a table whose order is known:
-// every array row and the selected scalar rows in the library's order. An object without members is "{}",
-// or "null" when nullWhenEmpty. False when an array fails (out then holds part of the object).
-template <class Rec>
-bool WriteOrderedObjectText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
-                            ProtoTable<Rec> table, const ProtoTextOrder<Rec>& order, ProtoFieldSet selection,
-                            bool nullWhenEmpty) {
+// The selected scalar rows and every array row of a table whose order is known, straight into out in the
+// library's order; writeArray(out, row) appends an array row's value. An object without members is
+// emptyText. False when an array fails (out then holds part of the object).
+template <class Rec, class WriteArray>
+bool WriteOrderedRowsText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
+                          const ProtoTextOrder<Rec>& order, ProtoFieldSet selection, const char* emptyText,
+                          WriteArray&& writeArray) {
     const std::size_t start = out.size();
     out += '{';
     for (const std::uint8_t index : order.Rows()) {
@@ -111,18 +111,54 @@ bool WriteOrderedObjectText(std::string& out, JsonTextScratch& scratch, std::siz
         out += row.Key();
         out += "\":";
         if (row.IsArray()) {
-            if (!row.Array().WriteText(out, scratch, depth, rec, selection)) return false;
+            if (!writeArray(out, row)) return false;
         } else {
             CProtoParseBase::MakeScalarValueText(out, row.Bind(const_cast<Rec&>(rec)));
         }
     }
     if (out.size() == start + 1) {
         out.resize(start);
-        out += nullWhenEmpty ? "null" : "{}";
+        out += emptyText;
         return true;
     }
     out += '}';
     return true;
+}
+
+// The text of WriteFlatObjectText followed by WriteTo, straight into out, for a table whose order is known.
+// An object without members is "{}", or "null" when nullWhenEmpty.
+template <class Rec>
+bool WriteOrderedObjectText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
+                            ProtoTable<Rec> table, const ProtoTextOrder<Rec>& order, ProtoFieldSet selection,
+                            bool nullWhenEmpty) {
+    return WriteOrderedRowsText(out, rec, table, order, selection, nullWhenEmpty ? "null" : "{}",
+                                [&](std::string& text, const ProtoField<Rec>& row) {
+                                    return row.Array().WriteText(text, scratch, depth, rec, selection);
+                                });
+}
+
+// The text the descriptor engine makes of a body (an object at depth 1) whose order is known: its arrays
+// as WriteTreeText writes them, and "null" for a body without members. False when an array cannot be
+// written straight.
+template <class Rec>
+bool WriteTreeBodyText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
+                       const ProtoTextOrder<Rec>& order, ProtoFieldSet selection) {
+    return WriteOrderedRowsText(out, rec, table, order, selection, "null",
+                                [&](std::string& text, const ProtoField<Rec>& row) {
+                                    return row.Array().WriteTreeText(text, rec, selection);
+                                });
+}
+
+// The text the descriptor engine makes of an array item (an object at depth 3): it asks for no elements
+// deeper than that, so an array inside the item stays null, and an item without members is null.
+template <class Rec>
+void WriteTreeItemText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
+                       const ProtoTextOrder<Rec>& order, ProtoFieldSet selection) {
+    WriteOrderedRowsText(out, rec, table, order, selection, "null",
+                         [](std::string& text, const ProtoField<Rec>&) {
+                             text += "null";
+                             return true;
+                         });
 }
 
 template <class Rec>

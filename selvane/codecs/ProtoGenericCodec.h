@@ -1,18 +1,24 @@
 #pragma once
 // Base of the generic codecs: the four message operations run the descriptor engine, and the providers
 // answer from two constant tables whose array rows name the arrays of the message. Every reply carries its
-// body, whatever ErrCode says.
+// body, whatever ErrCode says. Replies are written straight as text, byte for byte as the descriptor engine's
+// value tree would be, when every table has a writing order.
 #include <json/value.h>
 
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "selvane/codecs/ProtoField.h"
+#include "selvane/codecs/ProtoFlatTable.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/codecs/ProtoTextOrder.h"
 
 template <class Req, class Ret>
 struct ProtoGenericLayout {
     ProtoTable<Req> request;
     ProtoTable<Ret> reply;
+    ProtoTextOrder<Ret> replyOrder{reply};
 };
 
 template <class Req, class Ret>
@@ -36,6 +42,28 @@ public:
 
     bool MakeRetJson(Json::Value& root) override {
         return m_pRet != nullptr && MakeJsonTree(root, false, "", &Reply(), 0, true);
+    }
+
+    // The text is appended to the caller's emptied string, so that its capacity is reused.
+    bool MakeRetText(std::string& text) override {
+        text.clear();
+        if (m_pRet == nullptr) return false;
+        if (m_layout->replyOrder.Known()) {
+            try {
+                const Ret& ret = Reply();
+                const bool written = MakeRetTextAround(text, ret, kRetBodyKey, [&](std::string& out) {
+                    return WriteTreeBodyText(out, ret, m_layout->reply, m_layout->replyOrder,
+                                             FieldSelection());
+                });
+                if (written) {
+                    text += kTerminator;
+                    return true;
+                }
+            } catch (const std::exception&) {
+            }
+            text.clear();
+        }
+        return CProtoParseBase::MakeRetText(text);
     }
 
     void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
@@ -82,6 +110,9 @@ protected:
     Ret& Reply() const { return static_cast<Ret&>(*m_pRet); }
 
 private:
+    static constexpr char kRetBodyKey[] = "RetData";
+    static constexpr char kTerminator[] = "\r\n\r\n";
+
     template <class Rec>
     static const ProtoField<Rec>* FindArray(ProtoTable<Rec> table, const char* key) {
         if (key == nullptr) return nullptr;

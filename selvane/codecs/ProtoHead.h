@@ -8,4 +8,6 @@ struct ProtoHead {
     std::int32_t Protocol = 0;
     std::int64_t ErrCode = 0;
     std::string ErrDesc;  // UTF-8
+
+    bool operator==(const ProtoHead&) const = default;
 };

@@ -64,6 +64,22 @@ public:
         return true;
     }
 
+    bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet selection) const override {
+        if (!m_order.Known()) return false;
+        const std::vector<Item>& items = rec.*m_member;
+        if (items.empty()) {
+            out += "null";
+            return true;
+        }
+        out += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) out += ',';
+            WriteTreeItemText(out, items[i], m_items, m_order, selection);
+        }
+        out += ']';
+        return true;
+    }
+
     void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
         if (vector == nullptr || count < 0) return;
         static_cast<std::vector<Item>*>(vector)->resize(static_cast<std::size_t>(count));

@@ -39,19 +39,12 @@ public:
 
     bool WriteText(std::string& out, JsonTextScratch&, std::size_t, const Rec& rec,
                    ProtoFieldSet) const override {
-        const std::vector<Value>& values = rec.*m_member;
-        if (values.empty()) {
-            out += "null";
-            return true;
-        }
-        out += '[';
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i > 0) out += ',';
-            if (!CProtoParseBase::MakeArrElementText(out, Element(const_cast<Value*>(&values[i]), "")))
-                return false;
-        }
-        out += ']';
-        return true;
+        return WriteValuesText(out, rec);
+    }
+
+    // Plain elements are written alike by both engines.
+    bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet) const override {
+        return WriteValuesText(out, rec);
     }
 
     void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
@@ -69,6 +62,22 @@ public:
     void ItemFields(void*, ProtoFieldList&, ProtoFieldSet) const override {}
 
 private:
+    bool WriteValuesText(std::string& out, const Rec& rec) const {
+        const std::vector<Value>& values = rec.*m_member;
+        if (values.empty()) {
+            out += "null";
+            return true;
+        }
+        out += '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) out += ',';
+            if (!CProtoParseBase::MakeArrElementText(out, Element(const_cast<Value*>(&values[i]), "")))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+
     static ProtoFieldDesc Element(Value* value, const char* key) {
         return ProtoFieldDesc{kProtoRequired, ElementType(), value, key};
     }

@@ -69,13 +69,17 @@ GearPrice_GearArrItem GearItemOf(const HostGearRecord& record) {
 
 TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int market) {
     TickerPrice_TickerArrItem item;
+    SetTickerItem(item, record, market);
+    return item;
+}
+
+void SetTickerItem(TickerPrice_TickerArrItem& item, const HostTickerRecord& record, int market) {
     item.Price = record.Price;
     item.Direction = record.Direction;
     item.Sequence = record.Sequence;
     item.Volume = record.Volume;
     item.Turnover = record.Turnover;
     FormatMarketTime(item.Time, record.Time, market);
-    return item;
 }
 
 RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record) {

@@ -43,8 +43,9 @@ BatchBasic_SubSnapshotArrItem BatchBasicItemOf(IHostQuoteData& quoteData, INT64 
 // One order-book level as the host gives it.
 GearPrice_GearArrItem GearItemOf(const HostGearRecord& record);
 
-// One tick; its time is written in the market's local time.
+// One tick; its time is written in the market's local time. Made, or written over an item of an earlier push.
 TickerPrice_TickerArrItem TickerItemOf(const HostTickerRecord& record, int market);
+void SetTickerItem(TickerPrice_TickerArrItem& item, const HostTickerRecord& record, int market);
 
 // One intraday minute, made or written over an item of an earlier read.
 RTData_RTDataArrItem RTDataItemOf(IHostQuoteData& quoteData, INT64 stockId, const HostRTDataRecord& record);

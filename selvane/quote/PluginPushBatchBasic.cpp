@@ -14,7 +14,8 @@ void CPluginPushBatchBasic::SendPushData(INT64 stockId, SOCKET socket) {
     StockHeader header = HeaderOf(stockId);
     item.Market = header.market;
     item.StockCode = std::move(header.code);
-    PushBatchBasic_Ret push;
-    push.SubSnapshotArr.push_back(std::move(item));
-    SendPush<CProtoPushBatchBasic>(socket, kProtocol, push);
+    PushBatchBasic_Ret& push = m_text.Record();
+    push.SubSnapshotArr.resize(1);
+    push.SubSnapshotArr.front() = std::move(item);
+    SendPush(socket, kProtocol, m_text);
 }

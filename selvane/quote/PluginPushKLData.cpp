@@ -40,7 +40,7 @@ void CPluginPushKLData::SendPushData(INT64 stockId, SOCKET socket, int stockSubT
     HostKLDataRecord* records = nullptr;
     int count = 0;
     if (QuoteData()->GetKLData(stockId, &records, &count, klType, kRehabNone)) {
-        PushKLData_Ret push;
+        PushKLData_Ret& push = m_text.Record();
         push.KLDataArr =
             NewSince<PushKLData_KLDataArrItem>(records, count, last, kMaxBars, [&](const auto& bar) {
                 return KLineItemOf<PushKLData_KLDataArrItem>(*QuoteData(), stockId, bar);
@@ -53,7 +53,7 @@ void CPluginPushKLData::SendPushData(INT64 stockId, SOCKET socket, int stockSubT
             push.KLType = klType;
             push.Market = header.market;
             push.StockCode = std::move(header.code);
-            SendPush<CProtoPushKLData>(socket, kProtocol, push);
+            SendPush(socket, kProtocol, m_text);
         }
     }
     QuoteData()->MarkKLDataRead(stockId, klType);

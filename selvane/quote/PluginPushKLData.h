@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "selvane/codecs/quote/ProtoPushKLData.h"
 #include "selvane/quote/PushRePull.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
@@ -28,4 +29,5 @@ private:
     void PullAgain(const StockKey& stock, const std::pair<INT64, std::int32_t>& item);
 
     CPushedStates m_pushed;
+    CQuotePushText<CProtoPushKLData> m_text;
 };

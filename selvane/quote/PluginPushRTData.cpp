@@ -23,7 +23,7 @@ void CPluginPushRTData::SendPushData(INT64 stockId, SOCKET socket) {
     int count = 0;
     if (QuoteData()->GetRTData(stockId, &records, &count)) {
         PushStockState& pushed = m_pushed.Lookup(socket, stockId);
-        PushRTData_Ret push;
+        PushRTData_Ret& push = m_text.Record();
         push.RTDataArr = NewSince<PushRTData_RTDataArrItem>(
             records, count, pushed.lastRTTime, kMaxMinutes,
             [&](const HostRTDataRecord& minute) { return RTDataItemOf(*QuoteData(), stockId, minute); });
@@ -32,7 +32,7 @@ void CPluginPushRTData::SendPushData(INT64 stockId, SOCKET socket) {
             push.Num = static_cast<std::int32_t>(push.RTDataArr.size());
             push.Market = header.market;
             push.StockCode = std::move(header.code);
-            SendPush<CProtoPushRTData>(socket, kProtocol, push);
+            SendPush(socket, kProtocol, m_text);
         }
     }
     QuoteData()->FreeRTData(records);

@@ -2,6 +2,7 @@
 // Push 1034: the intraday minutes of one stock from the minute pushed last to the connection onward (every
 // new minute up to 5, else only the newest). Minutes the host does not have ready are pulled again. Owned
 // by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoPushRTData.h"
 #include "selvane/quote/PushRePull.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
@@ -24,4 +25,5 @@ private:
     void PullAgain(const StockKey& stock, INT64 stockId);
 
     CPushedStates m_pushed;
+    CQuotePushText<CProtoPushRTData> m_text;
 };

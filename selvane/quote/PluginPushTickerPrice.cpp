@@ -22,18 +22,20 @@ void CPluginPushTickerPrice::SendPushData(INT64 stockId, SOCKET socket) {
         QuoteData()->GetTickerList(stockId, m_buffer.data(), kMaxTicks, pushed.lastTickSequence);
     if (count <= 0) return;
     StockHeader header = HeaderOf(stockId);
-    PushTickerPrice_Ret push;
+    PushTickerPrice_Ret& push = m_text.Record();
+    const int taken = std::min(count, kMaxTicks);
+    push.TickerArr.resize(static_cast<std::size_t>(taken));
     INT64 highest = pushed.lastTickSequence;
-    for (int index = 0; index < std::min(count, kMaxTicks); ++index) {
+    for (int index = 0; index < taken; ++index) {
         const HostTickerRecord& tick = m_buffer[static_cast<std::size_t>(index)];
-        push.TickerArr.push_back(TickerItemOf(tick, header.market));
+        SetTickerItem(push.TickerArr[static_cast<std::size_t>(index)], tick, header.market);
         highest = std::max(highest, tick.Sequence);
     }
     pushed.lastTickSequence = highest;
     push.Market = header.market;
     push.StockCode = std::move(header.code);
     push.NextSequence = kNoNextSequence;
-    SendPush<CProtoPushTickerPrice>(socket, kProtocol, push);
+    SendPush(socket, kProtocol, m_text);
 }
 
 void CPluginPushTickerPrice::ResetMarketState(int market) {

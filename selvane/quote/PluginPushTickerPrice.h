@@ -3,6 +3,7 @@
 // most 200 a push. Owned by CPluginQuoteServer; window thread.
 #include <vector>
 
+#include "selvane/codecs/quote/ProtoPushTickerPrice.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
 
@@ -20,4 +21,5 @@ public:
 private:
     CPushedStates m_pushed;
     std::vector<HostTickerRecord> m_buffer;  // reused by every push
+    CQuotePushText<CProtoPushTickerPrice> m_text;
 };

@@ -426,6 +426,84 @@ TEST_P(BatchBasicPush, CarriesTheHostsRecord) {
 INSTANTIATE_TEST_SUITE_P(Cases, BatchBasicPush, testing::ValuesIn(kBatchBasicPushes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A sender sends the text of its push before again when the next push is the same (the usual fan-out of
+// one stock to every registered connection); these rows change one thing between the two pushes.
+std::string GearPushOf(int buyPrice, const std::string& market, const std::string& code) {
+    std::string levels = R"({"BuyOrder":"0","BuyPrice":")" + std::to_string(buyPrice) +
+                         R"(","BuyVol":"0","SellOrder":"0","SellPrice":"0","SellVol":"0"})";
+    for (int i = 1; i < 10; ++i)
+        levels +=
+            R"(,{"BuyOrder":"0","BuyPrice":"0","BuyVol":"0","SellOrder":"0","SellPrice":"0","SellVol":"0"})";
+    return QuoteReply(
+        1031, "0", "",
+        R"({"GearArr":[)" + levels + R"(],"Market":")" + market + R"(","StockCode":")" + code + R"("})");
+}
+
+struct FanOutCase {
+    const char* name;
+    void (*change)(FakeQuoteHost& host);  // between the push to the first and the one to the second client
+    INT64 secondStock;
+    std::string second;  // what the second client gets
+};
+
+const FanOutCase kFanOuts[] = {
+    {"NothingChangedGivesTheSameText", [](FakeQuoteHost&) {}, kTencent, GearPushOf(351000, "1", "00700")},
+    {"AChangedLevelIsSent", [](FakeQuoteHost& host) { host.gears[kTencent][0].BuyPrice = 351500; }, kTencent,
+     GearPushOf(351500, "1", "00700")},
+    {"AnotherStockWithEqualLevelsHasItsOwnHeader", [](FakeQuoteHost&) {}, kApple,
+     GearPushOf(351000, "2", "AAPL")},
+    {"AStockTheHostNoLongerDescribesIsMarketOneWithoutCode",
+     [](FakeQuoteHost& host) { host.undescribed.insert(kTencent); }, kTencent, GearPushOf(351000, "1", "")},
+};
+
+class PushFanOut : public PushSender, public testing::WithParamInterface<FanOutCase> {};
+
+TEST_P(PushFanOut, EachPushCarriesWhatTheHostHasAtItsCall) {
+    const FanOutCase& row = GetParam();
+    testsupport::TcpClient other(m_world.Port());
+    const SOCKET second = SocketOf(other);
+    OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
+        host.gears[kTencent] = {{.BuyPrice = 351000}};
+        host.gears[kApple] = host.gears[kTencent];
+        info.OnPushGearPrice(kTencent, m_socket);
+        row.change(host);
+        info.OnPushGearPrice(row.secondStock, second);
+    });
+    EXPECT_EQ(m_client.ReadMessage(), GearPushOf(351000, "1", "00700"));
+    EXPECT_EQ(other.ReadMessage(), row.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PushFanOut, testing::ValuesIn(kFanOuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The tick sender's connections differ in what they were pushed: a connection that is behind gets its own
+// ticks between pushes of the same text to the others, and a tick the host corrects goes out corrected.
+TEST_F(PushSender, TickPushesOfAFanOutFollowEachConnectionsOwnSequence) {
+    testsupport::TcpClient other(m_world.Port());
+    const SOCKET second = SocketOf(other);
+    const auto push = [](const std::string& ticks) {
+        return QuoteReply(
+            1033, "0", "",
+            R"({"Market":"1","NextSequence":"-1","StockCode":"00700","TickerArr":[)" + ticks + "]}");
+    };
+    OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
+        host.ticks[kTencent] = {Tick(1)};
+        info.OnPushTickerPrice(kTencent, m_socket);
+        host.ticks[kTencent] = {Tick(1), Tick(2)};
+        info.OnPushTickerPrice(kTencent, second);
+        info.OnPushTickerPrice(kTencent, m_socket);
+        host.ticks[kTencent][1].Price = 352500;
+        info.OnPushTickerPrice(kTencent, second);
+    });
+    EXPECT_EQ(m_client.ReadMessage(), push(TickItem(1)));
+    EXPECT_EQ(other.ReadMessage(), push(TickItem(1) + "," + TickItem(2)));
+    EXPECT_EQ(m_client.ReadMessage(), push(TickItem(1) + "," + TickItem(2)));
+    std::string corrected = TickItem(2);
+    corrected.replace(corrected.find("352000"), 6, "352500");
+    EXPECT_EQ(other.ReadMessage(), push(TickItem(1) + "," + corrected));
+    EXPECT_EQ(TickerStarts(), (std::vector<INT64>{0, 0, 1, 2}));
+}
+
 TEST_F(PushSender, HostReadFailuresSendNothing) {
     OnHost([&](FakeQuoteHost&, IQuoteInfoCallback& info) {
         info.OnPushBatchBasic(kTencent, m_socket);

@@ -30,8 +30,12 @@ struct BatchBasic_SubSnapshotArrItem {
     std::wstring Date;
     std::wstring Time;
     std::wstring ListTime;
+
+    bool operator==(const BatchBasic_SubSnapshotArrItem&) const = default;
 };
 
 struct BatchBasic_Ret : ProtoHead {
     std::vector<BatchBasic_SubSnapshotArrItem> SubSnapshotArr;
+
+    bool operator==(const BatchBasic_Ret&) const = default;
 };

@@ -19,10 +19,14 @@ struct GearPrice_GearArrItem {
     std::int32_t SellPrice = 0;
     std::int64_t BuyVol = 0;
     std::int64_t SellVol = 0;
+
+    bool operator==(const GearPrice_GearArrItem&) const = default;
 };
 
 struct GearPrice_Ret : ProtoHead {
     std::int32_t Market = 0;
     std::string StockCode;
     std::vector<GearPrice_GearArrItem> GearArr;  // best level first
+
+    bool operator==(const GearPrice_Ret&) const = default;
 };

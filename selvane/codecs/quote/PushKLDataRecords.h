@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "selvane/codecs/quote/KLDataRecords.h"
 #include "selvane/codecs/ProtoHead.h"
+#include "selvane/codecs/quote/KLDataRecords.h"
 
 using PushKLData_Req = KLData_Req;
 
@@ -19,6 +19,8 @@ struct PushKLData_KLDataArrItem {
     std::int32_t TurnoverRate = 0;
     std::int64_t Volume = 0;
     std::int64_t Turnover = 0;
+
+    bool operator==(const PushKLData_KLDataArrItem&) const = default;
 };
 
 struct PushKLData_Ret : ProtoHead {
@@ -27,4 +29,6 @@ struct PushKLData_Ret : ProtoHead {
     std::int32_t Market = 0;
     std::string StockCode;
     std::vector<PushKLData_KLDataArrItem> KLDataArr;
+
+    bool operator==(const PushKLData_Ret&) const = default;
 };

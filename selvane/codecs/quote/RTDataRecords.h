@@ -20,6 +20,8 @@ struct RTData_RTDataArrItem {
     std::int32_t AvgPrice = 0;
     std::int64_t Volume = 0;
     std::int64_t Turnover = 0;
+
+    bool operator==(const RTData_RTDataArrItem&) const = default;
 };
 
 struct RTData_Ret : ProtoHead {
@@ -27,4 +29,6 @@ struct RTData_Ret : ProtoHead {
     std::int32_t Market = 0;
     std::string StockCode;
     std::vector<RTData_RTDataArrItem> RTDataArr;
+
+    bool operator==(const RTData_Ret&) const = default;
 };

@@ -20,6 +20,8 @@ struct TickerPrice_TickerArrItem {
     std::int64_t Volume = 0;
     std::int64_t Turnover = 0;
     std::string Time;  // market-local "%d-%02d-%02d %02d:%02d:%02d"
+
+    bool operator==(const TickerPrice_TickerArrItem&) const = default;
 };
 
 struct TickerPrice_Ret : ProtoHead {
@@ -27,4 +29,6 @@ struct TickerPrice_Ret : ProtoHead {
     std::string StockCode;
     std::int64_t NextSequence = 0;
     std::vector<TickerPrice_TickerArrItem> TickerArr;
+
+    bool operator==(const TickerPrice_Ret&) const = default;
 };
