@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "selvane/codecs/ProtoFieldDesc.h"
 
@@ -13,6 +14,23 @@ class JsonTextScratch;
 
 // Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
 using ProtoFieldSet = const std::set<int>*;
+
+// An array's text as both engines write it: "null" without elements, else "[...]" with writeElement(out,
+// element) appending each element; false at the first element that fails.
+template <class Element, class WriteElement>
+bool WriteArrayText(std::string& out, const std::vector<Element>& elements, WriteElement&& writeElement) {
+    if (elements.empty()) {
+        out += "null";
+        return true;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!writeElement(out, elements[i])) return false;
+    }
+    out += ']';
+    return true;
+}
 
 template <class Rec>
 class ProtoArray {

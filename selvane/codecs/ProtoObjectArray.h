@@ -41,43 +41,23 @@ public:
 
     bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
                    ProtoFieldSet selection) const override {
-        const std::vector<Item>& items = rec.*m_member;
-        if (items.empty()) {
-            out += "null";
-            return true;
-        }
-        out += '[';
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i > 0) out += ',';
-            if (m_order.Known()) {
-                if (!WriteOrderedObjectText(out, scratch, depth, items[i], m_items, m_order, selection,
-                                            false))
-                    return false;
-                continue;
-            }
+        return WriteArrayText(out, rec.*m_member, [&](std::string& text, const Item& item) {
+            if (m_order.Known())
+                return WriteOrderedObjectText(text, scratch, depth, item, m_items, m_order, selection, false);
             JsonObjectText& element = scratch.Level(depth);
             element.Clear();
-            if (!WriteFlatObjectText(element, scratch, depth + 1, items[i], m_items, selection)) return false;
-            element.WriteTo(out, false);
-        }
-        out += ']';
-        return true;
+            if (!WriteFlatObjectText(element, scratch, depth + 1, item, m_items, selection)) return false;
+            element.WriteTo(text, false);
+            return true;
+        });
     }
 
     bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet selection) const override {
         if (!m_order.Known()) return false;
-        const std::vector<Item>& items = rec.*m_member;
-        if (items.empty()) {
-            out += "null";
+        return WriteArrayText(out, rec.*m_member, [&](std::string& text, const Item& item) {
+            WriteTreeItemText(text, item, m_items, m_order, selection);
             return true;
-        }
-        out += '[';
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i > 0) out += ',';
-            WriteTreeItemText(out, items[i], m_items, m_order, selection);
-        }
-        out += ']';
-        return true;
+        });
     }
 
     void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {

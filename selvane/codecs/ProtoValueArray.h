@@ -63,19 +63,9 @@ public:
 
 private:
     bool WriteValuesText(std::string& out, const Rec& rec) const {
-        const std::vector<Value>& values = rec.*m_member;
-        if (values.empty()) {
-            out += "null";
-            return true;
-        }
-        out += '[';
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i > 0) out += ',';
-            if (!CProtoParseBase::MakeArrElementText(out, Element(const_cast<Value*>(&values[i]), "")))
-                return false;
-        }
-        out += ']';
-        return true;
+        return WriteArrayText(out, rec.*m_member, [](std::string& text, const Value& value) {
+            return CProtoParseBase::MakeArrElementText(text, Element(const_cast<Value*>(&value), ""));
+        });
     }
 
     static ProtoFieldDesc Element(Value* value, const char* key) {

@@ -463,8 +463,10 @@ TEST_P(PushFanOut, EachPushCarriesWhatTheHostHasAtItsCall) {
     testsupport::TcpClient other(m_world.Port());
     const SOCKET second = SocketOf(other);
     OnHost([&](FakeQuoteHost& host, IQuoteInfoCallback& info) {
-        host.gears[kTencent] = {{.BuyPrice = 351000}};
-        host.gears[kApple] = host.gears[kTencent];
+        HostGearRecord level{};
+        level.BuyPrice = 351000;
+        host.gears[kTencent] = {level};
+        host.gears[kApple] = {level};
         info.OnPushGearPrice(kTencent, m_socket);
         row.change(host);
         info.OnPushGearPrice(row.secondStock, second);
