@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "hostsim/broker/AccountSeed.h"
 #include "hostsim/broker/BrokerCodes.h"
@@ -602,6 +603,7 @@ Submitted Broker::QueryOrders(AccountKey account, const std::wstring& startTime,
         QueryRequest(BrokerRequestKind::QueryOrders, account, startTime, endTime), 0,
         [range](const BrokerAccount& booked) {
             std::vector<BrokerOrder> within;
+            within.reserve(booked.Orders().size());
             for (const OrderEntry& entry : booked.Orders()) {
                 if (range.Contains(entry.record.submittedTime)) {
                     within.push_back(entry.record);
@@ -663,31 +665,69 @@ std::int64_t Broker::ServerOrderId(AccountKey account, std::int64_t localId) con
     return entry == nullptr ? 0 : entry->record.orderId;
 }
 
+const OrderEntry* Broker::FindOrderLocked(AccountKey account, std::int64_t orderId) const {
+    const BrokerAccount* booked = AccountLocked(account);
+    return booked == nullptr ? nullptr : booked->FindOrder(orderId);
+}
+
 std::optional<BrokerOrder> Broker::Order(AccountKey account, std::int64_t orderId) const {
     std::lock_guard<std::mutex> guard(m_lock);
-    const BrokerAccount* booked = AccountLocked(account);
-    const OrderEntry* entry = booked == nullptr ? nullptr : booked->FindOrder(orderId);
+    const OrderEntry* entry = FindOrderLocked(account, orderId);
     if (entry == nullptr) {
         return std::nullopt;
     }
     return entry->record;
 }
 
+bool Broker::ReadOrder(AccountKey account, std::int64_t orderId,
+                       const std::function<void(const BrokerOrder&)>& read) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const OrderEntry* entry = FindOrderLocked(account, orderId);
+    if (entry == nullptr) {
+        return false;
+    }
+    read(entry->record);
+    return true;
+}
+
 std::optional<int> Broker::OrderStatus(AccountKey account, std::int64_t orderId) const {
-    std::optional<BrokerOrder> order = Order(account, orderId);
-    if (!order) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const OrderEntry* entry = FindOrderLocked(account, orderId);
+    if (entry == nullptr) {
         return std::nullopt;
     }
-    return order->status;
+    return entry->record.status;
 }
 
 std::optional<std::vector<BrokerDeal>> Broker::OrderDeals(AccountKey account, std::int64_t orderId) const {
     std::lock_guard<std::mutex> guard(m_lock);
-    const BrokerAccount* booked = AccountLocked(account);
-    if (booked == nullptr || booked->FindOrder(orderId) == nullptr) {
+    if (FindOrderLocked(account, orderId) == nullptr) {
         return std::nullopt;
     }
-    return booked->DealsOf(orderId);
+    return AccountLocked(account)->DealsOf(orderId);
+}
+
+std::optional<std::size_t> Broker::OrderDealCount(AccountKey account, std::int64_t orderId) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (FindOrderLocked(account, orderId) == nullptr) {
+        return std::nullopt;
+    }
+    return AccountLocked(account)->DealIndexesOf(orderId).size();
+}
+
+std::optional<std::size_t> Broker::ReadOrderDeals(AccountKey account, std::int64_t orderId, std::size_t room,
+                                                  const std::function<void(const BrokerDeal&)>& read) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (FindOrderLocked(account, orderId) == nullptr) {
+        return std::nullopt;
+    }
+    const BrokerAccount& booked = *AccountLocked(account);
+    std::span<const std::size_t> indexes = booked.DealIndexesOf(orderId);
+    const std::size_t count = std::min(room, indexes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        read(booked.Deals()[indexes[i]]);
+    }
+    return count;
 }
 
 std::vector<std::int64_t> Broker::OrderIds(AccountKey account) const {

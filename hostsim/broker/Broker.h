@@ -78,6 +78,14 @@ public:
     std::optional<int> OrderStatus(AccountKey account, std::int64_t orderId) const;
     std::optional<BrokerOrder> Order(AccountKey account, std::int64_t orderId) const;
     std::optional<std::vector<BrokerDeal>> OrderDeals(AccountKey account, std::int64_t orderId) const;
+    // The same reads without a copy: read gets the record (or each of at most room deals, in booking order)
+    // while the broker's lock is held, so it must not call the broker. False or nullopt for an unknown
+    // order; ReadOrderDeals gives the number of deals read.
+    bool ReadOrder(AccountKey account, std::int64_t orderId,
+                   const std::function<void(const BrokerOrder&)>& read) const;
+    std::optional<std::size_t> OrderDealCount(AccountKey account, std::int64_t orderId) const;
+    std::optional<std::size_t> ReadOrderDeals(AccountKey account, std::int64_t orderId, std::size_t room,
+                                              const std::function<void(const BrokerDeal&)>& read) const;
     // The server order ids of today's numbered orders, in placement order.
     std::vector<std::int64_t> OrderIds(AccountKey account) const;
     std::int64_t ServerTime() const;  // seconds since 1970
@@ -198,6 +206,8 @@ private:
     void AddUpdateLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
 
     std::vector<BrokerOrder> TodayOrdersLocked(const BrokerAccount& account) const;
+    // The account's entry of a known, numbered order; null otherwise. Caller holds the lock.
+    const OrderEntry* FindOrderLocked(AccountKey account, std::int64_t orderId) const;
 
     TradePassword m_password;       // takes the password out of the options first
     const BrokerOptions m_options;  // without the password

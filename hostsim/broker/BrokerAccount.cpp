@@ -181,15 +181,18 @@ const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price,
 }
 
 std::vector<BrokerDeal> BrokerAccount::DealsOf(std::int64_t orderId) const {
+    std::span<const std::size_t> indexes = DealIndexesOf(orderId);
     std::vector<BrokerDeal> deals;
-    auto found = m_dealsByOrderId.find(orderId);
-    if (found != m_dealsByOrderId.end()) {
-        deals.reserve(found->second.size());
-        for (std::size_t index : found->second) {
-            deals.push_back(m_deals[index]);
-        }
+    deals.reserve(indexes.size());
+    for (std::size_t index : indexes) {
+        deals.push_back(m_deals[index]);
     }
     return deals;
+}
+
+std::span<const std::size_t> BrokerAccount::DealIndexesOf(std::int64_t orderId) const {
+    auto found = m_dealsByOrderId.find(orderId);
+    return found == m_dealsByOrderId.end() ? std::span<const std::size_t>{} : std::span(found->second);
 }
 
 BrokerDeal BrokerAccount::NewDeal(const BrokerOrder& order, std::int64_t price, std::int64_t qty,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -100,6 +101,8 @@ public:
     const std::vector<BrokerDeal>& Deals() const { return m_deals; }
     // The deals of one order, in booking order.
     std::vector<BrokerDeal> DealsOf(std::int64_t orderId) const;
+    // The places of one order's deals among Deals(), in booking order; valid until the next deal is booked.
+    std::span<const std::size_t> DealIndexesOf(std::int64_t orderId) const;
 
     // Holds amount more (or less, when negative) for the entry.
     void HoldCash(OrderEntry& entry, std::int64_t amount);

@@ -76,22 +76,29 @@ void TradeCallbackRelay::OnDealUpdate(AccountKey account, const BrokerDeal& deal
         [&](ITradeCallBack_US& us) { us.OnDealUpdate(&record); });
 }
 
+template <typename Host, typename Kept, typename Deliver>
+void TradeCallbackRelay::DeliverList(SpareRecords<Host>& spare, const std::vector<Kept>& kept,
+                                     Host (*convert)(const Kept&), Deliver deliver) {
+    std::vector<Host> records = spare.Take();
+    HostRecordsInto(records, kept, convert);
+    deliver(static_cast<int>(records.size()), ItemsOf(records));
+    spare.Give(std::move(records));
+}
+
 void TradeCallbackRelay::OnOrderList(AccountKey account, int cookie, const std::vector<BrokerOrder>& orders) {
-    std::vector<HostOrderRecord> records = HostRecordsOf(orders, &HostOrderOf);
-    int count = static_cast<int>(records.size());
-    Route(
-        account,
-        [&](ITradeCallBack_HK& hk) { hk.OnQueryOrderList(account.env, cookie, count, ItemsOf(records)); },
-        [&](ITradeCallBack_US& us) { us.OnQueryOrderList(cookie, count, ItemsOf(records)); });
+    DeliverList(m_orderRecords, orders, &HostOrderOf, [&](int count, const HostOrderRecord* items) {
+        Route(
+            account, [&](ITradeCallBack_HK& hk) { hk.OnQueryOrderList(account.env, cookie, count, items); },
+            [&](ITradeCallBack_US& us) { us.OnQueryOrderList(cookie, count, items); });
+    });
 }
 
 void TradeCallbackRelay::OnDealList(AccountKey account, int cookie, const std::vector<BrokerDeal>& deals) {
-    std::vector<HostDealRecord> records = HostRecordsOf(deals, &HostDealOf);
-    int count = static_cast<int>(records.size());
-    Route(
-        account,
-        [&](ITradeCallBack_HK& hk) { hk.OnQueryDealList(account.env, cookie, count, ItemsOf(records)); },
-        [&](ITradeCallBack_US& us) { us.OnQueryDealList(cookie, count, ItemsOf(records)); });
+    DeliverList(m_dealRecords, deals, &HostDealOf, [&](int count, const HostDealRecord* items) {
+        Route(
+            account, [&](ITradeCallBack_HK& hk) { hk.OnQueryDealList(account.env, cookie, count, items); },
+            [&](ITradeCallBack_US& us) { us.OnQueryDealList(cookie, count, items); });
+    });
 }
 
 void TradeCallbackRelay::OnAccountFigures(AccountKey account, int cookie, const AccountFigures& figures) {
@@ -103,31 +110,31 @@ void TradeCallbackRelay::OnAccountFigures(AccountKey account, int cookie, const 
 
 void TradeCallbackRelay::OnPositionList(AccountKey account, int cookie,
                                         const std::vector<BrokerPosition>& positions) {
-    std::vector<HostPositionRecord> records = HostRecordsOf(positions, &HostPositionOf);
-    int count = static_cast<int>(records.size());
-    Route(
-        account,
-        [&](ITradeCallBack_HK& hk) { hk.OnQueryPositionList(account.env, cookie, count, ItemsOf(records)); },
-        [&](ITradeCallBack_US& us) { us.OnQueryPositionList(cookie, count, ItemsOf(records)); });
+    DeliverList(
+        m_positionRecords, positions, &HostPositionOf, [&](int count, const HostPositionRecord* items) {
+            Route(
+                account,
+                [&](ITradeCallBack_HK& hk) { hk.OnQueryPositionList(account.env, cookie, count, items); },
+                [&](ITradeCallBack_US& us) { us.OnQueryPositionList(cookie, count, items); });
+        });
 }
 
 void TradeCallbackRelay::OnHisOrderList(AccountKey account, int cookie,
                                         const std::vector<BrokerOrder>& orders) {
-    std::vector<HostOrderRecord> records = HostRecordsOf(orders, &HostOrderOf);
-    int count = static_cast<int>(records.size());
-    Route(
-        account,
-        [&](ITradeCallBack_HK& hk) { hk.OnQueryHisOrderList(account.env, cookie, count, ItemsOf(records)); },
-        [&](ITradeCallBack_US& us) { us.OnQueryHisOrderList(cookie, count, ItemsOf(records)); });
+    DeliverList(m_orderRecords, orders, &HostOrderOf, [&](int count, const HostOrderRecord* items) {
+        Route(
+            account,
+            [&](ITradeCallBack_HK& hk) { hk.OnQueryHisOrderList(account.env, cookie, count, items); },
+            [&](ITradeCallBack_US& us) { us.OnQueryHisOrderList(cookie, count, items); });
+    });
 }
 
 void TradeCallbackRelay::OnHisDealList(AccountKey account, int cookie, const std::vector<BrokerDeal>& deals) {
-    std::vector<HostDealRecord> records = HostRecordsOf(deals, &HostDealOf);
-    int count = static_cast<int>(records.size());
-    Route(
-        account,
-        [&](ITradeCallBack_HK& hk) { hk.OnQueryHisDealList(account.env, cookie, count, ItemsOf(records)); },
-        [&](ITradeCallBack_US& us) { us.OnQueryHisDealList(cookie, count, ItemsOf(records)); });
+    DeliverList(m_dealRecords, deals, &HostDealOf, [&](int count, const HostDealRecord* items) {
+        Route(
+            account, [&](ITradeCallBack_HK& hk) { hk.OnQueryHisDealList(account.env, cookie, count, items); },
+            [&](ITradeCallBack_US& us) { us.OnQueryHisDealList(cookie, count, items); });
+    });
 }
 
 }  // namespace hostsim

@@ -4,6 +4,9 @@
 // markets, so its answer goes to both, HK first. The broker calls it from clock tasks on the host's main
 // thread; nothing is delivered while no plug-in is attached.
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "hostsim/broker/BrokerEvents.h"
 #include "selvane/hostapi/ITradeCallBack_HK.h"
@@ -45,6 +48,35 @@ private:
         }
     }
 
+    // The room of the last list of its kind, lent to one answer at a time: a day's order and deal lists are
+    // megabytes, and fresh pages for each answer cost more than the records.
+    template <typename Host>
+    class SpareRecords {
+    public:
+        std::vector<Host> Take() {
+            std::lock_guard<std::mutex> guard(m_lock);
+            return std::exchange(m_spare, {});
+        }
+        void Give(std::vector<Host> records) {
+            records.clear();
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (records.capacity() > m_spare.capacity()) {
+                m_spare = std::move(records);
+            }
+        }
+
+    private:
+        std::mutex m_lock;
+        std::vector<Host> m_spare;
+    };
+    // Converts the list into a lent record array and hands it to deliver (records, count, items).
+    template <typename Host, typename Kept, typename Deliver>
+    void DeliverList(SpareRecords<Host>& spare, const std::vector<Kept>& kept, Host (*convert)(const Kept&),
+                     Deliver deliver);
+
+    SpareRecords<HostOrderRecord> m_orderRecords;
+    SpareRecords<HostDealRecord> m_dealRecords;
+    SpareRecords<HostPositionRecord> m_positionRecords;
     std::atomic<ITradeCallBack_HK*> m_hk{nullptr};
     std::atomic<ITradeCallBack_US*> m_us{nullptr};
 };

@@ -106,12 +106,9 @@ bool TradeDesk::GetOrderStatus(int env, INT64 orderId, int* status) {
 
 bool TradeDesk::GetOrderInfo(int env, INT64 orderId, HostOrderRecord* out) {
     Note("GetOrderInfo", env, {orderId});
-    std::optional<BrokerOrder> order = m_broker.Order(AccountOf(env), orderId);
-    if (!order || out == nullptr) {
-        return false;
-    }
-    *out = HostOrderOf(*order);
-    return true;
+    return out != nullptr && m_broker.ReadOrder(AccountOf(env), orderId, [out](const BrokerOrder& order) {
+        *out = HostOrderOf(order);
+    });
 }
 
 bool TradeDesk::SetOrderStatus(int env, int* cookie, INT64 orderId, int status, int* err) {
@@ -167,11 +164,24 @@ INT64 TradeDesk::GetSvrOrderID(int env, INT64 localId) {
 
 bool TradeDesk::GetOrderDeals(int env, INT64 orderId, HostDealRecord** buffer, int* count) {
     Note("GetOrderDeals", env, {orderId});
-    std::optional<std::vector<BrokerDeal>> deals = m_broker.OrderDeals(AccountOf(env), orderId);
-    if (!deals || count == nullptr) {
+    if (count == nullptr) {
         return false;
     }
-    Fill(*deals, buffer == nullptr ? nullptr : *buffer, count, &HostDealOf);
+    // Read straight from the broker's books: an order's deals are asked for on every subscription with a
+    // first push, once for the count and once for the records.
+    HostDealRecord* out = buffer == nullptr ? nullptr : *buffer;
+    std::optional<std::size_t> told;
+    if (out == nullptr) {
+        told = m_broker.OrderDealCount(AccountOf(env), orderId);
+    } else {
+        const std::size_t room = *count > 0 ? static_cast<std::size_t>(*count) : 0;
+        told = m_broker.ReadOrderDeals(AccountOf(env), orderId, room,
+                                       [&out](const BrokerDeal& deal) { *out++ = HostDealOf(deal); });
+    }
+    if (!told) {
+        return false;
+    }
+    *count = static_cast<int>(*told);
     return true;
 }
 

@@ -12,14 +12,15 @@ HostDealRecord HostDealOf(const BrokerDeal& deal);
 HostPositionRecord HostPositionOf(const BrokerPosition& position);
 HostAccInfoRecord HostAccInfoOf(const AccountFigures& figures);
 
+// The records of a list answer, written into records, whose room is reused.
 template <typename Host, typename Kept>
-std::vector<Host> HostRecordsOf(const std::vector<Kept>& kept, Host (*convert)(const Kept&)) {
-    std::vector<Host> records;
+void HostRecordsInto(std::vector<Host>& records, const std::vector<Kept>& kept,
+                     Host (*convert)(const Kept&)) {
+    records.clear();
     records.reserve(kept.size());
     for (const Kept& one : kept) {
         records.push_back(convert(one));
     }
-    return records;
 }
 
 }  // namespace hostsim

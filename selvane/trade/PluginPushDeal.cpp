@@ -43,18 +43,15 @@ void CPluginPushDeal<Market>::PushDeal(const HostDealRecord* deal, int env, SOCK
 template <class Market>
 void CPluginPushDeal<Market>::PushDeal(const HostDealRecord* deal, int env, std::span<const SOCKET> sockets) {
     if (m_pServer == nullptr || deal == nullptr || sockets.empty()) return;
-    Item item;
+    Item& item = m_scratch;
     item.EnvType = env;
     FillDealFields<Market>(*deal, item);
     const INT64 orderId = item.OrderID;
-    auto pushed = m_lastPushed.Share(orderId, std::move(item));
+    auto pushed = m_lastPushed.Share(orderId, item);
     for (const SOCKET socket : sockets) {
-        if (auto* last = m_lastPushed.Find(socket, orderId)) {
-            if (*last == pushed || SameDeal((*last)->item, pushed->item)) continue;
-            *last = pushed;
-        } else {
-            m_lastPushed.Store(socket, orderId, pushed);
-        }
+        auto& last = m_lastPushed.Slot(socket, orderId);
+        if (last != nullptr && (last == pushed || SameDeal(last->item, pushed->item))) continue;
+        last = pushed;
         m_orderEnv[orderId] = env;
         m_lastPushed.Send(*m_pServer, socket, *pushed);
     }

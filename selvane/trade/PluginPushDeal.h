@@ -48,6 +48,7 @@ private:
     bool m_bSweepRunning = false;
     CLastPushed<Row, &CPluginPushDeal::SameDeal> m_lastPushed;
     std::unordered_map<INT64, int> m_orderEnv;  // the env of the last deal pushed for each order
+    Item m_scratch;  // the item of the deal being pushed; refilled each time, so its texts keep their room
 };
 using CPluginPushHKDeal = CPluginPushDeal<HKTrade>;
 using CPluginPushUSDeal = CPluginPushDeal<USTrade>;

@@ -35,23 +35,23 @@ template <class Market>
 void CPluginPushOrder<Market>::PushOrder(const HostOrderRecord* order, int env,
                                          std::span<const SOCKET> sockets) {
     if (m_pServer == nullptr || order == nullptr || sockets.empty()) return;
-    Item item;
+    Item& item = m_scratch;
     item.EnvType = env;
     item.OrderID = order->OrderID;
     FillOrderFields<Market>(*order, item);
     const INT64 orderId = item.OrderID;
     const bool final = IsFinalStatus<Market>(item.Status);
-    auto pushed = m_lastPushed.Share(orderId, std::move(item));
+    auto pushed = m_lastPushed.Share(orderId, item);
     for (const SOCKET socket : sockets) {
-        if (auto* last = m_lastPushed.Find(socket, orderId)) {
-            if (*last == pushed || SameOrder((*last)->item, pushed->item)) continue;
-            if (final) {
-                m_lastPushed.Erase(socket, orderId);
-            } else {
-                *last = pushed;
-            }
+        auto& last = m_lastPushed.Slot(socket, orderId);
+        if (last == nullptr) {
+            last = pushed;
+        } else if (last == pushed || SameOrder(last->item, pushed->item)) {
+            continue;
+        } else if (final) {
+            m_lastPushed.Erase(socket, orderId);
         } else {
-            m_lastPushed.Store(socket, orderId, pushed);
+            last = pushed;
         }
         m_lastPushed.Send(*m_pServer, socket, *pushed);
     }

@@ -35,6 +35,7 @@ private:
     CTradeServerBase<Market>* m_pServer = nullptr;
     Trade* m_pTrade = nullptr;
     CLastPushed<Row, &CPluginPushOrder::SameOrder> m_lastPushed;
+    Item m_scratch;  // the item of the order being pushed; refilled each time, so its texts keep their room
 };
 using CPluginPushHKOrder = CPluginPushOrder<HKTrade>;
 using CPluginPushUSOrder = CPluginPushOrder<USTrade>;

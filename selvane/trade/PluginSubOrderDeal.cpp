@@ -220,12 +220,15 @@ void CPluginSubOrderDeal<Market>::PushOrderDeals(SOCKET socket, int env, INT64 o
     int count = 0;
     Market::GetOrderDeals(m_pTrade, env, orderId, nullptr, &count);
     if (count <= 0) return;
-    std::vector<HostDealRecord> deals(static_cast<std::size_t>(count));
-    HostDealRecord* buffer = deals.data();
+    const auto room = static_cast<std::size_t>(count);
+    if (m_dealBuffer.size() < room) m_dealBuffer.resize(room);
+    std::fill_n(m_dealBuffer.begin(), room, HostDealRecord{});
+    HostDealRecord* buffer = m_dealBuffer.data();
     int filled = count;
     if (!Market::GetOrderDeals(m_pTrade, env, orderId, &buffer, &filled)) return;
-    deals.resize(static_cast<std::size_t>(std::clamp(filled, 0, count)));
-    for (const HostDealRecord& deal : deals) m_pDealPush->PushDeal(&deal, env, socket);
+    const int read = std::clamp(filled, 0, count);
+    for (int i = 0; i < read; ++i)
+        m_pDealPush->PushDeal(&m_dealBuffer[static_cast<std::size_t>(i)], env, socket);
 }
 
 template <class Market>

@@ -128,6 +128,8 @@ private:
     std::vector<ParkedReq> m_parked;
     std::map<SOCKET, int> m_parkedCount;
     std::vector<SOCKET> m_fanOut;  // the connections of the event being fanned out
+    // The deals of the order being first pushed; kept for its room, as every order of a day may be asked.
+    std::vector<HostDealRecord> m_dealBuffer;
 };
 using CPluginSubHKOrderDeal = CPluginSubOrderDeal<HKTrade>;
 using CPluginSubUSOrderDeal = CPluginSubOrderDeal<USTrade>;

@@ -291,6 +291,7 @@ public:
         if (items != nullptr && count > 0) {
             const auto filter = Kind::FilterOf(record->req, m_stockTypes);
             auto& listed = ret.*kItems;
+            listed.reserve(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
                 Item item;
                 Kind::Fill(items[i], item);

@@ -25,27 +25,22 @@ public:
     };
     using Shared = std::shared_ptr<Pushed>;
 
-    // The order's newest item when it equals item, else item, which becomes the order's newest.
-    Shared Share(INT64 orderId, Item item) {
+    // The order's newest item when it equals item, else a copy of item, which becomes the order's newest.
+    // Pushing an unchanged order again (a first push to one more connection) copies nothing.
+    Shared Share(INT64 orderId, const Item& item) {
         Shared& newest = m_newest[orderId];
         if (newest == nullptr || !Same(newest->item, item)) {
-            ProtoHead& head = item;
+            newest = std::make_shared<Pushed>(Pushed{item, {}});
+            ProtoHead& head = newest->item;
             head = ProtoHead{};
             head.Protocol = Row::kProtocol;
-            newest = std::make_shared<Pushed>(Pushed{std::move(item), {}});
         }
         return newest;
     }
 
-    // What went last to the connection for the order; null when nothing did.
-    Shared* Find(SOCKET socket, INT64 orderId) {
-        const auto connection = m_bySocket.find(socket);
-        if (connection == m_bySocket.end()) return nullptr;
-        const auto entry = connection->second.find(orderId);
-        return entry == connection->second.end() ? nullptr : &entry->second;
-    }
-
-    void Store(SOCKET socket, INT64 orderId, const Shared& pushed) { m_bySocket[socket][orderId] = pushed; }
+    // What went last to the connection for the order, null when nothing did; the caller stores into it.
+    // Valid until the next change of the connection's entries.
+    Shared& Slot(SOCKET socket, INT64 orderId) { return m_bySocket[socket][orderId]; }
 
     void Erase(SOCKET socket, INT64 orderId) {
         const auto connection = m_bySocket.find(socket);

@@ -18,6 +18,12 @@ std::wstring HostText(const wchar_t (&field)[N]) {
     return std::wstring(field, wcsnlen(field, N));
 }
 
+// The same into text, whose room is reused (a push item is refilled for every order pushed).
+template <std::size_t N>
+void AssignHostText(std::wstring& text, const wchar_t (&field)[N]) {
+    text.assign(field, wcsnlen(field, N));
+}
+
 inline constexpr double kPriceFactor = 1000.0;
 inline constexpr double kRatioFactor = 100000.0;
 
@@ -27,8 +33,8 @@ void FillOrderCore(const HostOrderRecord& order, Item& item) {
     item.OrderType = order.OrderType;
     item.OrderSide = order.OrderSide;
     item.Status = order.Status;
-    item.StockCode = HostText(order.StockCode);
-    item.StockName = HostText(order.StockName);
+    AssignHostText(item.StockCode, order.StockCode);
+    AssignHostText(item.StockName, order.StockName);
     item.Price = order.Price;
     item.Qty = order.Qty;
     item.DealtQty = order.DealtQty;
@@ -60,8 +66,8 @@ void FillDealCore(const HostDealRecord& deal, Item& item) {
     item.OrderID = deal.OrderID;
     item.DealID = deal.DealID;
     item.OrderSide = deal.OrderSide;
-    item.StockCode = HostText(deal.StockCode);
-    item.StockName = HostText(deal.StockName);
+    AssignHostText(item.StockCode, deal.StockCode);
+    AssignHostText(item.StockName, deal.StockName);
     item.Price = deal.Price;
     item.Qty = deal.Qty;
     item.Time = deal.Time;
@@ -72,7 +78,7 @@ void FillDealFields(const HostDealRecord& deal, Item& item) {
     FillDealCore(deal, item);
     if constexpr (Market::kDealContraBroker) {
         item.ContraBrokerID = deal.ContraBrokerID;
-        item.ContraBrokerName = HostText(deal.ContraBrokerName);
+        AssignHostText(item.ContraBrokerName, deal.ContraBrokerName);
     }
 }
 
@@ -82,7 +88,7 @@ void FillDealItem(const HostDealRecord& deal, Item& item) {
     FillDealCore(deal, item);
     if constexpr (requires { item.ContraBrokerID; }) {
         item.ContraBrokerID = deal.ContraBrokerID;
-        item.ContraBrokerName = HostText(deal.ContraBrokerName);
+        AssignHostText(item.ContraBrokerName, deal.ContraBrokerName);
     }
 }
 
