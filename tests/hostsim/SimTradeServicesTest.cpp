@@ -44,8 +44,10 @@ public:
         Add("hk-change", env, cookie, svrResult, orderId, err);
     }
     void OnReserved5(int, int, int, int, int) override { Add("reserved", -1); }
-    void OnQueryOrderList(int env, int cookie, int count, const HostOrderRecord*) override {
-        Add("hk-orders", env, cookie).count = count;
+    void OnQueryOrderList(int env, int cookie, int count, const HostOrderRecord* items) override {
+        Callback& one = Add("hk-orders", env, cookie);
+        one.count = count;
+        if (count > 0) one.order = items[count - 1];
     }
     void OnQueryDealList(int env, int cookie, int count, const HostDealRecord*) override {
         Add("hk-deals", env, cookie).count = count;
@@ -57,8 +59,10 @@ public:
         Add("hk-positions", env, cookie).count = count;
     }
     void OnDealUpdate(int env, const HostDealRecord* deal) override { Add("hk-deal", env).deal = *deal; }
-    void OnQueryHisOrderList(int env, int cookie, int count, const HostOrderRecord*) override {
-        Add("hk-his-orders", env, cookie).count = count;
+    void OnQueryHisOrderList(int env, int cookie, int count, const HostOrderRecord* items) override {
+        Callback& one = Add("hk-his-orders", env, cookie);
+        one.count = count;
+        if (count > 0) one.order = items[count - 1];
     }
     void OnQueryHisDealList(int env, int cookie, int count, const HostDealRecord*) override {
         Add("hk-his-deals", env, cookie).count = count;
@@ -235,10 +239,46 @@ TEST(HostSimTrade, TheTwoCallReadsTellTheCountThenFillAtMostTheRoomGiven) {
     EXPECT_EQ(deals[0].Qty + deals[1].Qty, 2000);
     EXPECT_NE(deals[0].DealID, deals[1].DealID);
     EXPECT_FALSE(trade.GetOrderDeals(0, ids[0] + 1000, nullptr, &count)) << "an order the host does not know";
+    std::vector<HostDealRecord> one(2);
+    buffer = one.data();
+    count = 1;
+    ASSERT_TRUE(trade.GetOrderDeals(0, ids[0], &buffer, &count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(one[0].DealID, deals[0].DealID) << "the deals in booking order";
+    EXPECT_EQ(one[1].DealID, 0) << "nothing written beyond the room";
 
     IHostTrade_US& us = t.host.TradeUS();
     ASSERT_TRUE(us.GetOrderIDList(nullptr, &count));
     EXPECT_EQ(count, 0) << "the US account has no orders";
+}
+
+TEST(HostSimTrade, AListAnswerAfterALongerOneCarriesOnlyItsOwnRecords) {
+    TradeHost t;
+    IHostTrade_HK& hk = t.host.TradeHK();
+    int cookie = 0;
+    int err = 0;
+    hk.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", t.Ask(1, L"00700") - 1000, 100,
+                  &err);
+    t.Settle();
+    ASSERT_TRUE(hk.QueryHisOrderList(0, &cookie, L"", L"", &err));
+    t.Settle();
+    ASSERT_TRUE(hk.QueryOrderList(0, &cookie, L"", L""));
+    t.Settle();
+    ASSERT_TRUE(hk.QueryOrderList(1, &cookie, L"", L""));
+    t.Settle();
+    std::vector<INT64> ids(1, 0);
+    int count = 1;
+    ASSERT_TRUE(hk.GetOrderIDList(0, ids.data(), &count));
+
+    std::vector<const Callback*> lists;
+    for (const Callback& one : t.callbacks.heard) {
+        if (one.what == "hk-orders" || one.what == "hk-his-orders") lists.push_back(&one);
+    }
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_GT(lists[0]->count, 1) << "the earlier days' orders";
+    EXPECT_EQ(lists[1]->count, 1);
+    EXPECT_EQ(lists[1]->order.OrderID, ids[0]) << "today's order, not one of the longer list before it";
+    EXPECT_EQ(lists[2]->count, 0) << "the simulated account has no orders";
 }
 
 TEST(HostSimTrade, RefusalsCarryTheirRequestResultCodeAndAnswersTheBrokersErrorAndText) {
