@@ -30,6 +30,14 @@ SoakOutcome Baseline() {
     return outcome;
 }
 
+// The baseline as a quote-only run: its trade row and the host's trade calls go.
+void QuoteOnly(SoakOutcome& outcome) {
+    outcome.services = SoakServices::Quote;
+    outcome.tally.protocols.erase(6003);
+    outcome.calls.erase("IHostTrade_HK::PlaceOrder");
+    outcome.calls["IHostReport::ReportRequest"] = 10;
+}
+
 struct VerdictCase {
     const char* name;
     std::function<void(SoakOutcome&)> change;
@@ -122,6 +130,34 @@ const VerdictCase kVerdictCases[] = {
      [](SoakOutcome& o) { o.calls["IHostTrade_HK::PlaceOrder"] = 4; }, "IHostTrade_HK::PlaceOrder called 4"},
     {"fewer placements at the host than answered fail",
      [](SoakOutcome& o) { o.calls["IHostTrade_HK::PlaceOrder"] = 2; }, "IHostTrade_HK::PlaceOrder called 2"},
+    {"a quote-only run without trade requests passes", QuoteOnly, nullptr},
+    {"a quote-only run that sent a trade request fails",
+     [](SoakOutcome& o) {
+         QuoteOnly(o);
+         o.tally.protocols[6007].sent = 1;
+         o.tally.protocols[6007].droppedAtClose = 1;
+     },
+     "6007: 1 requests sent although the run does not drive"},
+    {"a trade host call in a quote-only run fails",
+     [](SoakOutcome& o) {
+         QuoteOnly(o);
+         o.calls["IHostTrade_US::QueryOrderList"] = 1;
+     },
+     "IHostTrade_US::QueryOrderList called 1 times although"},
+    {"the trade sweeps' clock reads in a quote-only run pass",
+     [](SoakOutcome& o) {
+         QuoteOnly(o);
+         o.calls["IHostTrade_HK::GetServerTime"] = 3;
+     },
+     nullptr},
+    {"a trade-only run with basic prices for its orders passes",
+     [](SoakOutcome& o) { o.services = SoakServices::Trade; }, nullptr},
+    {"a subscription at the host in a trade-only run fails",
+     [](SoakOutcome& o) {
+         o.services = SoakServices::Trade;
+         o.calls["IHostQuoteRequest::SubscribeGearPrice"] = 2;
+     },
+     "IHostQuoteRequest::SubscribeGearPrice called 2 times although"},
 };
 
 TEST(SoakReport, VerdictFollowsTheOutcome) {

@@ -53,6 +53,8 @@ constexpr struct {
 constexpr int kUnknownMarket = 1;
 constexpr const char* kUnknownCode = "99999";
 constexpr int kKLTypes[] = {1, 2, 3, 4, 6, 7, 8, 9};
+// Orders take their prices from basic-price replies, so a trade-only run still asks for them.
+constexpr int kPriceSource = 1001;
 
 std::string Text(std::int64_t value) {
     return std::to_string(value);
@@ -205,6 +207,18 @@ const std::vector<int>& SoakClient::Protocols() {
     return protocols;
 }
 
+bool SoakClient::Drives(SoakServices services, int protocol) {
+    switch (services) {
+        case SoakServices::Quote:
+            return !IsTrade(protocol);
+        case SoakServices::Trade:
+            return IsTrade(protocol) || protocol == kPriceSource;
+        case SoakServices::All:
+            break;
+    }
+    return true;
+}
+
 bool SoakClient::NeverAnswered(int protocol) {
     const Kind* kind = FindKind(protocol);
     return kind != nullptr && kind->latestMs == kNever;
@@ -272,10 +286,12 @@ bool SoakClient::Live() {
     const SoakClock::time_point dies = std::min(
         m_settings.end, born + std::chrono::milliseconds(Draw(m_settings.lifeMinMs, m_settings.lifeMaxMs)));
     // Most connections begin as a client would: unlock, and subscribe a basic price to learn prices from.
-    if (Chance(80)) {
+    if (Chance(80) && Drives(m_settings.services, 6006)) {
         SendRequest(*FindKind(6006));
     }
-    SendRequest(*FindKind(1005));
+    if (Drives(m_settings.services, 1005)) {
+        SendRequest(*FindKind(1005));
+    }
     m_nextAction = born;
     bool open = true;
     while (open && SoakClock::now() < dies) {
@@ -312,17 +328,21 @@ void SoakClient::PauseBeforeReconnect() {
     std::this_thread::sleep_for(std::chrono::milliseconds(Draw(1, 2 * m_settings.thinkMs)));
 }
 
+int SoakClient::Weight(const RequestKind& kind) const {
+    return Drives(m_settings.services, kind.protocol) ? kind.weight : 0;
+}
+
 void SoakClient::Act() {
     int total = 0;
     for (const Kind& kind : kRequests) {
-        total += kind.weight;
+        total += Weight(kind);
     }
     // A few draws: the row drawn may be in flight already or not be possible on this connection now.
     for (int attempt = 0; attempt < 4; ++attempt) {
         int draw = Draw(1, total);
         const Kind* chosen = &kRequests[0];
         for (const Kind& kind : kRequests) {
-            draw -= kind.weight;
+            draw -= Weight(kind);
             if (draw <= 0) {
                 chosen = &kind;
                 break;

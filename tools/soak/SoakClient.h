@@ -18,6 +18,10 @@
 
 using SoakClock = std::chrono::steady_clock;
 
+// Which requests a run sends: every one, the quote service's only, or the trade services' with the basic
+// prices their orders are placed near.
+enum class SoakServices { All, Quote, Trade };
+
 struct SoakSettings {
     int port = 0;
     SoakClock::time_point start;
@@ -27,6 +31,7 @@ struct SoakSettings {
     int lifeMinMs = 4000;       // a connection lives for a random time in [lifeMinMs, lifeMaxMs]
     int lifeMaxMs = 30000;
     std::string tradePassword = "123456";
+    SoakServices services = SoakServices::All;
 };
 
 // Last price, price step and lot size of the stocks, from basic-price replies; shared by the slots so that
@@ -59,6 +64,8 @@ public:
     static const std::vector<int>& Protocols();
     // Whether a protocol is never answered (the user switch).
     static bool NeverAnswered(int protocol);
+    // Whether a run of these services sends requests of the protocol.
+    static bool Drives(SoakServices services, int protocol);
 
     // Request bodies, the rows of the request table; false when this connection cannot send it now.
     bool BuildOneStock(const RequestKind& kind, Json::Value& param);
@@ -114,6 +121,8 @@ private:
     void ResetConnection();
     void PauseBeforeReconnect();
     void Act();
+    // The row's share in this run's mix: 0 for the services the run does not drive.
+    int Weight(const RequestKind& kind) const;
     bool SendRequest(const RequestKind& kind);
     bool SendLine(const std::string& line);
     // Reads what is there; false when the server closed the connection.

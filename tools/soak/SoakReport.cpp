@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tools/soak/SoakClient.h"
-
 namespace {
 
 // A host operation that carries one client instruction, and the requests that ask for it.
@@ -22,6 +20,23 @@ constexpr InstructionRow kInstructions[] = {
     {"IHostTrade_US::ChangeOrder", 7005, false},    {"IHostTrade_HK::SetOrderStatus", 6004, false},
     {"IHostTrade_US::SetOrderStatus", 7004, false},
 };
+
+// Host operations that only requests of a service reach: a run that does not drive the service must not
+// see them called.
+constexpr struct {
+    SoakServices services;
+    const char* operationPrefix;
+} kUndrivenOperations[] = {
+    {SoakServices::Quote, "IHostTrade_"},
+    {SoakServices::Trade, "IHostQuoteRequest::Subscribe"},
+    {SoakServices::Trade, "IHostQuoteData::SetStockPush"},
+};
+// The trade servers' periodic sweeps read the host's clock whatever the clients send.
+constexpr const char* kSweepOperation = "::GetServerTime";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 constexpr int kUnrefusedSlots = 32;
 
@@ -99,6 +114,9 @@ void SoakReport::CheckProtocols() {
         fail(tally.early502, "502 replies before the time-out could have run out");
         fail(tally.cookieMismatch, "replies with another request's Cookie");
         fail(tally.foreignPushes, "pushes the connection never asked for");
+        if (!SoakClient::Drives(m_outcome.services, protocol)) {
+            fail(tally.sent, "requests sent although the run does not drive their service");
+        }
         if (tally.unanswered == 0) {
             continue;
         }
@@ -177,6 +195,22 @@ void SoakReport::CheckCallCounts() {
                 "%s called %llu times for %llu requests of %d that could reach it (at least %llu)",
                 row.operation, static_cast<unsigned long long>(host), static_cast<unsigned long long>(most),
                 row.protocol, static_cast<unsigned long long>(least)));
+        }
+    }
+    CheckUndrivenCalls();
+}
+
+void SoakReport::CheckUndrivenCalls() {
+    for (const auto& row : kUndrivenOperations) {
+        if (row.services != m_outcome.services) {
+            continue;
+        }
+        for (const auto& [operation, count] : m_outcome.calls) {
+            if (count != 0 && operation.rfind(row.operationPrefix, 0) == 0 &&
+                !EndsWith(operation, kSweepOperation)) {
+                m_failures.push_back(Format("%s called %llu times although the run sent no request for it",
+                                            operation.c_str(), static_cast<unsigned long long>(count)));
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/soak/SoakClient.h"
 #include "tools/soak/SoakHost.h"
 #include "tools/soak/SoakTally.h"
 
@@ -27,6 +28,7 @@ struct SoakOutcome {
     std::vector<std::string> alarms;
     std::set<int> silentOk;  // protocols that may stay wholly unanswered (handlers not built yet)
     int slots = 0;           // connection slots; a slot's last close may still be on its way at the end
+    SoakServices services = SoakServices::All;  // the requests the run drove
 };
 
 class SoakReport {
@@ -40,6 +42,7 @@ private:
     void CheckConnections();
     void CheckHost();
     void CheckCallCounts();
+    void CheckUndrivenCalls();
     std::string ProtocolTable() const;
     std::string RssCurve() const;
     std::string CallTable() const;

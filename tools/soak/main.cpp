@@ -40,7 +40,9 @@ constexpr const char* kUsage =
     "usage: vorn-soak [--connections N] [--seconds N] [--tick-ms N] [--seed N] [--margin-ms N] [--think-ms "
     "N]\n"
     "                 [--life-ms MIN-MAX] [--rss-every-s N] [--silent-ok P,P-P...] [--host PATH]\n"
-    "                 [--plugin PATH] [--host-option TEXT]...\n";
+    "                 [--plugin PATH] [--host-option TEXT]... [--services all|quote|trade]\n"
+    "  --services quote sends only the quote requests; trade only the trade requests and the basic prices\n"
+    "  (1001) the orders are placed near; all (the default) mixes both.\n";
 
 std::optional<int> Whole(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
@@ -65,6 +67,31 @@ bool AddProtocols(const std::string& text, std::set<int>& protocols) {
         }
     }
     return true;
+}
+
+constexpr struct {
+    const char* name;
+    SoakServices services;
+} kServiceNames[] = {
+    {"all", SoakServices::All}, {"quote", SoakServices::Quote}, {"trade", SoakServices::Trade}};
+
+bool ParseServices(const std::string& text, SoakServices& services) {
+    for (const auto& row : kServiceNames) {
+        if (text == row.name) {
+            services = row.services;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* ServicesName(SoakServices services) {
+    for (const auto& row : kServiceNames) {
+        if (row.services == services) {
+            return row.name;
+        }
+    }
+    return "?";
 }
 
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
@@ -116,6 +143,11 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
             if (!good) {
                 error = "--silent-ok needs protocol numbers and ranges separated by commas, not " + value;
             }
+        } else if (name == "--services") {
+            good = ParseServices(value, options.settings.services);
+            if (!good) {
+                error = "--services needs all, quote or trade, not " + value;
+            }
         } else if (name == "--host") {
             options.host = value;
         } else if (name == "--plugin") {
@@ -151,9 +183,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     std::printf(
-        "vorn-soak: %d connections for %d s against vorn-host (pid %d, port %d, tick %d ms, seed %d)\n",
+        "vorn-soak: %d connections for %d s against vorn-host (pid %d, port %d, tick %d ms, seed %d, "
+        "services "
+        "%s)\n",
         options.connections, options.seconds, static_cast<int>(host->Pid()), host->Port(), options.tickMs,
-        options.seed);
+        options.seed, ServicesName(options.settings.services));
     std::fflush(stdout);
 
     const SoakClock::time_point start = SoakClock::now();
@@ -180,6 +214,7 @@ int main(int argc, char** argv) {
     SoakOutcome outcome;
     outcome.silentOk = options.silentOk;
     outcome.slots = options.connections;
+    outcome.services = options.settings.services;
     const auto sample = [&] {
         if (std::optional<std::uint64_t> kib = host->ResidentKiB()) {
             const double seconds = std::chrono::duration<double>(SoakClock::now() - start).count();
