@@ -16,6 +16,7 @@
 
 #include "common/Utf8.h"
 #include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/JsonReader.h"
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 
@@ -43,29 +44,12 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// The settings of the classic reader: comments allowed, any root, nothing after the value checked.
-std::unique_ptr<Json::CharReader> MakeReader() {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowComments"] = true;
-    builder["allowTrailingCommas"] = false;
-    builder["strictRoot"] = false;
-    builder["allowDroppedNullPlaceholders"] = false;
-    builder["allowNumericKeys"] = false;
-    builder["allowSingleQuotes"] = false;
-    builder["stackLimit"] = 1000;
-    builder["failIfExtra"] = false;
-    builder["rejectDupKeys"] = false;
-    builder["allowSpecialFloats"] = false;
-    builder["skipBom"] = false;
-    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-}
-
-// The reader and the writer are built once per process and used under a lock. They are not thread_local:
-// an object with a destructor in thread-local storage keeps the library from being unloaded.
+// The library's reader, for the texts our own reader leaves to it. It is built once per process and used
+// under a lock. It is not thread_local: an object with a destructor in thread-local storage keeps the
+// library from being unloaded.
 struct SharedReader {
     std::mutex lock;
-    std::unique_ptr<Json::CharReader> reader = MakeReader();
+    std::unique_ptr<Json::CharReader> reader = JsonReader::MakeLibraryReader();
 };
 
 SharedReader& Reader() {
@@ -208,6 +192,15 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
     while (len > 0 && IsLineEnd(text[len - 1])) --len;
     if (len < 2) return false;
     try {
+        switch (JsonReader::Parse(text, text + len, root)) {
+            case JsonReader::Verdict::Accepted:
+                return true;
+            case JsonReader::Verdict::Rejected:
+                return false;
+            case JsonReader::Verdict::Undecided:
+                break;
+        }
+        root = Json::Value();
         SharedReader& shared = Reader();
         std::lock_guard guard(shared.lock);
         return shared.reader->parse(text, text + len, &root, nullptr);

@@ -1,0 +1,522 @@
+#include "selvane/codecs/JsonReader.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+// The grammar below is the library's, step for step, so that every text gets the library's verdict: the
+// same tokens, the same points where a token is read without skipping comments, the same checks after a
+// value. Where the library is lenient in an odd way, a comment says so.
+namespace {
+
+enum class TokenType {
+    ObjectBegin,
+    ObjectEnd,
+    ArrayBegin,
+    ArrayEnd,
+    String,
+    Number,
+    True,
+    False,
+    Null,
+    ArraySeparator,
+    MemberSeparator,
+    Comment,
+    EndOfStream,
+    Error,
+};
+
+struct Token {
+    TokenType type = TokenType::Error;
+    const char* start = nullptr;
+    const char* end = nullptr;
+    bool escaped = false;  // a string holding a backslash
+};
+
+class Parser {
+public:
+    Parser(const char* begin, const char* end) : m_begin(begin), m_current(begin), m_end(end) {}
+
+    bool ReadValue(Json::Value& node, int depth);
+    bool Undecided() const { return m_undecided; }
+
+private:
+    // The library reads a NUL byte as the end of the text, but steps over it.
+    char NextChar() { return m_current == m_end ? '\0' : *m_current++; }
+
+    void SkipSpaces() {
+        while (m_current != m_end) {
+            const char c = *m_current;
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+            ++m_current;
+        }
+    }
+
+    bool Match(const char* pattern, int length) {
+        if (m_end - m_current < length) return false;
+        for (int i = 0; i < length; ++i) {
+            if (m_current[i] != pattern[i]) return false;
+        }
+        m_current += length;
+        return true;
+    }
+
+    bool ReadToken(Token& token);
+    void SkipCommentTokens(Token& token) {
+        do {
+            ReadToken(token);
+        } while (token.type == TokenType::Comment);
+    }
+    bool ReadString(Token& token);
+    bool ReadComment();
+    bool ReadCStyleComment();
+    void ReadCppStyleComment();
+    bool ReadNumber(bool checkInf);
+
+    bool ReadObject(const Token& token, Json::Value& node, int depth);
+    bool ReadArray(const Token& token, Json::Value& node, int depth);
+    bool DecodeNumber(const Token& token, Json::Value& node);
+    bool DecodeString(const Token& token, Json::Value& node);
+    // The string's text without quotes into m_scratch; false for a bad escape.
+    bool DecodeEscaped(const Token& token);
+    bool DecodeUnicodeCodePoint(const char*& current, const char* end, unsigned& unicode);
+    static bool DecodeUnicodeEscape(const char*& current, const char* end, unsigned& unicode);
+    void AppendUtf8(unsigned cp);
+
+    void SetOffsets(Json::Value& node, const Token& token) const {
+        node.setOffsetStart(token.start - m_begin);
+        node.setOffsetLimit(token.end - m_begin);
+    }
+
+    const char* m_begin;
+    const char* m_current;
+    const char* m_end;
+    std::string m_scratch;
+    bool m_undecided = false;
+};
+
+bool Parser::ReadToken(Token& token) {
+    SkipSpaces();
+    token.start = m_current;
+    token.escaped = false;
+    const char c = NextChar();
+    bool ok = true;
+    switch (c) {
+        case '{':
+            token.type = TokenType::ObjectBegin;
+            break;
+        case '}':
+            token.type = TokenType::ObjectEnd;
+            break;
+        case '[':
+            token.type = TokenType::ArrayBegin;
+            break;
+        case ']':
+            token.type = TokenType::ArrayEnd;
+            break;
+        case '"':
+            token.type = TokenType::String;
+            ok = ReadString(token);
+            break;
+        case '/':
+            token.type = TokenType::Comment;
+            ok = ReadComment();
+            break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            token.type = TokenType::Number;
+            ReadNumber(false);
+            break;
+        case '-':
+        case '+':
+            // "-" or "+" alone is a number token; before 'I' it is an infinity, which these settings refuse.
+            token.type = TokenType::Number;
+            ok = ReadNumber(true);
+            break;
+        case 't':
+            token.type = TokenType::True;
+            ok = Match("rue", 3);
+            break;
+        case 'f':
+            token.type = TokenType::False;
+            ok = Match("alse", 4);
+            break;
+        case 'n':
+            token.type = TokenType::Null;
+            ok = Match("ull", 3);
+            break;
+        case ',':
+            token.type = TokenType::ArraySeparator;
+            break;
+        case ':':
+            token.type = TokenType::MemberSeparator;
+            break;
+        case '\0':
+            token.type = TokenType::EndOfStream;
+            break;
+        default:
+            ok = false;
+            break;
+    }
+    if (!ok) token.type = TokenType::Error;
+    token.end = m_current;
+    return ok;
+}
+
+bool Parser::ReadString(Token& token) {
+    char c = '\0';
+    while (m_current != m_end) {
+        c = *m_current++;
+        if (c == '\\') {
+            token.escaped = true;
+            if (m_current != m_end) ++m_current;
+        } else if (c == '"') {
+            break;
+        }
+    }
+    return c == '"';
+}
+
+bool Parser::ReadComment() {
+    const char c = NextChar();
+    if (c == '*') return ReadCStyleComment();
+    if (c == '/') {
+        ReadCppStyleComment();
+        return true;
+    }
+    return false;
+}
+
+// The last byte of the text may close the comment on its own: "/*/" and an unclosed "/* .../" at the end
+// are whole comments to the library.
+bool Parser::ReadCStyleComment() {
+    while (m_current + 1 < m_end) {
+        const char c = NextChar();
+        if (c == '*' && *m_current == '/') break;
+    }
+    return NextChar() == '/';
+}
+
+void Parser::ReadCppStyleComment() {
+    while (m_current != m_end) {
+        const char c = NextChar();
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (m_current != m_end && *m_current == '\n') NextChar();
+            break;
+        }
+    }
+}
+
+bool Parser::ReadNumber(bool checkInf) {
+    const char* p = m_current;
+    if (checkInf && p != m_end && *p == 'I') {
+        m_current = ++p;
+        return false;
+    }
+    const auto next = [this, &p] { return (m_current = p) < m_end ? *p++ : '\0'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    char c = '0';
+    while (isDigit(c)) c = next();
+    if (c == '.') {
+        c = next();
+        while (isDigit(c)) c = next();
+    }
+    if (c == 'e' || c == 'E') {
+        c = next();
+        if (c == '+' || c == '-') c = next();
+        while (isDigit(c)) c = next();
+    }
+    return true;
+}
+
+bool Parser::ReadValue(Json::Value& node, int depth) {
+    // The library throws here; either way the text is refused.
+    if (depth + 1 > JsonReader::kStackLimit) return false;
+    Token token;
+    SkipCommentTokens(token);
+    switch (token.type) {
+        case TokenType::ObjectBegin: {
+            const bool ok = ReadObject(token, node, depth);
+            node.setOffsetLimit(m_current - m_begin);
+            return ok;
+        }
+        case TokenType::ArrayBegin: {
+            const bool ok = ReadArray(token, node, depth);
+            node.setOffsetLimit(m_current - m_begin);
+            return ok;
+        }
+        case TokenType::Number:
+            return DecodeNumber(token, node);
+        case TokenType::String:
+            return DecodeString(token, node);
+        case TokenType::True:
+        case TokenType::False: {
+            Json::Value value(token.type == TokenType::True);
+            node.swapPayload(value);
+            SetOffsets(node, token);
+            return true;
+        }
+        case TokenType::Null: {
+            Json::Value value;
+            node.swapPayload(value);
+            SetOffsets(node, token);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
+    Json::Value init(Json::objectValue);
+    node.swapPayload(init);
+    node.setOffsetStart(token.start - m_begin);
+    // The library checks for "}" against the name read in the previous round, so a trailing comma is
+    // accepted after a member whose key is empty.
+    bool nameEmpty = true;
+    Token name;
+    while (ReadToken(name)) {
+        bool nameOk = true;
+        while (name.type == TokenType::Comment && nameOk) nameOk = ReadToken(name);
+        if (!nameOk) break;
+        if (name.type == TokenType::ObjectEnd && nameEmpty) return true;
+        if (name.type != TokenType::String) break;
+        Json::Value* member = nullptr;
+        if (name.escaped) {
+            if (!DecodeEscaped(name)) return false;
+            if (m_scratch.size() >= (std::size_t{1} << 30)) return false;
+            nameEmpty = m_scratch.empty();
+        } else {
+            const std::size_t length = static_cast<std::size_t>(name.end - name.start) - 2;
+            if (length >= (std::size_t{1} << 30)) return false;
+            nameEmpty = length == 0;
+        }
+        Token colon;
+        if (!ReadToken(colon) || colon.type != TokenType::MemberSeparator) return false;
+        if (name.escaped) {
+            member = node.demand(m_scratch.data(), m_scratch.data() + m_scratch.size());
+        } else {
+            member = node.demand(name.start + 1, name.end - 1);
+        }
+        if (!ReadValue(*member, depth + 1)) return false;
+        Token comma;
+        if (!ReadToken(comma) || (comma.type != TokenType::ObjectEnd && comma.type != TokenType::ArraySeparator &&
+                                  comma.type != TokenType::Comment)) {
+            return false;
+        }
+        // After a comment the library takes whatever token comes next (even a bad one) as the separator.
+        bool commaOk = true;
+        while (comma.type == TokenType::Comment && commaOk) commaOk = ReadToken(comma);
+        if (comma.type == TokenType::ObjectEnd) return true;
+    }
+    return false;
+}
+
+bool Parser::ReadArray(const Token& token, Json::Value& node, int depth) {
+    Json::Value init(Json::arrayValue);
+    node.swapPayload(init);
+    node.setOffsetStart(token.start - m_begin);
+    bool first = true;
+    for (;;) {
+        // Only blanks, not comments, may stand in an empty array.
+        SkipSpaces();
+        if (first && m_current != m_end && *m_current == ']') {
+            Token endArray;
+            ReadToken(endArray);
+            return true;
+        }
+        first = false;
+        if (!ReadValue(node.append(Json::Value()), depth + 1)) return false;
+        Token separator;
+        bool ok = ReadToken(separator);
+        while (separator.type == TokenType::Comment && ok) ok = ReadToken(separator);
+        if (!ok || (separator.type != TokenType::ArraySeparator && separator.type != TokenType::ArrayEnd)) {
+            return false;
+        }
+        if (separator.type == TokenType::ArrayEnd) return true;
+    }
+}
+
+// Integers as the library reads them: Int64 up to its maximum, UInt64 above, and every other number token
+// (a fraction, an exponent, a lone "+", more than 64 bits) through its double conversion, left undecided.
+bool Parser::DecodeNumber(const Token& token, Json::Value& node) {
+    const char* current = token.start;
+    const bool negative = *current == '-';
+    if (negative) ++current;
+    constexpr std::uint64_t kMaxUInt = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t kPositiveThreshold = kMaxUInt / 10;
+    constexpr unsigned kPositiveLastDigit = kMaxUInt % 10;
+    constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
+    constexpr auto kNegativeThreshold = static_cast<std::uint64_t>(-(kMinInt / 10));
+    constexpr auto kNegativeLastDigit = static_cast<unsigned>(-(kMinInt % 10));
+    const std::uint64_t threshold = negative ? kNegativeThreshold : kPositiveThreshold;
+    const unsigned maxLastDigit = negative ? kNegativeLastDigit : kPositiveLastDigit;
+    std::uint64_t value = 0;
+    while (current < token.end) {
+        const char c = *current++;
+        const auto digit = static_cast<unsigned>(c - '0');
+        if (c < '0' || c > '9' ||
+            (value >= threshold && (value > threshold || current != token.end || digit > maxLastDigit))) {
+            m_undecided = true;
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    Json::Value decoded;
+    if (negative) {
+        const auto lastDigit = static_cast<unsigned>(value % 10);
+        decoded = Json::Value(-static_cast<Json::Int64>(value / 10) * 10 - lastDigit);
+    } else if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        decoded = Json::Value(static_cast<Json::Int64>(value));
+    } else {
+        decoded = Json::Value(static_cast<Json::UInt64>(value));
+    }
+    node.swapPayload(decoded);
+    SetOffsets(node, token);
+    return true;
+}
+
+bool Parser::DecodeString(const Token& token, Json::Value& node) {
+    Json::Value decoded;
+    if (token.escaped) {
+        if (!DecodeEscaped(token)) return false;
+        decoded = Json::Value(m_scratch.data(), m_scratch.data() + m_scratch.size());
+    } else {
+        decoded = Json::Value(token.start + 1, token.end - 1);
+    }
+    node.swapPayload(decoded);
+    SetOffsets(node, token);
+    return true;
+}
+
+bool Parser::DecodeEscaped(const Token& token) {
+    m_scratch.clear();
+    const char* current = token.start + 1;
+    const char* const end = token.end - 1;
+    while (current != end) {
+        const char c = *current++;
+        if (c != '\\') {
+            m_scratch += c;
+            continue;
+        }
+        if (current == end) return false;
+        const char escape = *current++;
+        switch (escape) {
+            case '"':
+            case '/':
+            case '\\':
+                m_scratch += escape;
+                break;
+            case 'b':
+                m_scratch += '\b';
+                break;
+            case 'f':
+                m_scratch += '\f';
+                break;
+            case 'n':
+                m_scratch += '\n';
+                break;
+            case 'r':
+                m_scratch += '\r';
+                break;
+            case 't':
+                m_scratch += '\t';
+                break;
+            case 'u': {
+                unsigned unicode = 0;
+                if (!DecodeUnicodeCodePoint(current, end, unicode)) return false;
+                AppendUtf8(unicode);
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+// A high surrogate takes the next six bytes as "\u" and four hex digits, whatever their value (the second
+// half is not checked to be a low surrogate); a lone low surrogate is written as it is.
+bool Parser::DecodeUnicodeCodePoint(const char*& current, const char* end, unsigned& unicode) {
+    if (!DecodeUnicodeEscape(current, end, unicode)) return false;
+    if (unicode < 0xD800 || unicode > 0xDBFF) return true;
+    if (end - current < 6) return false;
+    if (*current++ != '\\' || *current++ != 'u') return false;
+    unsigned second = 0;
+    if (!DecodeUnicodeEscape(current, end, second)) return false;
+    unicode = 0x10000 + ((unicode & 0x3FF) << 10) + (second & 0x3FF);
+    return true;
+}
+
+bool Parser::DecodeUnicodeEscape(const char*& current, const char* end, unsigned& unicode) {
+    if (end - current < 4) return false;
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *current++;
+        value *= 16;
+        if (c >= '0' && c <= '9') {
+            value += static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            value += static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            value += static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+    }
+    unicode = value;
+    return true;
+}
+
+void Parser::AppendUtf8(unsigned cp) {
+    if (cp <= 0x7F) {
+        m_scratch += static_cast<char>(cp);
+    } else if (cp <= 0x7FF) {
+        m_scratch += static_cast<char>(0xC0 | (0x1F & (cp >> 6)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & cp));
+    } else if (cp <= 0xFFFF) {
+        m_scratch += static_cast<char>(0xE0 | (0xF & (cp >> 12)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & (cp >> 6)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & cp));
+    } else if (cp <= 0x10FFFF) {
+        m_scratch += static_cast<char>(0xF0 | (0x7 & (cp >> 18)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & (cp >> 12)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & (cp >> 6)));
+        m_scratch += static_cast<char>(0x80 | (0x3F & cp));
+    }
+}
+
+}  // namespace
+
+JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root) {
+    Parser parser(begin, end);
+    const bool ok = parser.ReadValue(root, 0);
+    if (parser.Undecided()) return Verdict::Undecided;
+    return ok ? Verdict::Accepted : Verdict::Rejected;
+}
+
+std::unique_ptr<Json::CharReader> JsonReader::MakeLibraryReader() {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowComments"] = true;
+    builder["allowTrailingCommas"] = false;
+    builder["strictRoot"] = false;
+    builder["allowDroppedNullPlaceholders"] = false;
+    builder["allowNumericKeys"] = false;
+    builder["allowSingleQuotes"] = false;
+    builder["stackLimit"] = kStackLimit;
+    builder["failIfExtra"] = false;
+    builder["rejectDupKeys"] = false;
+    builder["allowSpecialFloats"] = false;
+    builder["skipBom"] = false;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}

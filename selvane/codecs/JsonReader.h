@@ -1,0 +1,27 @@
+#pragma once
+// Reader of one request text into a value tree. It builds the tree that the JSON library's reader with the
+// settings of MakeLibraryReader builds and accepts and rejects the same texts, the library's odd corners
+// included (comments, any root, text after the value ignored, leading zeros, "-" as 0, unpaired
+// surrogates, a token after a comment taken as a member separator), without the library's lock and
+// per-parse allocations. A text holding a number the library reads as a double is left to the library
+// (Undecided), since matching its stream conversion is not worth the risk. Any thread; nothing is shared.
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <memory>
+
+class JsonReader {
+public:
+    enum class Verdict { Accepted, Rejected, Undecided };
+
+    // Deepest nesting the library reads (the root counts as one level).
+    static constexpr int kStackLimit = 1000;
+
+    // Accepted: root holds the tree. Rejected: the library rejects the text too; root holds part of a tree.
+    // Undecided: root holds part of a tree, the caller asks the library. Never throws but for lack of memory.
+    static Verdict Parse(const char* begin, const char* end, Json::Value& root);
+
+    // The library's reader with the settings Parse follows: comments allowed and not kept, any root, nothing
+    // after the value checked, no trailing commas, duplicate keys allowed (the last wins), stack limit 1000.
+    static std::unique_ptr<Json::CharReader> MakeLibraryReader();
+};
