@@ -309,8 +309,9 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
         }
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;
-        if (!ReadToken(comma) || (comma.type != TokenType::ObjectEnd && comma.type != TokenType::ArraySeparator &&
-                                  comma.type != TokenType::Comment)) {
+        if (!ReadToken(comma) ||
+            (comma.type != TokenType::ObjectEnd && comma.type != TokenType::ArraySeparator &&
+             comma.type != TokenType::Comment)) {
             return false;
         }
         // After a comment the library takes whatever token comes next (even a bad one) as the separator.

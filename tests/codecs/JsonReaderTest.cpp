@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codecs/JsonTreeDifference.h"
+#include "selvane/codecs/JsonReader.h"
+#include "selvane/codecs/JsonText.h"
+#include "selvane/codecs/ProtoParseBase.h"
+
+namespace {
+
+using Verdict = JsonReader::Verdict;
+
+// The tree in a written form that shows each integer's kind: i (Int64), u (UInt64), d (double).
+void Describe(const Json::Value& value, std::string& out) {
+    switch (value.type()) {
+        case Json::nullValue:
+            out += "null";
+            return;
+        case Json::intValue:
+            out += 'i';
+            AppendDecimal(out, static_cast<std::int64_t>(value.asInt64()));
+            return;
+        case Json::uintValue:
+            out += 'u';
+            AppendDecimal(out, static_cast<std::uint64_t>(value.asUInt64()));
+            return;
+        case Json::realValue: {
+            char text[32];
+            std::snprintf(text, sizeof text, "d%.17g", value.asDouble());
+            out += text;
+            return;
+        }
+        case Json::booleanValue:
+            out += value.asBool() ? "true" : "false";
+            return;
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            value.getString(&begin, &end);
+            AppendJsonString(out, std::string_view(begin, static_cast<std::size_t>(end - begin)));
+            return;
+        }
+        case Json::arrayValue: {
+            out += '[';
+            for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+                if (i != 0) out += ',';
+                Describe(value[i], out);
+            }
+            out += ']';
+            return;
+        }
+        case Json::objectValue: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                const char* end = nullptr;
+                const char* key = it.memberName(&end);
+                AppendJsonString(out, std::string_view(key, static_cast<std::size_t>(end - key)));
+                out += ':';
+                Describe(*it, out);
+            }
+            out += '}';
+            return;
+        }
+    }
+}
+
+std::string Describe(const Json::Value& value) {
+    std::string out;
+    Describe(value, out);
+    return out;
+}
+
+struct LibraryResult {
+    bool accepted = false;
+    Json::Value root;
+};
+
+LibraryResult ParseWithLibrary(const std::string& text) {
+    static const std::unique_ptr<Json::CharReader> reader = JsonReader::MakeLibraryReader();
+    LibraryResult result;
+    try {
+        result.accepted = reader->parse(text.data(), text.data() + text.size(), &result.root, nullptr);
+    } catch (const std::exception&) {
+        result.accepted = false;
+    }
+    return result;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    Verdict ours;
+    bool libraryAccepts;
+    const char* tree;  // the library's tree when it accepts
+};
+
+// Each row: our verdict, the library's, and the tree both build.
+void RunCases(const std::vector<ReaderCase>& cases) {
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value ours;
+        const Verdict verdict = JsonReader::Parse(c.text.data(), c.text.data() + c.text.size(), ours);
+        EXPECT_EQ(verdict, c.ours);
+        const LibraryResult library = ParseWithLibrary(c.text);
+        EXPECT_EQ(library.accepted, c.libraryAccepts);
+        if (library.accepted) {
+            EXPECT_EQ(Describe(library.root), c.tree);
+        }
+        if (verdict == Verdict::Accepted) {
+            EXPECT_EQ(Describe(ours), c.tree);
+            EXPECT_EQ(JsonTreeDifference(ours, library.root), "");
+        }
+        // The codec base gives the library's verdict in every case (texts of one byte aside).
+        Json::Value root;
+        if (c.text.size() >= 2) {
+            EXPECT_EQ(CProtoParseBase::ParseJsonText(c.text.data(), static_cast<int>(c.text.size()), root),
+                      c.libraryAccepts);
+        }
+    }
+}
+
+constexpr Verdict kYes = Verdict::Accepted;
+constexpr Verdict kNo = Verdict::Rejected;
+constexpr Verdict kLibrary = Verdict::Undecided;
+
+TEST(JsonReader, CommentsWhereTheLibraryTakesThem) {
+    RunCases({
+        {"a block comment before the value", R"(/* c */ {"a":"1"})", kYes, true, R"({"a":"1"})"},
+        {"a line comment ends at LF", "// c\n[1]", kYes, true, "[i1]"},
+        {"a line comment ends at CR", "// c\r[1]", kYes, true, "[i1]"},
+        {"a comment between key and colon is refused", R"({"a"/*c*/:1})", kNo, false, ""},
+        {"a comment after the colon", R"({"a":/*c*/1})", kYes, true, R"({"a":i1})"},
+        {"a comment before a key", R"({/*c*/"a":1})", kYes, true, R"({"a":i1})"},
+        {"a comment in an empty array is refused", "[/**/]", kNo, false, ""},
+        {"a comment after the last element", "[1/**/]", kYes, true, "[i1]"},
+        {"a comment after the last member", R"({"a":1/*c*/})", kYes, true, R"({"a":i1})"},
+        {"after a comment any token separates members", R"({"a":1/*c*/ 2 "b":3})", kYes, true,
+         R"({"a":i1,"b":i3})"},
+        {"after a comment even a bad byte separates members", R"({"a":1/*c*/@"b":3})", kYes, true,
+         R"({"a":i1,"b":i3})"},
+        {"after a comment a NUL byte separates members", std::string(R"({"a":1/**/)") + '\0' + R"("b":2})",
+         kYes, true, R"({"a":i1,"b":i2})"},
+        {"a comment is closed only by */", "/*/ 5", kNo, false, ""},
+        {"an unclosed comment", "/* 5", kNo, false, ""},
+        {"a slash that opens no comment", "/x 5", kNo, false, ""},
+        {"only a comment", "// just this", kNo, false, ""},
+    });
+}
+
+TEST(JsonReader, RootsAndWhatFollowsThem) {
+    RunCases({
+        {"a number root", "12", kYes, true, "i12"},
+        {"a string root", R"("x")", kYes, true, R"("x")"},
+        {"null", "null", kYes, true, "null"},
+        {"true followed by letters", "truex", kYes, true, "true"},
+        {"a cut keyword", "tru", kNo, false, ""},
+        {"text after the value is not read", R"({"a":1}xyz)", kYes, true, R"({"a":i1})"},
+        {"a second closing bracket is not read", "[1]]", kYes, true, "[i1]"},
+        {"empty text", "", kNo, false, ""},
+        {"blanks only", " \t\r\n", kNo, false, ""},
+        {"a form feed is not a blank", "\f1", kNo, false, ""},
+        {"a NUL byte ends the text", std::string("[1,\0 2]", 7), kNo, false, ""},
+        {"a byte order mark is not skipped", "\xEF\xBB\xBF{}", kNo, false, ""},
+    });
+}
+
+TEST(JsonReader, ObjectsAndArrays) {
+    RunCases({
+        {"a request line",
+         R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})", kYes, true,
+         R"({"Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"},"Version":"1"})"},
+        {"an empty object", "{ }", kYes, true, "{}"},
+        {"an empty array", "[ ]", kYes, true, "[]"},
+        {"a trailing comma in an object", R"({"a":1,})", kNo, false, ""},
+        {"a trailing comma after a member with an empty key", R"({"":1,})", kYes, true, R"({"":i1})"},
+        {"a trailing comma in an array", "[1,]", kNo, false, ""},
+        {"a leading comma in an array", "[,1]", kNo, false, ""},
+        {"elements without a comma", "[1 2]", kNo, false, ""},
+        {"the last of duplicate keys wins", R"({"b":1,"a":2,"b":[3]})", kYes, true, R"({"a":i2,"b":[i3]})"},
+        {"a duplicate key replaces an object", R"({"a":{"x":1},"a":{"y":2}})", kYes, true,
+         R"({"a":{"y":i2}})"},
+        {"a member without a colon", R"({"a" 1})", kNo, false, ""},
+        {"a number as key", "{1:2}", kNo, false, ""},
+        {"single quotes", "{'a':1}", kNo, false, ""},
+        {"an escaped key", R"({"\u0041b":1})", kYes, true, R"({"Ab":i1})"},
+        {"a key holding a NUL", R"({"a\u0000b":1})", kYes, true, R"({"a\u0000b":i1})"},
+        {"an unclosed object", R"({"a":1)", kNo, false, ""},
+        {"an unclosed array", "[1", kNo, false, ""},
+    });
+}
+
+TEST(JsonReader, NumbersAsTheLibraryReadsThem) {
+    RunCases({
+        {"a lone minus is zero", "[-]", kYes, true, "[i0]"},
+        {"minus zero is the integer zero", "-0", kYes, true, "i0"},
+        {"leading zeros", "[007]", kYes, true, "[i7]"},
+        {"the largest Int64", "9223372036854775807", kYes, true, "i9223372036854775807"},
+        {"one above it is UInt64", "9223372036854775808", kYes, true, "u9223372036854775808"},
+        {"the largest UInt64", "18446744073709551615", kYes, true, "u18446744073709551615"},
+        {"one above it is a double", "18446744073709551616", kLibrary, true, "d1.8446744073709552e+19"},
+        {"the smallest Int64", "-9223372036854775808", kYes, true, "i-9223372036854775808"},
+        {"one below it is a double", "-9223372036854775809", kLibrary, true, "d-9.2233720368547758e+18"},
+        {"a point without digits", "1.", kLibrary, true, "d1"},
+        {"a fraction", "[1.5]", kLibrary, true, "[d1.5]"},
+        {"an exponent without digits", "1e", kLibrary, false, ""},
+        {"a plus sign", "+1", kLibrary, true, "d1"},
+        {"an overflowing exponent", "1e999", kLibrary, false, ""},
+        {"minus infinity", "-Infinity", kNo, false, ""},
+        {"not a number", "NaN", kNo, false, ""},
+        {"a leading point", ".5", kNo, false, ""},
+    });
+}
+
+TEST(JsonReader, StringsAsTheLibraryReadsThem) {
+    RunCases({
+        {"the short escapes", R"("\"\\\/\b\f\n\r\t")", kYes, true, R"("\"\\/\b\f\n\r\t")"},
+        {"an unknown escape", R"("\x")", kNo, false, ""},
+        {"a surrogate pair", R"("\ud83d\ude00")", kYes, true, "\"\xF0\x9F\x98\x80\""},
+        {"a high surrogate before another escape", R"("\ud800\u0041")", kYes, true, "\"\xF0\x90\x81\x81\""},
+        {"a high surrogate at the end", R"("\ud800")", kNo, false, ""},
+        {"a high surrogate before plain text", R"("\ud800abcdef")", kNo, false, ""},
+        {"a lone low surrogate", R"("\udc00")", kYes, true, "\"\xED\xB0\x80\""},
+        {"a bad hex digit", R"("\u12g4")", kNo, false, ""},
+        {"a short escape", R"("\u12")", kNo, false, ""},
+        {"an escaped NUL", R"("a\u0000b")", kYes, true, R"("a\u0000b")"},
+        {"raw control bytes", "\"a\x01\tb\"", kYes, true, R"("a\u0001\tb")"},
+        {"invalid UTF-8 as it is", "\"\xFF\xC3\"", kYes, true, "\"\xFF\xC3\""},
+        {"an unclosed string", R"("abc)", kNo, false, ""},
+        {"a backslash at the end", R"("abc\)", kNo, false, ""},
+        {"an escaped quote at the end", R"("abc\")", kNo, false, ""},
+    });
+}
+
+TEST(JsonReader, NestingUpToTheLibrarysLimit) {
+    const auto nested = [](int depth, const std::string& inner) {
+        return std::string(static_cast<std::size_t>(depth), '[') + inner +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    struct DepthCase {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const DepthCase cases[] = {
+        {"1000 empty arrays", nested(1000, ""), true},
+        {"1001 empty arrays", nested(1001, ""), false},
+        {"a number in 999 arrays", nested(999, "1"), true},
+        {"a number in 1000 arrays", nested(1000, "1"), false},
+        {"blanks in the deepest of 1000 arrays", nested(1000, " "), true},
+        {"a comment in the deepest of 1000 arrays", nested(1000, "/**/"), false},
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value ours;
+        const Verdict verdict = JsonReader::Parse(c.text.data(), c.text.data() + c.text.size(), ours);
+        EXPECT_EQ(verdict, c.accepted ? kYes : kNo);
+        const LibraryResult library = ParseWithLibrary(c.text);
+        EXPECT_EQ(library.accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(JsonTreeDifference(ours, library.root), "");
+        }
+    }
+}
+
+}  // namespace
