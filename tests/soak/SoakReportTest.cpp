@@ -151,7 +151,11 @@ const VerdictCase kVerdictCases[] = {
      },
      nullptr},
     {"a trade-only run with basic prices for its orders passes",
-     [](SoakOutcome& o) { o.services = SoakServices::Trade; }, nullptr},
+     [](SoakOutcome& o) {
+         o.services = SoakServices::Trade;
+         o.calls["IHostQuoteRequest::SubscribeBasicPrice"] = 3;
+     },
+     nullptr},
     {"a subscription at the host in a trade-only run fails",
      [](SoakOutcome& o) {
          o.services = SoakServices::Trade;

@@ -53,8 +53,11 @@ constexpr struct {
 constexpr int kUnknownMarket = 1;
 constexpr const char* kUnknownCode = "99999";
 constexpr int kKLTypes[] = {1, 2, 3, 4, 6, 7, 8, 9};
-// Orders take their prices from basic-price replies, so a trade-only run still asks for them.
+// Orders take their prices from basic-price replies, which need a basic-price subscription: a trade-only run
+// still asks for both.
 constexpr int kPriceSource = 1001;
+constexpr int kPriceSubscription = 1005;
+constexpr int kBasicPriceKind = 1;
 
 std::string Text(std::int64_t value) {
     return std::to_string(value);
@@ -212,7 +215,7 @@ bool SoakClient::Drives(SoakServices services, int protocol) {
         case SoakServices::Quote:
             return !IsTrade(protocol);
         case SoakServices::Trade:
-            return IsTrade(protocol) || protocol == kPriceSource;
+            return IsTrade(protocol) || protocol == kPriceSource || protocol == kPriceSubscription;
         case SoakServices::All:
             break;
     }
@@ -735,7 +738,7 @@ bool SoakClient::BuildTicker(const RequestKind&, Json::Value& param) {
 bool SoakClient::BuildSubscribe(const RequestKind&, Json::Value& param) {
     const Stock& stock = PickStock();
     // Basic prices most often: the orders take their prices from them.
-    const int kind = Chance(40) ? 1 : Draw(1, 14);
+    const int kind = m_settings.services == SoakServices::Trade || Chance(40) ? kBasicPriceKind : Draw(1, 14);
     PutStock(stock, param);
     param["StockSubType"] = Text(kind);
     m_pushStocks.insert(StockKey(stock.market, stock.code));

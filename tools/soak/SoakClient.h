@@ -19,7 +19,7 @@
 using SoakClock = std::chrono::steady_clock;
 
 // Which requests a run sends: every one, the quote service's only, or the trade services' with the basic
-// prices their orders are placed near.
+// prices (and their subscriptions) the orders are placed near.
 enum class SoakServices { All, Quote, Trade };
 
 struct SoakSettings {

@@ -28,7 +28,11 @@ constexpr struct {
     const char* operationPrefix;
 } kUndrivenOperations[] = {
     {SoakServices::Quote, "IHostTrade_"},
-    {SoakServices::Trade, "IHostQuoteRequest::Subscribe"},
+    {SoakServices::Trade, "IHostQuoteRequest::SubscribeGearPrice"},
+    {SoakServices::Trade, "IHostQuoteRequest::SubscribeTicker"},
+    {SoakServices::Trade, "IHostQuoteRequest::SubscribeRTData"},
+    {SoakServices::Trade, "IHostQuoteRequest::SubscribeKLData"},
+    {SoakServices::Trade, "IHostQuoteRequest::SubscribeBrokerQueue"},
     {SoakServices::Trade, "IHostQuoteData::SetStockPush"},
 };
 // The trade servers' periodic sweeps read the host's clock whatever the clients send.

@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "                 [--life-ms MIN-MAX] [--rss-every-s N] [--silent-ok P,P-P...] [--host PATH]\n"
     "                 [--plugin PATH] [--host-option TEXT]... [--services all|quote|trade]\n"
     "  --services quote sends only the quote requests; trade only the trade requests and the basic prices\n"
-    "  (1001) the orders are placed near; all (the default) mixes both.\n";
+    "  (1001, subscribed with 1005) the orders are placed near; all (the default) mixes both.\n";
 
 std::optional<int> Whole(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
