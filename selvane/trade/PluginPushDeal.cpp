@@ -1,20 +1,15 @@
 #include "selvane/trade/PluginPushDeal.h"
 
-#include <tuple>
-
 #include "selvane/trade/TradeAge.h"
 #include "selvane/trade/TradeRecordFill.h"
 
 template <class Market>
-bool CPluginPushDeal<Market>::SameDeal(const Item& a, const Item& b) {
-    const auto fields = [](const Item& item) {
-        return std::tie(item.EnvType, item.OrderID, item.DealID, item.OrderSide, item.StockCode,
-                        item.StockName, item.Price, item.Qty, item.Time);
-    };
-    if (fields(a) != fields(b)) return false;
-    if constexpr (Market::kDealContraBroker)
-        return a.ContraBrokerID == b.ContraBrokerID && a.ContraBrokerName == b.ContraBrokerName;
-    return true;
+std::uint64_t CPluginPushDeal<Market>::Digest(const Item& item) {
+    PushDigest digest;
+    digest.Add(item.EnvType).Add(item.OrderID).Add(item.DealID).Add(item.OrderSide).Add(item.StockCode);
+    digest.Add(item.StockName).Add(item.Price).Add(item.Qty).Add(item.Time);
+    if constexpr (Market::kDealContraBroker) digest.Add(item.ContraBrokerID).Add(item.ContraBrokerName);
+    return digest.Value();
 }
 
 template <class Market>
@@ -47,16 +42,15 @@ void CPluginPushDeal<Market>::PushDeal(const HostDealRecord* deal, int env, std:
     item.EnvType = env;
     FillDealFields<Market>(*deal, item);
     const INT64 orderId = item.OrderID;
-    auto pushed = m_lastPushed.Share(orderId, item);
+    const std::uint64_t digest = Digest(item);
+    auto& newest = m_lastPushed.Share(orderId, digest);
     for (const SOCKET socket : sockets) {
-        auto& last = m_lastPushed.Slot(socket, orderId);
-        if (last != nullptr && (last == pushed || SameDeal(last->item, pushed->item))) continue;
-        last = pushed;
+        if (m_lastPushed.Last(socket, orderId) == digest) continue;
+        m_lastPushed.Store(socket, orderId, newest);
         m_orderEnv[orderId] = env;
-        m_lastPushed.Send(*m_pServer, socket, *pushed);
+        m_lastPushed.Send(*m_pServer, socket, newest, item);
     }
-    pushed.reset();
-    m_lastPushed.ForgetUnshared(orderId);
+    m_lastPushed.ForgetUnheld(orderId);
 }
 
 template <class Market>

@@ -2,6 +2,7 @@
 // The deal push (6201, 7201) to one connection: the deal last pushed for an order to a connection is not
 // pushed again; every 30 s the entries of orders that are final (or unreadable) for a minute are forgotten.
 // Window thread.
+#include <cstdint>
 #include <span>
 #include <unordered_map>
 
@@ -39,14 +40,15 @@ public:
     void OnTimeEvent(int nEventID) override;
 
 private:
-    static bool SameDeal(const Item& a, const Item& b);
+    // The digest of the compared fields: all of the item's.
+    static std::uint64_t Digest(const Item& item);
     void SweepPushedDeals();
 
     CTradeServerBase<Market>* m_pServer = nullptr;
     Trade* m_pTrade = nullptr;
     CTimerMsgWndEx m_timerWnd;
     bool m_bSweepRunning = false;
-    CLastPushed<Row, &CPluginPushDeal::SameDeal> m_lastPushed;
+    CLastPushed<Row> m_lastPushed;
     std::unordered_map<INT64, int> m_orderEnv;  // the env of the last deal pushed for each order
     Item m_scratch;  // the item of the deal being pushed; refilled each time, so its texts keep their room
 };

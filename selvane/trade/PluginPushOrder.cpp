@@ -1,17 +1,14 @@
 #include "selvane/trade/PluginPushOrder.h"
 
-#include <tuple>
-
 #include "selvane/trade/TradeRecordFill.h"
 
 template <class Market>
-bool CPluginPushOrder<Market>::SameOrder(const Item& a, const Item& b) {
-    const auto fields = [](const Item& item) {
-        return std::tie(item.EnvType, item.OrderID, item.OrderType, item.OrderSide, item.Status, item.Price,
-                        item.Qty, item.DealtQty, item.DealtAvgPrice, item.SubmitedTime, item.UpdatedTime,
-                        item.ErrCode, item.StockCode, item.StockName);
-    };
-    return fields(a) == fields(b);
+std::uint64_t CPluginPushOrder<Market>::Digest(const Item& item) {
+    PushDigest digest;
+    digest.Add(item.EnvType).Add(item.OrderID).Add(item.OrderType).Add(item.OrderSide).Add(item.Status);
+    digest.Add(item.Price).Add(item.Qty).Add(item.DealtQty).Add(item.DealtAvgPrice).Add(item.SubmitedTime);
+    digest.Add(item.UpdatedTime).Add(item.ErrCode).Add(item.StockCode).Add(item.StockName);
+    return digest.Value();
 }
 
 template <class Market>
@@ -41,22 +38,19 @@ void CPluginPushOrder<Market>::PushOrder(const HostOrderRecord* order, int env,
     FillOrderFields<Market>(*order, item);
     const INT64 orderId = item.OrderID;
     const bool final = IsFinalStatus<Market>(item.Status);
-    auto pushed = m_lastPushed.Share(orderId, item);
+    const std::uint64_t digest = Digest(item);
+    auto& newest = m_lastPushed.Share(orderId, digest);
     for (const SOCKET socket : sockets) {
-        auto& last = m_lastPushed.Slot(socket, orderId);
-        if (last == nullptr) {
-            last = pushed;
-        } else if (last == pushed || SameOrder(last->item, pushed->item)) {
-            continue;
-        } else if (final) {
+        const std::uint64_t last = m_lastPushed.Last(socket, orderId);
+        if (last == digest) continue;
+        if (last != 0 && final) {
             m_lastPushed.Erase(socket, orderId);
         } else {
-            last = pushed;
+            m_lastPushed.Store(socket, orderId, newest);
         }
-        m_lastPushed.Send(*m_pServer, socket, *pushed);
+        m_lastPushed.Send(*m_pServer, socket, newest, item);
     }
-    pushed.reset();
-    m_lastPushed.ForgetUnshared(orderId);
+    m_lastPushed.ForgetUnheld(orderId);
 }
 
 template <class Market>

@@ -1,6 +1,7 @@
 #pragma once
 // The order push (6200, 7200) to one connection: an order state identical to the last one pushed for that
 // order to that connection is not pushed again. Window thread.
+#include <cstdint>
 #include <span>
 
 #include "platform/WinTypes.h"
@@ -30,11 +31,12 @@ public:
     void NotifySocketClosed(SOCKET socket);
 
 private:
-    static bool SameOrder(const Item& a, const Item& b);
+    // The digest of the compared fields: all of the item's.
+    static std::uint64_t Digest(const Item& item);
 
     CTradeServerBase<Market>* m_pServer = nullptr;
     Trade* m_pTrade = nullptr;
-    CLastPushed<Row, &CPluginPushOrder::SameOrder> m_lastPushed;
+    CLastPushed<Row> m_lastPushed;
     Item m_scratch;  // the item of the order being pushed; refilled each time, so its texts keep their room
 };
 using CPluginPushHKOrder = CPluginPushOrder<HKTrade>;

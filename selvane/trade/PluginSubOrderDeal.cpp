@@ -267,9 +267,7 @@ template <class Market>
 void CPluginSubOrderDeal<Market>::SendReply(SOCKET socket, Ret& ret) {
     if (ret.Cookie == 0 || socket == INVALID_SOCKET || m_pServer == nullptr) return;
     typename Traits::Sub::Codec codec(nullptr, &ret);
-    std::string text;
-    if (!codec.MakeRetText(text)) return;
-    m_pServer->SendData(socket, text);
+    m_pServer->SendReply(socket, codec);
 }
 
 // The subscribers to everything of env, in connection order, then those of the order not yet listed,

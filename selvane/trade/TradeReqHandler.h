@@ -275,9 +275,7 @@ protected:
     void SendReply(SOCKET socket, Ret& ret) {
         if (ret.Cookie == 0 || socket == INVALID_SOCKET || m_pServer == nullptr) return;
         Codec codec(nullptr, &ret);
-        std::string text;
-        if (!codec.MakeRetText(text)) return;
-        m_pServer->SendData(socket, text);
+        m_pServer->SendReply(socket, codec);
     }
 
     void CheckReqTimeout() {

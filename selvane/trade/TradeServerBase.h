@@ -60,6 +60,17 @@ public:
     bool IsInitialised() const { return m_pHost != nullptr; }
     // Queues a reply or push for the connection; nothing for an empty text or without the network.
     void SendData(SOCKET socket, const std::string& text) const;
+    // Writes the reply of codec (its MakeRetText) and queues it; nothing when the codec writes none. The
+    // text's room is kept from reply to reply, so that a long list answer is not written into a fresh string
+    // that grows by doubling; room above kKeptReplyRoom is given back, and the next reply then reserves
+    // the size of the last one at once.
+    template <class Codec>
+    void SendReply(SOCKET socket, Codec& codec) {
+        if (m_replyText.capacity() < m_lastReplySize) m_replyText.reserve(m_lastReplySize);
+        if (codec.MakeRetText(m_replyText)) SendData(socket, m_replyText);
+        m_lastReplySize = m_replyText.size();
+        if (m_replyText.capacity() > kKeptReplyRoom) std::string().swap(m_replyText);
+    }
 
 protected:
     CTradeServerBase() = default;
@@ -116,7 +127,12 @@ protected:
     CPluginNetwork* m_pNetwork = nullptr;
 
 private:
+    static constexpr std::size_t kKeptReplyRoom = 16u << 20;
+
     void ReplyUnknownProtocol(int protocol, SOCKET socket) const;
+
+    std::string m_replyText;  // the reply being written; see SendReply
+    std::size_t m_lastReplySize = 0;
 };
 
 template <class Market>

@@ -158,6 +158,32 @@ TEST_F(TradePush, AClosedConnectionTakesOnlyItsOwnPushState) {
     EXPECT_EQ(ReadUntilProbe(), OrderPush(order, 1));
 }
 
+// What a connection was pushed last is compared with each new state, not the state pushed last to anyone:
+// one that missed a change gets nothing when the order returns to the state it has, while another that saw
+// the change gets the earlier state again, with that state's text.
+TEST_F(TradePush, AConnectionThatMissedAChangeIsNotPushedTheStateItHas) {
+    const HostOrderRecord simulated = e2e::MakeOrder(42, 1);
+    m_book.SetOrder(1, simulated);
+    auto both = std::make_unique<testsupport::TcpClient>(m_plugin.Port());
+    Unlock(*both, 5);
+    both->Send(TradeRequest(6100, Sub(0, 6, "", 1, 0)));
+    EXPECT_EQ(both->ReadMessage(), SubReply(0, 6, "", "1", "0"));
+    both->Send(TradeRequest(6100, Sub(1, 7, "42", 1, 0)));
+    EXPECT_EQ(both->ReadMessage(), SubReply(1, 7, "42", "1", "0"));
+    ASSERT_TRUE(Send(TradeRequest(6100, Sub(1, 3, "42", 1, 0))));
+    EXPECT_EQ(Read(), SubReply(1, 3, "42", "1", "0"));
+
+    OrderUpdate(1, simulated);
+    EXPECT_EQ(ReadUntilProbe(), OrderPush(simulated, 1));
+    EXPECT_EQ(e2e::ReadUntilProbe(*both), OrderPush(simulated, 1));
+    const HostOrderRecord real = e2e::MakeOrder(42, 2, L"00700", 360000);
+    OrderUpdate(0, real);
+    EXPECT_EQ(e2e::ReadUntilProbe(*both), OrderPush(real, 0));
+    OrderUpdate(1, simulated);
+    EXPECT_EQ(ReadUntilProbe(), "");
+    EXPECT_EQ(e2e::ReadUntilProbe(*both), OrderPush(simulated, 1));
+}
+
 // The 30 s sweeps forget an order final for a minute or longer by the host's clock: its deal subscription
 // ends, and the deal last pushed for it is pushed again.
 TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
