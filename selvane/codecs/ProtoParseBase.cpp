@@ -44,9 +44,9 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// The library's reader, for the texts our own reader leaves to it. It is built once per process and used
-// under a lock. It is not thread_local: an object with a destructor in thread-local storage keeps the
-// library from being unloaded.
+// The library's reader, for the texts our own reader leaves to it, and the writer below are built once per
+// process and used under a lock. They are not thread_local: an object with a destructor in thread-local
+// storage keeps the library from being unloaded.
 struct SharedReader {
     std::mutex lock;
     std::unique_ptr<Json::CharReader> reader = JsonReader::MakeLibraryReader();
