@@ -10,8 +10,13 @@
 // spends per request is reported for the ping-pong and the 16-connection runs: it swings far less with the
 // machine's load than the times the client sees.
 //
-// Usage: bench_trade [round trips] [seconds per throughput run] [rounds]
+// A third run places orders through the host's HK trade service straight from the window thread, in
+// batches, and waits until the broker has numbered them: the window thread's CPU time per placement and the
+// process's resident memory per 100,000 orders the broker then holds are the broker's own cost.
+//
+// Usage: bench_trade [round trips] [seconds per throughput run] [rounds] [broker placements]
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +119,53 @@ bool Measure(e2e::PluginHarness& plugin, const std::string& line, int roundTrips
     return true;
 }
 
+// Resident memory of the process in bytes.
+double ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Places count orders through the host's HK service on the window thread, a batch per turn of its loop so
+// that the broker's answers run in between, then waits until the broker has numbered the last one.
+bool MeasureBrokerAlone(e2e::PluginHarness& plugin, int count) {
+    constexpr int kBatch = 500;
+    constexpr auto kNumbered = std::chrono::seconds(60);
+    IHostTrade_HK& trade = plugin.Host().TradeHK();
+    hostsim::Broker& broker = plugin.Host().Broker();
+    const double rss = ResidentBytes();
+    const double cpu = WindowThreadCpuUs(plugin);
+    for (int placed = 0; placed < count; placed += kBatch) {
+        plugin.RunOnWindowThread([&] {
+            for (int i = 0; i < kBatch; ++i) {
+                int cookie = 0;
+                int err = 0;
+                trade.PlaceOrder(1, &cookie, 0, 0, L"13999", 1, 5000, &err);
+            }
+        });
+    }
+    // Local ids are numbered 1, 2, ... in placement order across the accounts; only this account is used.
+    const std::int64_t lastLocalId = (count + kBatch - 1) / kBatch * kBatch;
+    if (!broker.WaitUntil(kNumbered, [&] {
+            return broker.ServerOrderId(hostsim::kHKSimulatedAccount, lastLocalId) != 0;
+        })) {
+        return false;
+    }
+    const double cpuUs = WindowThreadCpuUs(plugin) - cpu;
+    const double grown = ResidentBytes() - rss;
+    const double placed = static_cast<double>(lastLocalId);
+    std::printf("the broker alone: %.0f placements through IHostTrade_HK on the window thread\n", placed);
+    std::printf("window thread cpu us per placement %.2f, resident memory %.1f MiB per 100,000 orders\n",
+                cpuUs / placed, grown / placed * 100000.0 / (1024.0 * 1024.0));
+    return true;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -170,6 +222,7 @@ int main(int argc, char** argv) {
     const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 20000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int brokerPlacements = argc > 4 ? std::atoi(argv[4]) : 200000;
     std::printf("median of %d rounds; pipelined with %d requests in flight per connection\n\n", rounds,
                 kWindow);
 
@@ -179,6 +232,15 @@ int main(int argc, char** argv) {
     options.broker.fill = hostsim::FillMode::None;
     Figures road;
     Figures place;
+    if (brokerPlacements > 0) {
+        e2e::PluginHarness plugin(std::string{}, options);
+        std::string error;
+        if (!plugin.Start(error) || !MeasureBrokerAlone(plugin, brokerPlacements)) {
+            std::fprintf(stderr, "bench_trade: the broker does not number its orders %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("\n");
+    }
     {
         e2e::PluginHarness plugin(std::string{}, options);
         std::string error;

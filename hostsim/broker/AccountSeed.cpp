@@ -88,8 +88,8 @@ BrokerOrder HistoryOrder(BrokerAccount& account, const SimStock& stock, int side
     order.orderId = account.NextOrderId();
     order.type = BROKER_TYPE_LIMIT;
     order.side = side;
-    order.code = stock.code;
-    order.name = stock.name;
+    order.code = SharedText::Of(stock.code);
+    order.name = SharedText::Of(stock.name);
     order.price = price;
     order.qty = qty;
     order.submittedTime = time;

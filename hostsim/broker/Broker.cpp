@@ -92,15 +92,6 @@ std::int64_t Broker::ServerTime() const {
 
 // ---- plumbing -------------------------------------------------------------------------------------------
 
-void Broker::Later(std::int64_t delayMs, std::function<void()> task) {
-    std::weak_ptr<int> alive = m_alive;
-    m_clock.After(delayMs, [alive, task = std::move(task)] {
-        if (alive.lock()) {
-            task();
-        }
-    });
-}
-
 void Broker::PostLocked(Outbox out) {
     Later(m_options.answerMs, [this, out = std::move(out)]() mutable {
         std::unique_lock<std::mutex> guard(m_lock);
@@ -193,7 +184,9 @@ Submitted Broker::PlaceOrder(AccountKey account, int type, int side, const std::
     request.account = account;
     request.type = type;
     request.side = side;
-    request.code = code;
+    if (m_options.keepRequests) {
+        request.code = code;
+    }
     request.price = price;
     request.qty = qty;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -204,12 +197,13 @@ Submitted Broker::PlaceOrder(AccountKey account, int type, int side, const std::
     if (booked == nullptr || qty <= 0) {
         return RefuseLocked(std::move(request), BROKER_REFUSED_BAD_PARAM);
     }
-    if (m_universe.FindByCode(booked->MarketNumber(), code) == nullptr) {
+    const SimStock* stock = m_universe.FindByCode(booked->MarketNumber(), code);
+    if (stock == nullptr) {
         return RefuseLocked(std::move(request), BROKER_REFUSED_UNKNOWN_CODE);
     }
     Submitted submitted = BeginLocked(std::move(request));
     if (m_options.answers != AnswerMode::Silent) {
-        Placement placement{account, submitted.cookie, type, side, code, price, qty, m_clock.NowMs()};
+        Placement placement{account, submitted.cookie, type, side, stock, price, qty, m_clock.NowMs()};
         Later(m_options.answerMs, [this, placement] { ProcessPlacement(placement); });
     }
     return submitted;
@@ -233,20 +227,31 @@ int Broker::PlacementErrorLocked(const BrokerAccount& account, const Placement& 
     if (placement.side == BROKER_SIDE_BUY) {
         return placement.price * placement.qty > account.Available() ? BROKER_ERR_NO_BUYING_POWER : BROKER_OK;
     }
-    return placement.qty > account.SellableQty(placement.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
+    return placement.qty > account.SellableQty(stock.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
+}
+
+const Broker::StockTexts& Broker::TextsOfLocked(const SimStock& stock) {
+    auto found = m_stockTexts.find(&stock);
+    if (found == m_stockTexts.end()) {
+        found =
+            m_stockTexts.emplace(&stock, StockTexts{SharedText::Of(stock.code), SharedText::Of(stock.name)})
+                .first;
+    }
+    return found->second;
 }
 
 void Broker::ProcessPlacement(const Placement& placement) {
     std::unique_lock<std::mutex> guard(m_lock);
     BrokerAccount& account = *AccountLocked(placement.account);
-    const SimStock& stock = *m_universe.FindByCode(account.MarketNumber(), placement.code);
+    const SimStock& stock = *placement.stock;
     OrderEntry entry;
     BrokerOrder& order = entry.record;
     order.localId = ++m_lastLocalId;
     order.type = placement.type;
     order.side = placement.side;
-    order.code = stock.code;
-    order.name = stock.name;
+    const StockTexts& texts = TextsOfLocked(stock);
+    order.code = texts.code;
+    order.name = texts.name;
     order.price = placement.price;
     order.qty = placement.qty;
     order.submittedTime = NowSecondsLocked();

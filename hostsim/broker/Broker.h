@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -143,12 +144,13 @@ private:
     using Outbox = std::vector<Outgoing>;
     struct Delivery;
 
+    // Small enough for the clock to keep its task in place.
     struct Placement {
         AccountKey account;
         int cookie = 0;
         int type = 0;
         int side = 0;
-        std::wstring code;
+        const SimStock* stock = nullptr;  // of the universe, which outlives the broker
         std::int64_t price = 0;
         std::int64_t qty = 0;
         std::int64_t placedAtMs = 0;
@@ -173,8 +175,16 @@ private:
     Submitted BeginLocked(BrokerRequest request);
     Submitted RefuseLocked(BrokerRequest request, int refusal);
     void KeepLocked(BrokerRequest request);
-    // Runs task on the clock delayMs from now unless the broker is gone by then.
-    void Later(std::int64_t delayMs, std::function<void()> task);
+    // Runs task on the clock delayMs from now unless the broker is gone by then. The task is kept by value,
+    // in place in the clock's task when it is small.
+    template <typename Task>
+    void Later(std::int64_t delayMs, Task task) {
+        m_clock.After(delayMs, [alive = std::weak_ptr<int>(m_alive), task = std::move(task)]() mutable {
+            if (alive.lock()) {
+                task();
+            }
+        });
+    }
     // Delivers out one answer delay from now (from inside a request call).
     void PostLocked(Outbox out);
     // Unlocks, wakes the waiters and tells the listener.
@@ -224,6 +234,13 @@ private:
     std::int64_t m_lastLocalId = 0;
     int m_lastCookie = 0;
     std::vector<BrokerRequest> m_requests;
+    // The texts of a stock's orders, kept once per stock.
+    struct StockTexts {
+        SharedText code;
+        SharedText name;
+    };
+    const StockTexts& TextsOfLocked(const SimStock& stock);
+    std::unordered_map<const SimStock*, StockTexts> m_stockTexts;
     struct Filling {
         std::size_t index;
         MarketQuote quote;

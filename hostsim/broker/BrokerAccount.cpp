@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "hostsim/broker/BrokerCodes.h"
@@ -15,26 +16,75 @@ bool HoldsItsRest(int status) {
     return IsWorkingStatus(status) || status == BROKER_STATUS_DISABLED || status == BROKER_STATUS_PROCESSING;
 }
 
-const std::array<ContraBroker, 4> kContraBrokers = {{
+struct ContraBrokerName {
+    int id;
+    const wchar_t* name;
+};
+
+constexpr std::array<ContraBrokerName, 4> kContraBrokers = {{
     {1021, L"东港证券"},
     {2187, L"维港经纪"},
     {3356, L"九龙证券"},
     {4410, L"太平山经纪"},
 }};
 
+// The counterparties with their names kept, made on first use.
+const std::array<ContraBroker, kContraBrokers.size()>& KeptContraBrokers() {
+    static const std::array<ContraBroker, kContraBrokers.size()> kept = [] {
+        std::array<ContraBroker, kContraBrokers.size()> made;
+        for (std::size_t i = 0; i < kContraBrokers.size(); ++i) {
+            made[i] = {kContraBrokers[i].id, SharedText::Of(kContraBrokers[i].name)};
+        }
+        return made;
+    }();
+    return kept;
+}
+
 }  // namespace
 
-ContraBroker ContraBrokerOf(AccountKey account, std::int64_t dealId) {
+const ContraBroker& ContraBrokerOf(AccountKey account, std::int64_t dealId) {
+    static const ContraBroker kNone;
     if (account.market != TradeMarket::HK) {
-        return {};
+        return kNone;
     }
-    return kContraBrokers[static_cast<std::size_t>(dealId %
-                                                   static_cast<std::int64_t>(kContraBrokers.size()))];
+    return KeptContraBrokers()[static_cast<std::size_t>(dealId %
+                                                        static_cast<std::int64_t>(kContraBrokers.size()))];
 }
 
 BrokerAccount::BrokerAccount(AccountKey key, std::int64_t cash, std::int64_t orderIdBase,
                              std::int64_t dealIdBase)
-    : m_key(key), m_cash(cash), m_lastOrderId(orderIdBase), m_lastDealId(dealIdBase) {}
+    : m_key(key),
+      m_cash(cash),
+      m_lastOrderId(orderIdBase),
+      m_lastDealId(dealIdBase),
+      m_orderIdBase(orderIdBase) {}
+
+namespace {
+
+// Records place + 1 for id at slot of places, growing it as needed; false for an id below first.
+bool NotePlace(std::vector<std::uint32_t>& places, std::int64_t first, std::int64_t id, std::size_t place) {
+    if (id < first) {
+        return false;
+    }
+    const auto slot = static_cast<std::size_t>(id - first);
+    if (slot >= places.size()) {
+        places.resize(slot + 1, 0);
+    }
+    places[slot] = static_cast<std::uint32_t>(place + 1);
+    return true;
+}
+
+// The place recorded for id, or nothing.
+std::optional<std::size_t> PlaceOf(const std::vector<std::uint32_t>& places, std::int64_t first,
+                                   std::int64_t id) {
+    if (id < first || static_cast<std::uint64_t>(id - first) >= places.size()) {
+        return std::nullopt;
+    }
+    const std::uint32_t place = places[static_cast<std::size_t>(id - first)];
+    return place == 0 ? std::nullopt : std::optional<std::size_t>(place - 1);
+}
+
+}  // namespace
 
 std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
     auto holding = std::find_if(m_holdings.begin(), m_holdings.end(),
@@ -49,13 +99,15 @@ OrderEntry& BrokerAccount::AddOrder(OrderEntry entry) {
     entry.book = &m_books[entry.record.code];
     entry.listed = false;
     entry.heldSellQty = 0;
-    m_orders.push_back(std::move(entry));
-    OrderEntry& added = m_orders.back();
-    if (added.record.localId != 0) {
-        m_byLocalId[added.record.localId] = added.index;
+    OrderEntry& added = m_orders.push_back(std::move(entry));
+    if (added.record.localId > 0) {
+        if (m_placeOfLocalId.empty()) {
+            m_firstLocalId = added.record.localId;
+        }
+        NotePlace(m_placeOfLocalId, m_firstLocalId, added.record.localId, added.index);
     }
     if (added.record.orderId != 0) {
-        m_byOrderId[added.record.orderId] = added.index;
+        NotePlace(m_placeOfOrderId, m_orderIdBase + 1, added.record.orderId, added.index);
     }
     List(added);
     return added;
@@ -97,7 +149,7 @@ void BrokerAccount::SetOrderId(OrderEntry& entry, std::int64_t orderId) {
     Unlist(entry);
     entry.record.orderId = orderId;
     if (orderId != 0) {
-        m_byOrderId[orderId] = entry.index;
+        NotePlace(m_placeOfOrderId, m_orderIdBase + 1, orderId, entry.index);
     }
     List(entry);
 }
@@ -114,8 +166,8 @@ OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) {
 }
 
 const OrderEntry* BrokerAccount::FindOrder(std::int64_t orderId) const {
-    auto found = m_byOrderId.find(orderId);
-    return orderId == 0 || found == m_byOrderId.end() ? nullptr : &m_orders[found->second];
+    std::optional<std::size_t> place = PlaceOf(m_placeOfOrderId, m_orderIdBase + 1, orderId);
+    return place ? &m_orders[*place] : nullptr;
 }
 
 OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) {
@@ -123,8 +175,10 @@ OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) {
 }
 
 const OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) const {
-    auto found = m_byLocalId.find(localId);
-    return localId == 0 || found == m_byLocalId.end() ? nullptr : &m_orders[found->second];
+    std::optional<std::size_t> place = localId > 0 && !m_placeOfLocalId.empty()
+                                           ? PlaceOf(m_placeOfLocalId, m_firstLocalId, localId)
+                                           : std::nullopt;
+    return place ? &m_orders[*place] : nullptr;
 }
 
 void BrokerAccount::HoldCash(OrderEntry& entry, std::int64_t amount) {
@@ -206,7 +260,7 @@ BrokerDeal BrokerAccount::NewDeal(const BrokerOrder& order, std::int64_t price, 
     deal.price = price;
     deal.qty = qty;
     deal.time = time;
-    ContraBroker contra = ContraBrokerOf(m_key, deal.dealId);
+    const ContraBroker& contra = ContraBrokerOf(m_key, deal.dealId);
     deal.contraBrokerId = contra.id;
     deal.contraBrokerName = contra.name;
     return deal;

@@ -3,7 +3,6 @@
 // today's orders and deals and the orders and deals of earlier days. The broker owns three of them and
 // calls them with its lock held.
 #include <cstdint>
-#include <deque>
 #include <set>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "hostsim/broker/BrokerRecords.h"
 #include "hostsim/broker/PriceSource.h"
+#include "hostsim/broker/StableList.h"
 
 namespace hostsim {
 
@@ -55,11 +55,12 @@ struct Holding {
 
 struct ContraBroker {
     int id = 0;
-    std::wstring name;
+    SharedText name;
 };
 
-// The counterparty broker of a deal: one of a few for HK deals, none for US deals.
-ContraBroker ContraBrokerOf(AccountKey account, std::int64_t dealId);
+// The counterparty broker of a deal: one of a few for HK deals, none for US deals. Kept for the program's
+// life, so deals share its name.
+const ContraBroker& ContraBrokerOf(AccountKey account, std::int64_t dealId);
 
 class BrokerAccount {
 public:
@@ -94,7 +95,7 @@ public:
     const OrderEntry* FindOrder(std::int64_t orderId) const;
     OrderEntry* FindLocal(std::int64_t localId);
     const OrderEntry* FindLocal(std::int64_t localId) const;
-    const std::deque<OrderEntry>& Orders() const { return m_orders; }
+    const StableList<OrderEntry>& Orders() const { return m_orders; }
     OrderEntry& OrderAt(std::size_t index) { return m_orders[index]; }
     // One book per stock that ever had an order today, empty ones included.
     const std::unordered_map<std::wstring, StockBook>& Books() const { return m_books; }
@@ -135,9 +136,14 @@ private:
     std::int64_t m_frozen = 0;
     std::int64_t m_lastOrderId;
     std::int64_t m_lastDealId;
-    std::deque<OrderEntry> m_orders;
-    std::unordered_map<std::int64_t, std::size_t> m_byOrderId;
-    std::unordered_map<std::int64_t, std::size_t> m_byLocalId;
+    // Where an order of a given id sits among m_orders, plus 1 (0: none). Server order ids are numbered on
+    // from the account's base and local ids from 1 across the accounts, both densely, so a vector of one
+    // place per id does without a hash node per order.
+    std::int64_t m_orderIdBase;
+    std::vector<std::uint32_t> m_placeOfOrderId;  // [orderId - m_orderIdBase - 1]
+    std::vector<std::uint32_t> m_placeOfLocalId;  // [localId - m_firstLocalId]
+    std::int64_t m_firstLocalId = 0;
+    StableList<OrderEntry> m_orders;
     std::unordered_map<std::wstring, StockBook> m_books;
     std::vector<BrokerDeal> m_deals;
     std::unordered_map<std::int64_t, std::vector<std::size_t>> m_dealsByOrderId;

@@ -1,10 +1,13 @@
 #pragma once
 // What the simulated broker keeps and hands out: accounts, orders, deals, positions, account figures and the
 // log of the requests it received. Prices are thousandths of the currency unit, amounts thousandths too,
-// times seconds since 1970. Plain values, copied out under the broker's lock.
+// times seconds since 1970. Plain values, copied out under the broker's lock; orders and deals share their
+// texts.
 #include <compare>
 #include <cstdint>
 #include <string>
+
+#include "hostsim/broker/SharedText.h"
 
 namespace hostsim {
 
@@ -28,8 +31,8 @@ struct BrokerOrder {
     int type = 0;
     int side = 0;
     int status = 0;
-    std::wstring code;
-    std::wstring name;
+    SharedText code;
+    SharedText name;
     std::int64_t price = 0;
     std::int64_t qty = 0;
     std::int64_t dealtQty = 0;
@@ -49,13 +52,13 @@ struct BrokerDeal {
     std::int64_t orderId = 0;
     std::int64_t dealId = 0;
     int side = 0;
-    std::wstring code;
-    std::wstring name;
+    SharedText code;
+    SharedText name;
     std::int64_t price = 0;
     std::int64_t qty = 0;
     std::int64_t time = 0;
     int contraBrokerId = 0;
-    std::wstring contraBrokerName;
+    SharedText contraBrokerName;
 
     bool operator==(const BrokerDeal&) const = default;
 };

@@ -3,14 +3,15 @@
 // thread (WindowClock); tests step it by hand (ManualClock). Tasks run on the thread that drives the clock,
 // one at a time, in the order of their due times (equal times in the order they were scheduled).
 #include <cstdint>
-#include <functional>
+
+#include "hostsim/clock/ClockTask.h"
 
 namespace hostsim {
 
 class SimClock {
 public:
     using TaskId = std::uint64_t;  // 0 = no task
-    using Task = std::function<void()>;
+    using Task = ClockTask;
 
     virtual ~SimClock() = default;
 

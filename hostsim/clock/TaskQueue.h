@@ -1,11 +1,13 @@
 #pragma once
 // The pending tasks of a clock, ordered by due time, then by the order they were added. Thread-safe; the
 // clocks take tasks out one by one and run them without holding its lock, so a task may schedule more.
+// A binary heap of small entries over task slots that are reused: adding and taking a task allocates
+// nothing once the queue has grown to its working size.
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "hostsim/clock/SimClock.h"
 
@@ -19,6 +21,7 @@ public:
     };
 
     Added Add(std::int64_t dueMs, SimClock::Task task);
+    // Looks through every pending task: only tests cancel.
     bool Cancel(SimClock::TaskId id);
     std::optional<std::int64_t> NextDue() const;
     // Removes and returns the first task due at or before nowMs, with its due time; nothing when none is due.
@@ -26,11 +29,21 @@ public:
     bool Empty() const;
 
 private:
-    using Key = std::pair<std::int64_t, SimClock::TaskId>;
+    struct Pending {
+        std::int64_t dueMs;
+        SimClock::TaskId id;
+        std::uint32_t slot;  // of the task in m_slots
+    };
+    // The heap's order: the entry due later (or added later) sinks.
+    static bool Later(const Pending& a, const Pending& b) {
+        return a.dueMs != b.dueMs ? a.dueMs > b.dueMs : a.id > b.id;
+    }
+    SimClock::Task TakeSlotLocked(std::uint32_t slot);
 
     mutable std::mutex m_lock;
-    std::map<Key, SimClock::Task> m_tasks;
-    std::map<SimClock::TaskId, std::int64_t> m_dueOf;
+    std::vector<Pending> m_heap;
+    std::vector<SimClock::Task> m_slots;
+    std::vector<std::uint32_t> m_freeSlots;
     SimClock::TaskId m_lastId = 0;
 };
 

@@ -90,8 +90,9 @@ bool TradeDesk::PlaceOrder(int env, int* cookie, int orderType, int orderSide, c
     if (cookie == nullptr) {
         return false;
     }
-    return Hand(m_broker.PlaceOrder(AccountOf(env), orderType, orderSide, TextOf(code), price, qty), cookie,
-                err);
+    // The code's room is kept from one placement to the next.
+    m_code.assign(code == nullptr ? L"" : code);
+    return Hand(m_broker.PlaceOrder(AccountOf(env), orderType, orderSide, m_code, price, qty), cookie, err);
 }
 
 bool TradeDesk::GetOrderStatus(int env, INT64 orderId, int* status) {

@@ -55,6 +55,7 @@ private:
     TradeMarket m_market;
     Broker& m_broker;
     CallRecorder& m_recorder;
+    std::wstring m_code;  // of the placement in the call
 };
 
 }  // namespace hostsim

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "BrokerFixture.h"
 
@@ -53,6 +56,50 @@ TEST(BrokerPlacement, AServerIdDelayShorterThanTheAnswerNumbersTheOrderWithItsAn
     f.clock.Advance(50);
     EXPECT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
     EXPECT_NE(f.broker->ServerOrderId(kHKRealAccount, f.listener.heard[0].id), 0);
+}
+
+// Local ids are numbered across the accounts and server ids within each: every id is looked up only in the
+// account that holds it.
+TEST(BrokerPlacement, EachAccountFindsItsOwnOrdersByLocalAndServerIdAndNoOtherAccounts) {
+    const std::vector<AccountKey> placedIn = {kHKRealAccount,      kUSRealAccount, kHKSimulatedAccount,
+                                              kHKRealAccount,      kUSRealAccount, kUSRealAccount,
+                                              kHKSimulatedAccount, kHKRealAccount};
+    const std::vector<AccountKey> accounts = {kHKRealAccount, kHKSimulatedAccount, kUSRealAccount};
+    BrokerFixture f;
+    for (AccountKey account : placedIn) {
+        f.Buy(account.market == TradeMarket::HK ? kBelowBid : kUsBid - 1000,
+              account.market == TradeMarket::HK ? 100 : 1, account);
+    }
+    f.Settle();
+    std::vector<Heard> answers = f.listener.Of("place");
+    ASSERT_EQ(answers.size(), placedIn.size());
+    std::set<std::int64_t> orderIds;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE("placement " + std::to_string(i));
+        const std::int64_t localId = answers[i].id;
+        for (AccountKey account : accounts) {
+            const std::int64_t orderId = f.broker->ServerOrderId(account, localId);
+            if (account != placedIn[i]) {
+                EXPECT_EQ(orderId, 0);
+                continue;
+            }
+            ASSERT_NE(orderId, 0);
+            EXPECT_TRUE(orderIds.insert(orderId).second);
+            std::optional<BrokerOrder> order = f.broker->Order(account, orderId);
+            ASSERT_TRUE(order.has_value());
+            EXPECT_EQ(order->localId, localId);
+            for (AccountKey other : accounts) {
+                if (other != account) {
+                    EXPECT_FALSE(f.broker->Order(other, orderId).has_value());
+                }
+            }
+        }
+    }
+    EXPECT_EQ(f.broker->ServerOrderId(kHKRealAccount, 0), 0);
+    EXPECT_EQ(f.broker->ServerOrderId(kHKRealAccount, -1), 0);
+    EXPECT_EQ(f.broker->ServerOrderId(kHKRealAccount, answers.back().id + 1), 0);
+    EXPECT_FALSE(f.broker->Order(kHKRealAccount, 0).has_value());
+    EXPECT_FALSE(f.broker->Order(kHKRealAccount, *orderIds.rbegin() + 1000).has_value());
 }
 
 struct RefusalCase {

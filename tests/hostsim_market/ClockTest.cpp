@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostsim/clock/ManualClock.h"
@@ -56,6 +60,64 @@ TEST(HostSimManualClock, CancelledTaskNeverRunsAndCancelsOnlyOnce) {
     clock.Advance(5);
     EXPECT_EQ(ran, 10);
     EXPECT_FALSE(clock.Cancel(id + 1));  // already ran
+}
+
+struct ScheduleCase {
+    const char* name;
+    std::vector<std::int64_t> delays;  // in the order the tasks are added
+};
+
+// However the tasks were added, they run by due time, and tasks due at the same time in the order added.
+TEST(HostSimManualClock, ManyTasksRunByDueTimeThenInTheOrderAdded) {
+    const std::vector<ScheduleCase> cases = {
+        {"all at one time", std::vector<std::int64_t>(40, 5)},
+        {"added latest first", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"interleaved times", {3, 1, 3, 2, 1, 3, 2, 0, 1, 0, 2, 3, 0, 1}},
+        {"two times alternating", {2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1}},
+    };
+    for (const ScheduleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        std::vector<std::pair<std::int64_t, std::size_t>> expected;
+        std::vector<std::pair<std::int64_t, std::size_t>> ran;
+        for (std::size_t i = 0; i < c.delays.size(); ++i) {
+            expected.emplace_back(c.delays[i], i);
+            clock.After(c.delays[i], [&ran, &clock, i] { ran.emplace_back(clock.NowMs(), i); });
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        EXPECT_EQ(clock.Advance(10), static_cast<int>(c.delays.size()));
+        EXPECT_EQ(ran, expected);
+    }
+}
+
+// What a task holds is let go once: after it ran, when it is cancelled, or with the clock; small tasks are
+// kept in place and large ones elsewhere, and both behave alike.
+TEST(HostSimManualClock, ATaskLetsGoOfWhatItHoldsOnceWhetherItRanOrWasCancelled) {
+    struct Large {
+        std::array<std::int64_t, 32> padding{};
+    };
+    auto held = std::make_shared<int>(0);
+    int ran = 0;
+    {
+        ManualClock clock;
+        clock.After(1, [held, &ran] { ++ran; });
+        clock.After(1, [held, &ran, large = Large{}] { ran += 10 + static_cast<int>(large.padding[0]); });
+        SimClock::TaskId small = clock.After(2, [held, &ran] { ran += 100; });
+        SimClock::TaskId big = clock.After(2, [held, &ran, large = Large{}] { ran += 1000; });
+        clock.After(3, [held, &ran] { ran += 10000; });
+        clock.After(3, [held, &ran, large = Large{}] { ran += 100000; });
+        EXPECT_EQ(held.use_count(), 7);
+        clock.Advance(1);
+        EXPECT_EQ(ran, 11);
+        EXPECT_EQ(held.use_count(), 5);
+        EXPECT_TRUE(clock.Cancel(small));
+        EXPECT_TRUE(clock.Cancel(big));
+        EXPECT_EQ(held.use_count(), 3);
+        clock.Advance(1);
+        EXPECT_EQ(ran, 11);
+    }
+    EXPECT_EQ(held.use_count(), 1) << "the clock let go of the tasks that never ran";
 }
 
 TEST(HostSimManualClock, NegativeDelayAndStepCountAsZero) {

@@ -1,0 +1,67 @@
+#pragma once
+// A list that only grows and never moves what it holds: items live in blocks of a fixed number, so a
+// reference stays valid while more are appended, and a day's orders cost one allocation per block instead
+// of one per few items. The broker's accounts keep today's orders in it, under the broker's lock.
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace hostsim {
+
+template <typename Item, std::size_t kBlock = 1024>
+class StableList {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Item;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Item*;
+        using reference = const Item&;
+
+        Iterator() = default;
+        Iterator(const StableList* list, std::size_t at) : m_list(list), m_at(at) {}
+        const Item& operator*() const { return (*m_list)[m_at]; }
+        const Item* operator->() const { return &(*m_list)[m_at]; }
+        Iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++m_at;
+            return was;
+        }
+        bool operator==(const Iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        const StableList* m_list = nullptr;
+        std::size_t m_at = 0;
+    };
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Item& operator[](std::size_t at) { return m_blocks[at / kBlock][at % kBlock]; }
+    const Item& operator[](std::size_t at) const { return m_blocks[at / kBlock][at % kBlock]; }
+    Item& back() { return (*this)[m_size - 1]; }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_size); }
+
+    Item& push_back(Item item) {
+        if (m_size % kBlock == 0) {
+            m_blocks.push_back(std::make_unique<Item[]>(kBlock));
+        }
+        Item& placed = (*this)[m_size];
+        placed = std::move(item);
+        ++m_size;
+        return placed;
+    }
+
+private:
+    std::vector<std::unique_ptr<Item[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+}  // namespace hostsim
