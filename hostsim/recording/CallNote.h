@@ -14,6 +14,10 @@ inline void NoteCall(CallRecorder& recorder, const char* operation, std::initial
     if (!recorder.KeepsAnything()) {
         return;
     }
+    if (!recorder.Recording()) {
+        recorder.CountCall(operation);
+        return;
+    }
     RecordedCall call;
     call.operation = operation;
     call.numbers.assign(numbers.begin(), numbers.end());

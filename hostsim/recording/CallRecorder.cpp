@@ -20,9 +20,25 @@ void CallRecorder::Record(RecordedCall call) {
     m_changed.notify_all();
 }
 
+void CallRecorder::CountCall(const char* operation, const char* interfaceName) {
+    if (!m_counting.load()) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_countsByLiteral[LiteralName{interfaceName, operation}];
+}
+
+// One literal may sit at several addresses (one per library that names it): their counts add up.
 std::map<std::string, std::size_t> CallRecorder::Counts() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_counts;
+    std::map<std::string, std::size_t> counts = m_counts;
+    for (const auto& [name, count] : m_countsByLiteral) {
+        const std::string operation = name.interfaceName == nullptr
+                                          ? std::string(name.operation)
+                                          : std::string(name.interfaceName) + "::" + name.operation;
+        counts[operation] += count;
+    }
+    return counts;
 }
 
 std::vector<RecordedCall> CallRecorder::Calls() const {

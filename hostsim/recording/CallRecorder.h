@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostsim/recording/RecordedCall.h"
@@ -15,6 +16,10 @@ namespace hostsim {
 class CallRecorder {
 public:
     void Record(RecordedCall call);
+    // Counts one call while only counting: the operation (and the interface name before it, if apart) is
+    // text that lives as long as the host, kept by its address, so a host that counts its calls for hours
+    // builds no record and copies no text for each of them.
+    void CountCall(const char* operation, const char* interfaceName = nullptr);
     // While off, Record keeps nothing (a long-running host would otherwise grow without end).
     void SetRecording(bool on) { m_recording.store(on); }
     // While on, Record counts every call by operation, also while not recording (a count per operation
@@ -25,6 +30,7 @@ public:
     bool KeepsAnything() const {
         return m_recording.load(std::memory_order_relaxed) || m_counting.load(std::memory_order_relaxed);
     }
+    bool Recording() const { return m_recording.load(std::memory_order_relaxed); }
 
     std::vector<RecordedCall> Calls() const;
     std::vector<RecordedCall> CallsOf(const std::string& operation) const;
@@ -43,6 +49,18 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<RecordedCall> m_calls;
     std::map<std::string, std::size_t> m_counts;
+    struct LiteralName {
+        const char* interfaceName;
+        const char* operation;
+        bool operator==(const LiteralName&) const = default;
+    };
+    struct LiteralNameHash {
+        std::size_t operator()(const LiteralName& name) const {
+            const std::hash<const void*> hash;
+            return hash(name.interfaceName) * 31 + hash(name.operation);
+        }
+    };
+    std::unordered_map<LiteralName, std::size_t, LiteralNameHash> m_countsByLiteral;
 };
 
 }  // namespace hostsim

@@ -51,6 +51,10 @@ void TradeDesk::Note(const char* operation, std::optional<int> env, std::initial
     if (!m_recorder.KeepsAnything()) {
         return;
     }
+    if (!m_recorder.Recording()) {
+        m_recorder.CountCall(operation, m_interfaceName.c_str());
+        return;
+    }
     std::vector<long long> noted;
     if (m_market == TradeMarket::HK && env) {
         noted.push_back(*env);

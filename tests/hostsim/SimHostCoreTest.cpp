@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
 
 #include "hostsim/services/SimHost.h"
@@ -129,6 +131,36 @@ TEST(HostSimRecorder, WaitForCountSeesCallsOfOtherThreadsAndTimesOut) {
         host.Recorder().WaitForCount("IHostReport::ReportRequest", 4, std::chrono::milliseconds(20)));
     host.Recorder().Clear();
     EXPECT_EQ(host.Recorder().Count("IHostReport::ReportRequest"), 0u);
+}
+
+// A host that only counts (vorn-host --call-counts) must give the same counts as one that records every call.
+TEST(HostSimRecorder, CountingAloneGivesTheCountsOfRecording) {
+    const auto makeCalls = [](SimHost& host) {
+        int status = 0;
+        for (int i = 0; i < 3; ++i) {
+            host.Report().ReportRequest(&PLUGIN_GUID_SELVANE, 1001 + i);
+            host.TradeHK().GetOrderStatus(0, 7, &status);
+        }
+        host.TradeUS().GetOrderStatus(7, &status);
+        host.QuoteData().GetStockIDByCode(L"00700", 1);
+    };
+    SimHost recording;
+    recording.Recorder().SetCounting(true);
+    makeCalls(recording);
+    SimHost counting;
+    counting.Recorder().SetRecording(false);
+    counting.Recorder().SetCounting(true);
+    makeCalls(counting);
+
+    const std::map<std::string, std::size_t> expected = {
+        {"IHostQuoteData::GetStockIDByCode", 1},
+        {"IHostReport::ReportRequest", 3},
+        {"IHostTrade_HK::GetOrderStatus", 3},
+        {"IHostTrade_US::GetOrderStatus", 1},
+    };
+    EXPECT_EQ(recording.Recorder().Counts(), expected);
+    EXPECT_EQ(counting.Recorder().Counts(), expected);
+    EXPECT_TRUE(counting.Recorder().Calls().empty());
 }
 
 TEST(HostSimServices, IntradayDataIsNotReadyBeforeAPullAndSnapshotsAndPlateFetchesAreAccepted) {
