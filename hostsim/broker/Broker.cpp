@@ -268,12 +268,47 @@ void Broker::ProcessPlacement(const Placement& placement) {
     AccountKey key = placement.account;
     std::int64_t localId = placed.record.localId;
     out.push_back(PlaceAnswer{key, placement.cookie, localId, placed.record.errCode});
-    std::int64_t untilNumbered = placement.placedAtMs + m_options.serverIdMs - m_clock.NowMs();
-    Commit(guard, out);
+    const std::int64_t numberedAtMs = placement.placedAtMs + m_options.serverIdMs;
+    const std::int64_t untilNumbered = numberedAtMs - m_clock.NowMs();
+    bool arm = false;
+    bool alone = false;
     if (untilNumbered > 0) {
-        Later(untilNumbered, [this, key, localId] { NumberOrder(key, localId); });
-    } else {
+        if (m_numbering.empty() || m_numbering.back().dueMs <= numberedAtMs) {
+            m_numbering.push_back({key, localId, numberedAtMs});
+            arm = !m_numberingArmed;
+            m_numberingArmed = true;
+        } else {
+            alone = true;
+        }
+    }
+    Commit(guard, out);
+    if (untilNumbered <= 0) {
         NumberOrder(key, localId);
+    } else if (alone) {
+        Later(untilNumbered, [this, key, localId] { NumberOrder(key, localId); });
+    } else if (arm) {
+        Later(untilNumbered, [this] { NumberDue(); });
+    }
+}
+
+void Broker::NumberDue() {
+    const std::int64_t now = m_clock.NowMs();
+    for (;;) {
+        Numbering next;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_numbering.empty()) {
+                m_numberingArmed = false;
+                return;
+            }
+            if (m_numbering.front().dueMs > now) {
+                Later(m_numbering.front().dueMs - now, [this] { NumberDue(); });
+                return;
+            }
+            next = m_numbering.front();
+            m_numbering.pop_front();
+        }
+        NumberOrder(next.account, next.localId);
     }
 }
 
@@ -359,13 +394,17 @@ void Broker::CollectFillingLocked(BrokerAccount& account) {
             if (!all && (quote->ask <= 0 || buy->first < quote->ask)) {
                 break;
             }
-            m_filling.push_back({buy->second, *quote});
+            for (std::size_t index : buy->second) {
+                m_filling.push_back({index, *quote});
+            }
         }
-        for (const auto& sell : book.sells) {
-            if (!all && (quote->bid <= 0 || sell.first > quote->bid)) {
+        for (const auto& [price, places] : book.sells) {
+            if (!all && (quote->bid <= 0 || price > quote->bid)) {
                 break;
             }
-            m_filling.push_back({sell.second, *quote});
+            for (std::size_t index : places) {
+                m_filling.push_back({index, *quote});
+            }
         }
     }
     // Fills go in placement order, as deal ids and events did before the books.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,6 +201,8 @@ private:
     Submitted StartOrderRequestLocked(BrokerRequest request, OrderRequest order, bool wellFormed);
 
     void ProcessPlacement(const Placement& placement);
+    // Numbers the queued orders that are due and sets the clock for the next one.
+    void NumberDue();
     void ProcessOrderRequest(const OrderRequest& request);
     void NumberOrder(AccountKey account, std::int64_t localId);
     int PlacementErrorLocked(const BrokerAccount& account, const Placement& placement,
@@ -246,6 +249,16 @@ private:
         MarketQuote quote;
     };
     std::vector<Filling> m_filling;  // kept for its room; only OnMarketMoved uses it
+    // Placed orders waiting for their server ids, by due time. Every placement waits the same time and
+    // placements are processed in the order they came, so the queue only grows at its end and one clock
+    // task for its first order does instead of one task per order in the clock's heap.
+    struct Numbering {
+        AccountKey account;
+        std::int64_t localId = 0;
+        std::int64_t dueMs = 0;
+    };
+    std::deque<Numbering> m_numbering;
+    bool m_numberingArmed = false;  // a clock task for the queue's first order is set
 };
 
 }  // namespace hostsim

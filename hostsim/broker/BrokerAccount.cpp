@@ -122,9 +122,11 @@ void BrokerAccount::List(OrderEntry& entry) {
         book.sellHeld += entry.heldSellQty;
     }
     if (order.orderId != 0 && IsWorkingStatus(order.status)) {
+        std::vector<std::size_t>& level = (sell ? book.sells : book.buys)[order.price];
         entry.listed = true;
         entry.listedPrice = order.price;
-        (sell ? book.sells : book.buys).insert({order.price, entry.index});
+        entry.listedAt = level.size();
+        level.push_back(entry.index);
     }
 }
 
@@ -134,7 +136,16 @@ void BrokerAccount::Unlist(OrderEntry& entry) {
     book.sellHeld -= entry.heldSellQty;
     entry.heldSellQty = 0;
     if (entry.listed) {
-        (sell ? book.sells : book.buys).erase({entry.listedPrice, entry.index});
+        StockBook::Side& side = sell ? book.sells : book.buys;
+        const auto level = side.find(entry.listedPrice);
+        std::vector<std::size_t>& places = level->second;
+        const std::size_t last = places.back();
+        places[entry.listedAt] = last;
+        m_orders[last].listedAt = entry.listedAt;
+        places.pop_back();
+        if (places.empty()) {
+            side.erase(level);
+        }
         entry.listed = false;
     }
 }

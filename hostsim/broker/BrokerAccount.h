@@ -3,7 +3,7 @@
 // today's orders and deals and the orders and deals of earlier days. The broker owns three of them and
 // calls them with its lock held.
 #include <cstdint>
-#include <set>
+#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -16,10 +16,12 @@
 
 namespace hostsim {
 
-// The orders of one stock that may trade (numbered and in the market), each side by price and then by
-// place, and what its sell orders hold of the holding.
+// The orders of one stock that may trade (numbered and in the market), each side by price, and what its
+// sell orders hold of the holding. The places of a price's orders are kept in no particular order (fills
+// sort what they collect), so listing and unlisting an order is one append or one swap with the last,
+// without a tree node per order.
 struct StockBook {
-    using Side = std::set<std::pair<std::int64_t, std::size_t>>;  // (price, index)
+    using Side = std::map<std::int64_t, std::vector<std::size_t>>;  // price -> places of its orders
     Side buys;
     Side sells;
     std::int64_t sellHeld = 0;
@@ -36,6 +38,7 @@ struct OrderEntry {
     StockBook* book = nullptr;
     bool listed = false;
     std::int64_t listedPrice = 0;
+    std::size_t listedAt = 0;  // its place among the orders of its price
     std::int64_t heldSellQty = 0;
 };
 

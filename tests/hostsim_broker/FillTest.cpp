@@ -379,6 +379,31 @@ TEST(BrokerFills, AMarketMoveFillsTheOrdersItsPricesCrossAndNoOther) {
     }
 }
 
+TEST(BrokerFills, OrdersAtOnePriceThatLeaveTheMarketInAnyOrderLeaveTheRestToFillInPlacementOrder) {
+    BrokerFixture f;
+    for (int i = 0; i < 5; ++i) {
+        f.Buy(kBid, 100);
+    }
+    f.Settle();
+    std::vector<BrokerOrder> orders = f.broker->Orders(kHKRealAccount);
+    ASSERT_EQ(orders.size(), 5u);
+    // The first, then the last (which took the first one's place among its price's orders), then one in
+    // the middle.
+    for (std::size_t cancelled : {0u, 4u, 2u}) {
+        f.broker->SetOrderStatus(kHKRealAccount, orders[cancelled].orderId, BROKER_OP_CANCEL);
+    }
+    f.Settle();
+    f.market.Set(1, L"00700", kBid - 200, kBid);
+    f.broker->OnMarketMoved();
+    std::vector<std::int64_t> dealt;
+    for (const Heard& deal : f.listener.Of("deal")) {
+        dealt.push_back(deal.deal.orderId);
+    }
+    EXPECT_EQ(dealt, (std::vector<std::int64_t>{orders[1].orderId, orders[3].orderId}));
+    f.broker->OnMarketMoved();
+    EXPECT_EQ(f.listener.Of("deal").size(), 2u) << "filled orders leave the market";
+}
+
 TEST(BrokerFills, AChangedOrderTradesAtItsNewPriceOnly) {
     BrokerFixture f;
     f.Buy(kBid, 2500);

@@ -47,6 +47,29 @@ TEST(BrokerPlacement, AnswersWithALocalIdThenNumbersTheOrderAfterTheServerIdDela
     EXPECT_EQ(f.broker->Order(kHKRealAccount, orderId)->price, kBelowBid);
 }
 
+TEST(BrokerPlacement, OrdersPlacedAtDifferentTimesAreEachNumberedTheServerIdDelayAfterTheirOwnPlacement) {
+    BrokerFixture f;  // answers after 20 ms, server ids after 300 ms
+    f.Buy(kBelowBid, 100);
+    f.Buy(kBelowBid, 200);
+    f.clock.Advance(100);
+    f.Buy(kBelowBid, 300);
+    f.clock.Advance(199);
+    std::vector<BrokerOrder> orders = f.broker->Orders(kHKRealAccount);
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(f.broker->OrderIds(kHKRealAccount).size(), 0u);
+    f.clock.Advance(1);
+    EXPECT_EQ(f.broker->OrderIds(kHKRealAccount).size(), 2u) << "both orders of the first moment";
+    f.clock.Advance(99);
+    EXPECT_EQ(f.broker->OrderIds(kHKRealAccount).size(), 2u);
+    f.clock.Advance(1);
+    ASSERT_EQ(f.broker->OrderIds(kHKRealAccount).size(), 3u);
+    std::vector<std::int64_t> numbered;
+    for (const Heard& update : f.listener.Of("order")) {
+        numbered.push_back(update.order.qty);
+    }
+    EXPECT_EQ(numbered, (std::vector<std::int64_t>{100, 200, 300})) << "in placement order";
+}
+
 TEST(BrokerPlacement, AServerIdDelayShorterThanTheAnswerNumbersTheOrderWithItsAnswer) {
     BrokerOptions options;
     options.answerMs = 50;
