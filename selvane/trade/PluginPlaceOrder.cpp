@@ -70,9 +70,9 @@ PlaceOrder_Ret CPlaceOrderBase<Derived, Market, kPlaceProtocol>::OrderReply(cons
     ret.Cookie = record.req.Cookie;
     ret.LocalID = localId;
     ret.OrderID = orderId;
+    if (orderId == 0) return ret;
     HostOrderRecord order{};
-    if (orderId != 0 && Market::GetOrderInfo(this->m_pTrade, env, orderId, &order))
-        FillOrderFields<Market>(order, ret);
+    if (Market::GetOrderInfo(this->m_pTrade, env, orderId, &order)) FillOrderFields<Market>(order, ret);
     return ret;
 }
 
