@@ -27,19 +27,20 @@ struct StockBook {
     std::int64_t sellHeld = 0;
 };
 
-// An order with what the broker keeps beside its record.
+// An order with what the broker keeps beside its record. The narrow members come last, so that a day of
+// orders wastes no room on padding.
 struct OrderEntry {
     BrokerOrder record;
-    std::size_t index = 0;  // its place among the account's orders
-    int lotSize = 1;
+    std::size_t index = 0;    // its place among the account's orders
     std::int64_t frozen = 0;  // cash held for the rest of a buy order
-    int resumeStatus = 0;     // the status to return to once a request in processing is done
     // Where the account listed it, so that it can take it out again whatever changed since.
     StockBook* book = nullptr;
-    bool listed = false;
     std::int64_t listedPrice = 0;
     std::size_t listedAt = 0;  // its place among the orders of its price
     std::int64_t heldSellQty = 0;
+    int lotSize = 1;
+    int resumeStatus = 0;  // the status to return to once a request in processing is done
+    bool listed = false;
 };
 
 struct Holding {
