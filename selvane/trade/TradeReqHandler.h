@@ -8,7 +8,9 @@
 // The waiting requests are kept in arrival order and indexed by host cookie once the host has accepted
 // them, so that an answer finds its request without walking all of them (a pipelining client keeps a
 // thousand in flight). A request queued before its host call is also found while that call runs, for a
-// host that answers inside the call.
+// host that answers inside the call. Finished records and the list and index entries that held them are
+// kept for the next requests (up to kKeptSpares of each), so that a request in steady flow allocates
+// none of them.
 //
 // A handler derives from CTradeReqHandler<itself, market, its row of the protocol table, flags> (the row
 // gives the protocol, the codec and the records) and provides
@@ -20,10 +22,12 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/Utf8.h"
@@ -103,6 +107,9 @@ public:
         m_waiting.clear();
         m_byCookie.clear();
         std::fill(m_inHostCall.begin(), m_inHostCall.end(), nullptr);
+        m_spareRecords.clear();
+        m_spareWaitingEntries.clear();
+        m_spareCookieEntries.clear();
     }
 
     void NotifySocketClosed(SOCKET socket) {
@@ -138,7 +145,7 @@ protected:
     // Protocol. Returns the new record, not yet waiting, or null when the request has ended.
     std::unique_ptr<Record> AcceptRequest(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != kProtocol || socket == INVALID_SOCKET || !Self().IsReady()) return nullptr;
-        auto record = std::make_unique<Record>();
+        std::unique_ptr<Record> record = NewRecord();
         record->socket = socket;
         record->arrival = platform::GetTickCount();
         Req& req = record->req;
@@ -158,7 +165,15 @@ protected:
     Record* Queue(std::unique_ptr<Record> record) {
         record->order = ++m_lastOrder;
         Record* queued = record.get();
-        m_waiting.emplace_hint(m_waiting.end(), queued->order, std::move(record));
+        if (m_spareWaitingEntries.empty()) {
+            m_waiting.emplace_hint(m_waiting.end(), queued->order, std::move(record));
+            return queued;
+        }
+        typename WaitingList::node_type entry = std::move(m_spareWaitingEntries.back());
+        m_spareWaitingEntries.pop_back();
+        entry.key() = queued->order;
+        entry.mapped() = std::move(record);
+        m_waiting.insert(m_waiting.end(), std::move(entry));
         return queued;
     }
 
@@ -166,7 +181,16 @@ protected:
     void Waits(Record& record) {
         if (record.indexedCookie == 0 && record.hostCookie != 0) {
             record.indexedCookie = record.hostCookie;
-            m_byCookie.emplace(CookieKey{record.indexedCookie, record.order}, &record);
+            const CookieKey key{record.indexedCookie, record.order};
+            if (m_spareCookieEntries.empty()) {
+                m_byCookie.emplace(key, &record);
+            } else {
+                typename CookieIndex::node_type entry = std::move(m_spareCookieEntries.back());
+                m_spareCookieEntries.pop_back();
+                entry.key() = key;
+                entry.mapped() = &record;
+                m_byCookie.insert(std::move(entry));
+            }
         }
         StartSweep();
     }
@@ -310,6 +334,22 @@ private:
         std::uint64_t order;
         auto operator<=>(const CookieKey&) const = default;
     };
+    using CookieIndex = std::map<CookieKey, Record*>;
+    // As many as a pipelining client at its most keeps in flight on each of several connections.
+    static constexpr std::size_t kKeptSpares = 1024;
+
+    // Records whose request cannot be cleared by assignment (one that holds a password wipes it when it
+    // goes) are never kept.
+    static constexpr bool kKeepsRecords = std::is_move_assignable_v<Record>;
+
+    // A record as new: a kept one is cleared (its texts keep their room).
+    std::unique_ptr<Record> NewRecord() {
+        if (!kKeepsRecords || m_spareRecords.empty()) return std::make_unique<Record>();
+        std::unique_ptr<Record> record = std::move(m_spareRecords.back());
+        m_spareRecords.pop_back();
+        if constexpr (kKeepsRecords) *record = Record{};
+        return record;
+    }
 
     void StartSweep() {
         if (m_bTimerRunning) return;
@@ -319,13 +359,29 @@ private:
 
     typename WaitingList::iterator Erase(typename WaitingList::iterator it) {
         Record* record = it->second.get();
-        if (record->indexedCookie != 0) m_byCookie.erase(CookieKey{record->indexedCookie, record->order});
+        if (record->indexedCookie != 0) {
+            typename CookieIndex::node_type entry =
+                m_byCookie.extract(CookieKey{record->indexedCookie, record->order});
+            if (entry && m_spareCookieEntries.size() < kKeptSpares)
+                m_spareCookieEntries.push_back(std::move(entry));
+        }
         std::replace(m_inHostCall.begin(), m_inHostCall.end(), record, static_cast<Record*>(nullptr));
-        return m_waiting.erase(it);
+        const auto next = std::next(it);
+        typename WaitingList::node_type entry = m_waiting.extract(it);
+        if (kKeepsRecords && m_spareRecords.size() < kKeptSpares)
+            m_spareRecords.push_back(std::move(entry.mapped()));
+        if (m_spareWaitingEntries.size() < kKeptSpares) {
+            entry.mapped().reset();
+            m_spareWaitingEntries.push_back(std::move(entry));
+        }
+        return next;
     }
 
     WaitingList m_waiting;  // by order of arrival in the list
-    std::map<CookieKey, Record*> m_byCookie;
+    CookieIndex m_byCookie;
     std::vector<Record*> m_inHostCall;  // records whose host request runs; null once answered in the call
     std::uint64_t m_lastOrder = 0;
+    std::vector<std::unique_ptr<Record>> m_spareRecords;
+    std::vector<typename WaitingList::node_type> m_spareWaitingEntries;  // each holds no record
+    std::vector<typename CookieIndex::node_type> m_spareCookieEntries;
 };

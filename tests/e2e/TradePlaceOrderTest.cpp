@@ -122,6 +122,22 @@ TEST_F(TradePlaceOrder, AnHKOrderIsAnsweredAtOnceWithoutItsServerIdWhenTheHostHa
     EXPECT_EQ(HostCalls("IHostTrade_HK::GetSvrOrderID").size(), 1u);
 }
 
+// Each answered request leaves room for the next ones: what they carry is their own.
+TEST_F(TradePlaceOrder, PlacementsOneAfterAnotherAreEachAnsweredAsTheirOwn) {
+    auto client = Connect();
+    for (int cookie = 5; cookie < 8; ++cookie) {
+        SCOPED_TRACE(cookie);
+        const auto reply = Ask(*client, TradeRequest(6003, PlaceFields(1, cookie, "00700", 350000, 100)));
+        const std::vector<hostsim::BrokerOrder> orders = Broker().Orders(hostsim::kHKSimulatedAccount);
+        ASSERT_EQ(orders.size(), static_cast<std::size_t>(cookie - 4));
+        EXPECT_EQ(reply, TradeReply(6003, 0, "",
+                                    With(e2e::kPlaceOrderBody,
+                                         {{"Cookie", std::to_string(cookie)},
+                                          {"EnvType", "1"},
+                                          {"LocalID", std::to_string(orders.back().localId)}})));
+    }
+}
+
 TEST_F(TradePlaceOrder, AUSOrderIsAnsweredOnceItsServerIdIsKnown) {
     auto client = Connect();
     UnlockWithPassword(*client);
