@@ -64,9 +64,13 @@ std::int64_t CppJsonConv::ParseInt64Text(const char* begin, const char* end) {
 }
 
 bool CppJsonConv::HasMember(const Json::Value& value, const char* key) {
-    if (!ValidKey(key) || !value.isObject()) return false;
+    return FindMember(value, key) != nullptr;
+}
+
+const Json::Value* CppJsonConv::FindMember(const Json::Value& value, const char* key) {
+    if (!ValidKey(key) || !value.isObject()) return nullptr;
     const Json::Value* member = value.find(key, key + std::strlen(key));
-    return member != nullptr && !member->isNull();
+    return member != nullptr && !member->isNull() ? member : nullptr;
 }
 
 bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const char*& begin,

@@ -15,6 +15,8 @@ public:
 
     // The value is an object holding the key with a member that is not JSON null.
     static bool HasMember(const Json::Value& value, const char* key);
+    // The member HasMember finds, or null.
+    static const Json::Value* FindMember(const Json::Value& value, const char* key);
     static bool GetMemberString(const Json::Value& value, const char* key, std::string& text);
     // value[key] = text as a JSON string; a null value becomes an object. Fails for other kinds of value.
     static bool SetMemberString(Json::Value& value, const char* key, const std::string& text);

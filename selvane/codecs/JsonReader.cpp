@@ -1,13 +1,74 @@
 #include "selvane/codecs/JsonReader.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 // The grammar below is the library's, step for step, so that every text gets the library's verdict: the
 // same tokens, the same points where a token is read without skipping comments, the same checks after a
 // value. Where the library is lenient in an odd way, a comment says so.
 namespace {
+
+// Member names come from a small vocabulary ("Version", "Protocol", "ReqParam", ...). Each distinct name is
+// kept once for the process, and a member takes the kept copy as a static key: the library's own insertion
+// copies a name twice and frees one copy. A tree's keys then never dangle, whatever copies of it are kept.
+// A name too long, holding a NUL byte (the library takes a static key up to its first NUL), or beyond the
+// table's room is copied as the library does. Lock-free, any thread; the kept names are never freed.
+class KeptNames {
+public:
+    static constexpr std::size_t kMaxLength = 64;
+
+    // The kept NUL-terminated copy of name, or null when it is not kept.
+    static const char* Find(std::string_view name) {
+        if (name.empty() || name.size() > kMaxLength || name.find('\0') != std::string_view::npos)
+            return nullptr;
+        std::size_t slot = Hash(name) & (kSlots - 1);
+        for (std::size_t probe = 0; probe < kProbes; ++probe, slot = (slot + 1) & (kSlots - 1)) {
+            const char* kept = m_slots[slot].load(std::memory_order_acquire);
+            if (kept == nullptr) kept = Claim(slot, name);
+            if (Same(kept, name)) return kept;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kProbes = 8;
+
+    static std::size_t Hash(std::string_view name) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+
+    static bool Same(const char* kept, std::string_view name) {
+        return std::strncmp(kept, name.data(), name.size()) == 0 && kept[name.size()] == '\0';
+    }
+
+    // The slot's name once this thread or another has filled it.
+    static const char* Claim(std::size_t slot, std::string_view name) {
+        char* copy = new char[name.size() + 1];
+        std::memcpy(copy, name.data(), name.size());
+        copy[name.size()] = '\0';
+        const char* expected = nullptr;
+        if (m_slots[slot].compare_exchange_strong(expected, copy, std::memory_order_acq_rel)) return copy;
+        delete[] copy;
+        return expected;
+    }
+
+    static inline std::array<std::atomic<const char*>, kSlots> m_slots{};
+};
+
+// The member of node named by [begin, end), created (JSON null) when missing.
+Json::Value* DemandMember(Json::Value& node, const char* begin, const char* end) {
+    const char* kept = KeptNames::Find(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    if (kept == nullptr) return node.demand(begin, end);
+    return &node[Json::StaticString(kept)];
+}
 
 enum class TokenType {
     ObjectBegin,
@@ -303,9 +364,9 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
         Token colon;
         if (!ReadToken(colon) || colon.type != TokenType::MemberSeparator) return false;
         if (name.escaped) {
-            member = node.demand(m_scratch.data(), m_scratch.data() + m_scratch.size());
+            member = DemandMember(node, m_scratch.data(), m_scratch.data() + m_scratch.size());
         } else {
-            member = node.demand(name.start + 1, name.end - 1);
+            member = DemandMember(node, name.start + 1, name.end - 1);
         }
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;

@@ -22,9 +22,8 @@ enum class ProtoBodyRead {
 template <class Rec>
 bool ReadFlatArray(const Json::Value& object, const char* key, const ProtoArray<Rec>& array, Rec& rec,
                    ProtoFieldSet selection = nullptr) {
-    if (!CppJsonConv::HasMember(object, key)) return false;
-    const Json::Value& member = *object.find(key, key + std::strlen(key));
-    return member.isArray() && array.ReadFlat(member, rec, selection);
+    const Json::Value* member = CppJsonConv::FindMember(object, key);
+    return member != nullptr && member->isArray() && array.ReadFlat(*member, rec, selection);
 }
 
 // False when the object already holds the key; an empty vector leaves the key as JSON null.
@@ -164,9 +163,9 @@ void WriteTreeItemText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
 template <class Rec>
 ProtoBodyRead ReadFlatBody(const Json::Value& root, const char* bodyKey, Rec& rec, ProtoTable<Rec> table,
                            ProtoFieldSet selection = nullptr) {
-    if (!CppJsonConv::HasMember(root, bodyKey)) return ProtoBodyRead::Absent;
-    const Json::Value& body = *root.find(bodyKey, bodyKey + std::strlen(bodyKey));
-    return ReadFlatObject(body, rec, table, selection) ? ProtoBodyRead::Read : ProtoBodyRead::Failed;
+    const Json::Value* body = CppJsonConv::FindMember(root, bodyKey);
+    if (body == nullptr) return ProtoBodyRead::Absent;
+    return ReadFlatObject(*body, rec, table, selection) ? ProtoBodyRead::Read : ProtoBodyRead::Failed;
 }
 
 // False when the root already holds the body key (whatever its value); a body without rows stays null.

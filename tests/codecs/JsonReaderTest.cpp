@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codecs/JsonTreeDifference.h"
@@ -267,6 +268,92 @@ TEST(JsonReader, NestingUpToTheLibrarysLimit) {
         if (c.accepted) {
             EXPECT_EQ(JsonTreeDifference(ours, library.root), "");
         }
+    }
+}
+
+TEST(JsonReader, MemberNamesAsTheLibraryKeepsThem) {
+    const std::string longest = "{\"" + std::string(64, 'k') + "\":1}";
+    const std::string longestTree = "{\"" + std::string(64, 'k') + "\":i1}";
+    const std::string tooLong = "{\"" + std::string(65, 'k') + "\":1}";
+    const std::string tooLongTree = "{\"" + std::string(65, 'k') + "\":i1}";
+    RunCases({
+        {"an escaped and a plain spelling are one member", R"({"Market":"1","\u004Darket":"2"})", kYes, true,
+         R"({"Market":"2"})"},
+        {"a name and the same name with a NUL after it are two", R"({"a":1,"a\u0000":2})", kYes, true,
+         R"({"a":i1,"a\u0000":i2})"},
+        {"a name that begins another", R"({"Num":1,"Nu":2,"Numb":3})", kYes, true,
+         R"({"Nu":i2,"Num":i1,"Numb":i3})"},
+        {"the same names in nested objects", R"({"a":{"a":{"a":1}},"b":[{"a":2}]})", kYes, true,
+         R"({"a":{"a":{"a":i1}},"b":[{"a":i2}]})"},
+        {"an empty name beside others", R"({"":1,"x":2})", kYes, true, R"({"":i1,"x":i2})"},
+        {"a name of 64 bytes", longest, kYes, true, longestTree.c_str()},
+        {"a name of 65 bytes", tooLong, kYes, true, tooLongTree.c_str()},
+    });
+}
+
+// The tree's member names do not point into the text, nor into a tree that is gone.
+TEST(JsonReader, ATreeOutlivesItsTextAndItsCopies) {
+    Json::Value copy;
+    {
+        auto text = std::make_unique<std::string>(
+            R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"10","Market":"1","StockCode":"00700"}})");
+        auto root = std::make_unique<Json::Value>();
+        ASSERT_EQ(JsonReader::Parse(text->data(), text->data() + text->size(), *root), kYes);
+        copy = *root;
+        text->assign(text->size(), 'x');
+        text.reset();
+        root.reset();
+    }
+    EXPECT_EQ(
+        Describe(copy),
+        R"({"Protocol":"1002","ReqParam":{"Market":"1","Num":"10","StockCode":"00700"},"Version":"1"})");
+    EXPECT_EQ(copy["ReqParam"]["StockCode"].asString(), "00700");
+    EXPECT_TRUE(copy.isMember("Version"));
+}
+
+// Threads that meet the same new names at once each get the library's tree.
+TEST(JsonReader, ThreadsReadingNewNamesAtOnce) {
+    std::string text = "{";
+    for (int i = 0; i < 200; ++i) {
+        if (i != 0) text += ',';
+        text += "\"race" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += '}';
+    const LibraryResult library = ParseWithLibrary(text);
+    ASSERT_TRUE(library.accepted);
+    constexpr int kThreads = 4;
+    std::vector<std::string> differences(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Json::Value ours;
+            if (JsonReader::Parse(text.data(), text.data() + text.size(), ours) != kYes) {
+                differences[t] = "refused";
+                return;
+            }
+            differences[t] = JsonTreeDifference(ours, library.root);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(differences[t], "") << "thread " << t;
+}
+
+// More distinct names than are kept: the rest are copied, and the tree is still the library's.
+TEST(JsonReader, MoreNamesThanAreKept) {
+    std::string text = "{";
+    for (int i = 0; i < 3000; ++i) {
+        if (i != 0) text += ',';
+        text += "\"many" + std::to_string(i) + "\":\"v" + std::to_string(i) + "\"";
+    }
+    text += '}';
+    const LibraryResult library = ParseWithLibrary(text);
+    ASSERT_TRUE(library.accepted);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Json::Value ours;
+        ASSERT_EQ(JsonReader::Parse(text.data(), text.data() + text.size(), ours), kYes);
+        EXPECT_EQ(JsonTreeDifference(ours, library.root), "");
+        EXPECT_EQ(ours["many2999"].asString(), "v2999");
     }
 }
 
