@@ -17,7 +17,7 @@ namespace {
 // kept once for the process, and a member takes the kept copy as a static key: the library's own insertion
 // copies a name twice and frees one copy. A tree's keys then never dangle, whatever copies of it are kept.
 // A name too long, holding a NUL byte (the library takes a static key up to its first NUL), or beyond the
-// table's room is copied as the library does. Lock-free, any thread; the kept names are never freed.
+// table's room is copied as the library does. Lock-free, any thread.
 class KeptNames {
 public:
     static constexpr std::size_t kMaxLength = 64;
@@ -60,8 +60,19 @@ private:
         return expected;
     }
 
-    static inline std::array<std::atomic<const char*>, kSlots> m_slots{};
+    // The names are freed with the module, which may be unloaded and loaded again; no tree outlives it.
+    struct Owner {
+        ~Owner() {
+            for (std::atomic<const char*>& slot : m_slots) delete[] slot.exchange(nullptr);
+        }
+    };
+
+    static std::array<std::atomic<const char*>, kSlots> m_slots;
+    static Owner m_owner;
 };
+
+std::array<std::atomic<const char*>, KeptNames::kSlots> KeptNames::m_slots{};
+KeptNames::Owner KeptNames::m_owner;
 
 // The member of node named by [begin, end), created (JSON null) when missing.
 Json::Value* DemandMember(Json::Value& node, const char* begin, const char* end) {

@@ -4,7 +4,8 @@
 // included (comments, any root, text after the value ignored, leading zeros, "-" as 0, unpaired
 // surrogates, a token after a comment taken as a member separator), without the library's lock and
 // per-parse allocations. A text holding a number the library reads as a double is left to the library
-// (Undecided), since matching its stream conversion is not worth the risk. Any thread; nothing is shared.
+// (Undecided), since matching its stream conversion is not worth the risk. Any thread; what threads share
+// is the one copy of each member name the trees take (lock-free, freed when the module goes).
 #include <json/reader.h>
 #include <json/value.h>
 
