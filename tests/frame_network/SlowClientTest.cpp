@@ -128,6 +128,9 @@ TEST_F(SlowClient, QueueAboveEightMiBForThirtySecondsClosesTheConnection) {
     m_clock.Advance(1);
     ASSERT_TRUE(SendThreadPassed());
     ASSERT_TRUE(m_sink->WaitForClosed(m_socket, std::chrono::seconds(5)));
+    // The pass that closed the connection writes its log line after reporting the close (and after sending
+    // what the pings above waited for): a pass begun since has written it.
+    ASSERT_TRUE(SendThreadPassed());
     EXPECT_EQ(m_sink->CloseCount(m_socket), 1);
     const std::string log = ReadApiLog();
     EXPECT_EQ(CountOf(log, "] " + std::string(kNotReadingLine) + std::to_string(m_socket) + " queued="), 1u)
