@@ -4,7 +4,6 @@
 // after them and are read only when every required scalar was read.
 #include <json/value.h>
 
-
 #include "selvane/codecs/CppJsonConv.h"
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"

@@ -165,15 +165,7 @@ protected:
     Record* Queue(std::unique_ptr<Record> record) {
         record->order = ++m_lastOrder;
         Record* queued = record.get();
-        if (m_spareWaitingEntries.empty()) {
-            m_waiting.emplace_hint(m_waiting.end(), queued->order, std::move(record));
-            return queued;
-        }
-        typename WaitingList::node_type entry = std::move(m_spareWaitingEntries.back());
-        m_spareWaitingEntries.pop_back();
-        entry.key() = queued->order;
-        entry.mapped() = std::move(record);
-        m_waiting.insert(m_waiting.end(), std::move(entry));
+        InsertReusing(m_waiting, m_spareWaitingEntries, queued->order, std::move(record));
         return queued;
     }
 
@@ -181,16 +173,8 @@ protected:
     void Waits(Record& record) {
         if (record.indexedCookie == 0 && record.hostCookie != 0) {
             record.indexedCookie = record.hostCookie;
-            const CookieKey key{record.indexedCookie, record.order};
-            if (m_spareCookieEntries.empty()) {
-                m_byCookie.emplace(key, &record);
-            } else {
-                typename CookieIndex::node_type entry = std::move(m_spareCookieEntries.back());
-                m_spareCookieEntries.pop_back();
-                entry.key() = key;
-                entry.mapped() = &record;
-                m_byCookie.insert(std::move(entry));
-            }
+            InsertReusing(m_byCookie, m_spareCookieEntries, CookieKey{record.indexedCookie, record.order},
+                          &record);
         }
         StartSweep();
     }
@@ -342,7 +326,22 @@ private:
     // goes) are never kept.
     static constexpr bool kKeepsRecords = std::is_move_assignable_v<Record>;
 
-    // A record as new: a kept one is cleared (its texts keep their room).
+    // Inserts the entry in a kept node when there is one.
+    template <class Map>
+    static void InsertReusing(Map& map, std::vector<typename Map::node_type>& spares,
+                              typename Map::key_type key, typename Map::mapped_type mapped) {
+        if (spares.empty()) {
+            map.emplace_hint(map.end(), std::move(key), std::move(mapped));
+            return;
+        }
+        typename Map::node_type entry = std::move(spares.back());
+        spares.pop_back();
+        entry.key() = std::move(key);
+        entry.mapped() = std::move(mapped);
+        map.insert(map.end(), std::move(entry));
+    }
+
+    // A record as new: a kept one is cleared by assigning a fresh one.
     std::unique_ptr<Record> NewRecord() {
         if (!kKeepsRecords || m_spareRecords.empty()) return std::make_unique<Record>();
         std::unique_ptr<Record> record = std::move(m_spareRecords.back());
