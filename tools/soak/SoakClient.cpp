@@ -857,6 +857,9 @@ bool SoakClient::BuildUnlock(const RequestKind&, Json::Value& param) {
 }
 
 bool SoakClient::BuildPlace(const RequestKind& kind, Json::Value& param) {
+    if (SoakClock::now() >= m_settings.placeUntil) {
+        return false;
+    }
     const bool us = kind.protocol == 7003;
     const Stock& stock = PickTradeStock(us);
     PriceBook::Quote quote;

@@ -26,6 +26,7 @@ struct SoakSettings {
     int port = 0;
     SoakClock::time_point start;
     SoakClock::time_point end;  // no request is sent after it; what waits then is drained
+    SoakClock::time_point placeUntil = SoakClock::time_point::max();  // no order is placed after it
     int marginMs = 5000;        // added to every reply's latest time
     int thinkMs = 100;          // mean pause between a connection's requests
     int lifeMinMs = 4000;       // a connection lives for a random time in [lifeMinMs, lifeMaxMs]

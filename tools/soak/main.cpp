@@ -29,6 +29,7 @@ struct Options {
     int tickMs = 20;
     int seed = 1;
     int rssEverySeconds = 5;
+    int placeForSeconds = 0;  // 0: for the whole run
     SoakSettings settings;
     std::set<int> silentOk;
     std::string host = VORN_HOST_PATH;
@@ -41,8 +42,11 @@ constexpr const char* kUsage =
     "N]\n"
     "                 [--life-ms MIN-MAX] [--rss-every-s N] [--silent-ok P,P-P...] [--host PATH]\n"
     "                 [--plugin PATH] [--host-option TEXT]... [--services all|quote|trade]\n"
+    "                 [--place-for-s N]\n"
     "  --services quote sends only the quote requests; trade only the trade requests and the basic prices\n"
-    "  (1001, subscribed with 1005) the orders are placed near; all (the default) mixes both.\n";
+    "  (1001, subscribed with 1005) the orders are placed near; all (the default) mixes both.\n"
+    "  --place-for-s N places orders only in the first N seconds, so that the day's orders stop growing\n"
+    "  while every other request goes on.\n";
 
 std::optional<int> Whole(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
@@ -124,6 +128,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
             good = set(options.settings.marginMs, 0);
         } else if (name == "--think-ms") {
             good = set(options.settings.thinkMs, 1);
+        } else if (name == "--place-for-s") {
+            good = set(options.placeForSeconds, 1);
         } else if (name == "--rss-every-s") {
             good = set(options.rssEverySeconds, 1);
         } else if (name == "--life-ms") {
@@ -194,6 +200,9 @@ int main(int argc, char** argv) {
     options.settings.port = host->Port();
     options.settings.start = start;
     options.settings.end = start + std::chrono::seconds(options.seconds);
+    if (options.placeForSeconds > 0) {
+        options.settings.placeUntil = start + std::chrono::seconds(options.placeForSeconds);
+    }
     PriceBook prices;
     std::vector<std::unique_ptr<SoakClient>> clients;
     std::mutex lock;
