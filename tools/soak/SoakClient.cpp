@@ -331,21 +331,25 @@ void SoakClient::PauseBeforeReconnect() {
     std::this_thread::sleep_for(std::chrono::milliseconds(Draw(1, 2 * m_settings.thinkMs)));
 }
 
-int SoakClient::Weight(const RequestKind& kind) const {
+int SoakClient::Weight(const RequestKind& kind, bool placing) const {
+    if (!placing && kind.build == &SoakClient::BuildPlace) {
+        return 0;
+    }
     return Drives(m_settings.services, kind.protocol) ? kind.weight : 0;
 }
 
 void SoakClient::Act() {
+    const bool placing = SoakClock::now() < m_settings.placeUntil;
     int total = 0;
     for (const Kind& kind : kRequests) {
-        total += Weight(kind);
+        total += Weight(kind, placing);
     }
     // A few draws: the row drawn may be in flight already or not be possible on this connection now.
     for (int attempt = 0; attempt < 4; ++attempt) {
         int draw = Draw(1, total);
         const Kind* chosen = &kRequests[0];
         for (const Kind& kind : kRequests) {
-            draw -= Weight(kind);
+            draw -= Weight(kind, placing);
             if (draw <= 0) {
                 chosen = &kind;
                 break;
@@ -857,9 +861,6 @@ bool SoakClient::BuildUnlock(const RequestKind&, Json::Value& param) {
 }
 
 bool SoakClient::BuildPlace(const RequestKind& kind, Json::Value& param) {
-    if (SoakClock::now() >= m_settings.placeUntil) {
-        return false;
-    }
     const bool us = kind.protocol == 7003;
     const Stock& stock = PickTradeStock(us);
     PriceBook::Quote quote;

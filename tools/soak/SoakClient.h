@@ -26,10 +26,11 @@ struct SoakSettings {
     int port = 0;
     SoakClock::time_point start;
     SoakClock::time_point end;  // no request is sent after it; what waits then is drained
-    SoakClock::time_point placeUntil = SoakClock::time_point::max();  // no order is placed after it
-    int marginMs = 5000;        // added to every reply's latest time
-    int thinkMs = 100;          // mean pause between a connection's requests
-    int lifeMinMs = 4000;       // a connection lives for a random time in [lifeMinMs, lifeMaxMs]
+    // No order is placed after it.
+    SoakClock::time_point placeUntil = SoakClock::time_point::max();
+    int marginMs = 5000;   // added to every reply's latest time
+    int thinkMs = 100;     // mean pause between a connection's requests
+    int lifeMinMs = 4000;  // a connection lives for a random time in [lifeMinMs, lifeMaxMs]
     int lifeMaxMs = 30000;
     std::string tradePassword = "123456";
     SoakServices services = SoakServices::All;
@@ -122,8 +123,9 @@ private:
     void ResetConnection();
     void PauseBeforeReconnect();
     void Act();
-    // The row's share in this run's mix: 0 for the services the run does not drive.
-    int Weight(const RequestKind& kind) const;
+    // The row's share in this run's mix: 0 for the services the run does not drive, and for placements once
+    // the run no longer places orders.
+    int Weight(const RequestKind& kind, bool placing) const;
     bool SendRequest(const RequestKind& kind);
     bool SendLine(const std::string& line);
     // Reads what is there; false when the server closed the connection.
