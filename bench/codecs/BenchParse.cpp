@@ -1,9 +1,10 @@
 // Nanoseconds to parse one request line (and free its tree) with the JSON library's reader under a lock, as
-// the codec base did, against our request reader and against the codec base's whole-text parse. The arms
+// the codec base did, against our request reader, the codec base's whole-text parse and its parse into a
+// kept tree, as the plug-in reads requests. The arms
 // take turns for several rounds (the machine may be shared); the median of each is reported.
 //
-// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours or ParseJsonText, to profile
-// one)
+// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText or kept, to
+// profile one)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,12 +49,20 @@ bool ParseBase(const std::string& text, Json::Value& root) {
     return CProtoParseBase::ParseJsonText(text.data(), static_cast<int>(text.size()), root);
 }
 
+// As the plug-in reads its requests: one tree and one copy of the line kept from each parse to the next.
+bool ParseKept(const std::string& text, Json::Value&) {
+    static Json::Value root;
+    static std::string copy;
+    return CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy);
+}
+
 struct Arm {
     const char* name;
     bool (*parse)(const std::string&, Json::Value&);
 };
 
-const Arm kArms[] = {{"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}};
+const Arm kArms[] = {
+    {"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}, {"kept", ParseKept}};
 
 double NanosecondsPerParse(const Arm& arm, const std::string& text, int count) {
     const auto start = std::chrono::steady_clock::now();
@@ -83,8 +92,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_parse [parses per round] [rounds]\n");
         return 2;
     }
-    std::printf("%-6s %12s %12s %14s  (ns per line, median of %d rounds of %d)\n", "line", "library", "ours",
-                "ParseJsonText", rounds, count);
+    std::printf("%-6s %12s %12s %14s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
+                "ours", "ParseJsonText", "kept", rounds, count);
     for (const Line& line : kLines) {
         std::vector<double> figures[std::size(kArms)];
         for (int round = 0; round < rounds; ++round) {
@@ -93,8 +102,8 @@ int main(int argc, char** argv) {
                 figures[arm].push_back(skipped ? 0 : NanosecondsPerParse(kArms[arm], line.text, count));
             }
         }
-        std::printf("%-6s %12.0f %12.0f %14.0f\n", line.name, Median(figures[0]), Median(figures[1]),
-                    Median(figures[2]));
+        std::printf("%-6s %12.0f %12.0f %14.0f %8.0f\n", line.name, Median(figures[0]), Median(figures[1]),
+                    Median(figures[2]), Median(figures[3]));
     }
     return 0;
 }

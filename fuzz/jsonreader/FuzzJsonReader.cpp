@@ -1,6 +1,8 @@
 // Feeds the same bytes to our request reader and to the JSON library's reader with the same settings and
 // aborts when their verdicts differ or, for an accepted text, their trees differ in kind, value (doubles
-// bit for bit), member order, offsets or size. A text our reader leaves undecided is not compared.
+// bit for bit), member order, offsets or size. A text our reader leaves undecided is not compared. The
+// input's lines are also read one after another into one kept tree, which must match each line's tree.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,15 +21,11 @@ void Differ(const std::string& what) {
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Both readers' verdict and tree for one text; false when ours leaves it to the library.
+bool Compare(const char* begin, const char* end, Json::Value& ours, char* copy) {
     static const std::unique_ptr<Json::CharReader> library = JsonReader::MakeLibraryReader();
-    const char* begin = reinterpret_cast<const char*>(data);
-    const char* end = begin + size;
-    Json::Value ours;
-    const JsonReader::Verdict verdict = JsonReader::Parse(begin, end, ours);
-    if (verdict == JsonReader::Verdict::Undecided) return 0;
+    const JsonReader::Verdict verdict = JsonReader::Parse(begin, end, ours, copy);
+    if (verdict == JsonReader::Verdict::Undecided) return false;
     Json::Value theirs;
     bool accepted = false;
     try {
@@ -36,8 +34,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         accepted = false;
     }
     if (accepted != (verdict == JsonReader::Verdict::Accepted)) Differ("verdict");
-    if (!accepted) return 0;
+    if (!accepted) return true;
     const std::string difference = JsonTreeDifference(ours, theirs);
     if (!difference.empty()) Differ(difference);
+    return true;
+}
+
+}  // namespace
+
+// The whole input as one text, then each of its lines in turn into one kept tree whose strings point into
+// a copy of the line, as the plug-in reads its requests.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const char* begin = reinterpret_cast<const char*>(data);
+    const char* end = begin + size;
+    Json::Value whole;
+    Compare(begin, end, whole, nullptr);
+    Json::Value kept;
+    std::string copy;
+    for (const char* line = begin; line < end;) {
+        const char* lineEnd = std::find(line, end, '\n');
+        copy.assign(line, lineEnd);
+        if (!Compare(line, lineEnd, kept, copy.data())) kept = Json::Value();
+        line = lineEnd + 1;
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "selvane/codecs/JsonReader.h"
 
+#include <string.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The grammar below is the library's, step for step, so that every text gets the library's verdict: the
 // same tokens, the same points where a token is read without skipping comments, the same checks after a
@@ -103,11 +106,17 @@ struct Token {
     const char* start = nullptr;
     const char* end = nullptr;
     bool escaped = false;  // a string holding a backslash
+    bool nul = false;      // a string holding a NUL byte
 };
+
+// Mark of a kept member not yet read again in this parse; every value read gets its real offset.
+constexpr std::ptrdiff_t kUnread = -1;
 
 class Parser {
 public:
-    Parser(const char* begin, const char* end) : m_begin(begin), m_current(begin), m_end(end) {}
+    // copy: null, or a writable copy of [begin, end) that string values may point into.
+    Parser(const char* begin, const char* end, char* copy)
+        : m_begin(begin), m_current(begin), m_end(end), m_copy(copy) {}
 
     bool ReadValue(Json::Value& node, int depth);
     bool Undecided() const { return m_undecided; }
@@ -146,9 +155,14 @@ private:
     bool ReadNumber(bool checkInf);
 
     bool ReadObject(const Token& token, Json::Value& node, int depth);
+    bool ReadMembers(Json::Value& node, int depth, std::size_t& read);
+    static void RemoveUnread(Json::Value& node);
     bool ReadArray(const Token& token, Json::Value& node, int depth);
+    bool ReadElements(Json::Value& node, int depth, Json::ArrayIndex& count);
     bool DecodeNumber(const Token& token, Json::Value& node);
     bool DecodeString(const Token& token, Json::Value& node);
+    // The string's text in m_copy, ended there by a NUL; null when it holds a NUL itself.
+    const char* KeepInCopy(const Token& token);
     // The string's text without quotes into m_scratch; false for a bad escape.
     bool DecodeEscaped(const Token& token);
     bool DecodeUnicodeCodePoint(const char*& current, const char* end, unsigned& unicode);
@@ -163,6 +177,7 @@ private:
     const char* m_begin;
     const char* m_current;
     const char* m_end;
+    char* m_copy;
     std::string m_scratch;
     bool m_undecided = false;
 };
@@ -171,6 +186,7 @@ bool Parser::ReadToken(Token& token) {
     SkipSpaces();
     token.start = m_current;
     token.escaped = false;
+    token.nul = false;
     const char c = NextChar();
     bool ok = true;
     switch (c) {
@@ -252,6 +268,8 @@ bool Parser::ReadString(Token& token) {
             if (m_current != m_end) ++m_current;
         } else if (c == '"') {
             break;
+        } else if (c == '\0') {
+            token.nul = true;
         }
     }
     return c == '"';
@@ -348,10 +366,24 @@ bool Parser::ReadValue(Json::Value& node, int depth) {
     }
 }
 
+// A node that is an object already keeps its members: those the text has again are read in place, the rest
+// are removed once the object has been read whole.
 bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
-    Json::Value init(Json::objectValue);
-    node.swapPayload(init);
+    if (node.isObject()) {
+        for (Json::Value& member : node) member.setOffsetStart(kUnread);
+    } else {
+        Json::Value init(Json::objectValue);
+        node.swapPayload(init);
+    }
     node.setOffsetStart(token.start - m_begin);
+    std::size_t read = 0;
+    if (!ReadMembers(node, depth, read)) return false;
+    if (read != node.size()) RemoveUnread(node);
+    return true;
+}
+
+// read: how many distinct members the text gave.
+bool Parser::ReadMembers(Json::Value& node, int depth, std::size_t& read) {
     // The library checks for "}" against the name read in the previous round, so a trailing comma is
     // accepted after a member whose key is empty.
     bool nameEmpty = true;
@@ -362,7 +394,6 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
         if (!nameOk) break;
         if (name.type == TokenType::ObjectEnd && nameEmpty) return true;
         if (name.type != TokenType::String) break;
-        Json::Value* member = nullptr;
         if (name.escaped) {
             if (!DecodeEscaped(name)) return false;
             if (m_scratch.size() >= (std::size_t{1} << 30)) return false;
@@ -374,11 +405,11 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
         }
         Token colon;
         if (!ReadToken(colon) || colon.type != TokenType::MemberSeparator) return false;
-        if (name.escaped) {
-            member = DemandMember(node, m_scratch.data(), m_scratch.data() + m_scratch.size());
-        } else {
-            member = DemandMember(node, name.start + 1, name.end - 1);
-        }
+        const Json::ArrayIndex members = node.size();
+        Json::Value* member = name.escaped
+                                  ? DemandMember(node, m_scratch.data(), m_scratch.data() + m_scratch.size())
+                                  : DemandMember(node, name.start + 1, name.end - 1);
+        if (node.size() != members || member->getOffsetStart() == kUnread) ++read;
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;
         if (!ReadToken(comma) ||
@@ -394,21 +425,45 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
     return false;
 }
 
+// Only when a request's shape changes, so the names may be copied.
+void Parser::RemoveUnread(Json::Value& node) {
+    std::vector<std::string> unread;
+    for (auto member = node.begin(); member != node.end(); ++member) {
+        if (member->getOffsetStart() != kUnread) continue;
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        unread.emplace_back(begin, end);
+    }
+    for (const std::string& name : unread) node.removeMember(name.data(), name.data() + name.size(), nullptr);
+}
+
+// A node that is an array already keeps its elements up to the text's count.
 bool Parser::ReadArray(const Token& token, Json::Value& node, int depth) {
-    Json::Value init(Json::arrayValue);
-    node.swapPayload(init);
+    if (!node.isArray()) {
+        Json::Value init(Json::arrayValue);
+        node.swapPayload(init);
+    }
+    Json::ArrayIndex count = 0;
+    if (!ReadElements(node, depth, count)) return false;
+    if (count != node.size()) node.resize(count);
+    // Set last: emptying the array clears its offsets.
     node.setOffsetStart(token.start - m_begin);
-    bool first = true;
+    return true;
+}
+
+bool Parser::ReadElements(Json::Value& node, int depth, Json::ArrayIndex& count) {
+    const Json::ArrayIndex kept = node.size();
     for (;;) {
         // Only blanks, not comments, may stand in an empty array.
         SkipSpaces();
-        if (first && m_current != m_end && *m_current == ']') {
+        if (count == 0 && m_current != m_end && *m_current == ']') {
             Token endArray;
             ReadToken(endArray);
             return true;
         }
-        first = false;
-        if (!ReadValue(node.append(Json::Value()), depth + 1)) return false;
+        Json::Value& element = count < kept ? node[count] : node.append(Json::Value());
+        ++count;
+        if (!ReadValue(element, depth + 1)) return false;
         Token separator;
         bool ok = ReadToken(separator);
         while (separator.type == TokenType::Comment && ok) ok = ReadToken(separator);
@@ -459,16 +514,31 @@ bool Parser::DecodeNumber(const Token& token, Json::Value& node) {
 }
 
 bool Parser::DecodeString(const Token& token, Json::Value& node) {
-    Json::Value decoded;
-    if (token.escaped) {
-        if (!DecodeEscaped(token)) return false;
-        decoded = Json::Value(m_scratch.data(), m_scratch.data() + m_scratch.size());
-    } else {
-        decoded = Json::Value(token.start + 1, token.end - 1);
-    }
+    if (token.escaped && !DecodeEscaped(token)) return false;
+    const char* const kept = m_copy != nullptr ? KeepInCopy(token) : nullptr;
+    Json::Value decoded = kept != nullptr ? Json::Value(Json::StaticString(kept))
+                          : token.escaped ? Json::Value(m_scratch.data(), m_scratch.data() + m_scratch.size())
+                                          : Json::Value(token.start + 1, token.end - 1);
     node.swapPayload(decoded);
     SetOffsets(node, token);
     return true;
+}
+
+// The decoded text is never longer than the quoted one, so it fits where the quoted text stands in the copy.
+// The rest of that room is cleared, so that wiping the value wipes all the copy held of it.
+const char* Parser::KeepInCopy(const Token& token) {
+    char* const room = m_copy + (token.start + 1 - m_begin);
+    char* const roomEnd = m_copy + (token.end - 1 - m_begin);
+    if (!token.escaped) {
+        if (token.nul) return nullptr;
+        *roomEnd = '\0';
+        return room;
+    }
+    if (m_scratch.find('\0') != std::string::npos) return nullptr;
+    std::memcpy(room, m_scratch.data(), m_scratch.size());
+    std::memset(room + m_scratch.size(), 0, static_cast<std::size_t>(roomEnd - room) - m_scratch.size() + 1);
+    explicit_bzero(m_scratch.data(), m_scratch.size());
+    return room;
 }
 
 bool Parser::DecodeEscaped(const Token& token) {
@@ -570,8 +640,8 @@ void Parser::AppendUtf8(unsigned cp) {
 
 }  // namespace
 
-JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root) {
-    Parser parser(begin, end);
+JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root, char* copy) {
+    Parser parser(begin, end, copy);
     const bool ok = parser.ReadValue(root, 0);
     if (parser.Undecided()) return Verdict::Undecided;
     return ok ? Verdict::Accepted : Verdict::Rejected;

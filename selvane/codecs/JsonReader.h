@@ -20,7 +20,11 @@ public:
 
     // Accepted: root holds the tree. Rejected: the library rejects the text too; root holds part of a tree.
     // Undecided: root holds part of a tree, the caller asks the library. Never throws but for lack of memory.
-    static Verdict Parse(const char* begin, const char* end, Json::Value& root);
+    // A root that holds a tree already keeps the members and elements the text has again, so that texts of
+    // one shape read one after another allocate no nodes. With copy (a writable copy of [begin, end)), a
+    // string value without a NUL byte is not copied but points into copy, where it is ended by a NUL: the
+    // tree, and every copy of its values, is then valid only while copy is unchanged.
+    static Verdict Parse(const char* begin, const char* end, Json::Value& root, char* copy = nullptr);
 
     // The library's reader with the settings Parse follows: comments allowed and not kept, any root, nothing
     // after the value checked, no trailing commas, duplicate keys allowed (the last wins), stack limit 1000.

@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 #include <json/writer.h>
+#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -160,6 +161,36 @@ const Json::Value& MemberOrNull(const Json::Value& node, const char* key) {
     return member != nullptr ? *member : kNull;
 }
 
+// The length without trailing CR and LF; -1 for no text.
+int TrimmedLength(const char* text, int len) {
+    if (text == nullptr || len < 0) return -1;
+    while (len > 0 && IsLineEnd(text[len - 1])) --len;
+    return len;
+}
+
+// Our reader, and the library's for a text ours leaves to it. inCopy: the tree's strings point into copy.
+bool ReadJson(const char* text, int len, Json::Value& root, char* copy, bool& inCopy) {
+    inCopy = false;
+    try {
+        switch (JsonReader::Parse(text, text + len, root, copy)) {
+            case JsonReader::Verdict::Accepted:
+                inCopy = copy != nullptr;
+                return true;
+            case JsonReader::Verdict::Rejected:
+                return false;
+            case JsonReader::Verdict::Undecided:
+                break;
+        }
+        root = Json::Value();
+        SharedReader& shared = Reader();
+        std::lock_guard guard(shared.lock);
+        return shared.reader->parse(text, text + len, &root, nullptr);
+    } catch (const std::exception&) {
+        root = Json::Value();
+        return false;
+    }
+}
+
 bool KindFits(std::int32_t type, const Json::Value& value) {
     if (value.isNull()) return true;
     return type == FLD_OBJECT ? value.isObject() : value.isArray();
@@ -188,26 +219,23 @@ void CProtoParseBase::GetParseArrFields(bool, int, const char*, int, ProtoFieldL
 void CProtoParseBase::GetMakeArrFields(bool, int, const char*, ProtoFieldList&, void*) {}
 
 bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root) {
-    if (text == nullptr || len < 0) return false;
-    while (len > 0 && IsLineEnd(text[len - 1])) --len;
+    len = TrimmedLength(text, len);
+    bool inCopy = false;
+    return len >= 2 && ReadJson(text, len, root, nullptr, inCopy);
+}
+
+bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy) {
+    len = TrimmedLength(text, len);
     if (len < 2) return false;
-    try {
-        switch (JsonReader::Parse(text, text + len, root)) {
-            case JsonReader::Verdict::Accepted:
-                return true;
-            case JsonReader::Verdict::Rejected:
-                return false;
-            case JsonReader::Verdict::Undecided:
-                break;
-        }
-        root = Json::Value();
-        SharedReader& shared = Reader();
-        std::lock_guard guard(shared.lock);
-        return shared.reader->parse(text, text + len, &root, nullptr);
-    } catch (const std::exception&) {
-        root = Json::Value();
-        return false;
-    }
+    const auto length = static_cast<std::size_t>(len);
+    // The room of one long line is not kept for the short ones after it.
+    if (copy.capacity() > kKeptTextRoom && length <= kKeptTextRoom) std::string().swap(copy);
+    copy.assign(text, length);
+    bool inCopy = false;
+    const bool read = ReadJson(text, len, root, copy.data(), inCopy);
+    // A copy the tree does not point into may still hold a password; the wipes only reach the tree.
+    if (!inCopy) explicit_bzero(copy.data(), copy.size());
+    return read;
 }
 
 bool CProtoParseBase::MakeRetText(std::string& text) {

@@ -12,6 +12,7 @@
 #include "selvane/frame/LogFile.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/service/ErrorReply.h"
+#include "selvane/service/SecretText.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int CPluginModule::UnInit() {
     m_usTradeServer.UnInit();
     m_network.Stop();
     m_lineFramer.Clear();
+    m_request = Json::Value();
+    WipeSecret(m_requestText);
     m_msgHandler.DestroyWindow();
     m_msgHandler.m_pEventInterface = nullptr;
     return 0;
@@ -133,8 +136,8 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     if (line == nullptr || len <= 2) return;
-    Json::Value root;
-    if (!CProtoParseBase::ParseJsonText(line, len, root)) {
+    Json::Value& root = m_request;
+    if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText)) {
         LogUnparsableLine(line, len);
         return;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <json/value.h>
+
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -61,4 +63,8 @@ private:
     CPluginNetwork m_network;
     CLineFramer m_lineFramer;
     std::string m_recvScratch;  // reused for every received block
+    // The request being handled: a tree and a copy of its line kept from one request to the next, so that
+    // reading a request allocates nothing. Handlers read it during their call and keep none of it.
+    Json::Value m_request;
+    std::string m_requestText;
 };

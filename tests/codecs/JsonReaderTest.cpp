@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "codecs/JsonTreeDifference.h"
 #include "selvane/codecs/JsonReader.h"
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/service/SecretText.h"
 
 namespace {
 
@@ -355,6 +357,110 @@ TEST(JsonReader, MoreNamesThanAreKept) {
         EXPECT_EQ(JsonTreeDifference(ours, library.root), "");
         EXPECT_EQ(ours["many2999"].asString(), "v2999");
     }
+}
+
+// One text after another into one kept tree and copy, as the plug-in reads its requests: each text gets the
+// library's verdict and, when accepted, the library's tree, whatever the texts before it left.
+TEST(JsonReader, AKeptTreeReadsEveryTextOfASequenceAsTheLibrary) {
+    const std::string nul("{\"a\":\"x\0y\",\"b\":\"z\"}", 19);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> sequences = {
+        {"one request again and again",
+         {R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})",
+          R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})",
+          R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"2","StockCode":"AAPL"}})"}},
+        {"members dropped and added",
+         {R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"10","Market":"1","StockCode":"00700"}})",
+          R"({"Version":"1","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})",
+          R"({"Protocol":"8000","Version":"1"})",
+          R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"10","Market":"1","StockCode":"00700"}})"}},
+        {"a member changing kind",
+         {R"({"a":{"b":1,"c":"d"}})", R"({"a":"x"})", R"({"a":[1,{"c":"d"},"e"]})", R"({"a":[{"c":2}]})",
+          R"({"a":[]})", R"({"a":{}})", R"({"a":{"b":true}})", R"({"a":null})"}},
+        {"the root changing kind", {"[1,[2,3]]", R"({"a":1})", R"("s")", "56", R"({"a":1})", "[]", "[4]"}},
+        {"duplicate names",
+         {R"({"a":{"z":1}})", R"({"a":{"x":1,"y":2},"a":{"y":3}})", R"({"a":[1,2],"a":[3]})"}},
+        {"a rejected text between two",
+         {R"({"a":{"b":"c","d":"e"},"f":[1,2]})", R"({"a":{"b":"c",)", R"({"a":{"d":"e"},"f":[3])",
+          R"({"a":{"d":"e"}})"}},
+        {"a text the library reads between two",
+         {R"({"a":"x","n":1})", R"({"a":"y","n":1.5})", R"({"a":"z","b":"w"})"}},
+        {"escaped and NUL strings",
+         {R"({"a":"\u0041\u00e9\ud83d\ude00\n","b":"plain"})", R"({"a":"plain","b":"\"q\""})",
+          R"({"a":"\u0000tail"})", nul, R"({"a":"after","b":""})"}},
+        {"escaped and empty names", {R"({"\u0041":1,"":2})", R"({"A":3})", R"({"":{"":""}})"}},
+    };
+    for (const auto& [name, texts] : sequences) {
+        SCOPED_TRACE(name);
+        Json::Value root;
+        std::string copy;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::string& text = texts[i];
+            const LibraryResult library = ParseWithLibrary(text);
+            ASSERT_EQ(
+                CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy),
+                library.accepted);
+            if (library.accepted) {
+                EXPECT_EQ(JsonTreeDifference(root, library.root), "");
+            }
+        }
+    }
+}
+
+// Strings are read in place where they can be: a value holding a NUL byte gets a copy of its own.
+TEST(JsonReader, AKeptTreesStringsPointIntoTheCopy) {
+    const std::string text =
+        R"({"plain":"00700","escaped":"\u0041B","nul":"\u0000x","raw":"y)" + std::string(1, '\0') + R"(z"})";
+    Json::Value root;
+    std::string copy;
+    ASSERT_TRUE(CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy));
+    const auto inCopy = [&copy](const Json::Value& value) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        return value.getString(&begin, &end) && begin >= copy.data() && end <= copy.data() + copy.size();
+    };
+    EXPECT_TRUE(inCopy(root["plain"]));
+    EXPECT_TRUE(inCopy(root["escaped"]));
+    EXPECT_FALSE(inCopy(root["nul"]));
+    EXPECT_FALSE(inCopy(root["raw"]));
+    EXPECT_EQ(root["escaped"].asString(), "AB");
+    EXPECT_EQ(root["raw"].asString(), std::string("y\0z", 3));
+}
+
+// A password wiped in the tree leaves none of its text in the kept copy, in either spelling; a copy the tree
+// does not point into is wiped at once.
+TEST(JsonReader, AWipedSecretLeavesNothingInTheKeptCopy) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"plain", R"({"Protocol":"6006","ReqParam":{"Password":"hunter2zqx"}})"},
+        {"escaped", R"({"Protocol":"6006","ReqParam":{"Password":"hunter\u0032zqx"}})"},
+        {"read by the library", R"({"Protocol":"6006","ReqParam":{"Password":"hunter2zqx","Price":1.5}})"},
+        {"refused", R"({"Protocol":"6006","ReqParam":{"Password":"hunter2zqx",)"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        Json::Value root;
+        std::string copy;
+        if (CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy)) {
+            EXPECT_EQ(root["ReqParam"]["Password"].asString(), "hunter2zqx");
+            WipeJsonSecret(root["ReqParam"], "Password");
+        }
+        EXPECT_EQ(copy.find("hunter"), std::string::npos);
+        EXPECT_EQ(copy.find("zqx"), std::string::npos);
+    }
+}
+
+// A long line's room is let go of at the next short one.
+TEST(JsonReader, AKeptCopyDoesNotHoldALongLinesRoom) {
+    const std::string longText = R"({"a":")" + std::string(CProtoParseBase::kKeptTextRoom * 2, 'x') + R"("})";
+    const std::string shortText = R"({"a":"y"})";
+    Json::Value root;
+    std::string copy;
+    ASSERT_TRUE(
+        CProtoParseBase::ParseJsonTextKept(longText.data(), static_cast<int>(longText.size()), root, copy));
+    ASSERT_TRUE(
+        CProtoParseBase::ParseJsonTextKept(shortText.data(), static_cast<int>(shortText.size()), root, copy));
+    EXPECT_EQ(root["a"].asString(), "y");
+    EXPECT_LE(copy.capacity(), CProtoParseBase::kKeptTextRoom);
 }
 
 }  // namespace
