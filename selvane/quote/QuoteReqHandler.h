@@ -21,8 +21,9 @@
 //                                                  Traits::kStockSubType and reads as an update does)
 //   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record (default, where
 //                                                  the record is the reply: it under the request's header)
-//   With Traits::kSharesReplyText, in place of ReplyReqData:
-//   bool WriteReplyText(const Pending&, const Cached&, std::string&) the answer's text; false: none is sent
+//   With Traits::kSharesReplyText (Cached then compares with ==), in place of ReplyReqData:
+//   bool WriteReplyText(const Pending&, const Cached&, std::string&) the answer's text, made of the request
+//                                                  and the record alone; false: none is sent
 //   bool SameReply(const Req&, const Req&)         true when the two requests' answers from one cached
 //                                                  record are the same text (they read the same fields)
 //   bool ReadOnUpdate(const Key&, INT64 stockId)   a host update's read; true: answer what waits
@@ -122,6 +123,7 @@ public:
         m_spareEntry = {};
         m_sparePending.clear();
         m_cache.clear();
+        m_sharedText.clear();
         m_answerTime.clear();
     }
 
@@ -332,13 +334,14 @@ protected:
                 continue;
             }
             if constexpr (Traits::kSharesReplyText) {
-                ReplySharingText(it->second, cached->second);
+                ReplySharingText(it->first, it->second, cached->second);
             } else {
                 for (const auto& pending : it->second) Self().ReplyReqData(*pending, cached->second);
             }
             if constexpr (Traits::kKeepsCache) {
                 StampAnswerTime(it->first, now);
             } else {
+                m_sharedText.erase(it->first);
                 m_cache.erase(cached);
             }
             KeepForReuse(m_waiting.extract(it++));
@@ -359,24 +362,37 @@ protected:
 private:
     using PendingList = std::vector<std::unique_ptr<Pending>>;
     using WaitingMap = std::map<Key, PendingList>;
+    // The reply text last written for a key's cached record (handlers that share reply texts).
+    struct SharedText {
+        bool written = false;  // text answers request from source
+        Req request;
+        Cached source;
+        std::string text;
+    };
     static constexpr std::size_t kSparePendingLimit = 256;
 
     Handler& Self() { return static_cast<Handler&>(*this); }
 
     // A key's requests in arrival order; a request that asks what the one before it asked gets the text
-    // written for that one, so a burst of equal requests costs one reply's writing.
-    void ReplySharingText(const PendingList& waiting, const Cached& cached) {
+    // written for that one, so a burst of equal requests costs one reply's writing. The last text is kept
+    // with the record it was written from, so that the next pass writes nothing while the host's record
+    // reads the same and the requests ask the same.
+    void ReplySharingText(const Key& key, const PendingList& waiting, const Cached& cached) {
         if (!IsInitialised()) return;
-        std::string& text = QuoteReplyScratch(m_pOwner);
-        const Pending* written = nullptr;
-        for (const auto& pending : waiting) {
-            if (written == nullptr || !Self().SameReply(written->request, pending->request)) {
-                written = Self().WriteReplyText(*pending, cached, text) ? pending.get() : nullptr;
-                if (written == nullptr) continue;
-            }
-            SendQuoteText(m_pOwner, pending->socket, text);
+        SharedText& shared = m_sharedText[key];
+        if (shared.source != cached) {
+            shared.source = cached;
+            shared.written = false;
         }
-        TrimQuoteReplyScratch(text);
+        for (const auto& pending : waiting) {
+            if (!shared.written || !Self().SameReply(shared.request, pending->request)) {
+                shared.written = Self().WriteReplyText(*pending, cached, shared.text);
+                if (!shared.written) continue;
+                shared.request = pending->request;
+            }
+            SendQuoteText(m_pOwner, pending->socket, shared.text);
+        }
+        if (shared.text.capacity() > kQuoteReplyKeptRoom) m_sharedText.erase(key);
     }
 
     // A fresh record, from those of answered requests when one is kept.
@@ -436,6 +452,7 @@ private:
                 continue;
             }
             m_cache.erase(it->first);
+            m_sharedText.erase(it->first);
             it = m_answerTime.erase(it);
         }
         if (m_answerTime.empty() && m_cacheTimerRunning) {
@@ -477,6 +494,7 @@ private:
     typename WaitingMap::node_type m_spareEntry;
     std::vector<std::unique_ptr<Pending>> m_sparePending;
     std::map<Key, Cached> m_cache;
+    std::map<Key, SharedText> m_sharedText;     // erased with the key's cached record
     std::map<Key, std::uint32_t> m_answerTime;  // GetTickCount of the key's last answer
     CTimerMsgWndEx m_timerWnd;
     CMsgHandler m_msgHandler;

@@ -67,6 +67,21 @@ TEST_F(BasicPrice, ReplyEchoesTheRequestsVersion) {
         DataReply("00700", "2"));
 }
 
+TEST_F(BasicPrice, LaterAskWithAnotherVersionEchoesItsOwn) {
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+    EXPECT_EQ(
+        Ask(m_client, R"({"Version":"2","Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})"),
+        DataReply("00700", "2"));
+}
+
+TEST_F(BasicPrice, LaterAskGetsAVolumeThatMovedWithoutAnUpdate) {
+    EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
+    m_world.OnWindowThread([&] { m_world.host.basicPrices[kTencent].Volume = 12345678902; });
+    std::string moved = DataReply();
+    moved.replace(moved.find("12345678901"), 11, "12345678902");
+    EXPECT_EQ(Ask(m_client, kAsk00700), moved);
+}
+
 const AnswerCase kErrorCases[] = {
     {"UnknownStockIsNotFound", QuoteRequest(1001, R"("Market":"1","StockCode":"99999")"),
      QuoteReply(1001, "402", "找不到股票！")},

@@ -127,6 +127,18 @@ TEST_F(Gears, UpdateRefreshesTheCachedLevels) {
     EXPECT_EQ(Ask(m_client, AskGears("1")), GearReply({2}));
 }
 
+TEST_F(Gears, LaterAskWithAnotherNumIsCutToItsOwn) {
+    EXPECT_EQ(Ask(m_client, AskGears("2")), GearReply({1, 2}));
+    EXPECT_EQ(Ask(m_client, AskGears("5")), GearReply({1, 2, 4, 5}));
+    EXPECT_EQ(Ask(m_client, AskGears("2")), GearReply({1, 2}));
+}
+
+TEST_F(Gears, LaterAskGetsLevelsThatMovedWithoutAnUpdate) {
+    EXPECT_EQ(Ask(m_client, AskGears("1")), GearReply({1}));
+    m_world.OnWindowThread([&] { m_world.host.gears[kTencent][0] = TenLevels()[1]; });
+    EXPECT_EQ(Ask(m_client, AskGears("1")), GearReply({2}));
+}
+
 TEST_F(Gears, ErrorsAreTheHeaderAlone) {
     m_world.OnWindowThread([&] { m_world.host.subscribed.clear(); });
     EXPECT_EQ(Ask(m_client, AskGears("5")), QuoteReply(1002, "407", "股票未订阅！"));

@@ -24,4 +24,6 @@ struct BasicPrice_Ret : ProtoHead {
     std::string StockCode;
     std::int32_t Time = 0;
     std::int32_t PriceSpread = 0;
+
+    bool operator==(const BasicPrice_Ret&) const = default;
 };
