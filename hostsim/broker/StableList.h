@@ -2,7 +2,9 @@
 // A list that only grows and never moves what it holds: items live in blocks of a fixed number, so a
 // reference stays valid while more are appended, and a day's orders cost one allocation per block instead
 // of one per few items. A block is raw room and an item is built in it when it is appended, so memory is
-// touched once per item, not first for a block of defaults and then again for the item. The broker's
+// touched once per item, not first for a block of defaults and then again for the item. A new block's pages
+// are mapped in one call (MapRoomPages) rather than by a page fault each as items fill it: on a virtual
+// machine a fault costs several microseconds, more than the order stored in the page. The broker's
 // accounts keep today's orders in it, under the broker's lock.
 #include <cstddef>
 #include <iterator>
@@ -12,6 +14,10 @@
 #include <vector>
 
 namespace hostsim {
+
+// Asks the system to map the whole pages within [room, room + bytes) now, without writing to them; nothing
+// when it cannot.
+void MapRoomPages(void* room, std::size_t bytes);
 
 template <typename Item, std::size_t kBlock = 1024>
 class StableList {
@@ -70,6 +76,7 @@ public:
     Item& push_back(Item item) {
         if (m_size % kBlock == 0) {
             m_blocks.push_back(std::make_unique_for_overwrite<Room[]>(kBlock));
+            MapRoomPages(m_blocks.back().get(), sizeof(Room) * kBlock);
         }
         Item* placed = ::new (static_cast<void*>(Slot(m_size))) Item(std::move(item));
         ++m_size;
