@@ -103,10 +103,7 @@ bool WriteOrderedRowsText(std::string& out, const Rec& rec, ProtoTable<Rec> tabl
     for (const std::uint8_t index : order.Rows()) {
         const ProtoField<Rec>& row = table[index];
         if (!row.IsArray() && !row.Selected(selection)) continue;
-        if (out.size() > start + 1) out += ',';
-        out += '"';
-        out += row.Key();
-        out += "\":";
+        AppendMemberStart(out, order.Key(table, index), out.size() == start + 1);
         if (row.IsArray()) {
             if (!writeArray(out, row)) return false;
         } else {
