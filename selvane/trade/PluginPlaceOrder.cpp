@@ -1,6 +1,7 @@
 #include "selvane/trade/PluginPlaceOrder.h"
 
 #include <string>
+#include <utility>
 
 #include "common/Utf8.h"
 #include "selvane/service/PriceSpread.h"
@@ -94,7 +95,7 @@ void CPluginPlaceOrder_HK::OnPlaceOrderResult(int env, int cookie, int svrResult
     ret.SvrResult = svrResult;
     // Asked once: an order the host has no server id for yet is answered without it.
     const INT64 orderId = m_pTrade->GetSvrOrderID(env, localId);
-    ret = OrderReply(*record, ret, env, localId, orderId);
+    ret = OrderReply(*record, std::move(ret), env, localId, orderId);
     Finish(record, ret);
 }
 
@@ -123,7 +124,7 @@ void CPluginPlaceOrder_US::OnPlaceOrderResult(int cookie, int svrResult, INT64 l
         record->flags.localId = localId;
         return;
     }
-    ret = OrderReply(*record, ret, HOST_ENV_REAL, localId, orderId);
+    ret = OrderReply(*record, std::move(ret), HOST_ENV_REAL, localId, orderId);
     Finish(record, ret);
 }
 
