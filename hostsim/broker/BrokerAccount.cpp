@@ -95,7 +95,7 @@ std::int64_t BrokerAccount::SellableQty(const std::wstring& code) const {
 }
 
 OrderEntry& BrokerAccount::AddOrder(OrderEntry entry) {
-    entry.index = m_orders.size();
+    entry.index = static_cast<OrderPlace>(m_orders.size());
     entry.book = &m_books[entry.record.code];
     entry.listed = false;
     entry.heldSellQty = 0;
@@ -122,10 +122,10 @@ void BrokerAccount::List(OrderEntry& entry) {
         book.sellHeld += entry.heldSellQty;
     }
     if (order.orderId != 0 && IsWorkingStatus(order.status)) {
-        std::vector<std::size_t>& level = (sell ? book.sells : book.buys)[order.price];
+        std::vector<OrderPlace>& level = (sell ? book.sells : book.buys)[order.price];
         entry.listed = true;
         entry.listedPrice = order.price;
-        entry.listedAt = level.size();
+        entry.listedAt = static_cast<OrderPlace>(level.size());
         level.push_back(entry.index);
     }
 }
@@ -138,8 +138,8 @@ void BrokerAccount::Unlist(OrderEntry& entry) {
     if (entry.listed) {
         StockBook::Side& side = sell ? book.sells : book.buys;
         const auto level = side.find(entry.listedPrice);
-        std::vector<std::size_t>& places = level->second;
-        const std::size_t last = places.back();
+        std::vector<OrderPlace>& places = level->second;
+        const OrderPlace last = places.back();
         places[entry.listedAt] = last;
         m_orders[last].listedAt = entry.listedAt;
         places.pop_back();

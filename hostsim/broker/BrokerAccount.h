@@ -20,8 +20,12 @@ namespace hostsim {
 // sell orders hold of the holding. The places of a price's orders are kept in no particular order (fills
 // sort what they collect), so listing and unlisting an order is one append or one swap with the last,
 // without a tree node per order.
+// A place among an account's orders or among the orders of one price. Four bytes, as the lookups by id keep
+// them too: every byte of an order the broker keeps all day is a byte of fresh memory to map.
+using OrderPlace = std::uint32_t;
+
 struct StockBook {
-    using Side = std::map<std::int64_t, std::vector<std::size_t>>;  // price -> places of its orders
+    using Side = std::map<std::int64_t, std::vector<OrderPlace>>;  // price -> places of its orders
     Side buys;
     Side sells;
     std::int64_t sellHeld = 0;
@@ -31,13 +35,13 @@ struct StockBook {
 // orders wastes no room on padding.
 struct OrderEntry {
     BrokerOrder record;
-    std::size_t index = 0;    // its place among the account's orders
     std::int64_t frozen = 0;  // cash held for the rest of a buy order
     // Where the account listed it, so that it can take it out again whatever changed since.
     StockBook* book = nullptr;
     std::int64_t listedPrice = 0;
-    std::size_t listedAt = 0;  // its place among the orders of its price
     std::int64_t heldSellQty = 0;
+    OrderPlace index = 0;     // its place among the account's orders
+    OrderPlace listedAt = 0;  // its place among the orders of its price
     int lotSize = 1;
     int resumeStatus = 0;  // the status to return to once a request in processing is done
     bool listed = false;

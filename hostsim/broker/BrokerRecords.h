@@ -31,6 +31,7 @@ struct BrokerOrder {
     int type = 0;
     int side = 0;
     int status = 0;
+    int errCode = 0;  // the broker error that failed the order, else 0
     SharedText code;
     SharedText name;
     std::int64_t price = 0;
@@ -39,7 +40,6 @@ struct BrokerOrder {
     std::int64_t dealtValue = 0;  // sum of price × qty of the order's deals
     std::int64_t submittedTime = 0;
     std::int64_t updatedTime = 0;
-    int errCode = 0;  // the broker error that failed the order, else 0
 
     // In currency units, as the host's records carry it; 0 before the first deal.
     double DealtAvgPrice() const {
