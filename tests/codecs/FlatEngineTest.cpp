@@ -422,12 +422,19 @@ struct KeyOrderCase {
 };
 
 TEST(FlatEngine, ReplyTextKeepsTheLibrarysKeyOrderForAnyKeys) {
+    // The longest key a table written straight may have, and one byte more (that table goes the long way).
+    const std::string longest(kProtoMaxKeyLength, 'k');
+    const std::string tooLong(kProtoMaxKeyLength + 1, 'k');
+    const std::string longestItem = R"({"a":"4",")" + longest + R"(":"t"})";
+    const std::string tooLongItem = R"({"a":"4",")" + tooLong + R"(":"t"})";
     const KeyOrderCase cases[] = {
         {"plain keys", "Text", "Page", R"({"Page":"4","Text":"t"})"},
         {"a key before the longer key it begins", "ab", "a", R"({"a":"4","ab":"t"})"},
         {"bytes above 127 after ASCII", "\xC3\xA9", "z", R"({"z":"4","é":"t"})"},
         {"a key that needs an escape", "q\"", "p", R"({"p":"4","q\"":"t"})"},
         {"a key with a control character", "a\n", "a", R"({"a":"4","a\n":"t"})"},
+        {"the longest key written straight", longest.c_str(), "a", longestItem.c_str()},
+        {"a key longer than that", tooLong.c_str(), "a", tooLongItem.c_str()},
     };
     for (const auto& c : cases) {
         // The same two keys name the members of the items and of the body ("LeftArr" sorts first).
