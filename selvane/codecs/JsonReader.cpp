@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The grammar below is the library's, step for step, so that every text gets the library's verdict: the
@@ -79,6 +80,11 @@ KeptNames::Owner KeptNames::m_owner;
 
 // The member of node named by [begin, end), created (JSON null) when missing.
 Json::Value* DemandMember(Json::Value& node, const char* begin, const char* end) {
+    // A kept tree has most of its members already; the node is ours to change.
+    if (node.size() != 0) {
+        if (const Json::Value* member = std::as_const(node).find(begin, end))
+            return const_cast<Json::Value*>(member);
+    }
     const char* kept = KeptNames::Find(std::string_view(begin, static_cast<std::size_t>(end - begin)));
     if (kept == nullptr) return node.demand(begin, end);
     return &node[Json::StaticString(kept)];
