@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +32,24 @@ bool SendAll(int fd, std::string_view bytes) {
 
 constexpr std::string_view kEnd = "\r\n\r\n";
 
-// Counts reply ends in a byte stream that arrives in pieces.
+// Counts reply ends in a byte stream that arrives in pieces. Outside a partial match it jumps from CR to CR
+// with memchr: the client scans every reply byte inside the measured cycle, and a byte-wise scan of long
+// replies would make the client, not the host, set the pace.
 class EndCounter {
 public:
     long Feed(const char* data, std::size_t size) {
         long ends = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            m_matched = data[i] == kEnd[m_matched] ? m_matched + 1 : (data[i] == kEnd[0] ? 1 : 0);
+        std::size_t i = 0;
+        while (i < size) {
+            if (m_matched == 0) {
+                const void* cr = std::memchr(data + i, kEnd[0], size - i);
+                if (cr == nullptr) break;
+                i = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+                m_matched = 1;
+                continue;
+            }
+            const char c = data[i++];
+            m_matched = c == kEnd[m_matched] ? m_matched + 1 : (c == kEnd[0] ? 1 : 0);
             if (m_matched == kEnd.size()) {
                 ++ends;
                 m_matched = 0;

@@ -8,7 +8,9 @@
 // Usage: bench_quote [round trips] [seconds per throughput run] [idle seconds] [rounds]
 // BENCH_QUOTE_ROAD=TEXT measures only the roads whose name holds TEXT (to profile one road's host).
 // Besides the client's figures, each pipelined run reports the CPU time of vorn-host's main thread (the
-// plug-in's window thread) per reply, from the scheduler's nanosecond account of that thread.
+// plug-in's window thread) per reply, from the scheduler's nanosecond account of that thread, and the
+// client's own CPU time per reply, which shows when the client rather than the host limits a run.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +57,8 @@ struct Figures {
     double sixteenConnections = 0;
     double oneConnectionCpuUs = 0;  // window-thread CPU per reply
     double sixteenConnectionsCpuUs = 0;
+    double oneConnectionClientUs = 0;  // the client's CPU per reply, to show when the client limits the run
+    double sixteenConnectionsClientUs = 0;
 };
 
 // Nanoseconds the thread has run so far (first field of its schedstat); 0 when it cannot be read.
@@ -65,15 +69,27 @@ double ThreadCpuNs(pid_t pid, pid_t tid) {
     return ns;
 }
 
-// Replies per second of a pipelined run and the window thread's CPU microseconds per reply.
-std::pair<double, double> PipelinedWithCpu(BenchClient& client, pid_t host, int connections, double seconds) {
+// CPU nanoseconds the calling thread has used.
+double OwnCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Replies per second of a pipelined run, and the window thread's and the client's CPU microseconds per
+// reply.
+std::tuple<double, double, double> PipelinedWithCpu(BenchClient& client, pid_t host, int connections,
+                                                    double seconds) {
     const double cpuBefore = ThreadCpuNs(host, host);
+    const double clientBefore = OwnCpuNs();
     const auto start = std::chrono::steady_clock::now();
     const double rate = client.Pipelined(connections, kWindow, seconds);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double replies = rate * elapsed;
     const double cpuUs = (ThreadCpuNs(host, host) - cpuBefore) / 1000.0;
-    return {rate, replies > 0 ? cpuUs / replies : 0};
+    const double clientUs = (OwnCpuNs() - clientBefore) / 1000.0;
+    if (replies <= 0) return {rate, 0, 0};
+    return {rate, cpuUs / replies, clientUs / replies};
 }
 
 bool Measure(int port, pid_t host, const std::string& line, int roundTrips, double seconds,
@@ -81,9 +97,10 @@ bool Measure(int port, pid_t host, const std::string& line, int roundTrips, doub
     BenchClient client(port, line);
     if (!client.Probe()) return false;
     figures.latency = client.PingPong(roundTrips);
-    std::tie(figures.oneConnection, figures.oneConnectionCpuUs) = PipelinedWithCpu(client, host, 1, seconds);
-    std::tie(figures.sixteenConnections, figures.sixteenConnectionsCpuUs) =
-        PipelinedWithCpu(client, host, 16, seconds);
+    std::tie(figures.oneConnection, figures.oneConnectionCpuUs, figures.oneConnectionClientUs) =
+        PipelinedWithCpu(client, host, 1, seconds);
+    std::tie(figures.sixteenConnections, figures.sixteenConnectionsCpuUs,
+             figures.sixteenConnectionsClientUs) = PipelinedWithCpu(client, host, 16, seconds);
     return true;
 }
 
@@ -93,7 +110,7 @@ double Median(std::vector<double> values) {
 }
 
 Figures Median(const std::vector<Figures>& runs) {
-    std::vector<double> p50, p99, one, sixteen, oneCpu, sixteenCpu;
+    std::vector<double> p50, p99, one, sixteen, oneCpu, sixteenCpu, oneClient, sixteenClient;
     for (const Figures& f : runs) {
         p50.push_back(f.latency.p50Us);
         p99.push_back(f.latency.p99Us);
@@ -101,8 +118,11 @@ Figures Median(const std::vector<Figures>& runs) {
         sixteen.push_back(f.sixteenConnections);
         oneCpu.push_back(f.oneConnectionCpuUs);
         sixteenCpu.push_back(f.sixteenConnectionsCpuUs);
+        oneClient.push_back(f.oneConnectionClientUs);
+        sixteenClient.push_back(f.sixteenConnectionsClientUs);
     }
-    return {{Median(p50), Median(p99)}, Median(one), Median(sixteen), Median(oneCpu), Median(sixteenCpu)};
+    return {{Median(p50), Median(p99)}, Median(one),       Median(sixteen),      Median(oneCpu),
+            Median(sixteenCpu),         Median(oneClient), Median(sixteenClient)};
 }
 
 // A connection that holds the subscriptions the requests need; -1 when the host refused one.
@@ -183,16 +203,17 @@ int main(int argc, char** argv) {
 
     std::printf("median of %d rounds; pipelined with %d requests in flight per connection\n", rounds,
                 kWindow);
-    std::printf("%-20s %10s %10s %14s %14s %12s %12s\n", "road", "p50 us", "p99 us", "1 conn req/s",
-                "16 conn req/s", "1 conn cpu", "16 conn cpu");
+    std::printf("%-20s %10s %10s %14s %14s %12s %12s %12s %12s\n", "road", "p50 us", "p99 us", "1 conn req/s",
+                "16 conn req/s", "1 conn cpu", "16 conn cpu", "1 client", "16 client");
     std::vector<Figures> rows;
     for (std::size_t i = 0; i < std::size(kRoads); ++i) {
         rows.push_back(measured(i) ? Median(runs[i]) : Figures{});
         if (!measured(i)) continue;
         const Figures& f = rows.back();
-        std::printf("%-20s %10.1f %10.1f %14.0f %14.0f %9.2f us %9.2f us\n", kRoads[i].name, f.latency.p50Us,
-                    f.latency.p99Us, f.oneConnection, f.sixteenConnections, f.oneConnectionCpuUs,
-                    f.sixteenConnectionsCpuUs);
+        std::printf("%-20s %10.1f %10.1f %14.0f %14.0f %9.2f us %9.2f us %9.2f us %9.2f us\n", kRoads[i].name,
+                    f.latency.p50Us, f.latency.p99Us, f.oneConnection, f.sixteenConnections,
+                    f.oneConnectionCpuUs, f.sixteenConnectionsCpuUs, f.oneConnectionClientUs,
+                    f.sixteenConnectionsClientUs);
     }
     for (std::size_t i = 1; i < rows.size() && measured(0); ++i) {
         if (!measured(i)) continue;
