@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -41,14 +42,40 @@ inline bool IsLineSeparator(char c) {
     return c == '\r' || c == '\n';
 }
 
+// Finds the separators of one block with memchr, a word at a time instead of byte by byte. The next CR and
+// the next LF are each remembered until passed, so every byte is scanned at most once for each of them.
+class LineSeparatorScan {
+public:
+    LineSeparatorScan(const char* bytes, std::size_t count)
+        : m_bytes(bytes), m_count(count), m_cr(Find('\r', 0)), m_lf(Find('\n', 0)) {}
+
+    // Index of the first separator at or after from, or the block's length.
+    std::size_t Next(std::size_t from) {
+        if (m_cr < from) m_cr = Find('\r', from);
+        if (m_lf < from) m_lf = Find('\n', from);
+        return m_cr < m_lf ? m_cr : m_lf;
+    }
+
+private:
+    std::size_t Find(char c, std::size_t from) const {
+        const void* at = from < m_count ? std::memchr(m_bytes + from, c, m_count - from) : nullptr;
+        return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - m_bytes) : m_count;
+    }
+
+    const char* m_bytes;
+    std::size_t m_count;
+    std::size_t m_cr;
+    std::size_t m_lf;
+};
+
 template <typename OnLine, typename OnOverflow>
 void CLineFramer::Frame(SOCKET s, const char* bytes, std::size_t count, OnLine&& onLine,
                         OnOverflow&& onOverflow) {
     auto found = m_pending.find(s);
     Pending* pending = found == m_pending.end() ? nullptr : &found->second;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!IsLineSeparator(bytes[i])) continue;
+    LineSeparatorScan separators(bytes, count);
+    for (std::size_t i = separators.Next(0); i < count; i = separators.Next(start)) {
         if (pending != nullptr && (pending->discarding || !pending->text.empty())) {
             // The line began in an earlier block: complete it in the pending text.
             if (!pending->discarding) {
