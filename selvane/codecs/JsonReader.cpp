@@ -78,10 +78,11 @@ private:
 std::array<std::atomic<const char*>, KeptNames::kSlots> KeptNames::m_slots{};
 KeptNames::Owner KeptNames::m_owner;
 
-// The member of node named by [begin, end), created (JSON null) when missing.
-Json::Value* DemandMember(Json::Value& node, const char* begin, const char* end) {
+// The member of node named by [begin, end), created (JSON null) when missing. mayHave: the node may hold it
+// already (false when the caller has looked among all of the node's members).
+Json::Value* DemandMember(Json::Value& node, const char* begin, const char* end, bool mayHave) {
     // A kept tree has most of its members already; the node is ours to change.
-    if (node.size() != 0) {
+    if (mayHave && node.size() != 0) {
         if (const Json::Value* member = std::as_const(node).find(begin, end))
             return const_cast<Json::Value*>(member);
     }
@@ -160,8 +161,28 @@ private:
     void ReadCppStyleComment();
     bool ReadNumber(bool checkInf);
 
+    // A kept object's members as they stood when the parse reached it, so that the text's names are found by
+    // comparing a few bytes instead of the library's map search. The objects being read share one table,
+    // each its own range at the end of it (nested objects after their parent's); an object whose members do
+    // not all fit has an incomplete range, and a name not in it is looked up in the object.
+    struct KnownMember {
+        const char* name;
+        std::size_t length;
+        Json::Value* value;
+    };
+    struct KnownRange {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool complete = true;
+    };
+    static constexpr std::size_t kKnownRoom = 32;
+    // Marks the kept members unread and enters them in the table.
+    KnownRange EnterKeptMembers(Json::Value& node);
+    // The member named by [begin, end), created when missing.
+    Json::Value* MemberOf(Json::Value& node, const KnownRange& known, const char* begin, const char* end);
+
     bool ReadObject(const Token& token, Json::Value& node, int depth);
-    bool ReadMembers(Json::Value& node, int depth, std::size_t& read);
+    bool ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t& read);
     static void RemoveUnread(Json::Value& node);
     bool ReadArray(const Token& token, Json::Value& node, int depth);
     bool ReadElements(Json::Value& node, int depth, Json::ArrayIndex& count);
@@ -186,6 +207,8 @@ private:
     char* m_copy;
     std::string m_scratch;
     bool m_undecided = false;
+    std::array<KnownMember, kKnownRoom> m_known;
+    std::size_t m_knownUsed = 0;
 };
 
 bool Parser::ReadToken(Token& token) {
@@ -265,20 +288,34 @@ bool Parser::ReadToken(Token& token) {
     return ok;
 }
 
+// Bytes a string's scan steps over without a second look: all but the quote, the backslash and NUL.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    plain['"'] = plain['\\'] = plain['\0'] = false;
+    return plain;
+}();
+
 bool Parser::ReadString(Token& token) {
-    char c = '\0';
-    while (m_current != m_end) {
-        c = *m_current++;
+    // A local cursor: through m_current every byte would be stored back.
+    const char* current = m_current;
+    bool closed = false;
+    while (current != m_end) {
+        const char c = *current++;
+        if (kPlainInString[static_cast<unsigned char>(c)]) continue;
+        if (c == '"') {
+            closed = true;
+            break;
+        }
         if (c == '\\') {
             token.escaped = true;
-            if (m_current != m_end) ++m_current;
-        } else if (c == '"') {
-            break;
-        } else if (c == '\0') {
+            if (current != m_end) ++current;
+        } else {
             token.nul = true;
         }
     }
-    return c == '"';
+    m_current = current;
+    return closed;
 }
 
 bool Parser::ReadComment() {
@@ -375,21 +412,53 @@ bool Parser::ReadValue(Json::Value& node, int depth) {
 // A node that is an object already keeps its members: those the text has again are read in place, the rest
 // are removed once the object has been read whole.
 bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
+    KnownRange known{m_knownUsed, m_knownUsed, true};
     if (node.isObject()) {
-        for (Json::Value& member : node) member.setOffsetStart(kUnread);
+        known = EnterKeptMembers(node);
     } else {
         Json::Value init(Json::objectValue);
         node.swapPayload(init);
     }
     node.setOffsetStart(token.start - m_begin);
     std::size_t read = 0;
-    if (!ReadMembers(node, depth, read)) return false;
+    const bool ok = ReadMembers(node, depth, known, read);
+    m_knownUsed = known.first;
+    if (!ok) return false;
     if (read != node.size()) RemoveUnread(node);
     return true;
 }
 
+Parser::KnownRange Parser::EnterKeptMembers(Json::Value& node) {
+    KnownRange known{m_knownUsed, m_knownUsed, true};
+    for (auto member = node.begin(), last = node.end(); member != last; ++member) {
+        member->setOffsetStart(kUnread);
+        if (m_knownUsed == kKnownRoom) {
+            known.complete = false;
+            continue;
+        }
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        m_known[m_knownUsed++] = {name, static_cast<std::size_t>(end - name), &*member};
+    }
+    known.last = m_knownUsed;
+    return known;
+}
+
+// Map nodes do not move, so a member entered before the object's reading began is still where it was.
+Json::Value* Parser::MemberOf(Json::Value& node, const KnownRange& known, const char* begin,
+                              const char* end) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    for (std::size_t i = known.first; i < known.last; ++i) {
+        const KnownMember& member = m_known[i];
+        if (member.length == length &&
+            (length == 0 || (member.name[0] == begin[0] && std::memcmp(member.name, begin, length) == 0)))
+            return member.value;
+    }
+    return DemandMember(node, begin, end, !known.complete);
+}
+
 // read: how many distinct members the text gave.
-bool Parser::ReadMembers(Json::Value& node, int depth, std::size_t& read) {
+bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t& read) {
     // The library checks for "}" against the name read in the previous round, so a trailing comma is
     // accepted after a member whose key is empty.
     bool nameEmpty = true;
@@ -412,9 +481,9 @@ bool Parser::ReadMembers(Json::Value& node, int depth, std::size_t& read) {
         Token colon;
         if (!ReadToken(colon) || colon.type != TokenType::MemberSeparator) return false;
         const Json::ArrayIndex members = node.size();
-        Json::Value* member = name.escaped
-                                  ? DemandMember(node, m_scratch.data(), m_scratch.data() + m_scratch.size())
-                                  : DemandMember(node, name.start + 1, name.end - 1);
+        Json::Value* member =
+            name.escaped ? MemberOf(node, known, m_scratch.data(), m_scratch.data() + m_scratch.size())
+                         : MemberOf(node, known, name.start + 1, name.end - 1);
         if (node.size() != members || member->getOffsetStart() == kUnread) ++read;
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;

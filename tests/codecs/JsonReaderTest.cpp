@@ -361,6 +361,18 @@ TEST(JsonReader, MoreNamesThanAreKept) {
 
 // One text after another into one kept tree and copy, as the plug-in reads its requests: each text gets the
 // library's verdict and, when accepted, the library's tree, whatever the texts before it left.
+// An object of count members "m<i>" in the order given by step, the member at nestAt an object of three.
+std::string WideObject(int count, int step, int nestAt) {
+    std::string text = "{";
+    for (int n = 0; n < count; ++n) {
+        const int i = (n * step) % count;
+        if (n != 0) text += ',';
+        text += "\"m" + std::to_string(i) + "\":";
+        text += i == nestAt ? R"({"x":1,"y":{"z":2},"w":3})" : std::to_string(i);
+    }
+    return text + "}";
+}
+
 TEST(JsonReader, AKeptTreeReadsEveryTextOfASequenceAsTheLibrary) {
     const std::string nul("{\"a\":\"x\0y\",\"b\":\"z\"}", 19);
     const std::vector<std::pair<const char*, std::vector<std::string>>> sequences = {
@@ -388,6 +400,9 @@ TEST(JsonReader, AKeptTreeReadsEveryTextOfASequenceAsTheLibrary) {
          {R"({"a":"\u0041\u00e9\ud83d\ude00\n","b":"plain"})", R"({"a":"plain","b":"\"q\""})",
           R"({"a":"\u0000tail"})", nul, R"({"a":"after","b":""})"}},
         {"escaped and empty names", {R"({"\u0041":1,"":2})", R"({"A":3})", R"({"":{"":""}})"}},
+        {"objects wider than the names a parse remembers",
+         {WideObject(40, 1, 35), WideObject(40, 7, 35), WideObject(30, 11, 3), WideObject(45, 1, 44),
+          WideObject(45, 13, 0)}},
     };
     for (const auto& [name, texts] : sequences) {
         SCOPED_TRACE(name);
