@@ -150,6 +150,24 @@ private:
     }
 
     bool ReadToken(Token& token);
+    // ReadToken where a separator or a closing bracket is due: one that follows at once is taken without
+    // the general scan.
+    bool ReadSeparator(Token& token) {
+        if (m_current != m_end) {
+            const char c = *m_current;
+            const TokenType type = c == ':'   ? TokenType::MemberSeparator
+                                   : c == ',' ? TokenType::ArraySeparator
+                                   : c == '}' ? TokenType::ObjectEnd
+                                   : c == ']' ? TokenType::ArrayEnd
+                                              : TokenType::Error;
+            if (type != TokenType::Error) {
+                token = Token{type, m_current, m_current + 1};
+                ++m_current;
+                return true;
+            }
+        }
+        return ReadToken(token);
+    }
     void SkipCommentTokens(Token& token) {
         do {
             ReadToken(token);
@@ -178,8 +196,9 @@ private:
     static constexpr std::size_t kKnownRoom = 32;
     // Marks the kept members unread and enters them in the table.
     KnownRange EnterKeptMembers(Json::Value& node);
-    // The member named by [begin, end), created when missing.
-    Json::Value* MemberOf(Json::Value& node, const KnownRange& known, const char* begin, const char* end);
+    // The member named by [begin, end), created (added) when missing.
+    Json::Value* MemberOf(Json::Value& node, const KnownRange& known, const char* begin, const char* end,
+                          bool& added);
 
     bool ReadObject(const Token& token, Json::Value& node, int depth);
     bool ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t& read);
@@ -445,16 +464,21 @@ Parser::KnownRange Parser::EnterKeptMembers(Json::Value& node) {
 }
 
 // Map nodes do not move, so a member entered before the object's reading began is still where it was.
-Json::Value* Parser::MemberOf(Json::Value& node, const KnownRange& known, const char* begin,
-                              const char* end) {
+Json::Value* Parser::MemberOf(Json::Value& node, const KnownRange& known, const char* begin, const char* end,
+                              bool& added) {
     const auto length = static_cast<std::size_t>(end - begin);
     for (std::size_t i = known.first; i < known.last; ++i) {
         const KnownMember& member = m_known[i];
         if (member.length == length &&
-            (length == 0 || (member.name[0] == begin[0] && std::memcmp(member.name, begin, length) == 0)))
+            (length == 0 || (member.name[0] == begin[0] && std::memcmp(member.name, begin, length) == 0))) {
+            added = false;
             return member.value;
+        }
     }
-    return DemandMember(node, begin, end, !known.complete);
+    const Json::ArrayIndex before = node.size();
+    Json::Value* member = DemandMember(node, begin, end, !known.complete);
+    added = node.size() != before;
+    return member;
 }
 
 // read: how many distinct members the text gave.
@@ -479,15 +503,15 @@ bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, 
             nameEmpty = length == 0;
         }
         Token colon;
-        if (!ReadToken(colon) || colon.type != TokenType::MemberSeparator) return false;
-        const Json::ArrayIndex members = node.size();
+        if (!ReadSeparator(colon) || colon.type != TokenType::MemberSeparator) return false;
+        bool added = false;
         Json::Value* member =
-            name.escaped ? MemberOf(node, known, m_scratch.data(), m_scratch.data() + m_scratch.size())
-                         : MemberOf(node, known, name.start + 1, name.end - 1);
-        if (node.size() != members || member->getOffsetStart() == kUnread) ++read;
+            name.escaped ? MemberOf(node, known, m_scratch.data(), m_scratch.data() + m_scratch.size(), added)
+                         : MemberOf(node, known, name.start + 1, name.end - 1, added);
+        if (added || member->getOffsetStart() == kUnread) ++read;
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;
-        if (!ReadToken(comma) ||
+        if (!ReadSeparator(comma) ||
             (comma.type != TokenType::ObjectEnd && comma.type != TokenType::ArraySeparator &&
              comma.type != TokenType::Comment)) {
             return false;
@@ -540,7 +564,7 @@ bool Parser::ReadElements(Json::Value& node, int depth, Json::ArrayIndex& count)
         ++count;
         if (!ReadValue(element, depth + 1)) return false;
         Token separator;
-        bool ok = ReadToken(separator);
+        bool ok = ReadSeparator(separator);
         while (separator.type == TokenType::Comment && ok) ok = ReadToken(separator);
         if (!ok || (separator.type != TokenType::ArraySeparator && separator.type != TokenType::ArrayEnd)) {
             return false;
