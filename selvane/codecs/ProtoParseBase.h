@@ -74,28 +74,23 @@ public:
     static bool MakeRetTextAround(std::string& text, const ProtoHead& head, const char* bodyKey,
                                   WriteBody&& body) {
         const ProtoTable<ProtoHead> rows = RetHeadRows();
+        const ProtoTextOrder<ProtoHead>& order = RetHeadOrder();
         bool bodyDue = bodyKey != nullptr;
-        bool first = true;
-        const auto beginMember = [&text, &first](const char* key) {
-            if (!first) text += ',';
-            first = false;
-            text += '"';
-            text += key;
-            text += "\":";
-        };
+        const std::string_view bodyName = bodyDue ? std::string_view(bodyKey) : std::string_view();
+        const std::size_t start = text.size();
         text += '{';
-        for (const std::uint8_t index : RetHeadOrder().Rows()) {
-            const ProtoField<ProtoHead>& row = rows[index];
-            if (bodyDue && std::string_view(bodyKey) < row.Key()) {
-                beginMember(bodyKey);
+        for (const std::uint8_t index : order.Rows()) {
+            const std::string_view key = order.Key(rows, index);
+            if (bodyDue && bodyName < key) {
+                AppendMemberStart(text, bodyName, text.size() == start + 1);
                 if (!body(text)) return false;
                 bodyDue = false;
             }
-            beginMember(row.Key());
-            MakeScalarValueText(text, row.Bind(const_cast<ProtoHead&>(head)));
+            AppendMemberStart(text, key, text.size() == start + 1);
+            MakeScalarValueText(text, rows[index].Bind(const_cast<ProtoHead&>(head)));
         }
         if (bodyDue) {
-            beginMember(bodyKey);
+            AppendMemberStart(text, bodyName, text.size() == start + 1);
             if (!body(text)) return false;
         }
         text += '}';

@@ -68,8 +68,15 @@ private:
 
 // Appends the start of an object member, a comma unless it is the first, then the quoted key and the colon,
 // in one copy: a reply of twenty members otherwise spends more on these pieces than on its values. The key
-// is a plain key of an ordered table.
+// needs no escape; one longer than kProtoMaxKeyLength is appended piece by piece.
 inline void AppendMemberStart(std::string& out, std::string_view key, bool first) {
+    if (key.size() > kProtoMaxKeyLength) {
+        if (!first) out += ',';
+        out += '"';
+        out += key;
+        out += "\":";
+        return;
+    }
     char text[kProtoMaxKeyLength + 4];
     std::size_t length = 0;
     if (!first) text[length++] = ',';

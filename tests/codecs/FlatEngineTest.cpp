@@ -464,3 +464,17 @@ TEST(FlatEngine, ReplyTextKeepsTheLibrarysKeyOrderForAnyKeys) {
 }
 
 }  // namespace
+
+TEST(FlatEngine, AMemberStartIsTheSameTextForAnyKeyLength) {
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, kProtoMaxKeyLength, kProtoMaxKeyLength + 1, std::size_t{500}}) {
+        SCOPED_TRACE(length);
+        const std::string key(length, 'k');
+        std::string first = "{";
+        AppendMemberStart(first, key, true);
+        EXPECT_EQ(first, "{\"" + key + "\":");
+        std::string next = "{\"a\":1";
+        AppendMemberStart(next, key, false);
+        EXPECT_EQ(next, "{\"a\":1,\"" + key + "\":");
+    }
+}
