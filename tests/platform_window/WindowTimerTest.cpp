@@ -64,8 +64,11 @@ TEST(WindowTimer, SettingAnExistingIdReplacesItsPeriod) {
     EXPECT_EQ(RunMessageLoop(), 0);
     const auto& times = window.times[1];
     ASSERT_EQ(times.size(), 3u);
+    // The next tick is due a period after the last one was dispatched, and the handler notes its time a
+    // little later; under a sanitizer that lag varies by a millisecond or more, so a gap may fall that much
+    // short of 60 ms. The old period would give gaps of 20.
     for (std::size_t i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(59));
+        EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(50));
     }
 }
 
