@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/Utf8.h"
+#include "selvane/codecs/JsonMemberIndex.h"
 
 namespace {
 
@@ -68,18 +69,26 @@ bool CppJsonConv::HasMember(const Json::Value& value, const char* key) {
 }
 
 const Json::Value* CppJsonConv::FindMember(const Json::Value& value, const char* key) {
-    if (!ValidKey(key) || !value.isObject()) return nullptr;
-    const Json::Value* member = value.find(key, key + std::strlen(key));
+    if (!ValidKey(key)) return nullptr;
+    const Json::Value* member = LookUp(value, key);
     return member != nullptr && !member->isNull() ? member : nullptr;
+}
+
+// The request being handled is listed; other trees are searched.
+const Json::Value* CppJsonConv::LookUp(const Json::Value& value, const char* key) {
+    const std::size_t length = std::strlen(key);
+    const JsonMemberIndex::Answer listed = JsonMemberIndex::Find(value, key, length);
+    if (listed.listed) return listed.member;
+    return value.isObject() ? value.find(key, key + length) : nullptr;
 }
 
 bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const char*& begin,
                                 const char*& end) {
     static constexpr char kTrue[] = "true";
     static constexpr char kFalse[] = "false";
-    if (!ValidKey(key) || !value.isObject()) return false;
+    if (!ValidKey(key)) return false;
     try {
-        const Json::Value* found = value.find(key, key + std::strlen(key));
+        const Json::Value* found = LookUp(value, key);
         if (found == nullptr) return false;
         const Json::Value& member = *found;
         if (member.isString()) return member.getString(&begin, &end);

@@ -48,6 +48,8 @@ public:
     Json::Value* m_pValue;  // not owned
 
 private:
+    // The member named key (not empty) of an object value, or null.
+    static const Json::Value* LookUp(const Json::Value& value, const char* key);
     static bool GetMemberText(const Json::Value& value, const char* key, const char*& begin,
                               const char*& end);
     static bool SetMemberText(Json::Value& value, const char* key, const char* begin, const char* end);

@@ -121,9 +121,14 @@ constexpr std::ptrdiff_t kUnread = -1;
 
 class Parser {
 public:
-    // copy: null, or a writable copy of [begin, end) that string values may point into.
-    Parser(const char* begin, const char* end, char* copy)
-        : m_begin(begin), m_current(begin), m_end(end), m_copy(copy) {}
+    // copy: null, or a writable copy of [begin, end) that string values may point into. index: null, or
+    // where the members are listed (with a copy only: the names point into it).
+    Parser(const char* begin, const char* end, char* copy, JsonMemberIndex* index)
+        : m_begin(begin),
+          m_current(begin),
+          m_end(end),
+          m_copy(copy),
+          m_index(copy != nullptr ? index : nullptr) {}
 
     bool ReadValue(Json::Value& node, int depth);
     bool Undecided() const { return m_undecided; }
@@ -201,7 +206,10 @@ private:
                           bool& added);
 
     bool ReadObject(const Token& token, Json::Value& node, int depth);
-    bool ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t& read);
+    // listed: the object's slot in m_index.
+    bool ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t listed,
+                     std::size_t& read);
+    void ListMember(std::size_t listed, const Token& name, const Json::Value& member, bool again);
     static void RemoveUnread(Json::Value& node);
     bool ReadArray(const Token& token, Json::Value& node, int depth);
     bool ReadElements(Json::Value& node, int depth, Json::ArrayIndex& count);
@@ -224,6 +232,7 @@ private:
     const char* m_current;
     const char* m_end;
     char* m_copy;
+    JsonMemberIndex* m_index;
     std::string m_scratch;
     bool m_undecided = false;
     std::array<KnownMember, kKnownRoom> m_known;
@@ -439,8 +448,9 @@ bool Parser::ReadObject(const Token& token, Json::Value& node, int depth) {
         node.swapPayload(init);
     }
     node.setOffsetStart(token.start - m_begin);
+    const std::size_t listed = m_index != nullptr ? m_index->AddObject(node) : 0;
     std::size_t read = 0;
-    const bool ok = ReadMembers(node, depth, known, read);
+    const bool ok = ReadMembers(node, depth, known, listed, read);
     m_knownUsed = known.first;
     if (!ok) return false;
     if (read != node.size()) RemoveUnread(node);
@@ -482,7 +492,8 @@ Json::Value* Parser::MemberOf(Json::Value& node, const KnownRange& known, const 
 }
 
 // read: how many distinct members the text gave.
-bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t& read) {
+bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, std::size_t listed,
+                         std::size_t& read) {
     // The library checks for "}" against the name read in the previous round, so a trailing comma is
     // accepted after a member whose key is empty.
     bool nameEmpty = true;
@@ -508,7 +519,9 @@ bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, 
         Json::Value* member =
             name.escaped ? MemberOf(node, known, m_scratch.data(), m_scratch.data() + m_scratch.size(), added)
                          : MemberOf(node, known, name.start + 1, name.end - 1, added);
-        if (added || member->getOffsetStart() == kUnread) ++read;
+        const bool again = !added && member->getOffsetStart() != kUnread;
+        if (!again) ++read;
+        if (m_index != nullptr) ListMember(listed, name, *member, again);
         if (!ReadValue(*member, depth + 1)) return false;
         Token comma;
         if (!ReadSeparator(comma) ||
@@ -522,6 +535,17 @@ bool Parser::ReadMembers(Json::Value& node, int depth, const KnownRange& known, 
         if (comma.type == TokenType::ObjectEnd) return true;
     }
     return false;
+}
+
+// A name given again makes the library read the member anew, which may remove what was listed under it; a
+// decoded name has no place in the copy.
+void Parser::ListMember(std::size_t listed, const Token& name, const Json::Value& member, bool again) {
+    if (again || name.escaped) {
+        m_index->GiveUp();
+        return;
+    }
+    const char* start = m_copy + (name.start + 1 - m_begin);
+    m_index->AddMember(listed, start, static_cast<std::size_t>(name.end - name.start) - 2, member);
 }
 
 // Only when a request's shape changes, so the names may be copied.
@@ -739,11 +763,16 @@ void Parser::AppendUtf8(unsigned cp) {
 
 }  // namespace
 
-JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root, char* copy) {
-    Parser parser(begin, end, copy);
+JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root, char* copy,
+                                      JsonMemberIndex* index) {
+    if (index != nullptr) index->Begin();
+    Parser parser(begin, end, copy, index);
     const bool ok = parser.ReadValue(root, 0);
-    if (parser.Undecided()) return Verdict::Undecided;
-    return ok ? Verdict::Accepted : Verdict::Rejected;
+    const Verdict verdict = parser.Undecided() ? Verdict::Undecided
+                            : ok               ? Verdict::Accepted
+                                               : Verdict::Rejected;
+    if (index != nullptr && (verdict != Verdict::Accepted || copy == nullptr)) index->GiveUp();
+    return verdict;
 }
 
 std::unique_ptr<Json::CharReader> JsonReader::MakeLibraryReader() {

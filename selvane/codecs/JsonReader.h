@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "selvane/codecs/JsonMemberIndex.h"
+
 class JsonReader {
 public:
     enum class Verdict { Accepted, Rejected, Undecided };
@@ -23,8 +25,10 @@ public:
     // A root that holds a tree already keeps the members and elements the text has again, so that texts of
     // one shape read one after another allocate no nodes. With copy (a writable copy of [begin, end)), a
     // string value without a NUL byte is not copied but points into copy, where it is ended by a NUL: the
-    // tree, and every copy of its values, is then valid only while copy is unchanged.
-    static Verdict Parse(const char* begin, const char* end, Json::Value& root, char* copy = nullptr);
+    // tree, and every copy of its values, is then valid only while copy is unchanged. With copy and index,
+    // the index lists the tree's objects and members (complete only for an accepted text).
+    static Verdict Parse(const char* begin, const char* end, Json::Value& root, char* copy = nullptr,
+                         JsonMemberIndex* index = nullptr);
 
     // The library's reader with the settings Parse follows: comments allowed and not kept, any root, nothing
     // after the value checked, no trailing commas, duplicate keys allowed (the last wins), stack limit 1000.

@@ -169,10 +169,11 @@ int TrimmedLength(const char* text, int len) {
 }
 
 // Our reader, and the library's for a text ours leaves to it. inCopy: the tree's strings point into copy.
-bool ReadJson(const char* text, int len, Json::Value& root, char* copy, bool& inCopy) {
+bool ReadJson(const char* text, int len, Json::Value& root, char* copy, JsonMemberIndex* index,
+              bool& inCopy) {
     inCopy = false;
     try {
-        switch (JsonReader::Parse(text, text + len, root, copy)) {
+        switch (JsonReader::Parse(text, text + len, root, copy, index)) {
             case JsonReader::Verdict::Accepted:
                 inCopy = copy != nullptr;
                 return true;
@@ -221,18 +222,23 @@ void CProtoParseBase::GetMakeArrFields(bool, int, const char*, ProtoFieldList&, 
 bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root) {
     len = TrimmedLength(text, len);
     bool inCopy = false;
-    return len >= 2 && ReadJson(text, len, root, nullptr, inCopy);
+    return len >= 2 && ReadJson(text, len, root, nullptr, nullptr, inCopy);
 }
 
-bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy) {
+bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy,
+                                        JsonMemberIndex* index) {
+    if (index != nullptr) index->Begin();
     len = TrimmedLength(text, len);
-    if (len < 2) return false;
+    if (len < 2) {
+        if (index != nullptr) index->GiveUp();
+        return false;
+    }
     const auto length = static_cast<std::size_t>(len);
     // The room of one long line is not kept for the short ones after it.
     if (copy.capacity() > kKeptTextRoom && length <= kKeptTextRoom) std::string().swap(copy);
     copy.assign(text, length);
     bool inCopy = false;
-    const bool read = ReadJson(text, len, root, copy.data(), inCopy);
+    const bool read = ReadJson(text, len, root, copy.data(), index, inCopy);
     // A copy the tree does not point into may still hold a password; the wipes only reach the tree.
     if (!inCopy) explicit_bzero(copy.data(), copy.size());
     return read;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFieldDesc.h"
 #include "selvane/codecs/ProtoHead.h"
@@ -45,8 +46,10 @@ public:
     static bool ParseJsonText(const char* text, int len, Json::Value& root);
     // As ParseJsonText, for a caller that reads one request after another into the same root and copy: the
     // tree's nodes are reused and its strings point into copy, so the tree and every copy of its values are
-    // valid only until the next call. copy is wiped when the tree does not point into it.
-    static bool ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy);
+    // valid only until the next call. copy is wiped when the tree does not point into it. With index, the
+    // tree's members are listed there (complete when the text was read without the library's help).
+    static bool ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy,
+                                  JsonMemberIndex* index = nullptr);
     // Longest copy kept for the next call.
     static constexpr std::size_t kKeptTextRoom = 64 * 1024;
     // Compact text with sorted keys and raw UTF-8, ended by "\r\n\r\n".

@@ -59,6 +59,7 @@ int CPluginModule::UnInit() {
     m_usTradeServer.UnInit();
     m_network.Stop();
     m_lineFramer.Clear();
+    m_requestIndex.Clear();
     m_request = Json::Value();
     WipeSecret(m_requestText);
     m_msgHandler.DestroyWindow();
@@ -137,10 +138,11 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     if (line == nullptr || len <= 2) return;
     Json::Value& root = m_request;
-    if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText)) {
+    if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText, &m_requestIndex)) {
         LogUnparsableLine(line, len);
         return;
     }
+    const JsonMemberIndex::Scope listed(m_requestIndex);
     const int protocol = CProtoParseBase::GetProtocolID(root);
     if (InRange(protocol, 1001, 1999)) {
         m_quoteServer.SetQuoteReqData(protocol, root, s);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/frame/LineFramer.h"
 #include "selvane/frame/MsgHandler.h"
 #include "selvane/frame/PluginNetwork.h"
@@ -64,7 +65,9 @@ private:
     CLineFramer m_lineFramer;
     std::string m_recvScratch;  // reused for every received block
     // The request being handled: a tree and a copy of its line kept from one request to the next, so that
-    // reading a request allocates nothing. Handlers read it during their call and keep none of it.
+    // reading a request allocates nothing. Handlers read it during their call and keep none of it; its
+    // members are listed while they run.
     Json::Value m_request;
     std::string m_requestText;
+    JsonMemberIndex m_requestIndex;
 };
