@@ -16,6 +16,7 @@
 #include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/JsonReader.h"
 #include "tests/codecs/JsonTreeDifference.h"
+#include "tests/codecs/JsonTreeObjects.h"
 
 namespace {
 
@@ -24,17 +25,11 @@ void Differ(const std::string& what) {
     std::abort();
 }
 
-void CollectObjects(const Json::Value& value, std::vector<const Json::Value*>& objects) {
-    if (value.isObject()) objects.push_back(&value);
-    if (!value.isObject() && !value.isArray()) return;
-    for (const Json::Value& member : value) CollectObjects(member, objects);
-}
-
 // Every object of the tree asked for every name the tree holds, through the listing and of the library.
 void CompareListing(const Json::Value& root, const JsonMemberIndex& index) {
     if (!index.Complete()) return;
     std::vector<const Json::Value*> objects;
-    CollectObjects(root, objects);
+    CollectJsonObjects(root, objects);
     std::vector<std::string> names;
     for (const Json::Value* object : objects)
         for (const std::string& name : object->getMemberNames()) names.push_back(name);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "selvane/codecs/JsonMemberIndex.h"
+
 // The grammar below is the library's, step for step, so that every text gets the library's verdict: the
 // same tokens, the same points where a token is read without skipping comments, the same checks after a
 // value. Where the library is lenient in an odd way, a comment says so.
@@ -122,13 +124,9 @@ constexpr std::ptrdiff_t kUnread = -1;
 class Parser {
 public:
     // copy: null, or a writable copy of [begin, end) that string values may point into. index: null, or
-    // where the members are listed (with a copy only: the names point into it).
+    // where the members are listed, their names pointing into copy.
     Parser(const char* begin, const char* end, char* copy, JsonMemberIndex* index)
-        : m_begin(begin),
-          m_current(begin),
-          m_end(end),
-          m_copy(copy),
-          m_index(copy != nullptr ? index : nullptr) {}
+        : m_begin(begin), m_current(begin), m_end(end), m_copy(copy), m_index(index) {}
 
     bool ReadValue(Json::Value& node, int depth);
     bool Undecided() const { return m_undecided; }
@@ -765,13 +763,19 @@ void Parser::AppendUtf8(unsigned cp) {
 
 JsonReader::Verdict JsonReader::Parse(const char* begin, const char* end, Json::Value& root, char* copy,
                                       JsonMemberIndex* index) {
-    if (index != nullptr) index->Begin();
-    Parser parser(begin, end, copy, index);
+    // The listed names point into the copy, so a parse without one lists nothing.
+    JsonMemberIndex* const listing = copy != nullptr ? index : nullptr;
+    if (listing != nullptr) {
+        listing->Begin();
+    } else if (index != nullptr) {
+        index->Clear();
+    }
+    Parser parser(begin, end, copy, listing);
     const bool ok = parser.ReadValue(root, 0);
     const Verdict verdict = parser.Undecided() ? Verdict::Undecided
                             : ok               ? Verdict::Accepted
                                                : Verdict::Rejected;
-    if (index != nullptr && (verdict != Verdict::Accepted || copy == nullptr)) index->GiveUp();
+    if (listing != nullptr && verdict != Verdict::Accepted) listing->GiveUp();
     return verdict;
 }
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "selvane/codecs/JsonMemberIndex.h"
+class JsonMemberIndex;
 
 class JsonReader {
 public:

@@ -17,6 +17,7 @@
 
 #include "common/Utf8.h"
 #include "selvane/codecs/CppJsonConv.h"
+#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/JsonReader.h"
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
@@ -227,10 +228,9 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
 
 bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy,
                                         JsonMemberIndex* index) {
-    if (index != nullptr) index->Begin();
     len = TrimmedLength(text, len);
     if (len < 2) {
-        if (index != nullptr) index->GiveUp();
+        if (index != nullptr) index->Clear();
         return false;
     }
     const auto length = static_cast<std::size_t>(len);

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFieldDesc.h"
 #include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
+class JsonMemberIndex;
 class JsonObjectText;
 
 class CProtoParseBase {

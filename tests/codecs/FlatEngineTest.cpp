@@ -463,8 +463,6 @@ TEST(FlatEngine, ReplyTextKeepsTheLibrarysKeyOrderForAnyKeys) {
     }
 }
 
-}  // namespace
-
 TEST(FlatEngine, AMemberStartIsTheSameTextForAnyKeyLength) {
     for (const std::size_t length :
          {std::size_t{0}, std::size_t{1}, kProtoMaxKeyLength, kProtoMaxKeyLength + 1, std::size_t{500}}) {
@@ -478,3 +476,5 @@ TEST(FlatEngine, AMemberStartIsTheSameTextForAnyKeyLength) {
         EXPECT_EQ(next, "{\"a\":1,\"" + key + "\":");
     }
 }
+
+}  // namespace

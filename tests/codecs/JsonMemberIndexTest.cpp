@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/JsonTreeObjects.h"
 #include "selvane/codecs/CppJsonConv.h"
 #include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/JsonReader.h"
@@ -15,13 +16,6 @@ const std::vector<std::string> kProbes = {
     "Version", "Protocol", "ReqParam", "Market", "StockCode", "Stock", "StockCodeX", "Num", "Orders", "Id",
     "x",       "y",        "z",        "A",      "B",         "m1",    "m10",        "m63", "Absent"};
 
-// Every object of the tree, depth first.
-void CollectObjects(const Json::Value& value, std::vector<const Json::Value*>& objects) {
-    if (value.isObject()) objects.push_back(&value);
-    if (!value.isObject() && !value.isArray()) return;
-    for (const Json::Value& member : value) CollectObjects(member, objects);
-}
-
 // What the library finds in the tree itself.
 const Json::Value* LibraryMember(const Json::Value& object, const std::string& key) {
     const Json::Value* member = object.find(key.data(), key.data() + key.size());
@@ -32,7 +26,7 @@ const Json::Value* LibraryMember(const Json::Value& object, const std::string& k
 // of a listed tree is answered from the listing.
 void ExpectLookUpsAsTheLibrary(const Json::Value& root, const JsonMemberIndex& index) {
     std::vector<const Json::Value*> objects;
-    CollectObjects(root, objects);
+    CollectJsonObjects(root, objects);
     const JsonMemberIndex::Scope scope(index);
     for (const Json::Value* object : objects) {
         for (const std::string& key : kProbes) {
