@@ -202,8 +202,10 @@ void CPluginNetwork::ReleaseSendWake() {
     if (m_queuedWhileHeld.empty() || m_flushPosted) return;
     // The flush is handled after the messages the window thread has queued now: the replies that they make
     // (a burst of host answers) leave with these, one write per connection, while a lone reply leaves as
-    // soon as the message in hand is done.
-    if (m_flushWindow != 0 && platform::PostMessage(m_flushWindow, kFlushMessage, 0, 0)) {
+    // soon as the message in hand is done. Behind a longer queue than a burst makes, what is queued leaves
+    // at once instead of waiting for all of it.
+    if (platform::PostedMessagesWaiting() <= kMaxMessagesBeforeFlush && m_flushWindow != 0 &&
+        platform::PostMessage(m_flushWindow, kFlushMessage, 0, 0)) {
         m_flushPosted = true;
         return;
     }
@@ -351,10 +353,13 @@ void CPluginNetwork::CloseWaitSockets() {
         RemoveRecvSocket(s);
         RemoveSendSocket(s);
     }
-    // The descriptor is closed only once no context refers to it any more.
+    // The descriptor is closed only once no context refers to it any more. A network thread may still be
+    // inside poll() with it, which keeps the socket open past close() and sends the peer nothing until that
+    // poll returns: shutdown() ends the connection at once and wakes such a poll.
     std::lock_guard lock(m_socketLock);
     for (SOCKET s : taken) {
         if (Connection* connection = FindConnection(s)) {
+            shutdown(connection->fd, SHUT_RDWR);
             close(connection->fd);
             m_connections.erase(m_connections.begin() + (connection - m_connections.data()));
         }

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/ApiText.h"
 #include "HeapInUse.h"
+#include "support/ApiText.h"
 #include "support/LoopbackConnect.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
@@ -230,6 +230,51 @@ TEST_F(SlowReaders, PausedClientGetsEveryAnswerInOrderOnceItReadsAgain) {
     EXPECT_EQ(m_plugin.Host().Recorder().Count(kClosedCall), 0u);
     EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), kNotReadingLine), 0u);
     close(fd);
+}
+
+// One snapshot request whose reply (about 1.1 KiB a stock) passes the queue's limit at once: the client is
+// cut while it reads everything. Every time, it must see the close within a second of the host's close
+// report, not only once some other connection wakes the server's threads.
+TEST_F(SlowReaders, AClientCutForItsQueueSeesTheCloseWithinASecondEveryTime) {
+    constexpr int kTries = 10;
+    constexpr int kStocks = 70000;
+    constexpr auto kCloseSeenWithin = std::chrono::seconds(1);
+    std::string line = R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[)";
+    for (int i = 0; i < kStocks; ++i)
+        line += std::string(i > 0 ? "," : "") + R"({"Market":"1","StockCode":"00700"})";
+    line += "]}}\r\n";
+
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt + 1));
+        testsupport::TcpClient client(m_plugin.Port());
+        ASSERT_TRUE(client.Connected());
+        std::mutex lock;
+        std::condition_variable changed;
+        bool closed = false;
+        std::thread reader([&] {
+            std::vector<char> chunk(1 << 20);
+            while (recv(client.Fd(), chunk.data(), chunk.size(), 0) > 0) {
+            }
+            std::lock_guard guard(lock);
+            closed = true;
+            changed.notify_all();
+        });
+        const bool sent = client.Send(line);
+        const bool cut = sent && m_plugin.Host().Recorder().WaitForCount(
+                                     kClosedCall, static_cast<std::size_t>(attempt + 1),
+                                     std::chrono::duration_cast<milliseconds>(kStallDeadline));
+        bool seen = false;
+        {
+            std::unique_lock guard(lock);
+            seen = cut && changed.wait_for(guard, kCloseSeenWithin, [&] { return closed; });
+        }
+        shutdown(client.Fd(), SHUT_RDWR);  // ends the reader when the server's close never came
+        reader.join();
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(cut) << "the client was not cut";
+        EXPECT_TRUE(seen) << "no close within " << kCloseSeenWithin.count() << " s of the cut";
+    }
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), kNotReadingLine), static_cast<std::size_t>(kTries));
 }
 
 }  // namespace
