@@ -1,5 +1,7 @@
 #include "selvane/frame/MsgHandler.h"
 
+#include <algorithm>
+
 namespace {
 
 MsgEventInfo* RecordOf(platform::LPARAM lParam) {
@@ -32,7 +34,9 @@ bool CMsgHandler::CreateMsgWnd() {
     return window != 0;
 }
 
+// The records still queued are dropped with the window.
 bool CMsgHandler::DestroyWindow() {
+    m_postedEvents.clear();
     platform::HWND window = m_hWnd.exchange(0);
     return window != 0 && platform::DestroyWindow(window);
 }
@@ -40,8 +44,13 @@ bool CMsgHandler::DestroyWindow() {
 void CMsgHandler::PostEvent(int nEvent) {
     platform::HWND window = m_hWnd.load();
     if (window == 0 || m_pEventInterface == nullptr) return;
+    if (std::find(m_postedEvents.begin(), m_postedEvents.end(), nEvent) != m_postedEvents.end()) return;
     auto* info = new MsgEventInfo{nEvent, 0, 0};
-    if (!platform::PostMessage(window, WM_MSGHANDLER_EVENT, 0, ParamOf(info))) delete info;
+    if (platform::PostMessage(window, WM_MSGHANDLER_EVENT, MSG_EVENT_POSTED, ParamOf(info))) {
+        m_postedEvents.push_back(nEvent);
+    } else {
+        delete info;
+    }
 }
 
 bool CMsgHandler::SendEvent(int nEvent, int nParam1, int nParam2) {
@@ -54,11 +63,13 @@ bool CMsgHandler::SendEvent(int nEvent, int nParam1, int nParam2) {
     return accepted;
 }
 
-platform::LRESULT CMsgHandler::OnEventMsg(platform::WPARAM, platform::LPARAM lParam) {
+platform::LRESULT CMsgHandler::OnEventMsg(platform::WPARAM wParam, platform::LPARAM lParam) {
     MsgEventInfo* info = RecordOf(lParam);
     if (info == nullptr) return 0;
     const MsgEventInfo event = *info;
     delete info;
+    // Before the sink runs, so that what it queues anew is posted anew.
+    if (wParam == MSG_EVENT_POSTED) std::erase(m_postedEvents, event.nEvent);
     if (m_pEventInterface != nullptr)
         m_pEventInterface->OnMsgEvent(event.nEvent, event.nParam1, event.nParam2);
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Hidden window that turns WM_MSGHANDLER_EVENT records into calls of its sink on the window thread.
 #include <atomic>
+#include <vector>
 
 #include "platform/WindowThread.h"
 #include "selvane/frame/MsgHandlerEvent.h"
@@ -16,7 +17,9 @@ public:
     // Window thread. Replaces an existing window; the new one belongs to the calling thread.
     bool CreateMsgWnd();
     bool DestroyWindow();
-    // Window thread: queues {nEvent, 0, 0} for later; nothing without window or sink.
+    // Window thread: queues {nEvent, 0, 0} for later; nothing without window or sink. An event that is
+    // queued already is not queued again: its one delivery does the work both posts asked for, so a flood
+    // of posts never stands in the window thread's queue ahead of other work.
     void PostEvent(int nEvent);
     // Any thread: delivers {nEvent, nParam1, nParam2} and returns after OnEventMsg has returned on the window
     // thread (a direct call there). False when there was no window to take the record.
@@ -32,4 +35,5 @@ private:
 
     // Read by sending threads, written on the window thread.
     std::atomic<platform::HWND> m_hWnd{0};
+    std::vector<int> m_postedEvents;  // window thread: posted and not delivered yet
 };

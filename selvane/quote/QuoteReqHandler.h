@@ -118,7 +118,6 @@ public:
         m_msgHandler.DestroyWindow();
         m_cacheTimerRunning = false;
         m_timeoutTimerRunning = false;
-        m_replyPosted = false;
         m_waiting.clear();
         m_spareEntry = {};
         m_sparePending.clear();
@@ -203,7 +202,6 @@ public:
 
     void OnMsgEvent(int event, int, int) override {
         if (event != MSG_EVENT_REPLY_READY) return;
-        m_replyPosted = false;
         const QuoteReplyBatch batch(m_pOwner);
         ReplyAllReadyReq();
     }
@@ -316,12 +314,8 @@ protected:
         return HostTimeText(*m_pQuoteData, &IHostQuoteData::FormatDateTimeText, stockId, timeValue);
     }
 
-    // One event answers everything ready, so a second one is not posted while the first waits.
-    void PostReplyReady() {
-        if (m_replyPosted) return;
-        m_replyPosted = true;
-        m_msgHandler.PostEvent(MSG_EVENT_REPLY_READY);
-    }
+    // One event answers everything ready; the handler window posts no second one while the first waits.
+    void PostReplyReady() { m_msgHandler.PostEvent(MSG_EVENT_REPLY_READY); }
 
     void ReplyAllReadyReq() {
         const std::uint32_t now = platform::GetTickCount();
@@ -489,8 +483,7 @@ private:
     IHostQuoteData* m_pQuoteData = nullptr;
     bool m_cacheTimerRunning = false;
     bool m_timeoutTimerRunning = false;
-    bool m_replyPosted = false;  // event 368 posted and not handled yet
-    WaitingMap m_waiting;        // in arrival order per key
+    WaitingMap m_waiting;  // in arrival order per key
     typename WaitingMap::node_type m_spareEntry;
     std::vector<std::unique_ptr<Pending>> m_sparePending;
     std::map<Key, Cached> m_cache;

@@ -5,6 +5,7 @@
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "selvane/frame/MsgHandler.h"
@@ -55,6 +56,43 @@ TEST_F(MsgHandlerTest, PostedEventsArriveInOrderOnTheWindowThread) {
     EXPECT_TRUE(sink.Get().empty());
     EXPECT_TRUE(platform::RunPending());
     EXPECT_EQ(sink.Get(), (std::vector<Event3>{{368, 0, 0}, {400, 0, 0}}));
+}
+
+// A post of an event that is queued already adds nothing; once delivered (or dropped with the window) it
+// is posted again, also from inside its own delivery.
+TEST_F(MsgHandlerTest, AnEventQueuedAlreadyIsNotQueuedAgain) {
+    handler.m_pEventInterface = &sink;
+    ASSERT_TRUE(handler.CreateMsgWnd());
+    for (int event : {400, 400, 368, 400, 368}) handler.PostEvent(event);
+    EXPECT_TRUE(platform::RunPending());
+    EXPECT_EQ(sink.Get(), (std::vector<Event3>{{400, 0, 0}, {368, 0, 0}}));
+
+    bool postedAgain = false;
+    sink.during = [&] {
+        if (!std::exchange(postedAgain, true)) handler.PostEvent(400);
+    };
+    handler.PostEvent(400);
+    EXPECT_TRUE(platform::RunPending());
+    sink.during = nullptr;
+    EXPECT_EQ(sink.Get().size(), 4u) << "the post made during the delivery was delivered too";
+
+    handler.PostEvent(368);
+    ASSERT_TRUE(handler.CreateMsgWnd());
+    handler.PostEvent(368);
+    EXPECT_TRUE(platform::RunPending());
+    EXPECT_EQ(sink.Get().size(), 5u) << "a post after the window was replaced reached the new window";
+    EXPECT_EQ(sink.Get().back(), (Event3{368, 0, 0}));
+}
+
+// A sent record with the same event neither takes the place of a queued post nor stops the next one.
+TEST_F(MsgHandlerTest, ASentEventLeavesTheQueuedPostOfTheSameEvent) {
+    handler.m_pEventInterface = &sink;
+    ASSERT_TRUE(handler.CreateMsgWnd());
+    handler.PostEvent(400);
+    EXPECT_TRUE(handler.SendEvent(400, 7, 0));
+    handler.PostEvent(400);
+    EXPECT_TRUE(platform::RunPending());
+    EXPECT_EQ(sink.Get(), (std::vector<Event3>{{400, 7, 0}, {400, 0, 0}}));
 }
 
 // Queued records are freed when the window goes away first (the leak checker would report them otherwise).
