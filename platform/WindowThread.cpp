@@ -53,6 +53,7 @@ struct ThreadQueue {
     std::deque<SentMessage*> sent;
     std::deque<Message> posted;
     std::map<std::pair<HWND, std::uint64_t>, Timer> timers;
+    std::uint64_t postedTotal = 0;
     bool quitRequested = false;
     int quitCode = 0;
 };
@@ -303,8 +304,15 @@ bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<Window> target = FindLocked(window);
     if (!target) return false;
     target->owner->posted.push_back(Message{window, msg, wParam, lParam});
+    ++target->owner->postedTotal;
     target->owner->wake.notify_all();
     return true;
+}
+
+std::size_t PostedMessagesWaiting() {
+    Lock lock(State().mutex);
+    const ThreadQueue* queue = CurrentQueueIfAny();
+    return queue != nullptr ? queue->posted.size() : 0;
 }
 
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool* accepted) {
@@ -344,6 +352,12 @@ bool KillTimer(HWND window, std::uint64_t id) {
 void SetSendQueuedHookForTest(std::function<void(HWND)> hook) {
     Lock lock(State().mutex);
     State().sendQueuedHook = std::move(hook);
+}
+
+std::uint64_t PostedCountForTest(ThreadHandle thread) {
+    Lock lock(State().mutex);
+    auto found = State().threads.find(thread);
+    return found == State().threads.end() ? 0 : found->second->postedTotal;
 }
 
 bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs) {

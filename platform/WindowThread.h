@@ -6,6 +6,7 @@
 // from another thread are also handled while it waits in WaitForEventDispatchingSent. Dispatch order: sent
 // messages, then posted ones in order, then due timer ticks (a timer never has more than one tick pending).
 // Window handles, thread handles and timer instances come from 64-bit counters and are never reused.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -38,6 +39,8 @@ bool DestroyWindow(HWND window);
 bool IsWindow(HWND window);
 // Any thread; false when the window does not exist (the caller keeps the payload).
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+// The posted messages waiting in the calling thread's queue.
+std::size_t PostedMessagesWaiting();
 // On the owning thread a direct call; from another thread blocks until the owner has handled it and returns
 // the handler's result. While blocked, a sender that owns windows itself handles messages sent to them.
 // Returns 0 when the window does not exist or is destroyed before handling the message. accepted (optional)
@@ -67,6 +70,8 @@ bool RunPending();
 // Test seam: called on the sending thread (under the layer's lock, so it must not call back into it) each
 // time a cross-thread send has been queued for its window. Empty function removes it.
 void SetSendQueuedHookForTest(std::function<void(HWND)> hook);
+// Test seam: how many messages were posted to the thread's windows so far (0 for a thread that is gone).
+std::uint64_t PostedCountForTest(ThreadHandle thread);
 // Test seam: makes a timer of a window of the calling thread overdue by overdueMs, as if its tick had been
 // due that long ago. False when the window or the timer does not exist.
 bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs);

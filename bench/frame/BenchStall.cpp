@@ -2,10 +2,15 @@
 //   stall: clients that write 403 requests and never read (small receive buffers), while a probe client
 //          measures its round trip; reports vorn-host's resident memory and CPU and the probe's figures;
 //   burst: many connections opened at once, repeated, and connect/close cycles from many threads and from
-//          one; reports the connect times (a dropped SYN costs its client a one-second retry).
+//          one; reports the connect times (a dropped SYN costs its client a one-second retry);
+//   pushflood: in a market ticking every 20 ms, clients that register every K-line push of every stock and
+//          never read (each reconnects and registers again once the server cuts it), beside a client with
+//          the same registrations that reads everything and a probe client measuring its 403 round trip;
+//          reports the probe's figures, the reader's pushes, the cuts and the host calls the flood made.
 //
 // Usage: bench_frame_stall stall [writers] [seconds]
 //        bench_frame_stall burst [connections] [repeats] [cycle threads] [cycles]
+//        bench_frame_stall pushflood [flooders] [seconds]
 // BENCH_HOST and BENCH_PLUGIN name other programs to measure than the built ones.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,16 +26,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "BenchClient.h"
 #include "ServerProcess.h"
 #include "tests/support/LoopbackConnect.h"
+#include "tests/support/NonReadingClient.h"
 
 namespace {
 
@@ -85,6 +94,47 @@ double RoundTripMs(int fd, std::size_t replyLength) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A client that measures its 403 round trip every kProbeGap on a connection of its own until stop is set,
+// noting apart the trips for which late() holds.
+class RoundTripProbe {
+public:
+    template <class Late>
+    RoundTripProbe(int port, std::size_t replyLength, const std::atomic<bool>& stop, Late late)
+        : m_thread([this, port, replyLength, &stop, late] {
+              int fd = Connect(port);
+              timeval limit{kProbeTimeoutSeconds, 0};
+              setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+              while (!stop && fd >= 0) {
+                  const double ms = RoundTripMs(fd, replyLength);
+                  if (ms < 0) {
+                      ++m_failures;
+                      break;
+                  }
+                  m_trips.push_back(ms);
+                  if (late()) m_lateTrips.push_back(ms);
+                  std::this_thread::sleep_for(kProbeGap);  // pacing of the probe, not a synchronisation
+              }
+              if (fd >= 0) close(fd);
+          }) {}
+
+    void Join() { m_thread.join(); }
+    // After Join.
+    void Print(const char* all, const char* late) const {
+        std::printf("  %s: %zu round trips, p50 %.3f ms, p99 %.3f ms, max %.3f ms, failures %d\n", all,
+                    m_trips.size(), Percentile(m_trips, 0.5), Percentile(m_trips, 0.99),
+                    Percentile(m_trips, 1.0), m_failures);
+        std::printf("  %s: %zu round trips, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", late,
+                    m_lateTrips.size(), Percentile(m_lateTrips, 0.5), Percentile(m_lateTrips, 0.99),
+                    Percentile(m_lateTrips, 1.0));
+    }
+
+private:
+    std::vector<double> m_trips;
+    std::vector<double> m_lateTrips;
+    int m_failures = 0;
+    std::thread m_thread;  // last, so that it starts once the members above exist
+};
+
 int Stall(int writers, double seconds) {
     auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
@@ -121,26 +171,9 @@ int Stall(int writers, double seconds) {
             close(fd);
         });
     }
-    std::vector<double> trips;
-    std::vector<double> lateTrips;  // those of the second half of the run
-    int probeFailures = 0;
     const auto runStart = Clock::now();
-    std::thread probe([&] {
-        int fd = Connect(host->Port());
-        timeval limit{kProbeTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        while (!stop && fd >= 0) {
-            const double ms = RoundTripMs(fd, replyLength);
-            if (ms < 0) {
-                ++probeFailures;
-                break;
-            }
-            trips.push_back(ms);
-            if (std::chrono::duration<double>(Clock::now() - runStart).count() > seconds / 2)
-                lateTrips.push_back(ms);
-            std::this_thread::sleep_for(kProbeGap);  // pacing of the probe, not a synchronisation
-        }
-        if (fd >= 0) close(fd);
+    RoundTripProbe probe(host->Port(), replyLength, stop, [&] {
+        return std::chrono::duration<double>(Clock::now() - runStart).count() > seconds / 2;
     });
 
     const double cpuBefore = host->CpuSeconds();
@@ -161,7 +194,7 @@ int Stall(int writers, double seconds) {
     const double cpu = host->CpuSeconds() - cpuBefore;
     const long long end = ResidentBytes(host->Pid());
     stop = true;
-    probe.join();
+    probe.Join();
     for (std::thread& t : threads) t.join();
 
     std::printf("%d non-reading writers (receive buffer %d B) for %.1f s\n", writers, kSmallReceiveBuffer,
@@ -178,12 +211,159 @@ int Stall(int writers, double seconds) {
     }
     std::printf("  written by the writers: %.1f MiB; writers closed by the server: %d\n", MiB(written.load()),
                 closedByServer.load());
-    std::printf("  probe: %zu round trips, p50 %.3f ms, p99 %.3f ms, max %.3f ms, failures %d\n",
-                trips.size(), Percentile(trips, 0.5), Percentile(trips, 0.99), Percentile(trips, 1.0),
-                probeFailures);
-    std::printf("  probe in the second half: %zu round trips, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                lateTrips.size(), Percentile(lateTrips, 0.5), Percentile(lateTrips, 0.99),
-                Percentile(lateTrips, 1.0));
+    probe.Print("probe", "probe in the second half");
+    return 0;
+}
+
+// ---- push flood --------------------------------------------------------------------------------------
+
+constexpr const char* kFloodTickMs = "20";
+constexpr int kFirstKLinePushType = 6;
+constexpr int kLastKLinePushType = 13;
+constexpr int kTickPushType = 4;
+constexpr int kMarkets = 4;
+constexpr int kListedTypes[] = {3, 4, 5};
+constexpr std::string_view kMessageEnd = "\r\n\r\n";
+const char* const kFloodCalls[] = {"IHostQuoteData::IsKLDataReady", "IHostQuoteData::GetKLData",
+                                   "IHostQuoteRequest::RequestKLData",
+                                   "IHostQuoteRequest::NotifySocketClosed"};
+
+// Every stock of the universe as "market:code", read with the stock-list request of each market and type.
+std::vector<std::pair<int, std::string>> ListUniverse(int port) {
+    std::vector<std::pair<int, std::string>> stocks;
+    const int fd = Connect(port);
+    for (int market = 1; market <= kMarkets; ++market) {
+        for (int type : kListedTypes) {
+            const std::string reply = BenchClient::Exchange(
+                fd, R"({"Version":"1","Protocol":"1014","ReqParam":{"Market":")" + std::to_string(market) +
+                        R"(","StockType":")" + std::to_string(type) + R"("}})");
+            constexpr std::string_view kKey = R"("StockCode":")";
+            for (std::size_t at = reply.find(kKey); at != std::string::npos; at = reply.find(kKey, at)) {
+                at += kKey.size();
+                stocks.emplace_back(market, reply.substr(at, reply.find('"', at) - at));
+            }
+        }
+    }
+    close(fd);
+    return stocks;
+}
+
+// One 1008 line per stock and push type.
+std::string RegistrationLines(const std::vector<std::pair<int, std::string>>& stocks, int firstType,
+                              int lastType) {
+    std::string lines;
+    for (const auto& [market, code] : stocks) {
+        for (int type = firstType; type <= lastType; ++type) {
+            lines += R"({"Version":"1","Protocol":"1008","ReqParam":{"Market":")" + std::to_string(market) +
+                     R"(","StockCode":")" + code + R"(","StockPushType":")" + std::to_string(type) +
+                     "\"}}\r\n";
+        }
+    }
+    return lines;
+}
+
+// Registers and reads everything; counts the pushes of each kind, and whether the server closed it.
+struct ReadingClient {
+    long long klinePushes = 0;
+    long long tickPushes = 0;
+    long long bytes = 0;
+    bool cut = false;
+
+    void Run(int port, const std::string& lines, const std::atomic<bool>& stop) {
+        const int fd = Connect(port);
+        std::string pending;
+        std::size_t sent = 0;
+        std::vector<char> buffer(1 << 20);
+        while (!stop && !cut) {
+            pollfd p{fd, static_cast<short>(POLLIN | (sent < lines.size() ? POLLOUT : 0)), 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            if (p.revents & POLLOUT) {
+                const ssize_t n =
+                    send(fd, lines.data() + sent, lines.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) sent += static_cast<std::size_t>(n);
+            }
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) cut = true;
+            if (n <= 0) continue;
+            bytes += n;
+            pending.append(buffer.data(), static_cast<std::size_t>(n));
+            std::size_t start = 0;
+            for (std::size_t end = pending.find(kMessageEnd); end != std::string::npos;
+                 end = pending.find(kMessageEnd, start)) {
+                const std::string_view message(pending.data() + start, end - start);
+                if (message.find(R"("Protocol":"1032")") != std::string_view::npos) ++klinePushes;
+                if (message.find(R"("Protocol":"1033")") != std::string_view::npos) ++tickPushes;
+                start = end + kMessageEnd.size();
+            }
+            pending.erase(0, start);
+        }
+        close(fd);
+    }
+};
+
+std::map<std::string, long long> ReadCallCounts(const std::string& path) {
+    std::map<std::string, long long> counts;
+    std::ifstream in(path);
+    std::string name;
+    long long count = 0;
+    while (in >> name >> count) counts[name] = count;
+    return counts;
+}
+
+int PushFlood(int flooders, double seconds) {
+    char pattern[] = "/tmp/vorn-flood-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::string callCounts = std::string(pattern) + "/calls.txt";
+    std::vector<std::pair<int, std::string>> stocks;
+    {
+        auto host = ServerProcess::StartBuiltHost({"--tick-ms", kFloodTickMs, "--call-counts", callCounts});
+        if (host == nullptr) return 1;
+        const int first = Connect(host->Port());
+        const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
+        close(first);
+        stocks = ListUniverse(host->Port());
+        if (replyLength == 0 || stocks.empty()) return 1;
+        const std::string flood = RegistrationLines(stocks, kFirstKLinePushType, kLastKLinePushType);
+        const std::string reading = flood + RegistrationLines(stocks, kTickPushType, kTickPushType);
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> cuts{0};
+        ReadingClient reader;
+        std::thread readerThread([&] { reader.Run(host->Port(), reading, stop); });
+        std::vector<std::thread> threads;
+        for (int i = 0; i < flooders; ++i)
+            threads.emplace_back([&] { testsupport::FloodWithoutReading(host->Port(), flood, stop, cuts); });
+        const auto start = Clock::now();
+        RoundTripProbe probe(host->Port(), replyLength, stop, [&] {
+            return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
+        });
+        const double cpuBefore = host->CpuSeconds();
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
+        const double cpu = host->CpuSeconds() - cpuBefore;
+        stop = true;
+        probe.Join();
+        readerThread.join();
+        for (std::thread& t : threads) t.join();
+
+        std::printf(
+            "%d flooders x %zu K-line registrations (never read) + 1 reading client, market tick %s ms, "
+            "%.0f s\n",
+            flooders, stocks.size() * (kLastKLinePushType - kFirstKLinePushType + 1), kFloodTickMs, seconds);
+        std::printf("  vorn-host CPU %.0f %% of one core; flooders cut by the server: %d\n",
+                    100.0 * cpu / seconds, cuts.load());
+        std::printf("  reading client: %lld K-line pushes, %lld tick pushes, %.1f MiB, %s\n",
+                    reader.klinePushes, reader.tickPushes, MiB(reader.bytes),
+                    reader.cut ? "CUT by the server" : "never cut");
+        probe.Print("probe", "probe in the second half");
+    }
+    const std::map<std::string, long long> counts = ReadCallCounts(callCounts);
+    for (const char* call : kFloodCalls) {
+        const auto found = counts.find(call);
+        std::printf("  host calls %s: %lld\n", call, found == counts.end() ? 0LL : found->second);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
     return 0;
 }
 
@@ -294,12 +474,14 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "stall";
     const auto arg = [&](int i, double fallback) { return argc > i ? std::atof(argv[i]) : fallback; };
     if (mode == "stall") return Stall(static_cast<int>(arg(2, 8)), arg(3, 20));
+    if (mode == "pushflood") return PushFlood(static_cast<int>(arg(2, 8)), arg(3, 30));
     if (mode == "burst") {
         return Burst(static_cast<int>(arg(2, 60)), static_cast<int>(arg(3, 20)), static_cast<int>(arg(4, 32)),
                      static_cast<int>(arg(5, 20000)));
     }
     std::fprintf(
         stderr,
-        "usage: bench_frame_stall stall [writers] [seconds] | burst [n] [repeats] [threads] [cycles]\n");
+        "usage: bench_frame_stall stall [writers] [seconds] | burst [n] [repeats] [threads] [cycles] | "
+        "pushflood [flooders] [seconds]\n");
     return 2;
 }

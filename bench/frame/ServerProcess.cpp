@@ -108,12 +108,13 @@ std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostP
     return process;
 }
 
-std::unique_ptr<ServerProcess> ServerProcess::StartBuiltHost() {
+std::unique_ptr<ServerProcess> ServerProcess::StartBuiltHost(const std::vector<std::string>& hostOptions) {
     const auto pathOf = [](const char* variable, const char* built) {
         const char* value = std::getenv(variable);
         return std::string(value != nullptr && value[0] != '\0' ? value : built);
     };
-    return StartHost(pathOf("BENCH_HOST", VORN_HOST_PATH), pathOf("BENCH_PLUGIN", SELVANE_PLUGIN_PATH));
+    return StartHost(pathOf("BENCH_HOST", VORN_HOST_PATH), pathOf("BENCH_PLUGIN", SELVANE_PLUGIN_PATH),
+                     hostOptions);
 }
 
 double ServerProcess::CpuSeconds() const {

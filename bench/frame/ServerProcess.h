@@ -19,7 +19,7 @@ public:
                                                     const std::vector<std::string>& hostOptions = {});
     // vorn-host and the plug-in as built, or the programs that BENCH_HOST and BENCH_PLUGIN name (to measure
     // an older build on the same machine at the same time).
-    static std::unique_ptr<ServerProcess> StartBuiltHost();
+    static std::unique_ptr<ServerProcess> StartBuiltHost(const std::vector<std::string>& hostOptions = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -37,6 +37,7 @@
 #include "hostsim/market/MarketRecords.h"
 #include "hostsim/services/QuoteFeed.h"
 #include "support/LoopbackConnect.h"
+#include "support/MarketRelay.h"
 #include "support/PluginHarness.h"
 
 namespace {
@@ -62,39 +63,25 @@ std::int64_t NowNs() {
 
 // Stands between the market and the host's feed. Forwards everything, tick pushes only while open, and
 // notes the move of each new tick of a stock that is pushed (window thread; read once the market stopped).
-class MoveClock : public hostsim::MarketListener {
+class MoveClock : public testsupport::MarketRelay {
 public:
     struct Move {
         std::int64_t ns;
         std::uint64_t tick;
     };
 
-    MoveClock(hostsim::SimMarket& market, hostsim::QuoteFeed& feed) : m_market(market), m_feed(feed) {}
+    MoveClock(hostsim::SimMarket& market, hostsim::QuoteFeed& feed) : MarketRelay(feed), m_market(market) {}
 
     void Open() { m_open = true; }
     void Close() { m_open = false; }
 
-    void OnDataMoved(INT64 stockId, int kind) override { m_feed.OnDataMoved(stockId, kind); }
     void OnPushDue(SOCKET socket, INT64 stockId, int pushType) override {
         if (pushType == kTickPushType) {
             if (!m_open) return;
             NoteMove(stockId);
             ++m_pushesDue;
         }
-        m_feed.OnPushDue(socket, stockId, pushType);
-    }
-    void OnMarketStateChanged(int market, int oldState, int newState) override {
-        m_feed.OnMarketStateChanged(market, oldState, newState);
-    }
-    void OnHeartbeat(SOCKET socket, INT64 timeStamp) override { m_feed.OnHeartbeat(socket, timeStamp); }
-    void OnPullAnswered(hostsim::PullKind kind, int cookie, int result) override {
-        m_feed.OnPullAnswered(kind, cookie, result);
-    }
-    void OnKLPointsAnswered(int cookie, const std::vector<hostsim::HistoryBar>& bars) override {
-        m_feed.OnKLPointsAnswered(cookie, bars);
-    }
-    void OnSnapshotAnswered(int cookie, const std::vector<hostsim::SnapshotRecord>& records) override {
-        m_feed.OnSnapshotAnswered(cookie, records);
+        MarketRelay::OnPushDue(socket, stockId, pushType);
     }
 
     // After the market stopped pushing.
@@ -134,7 +121,6 @@ private:
     }
 
     hostsim::SimMarket& m_market;
-    hostsim::QuoteFeed& m_feed;
     std::atomic<bool> m_open{false};
     std::atomic<std::uint64_t> m_pushesDue{0};
     std::uint64_t m_tick = 0;

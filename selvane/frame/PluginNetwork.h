@@ -49,7 +49,8 @@ public:
     void SendData(SOCKET s, const char* data, int len);
     // Window thread: between these two, SendData only queues; after the release, what was queued leaves
     // once the window thread has handled the messages queued for it by then (so the replies of one
-    // received block, or of a burst of host answers, leave together), written by the window thread
+    // received block, or of a burst of host answers, leave together; at once when more than
+    // kMaxMessagesBeforeFlush are queued), written by the window thread
     // without blocking; the send thread gets only what the socket does not take. Start and Stop run on
     // the window thread, whose message loop handles that flush.
     void HoldSendWake() { m_sendWakeHeld = true; }
@@ -145,6 +146,7 @@ private:
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
     static constexpr UINT kFlushMessage = platform::WM_USER + 1;
+    static constexpr std::size_t kMaxMessagesBeforeFlush = 64;  // posted messages a flush may wait behind
     // Window thread only: the hold, the connections queued to while it or a pending flush lasted, and the
     // window whose message sends them.
     bool m_sendWakeHeld = false;

@@ -36,6 +36,8 @@ public:
     void UnloadWithoutUnInit();
     // Runs fn on the window thread (between its messages) and returns once it has run.
     void RunOnWindowThread(const std::function<void()>& fn);
+    // The thread that runs the plug-in's windows (0 before Start).
+    platform::ThreadHandle WindowThread() const { return m_windowThreadHandle; }
     // The window RunOnWindowThread sends to (its sends are not the plug-in's).
     platform::HWND InvokerWindow() const { return m_invoker; }
 
