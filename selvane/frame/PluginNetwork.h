@@ -35,6 +35,7 @@ public:
     static constexpr std::size_t kCloseAbove = 64u << 20;
     static constexpr std::size_t kLongQueueAbove = 8u << 20;
     static constexpr std::uint32_t kLongQueueMs = 30000;
+    static constexpr std::size_t kMaxMessagesBeforeFlush = 64;  // posted messages held replies may wait behind
 
     CPluginNetwork();
     ~CPluginNetwork();
@@ -146,7 +147,6 @@ private:
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
     static constexpr UINT kFlushMessage = platform::WM_USER + 1;
-    static constexpr std::size_t kMaxMessagesBeforeFlush = 64;  // posted messages a flush may wait behind
     // Window thread only: the hold, the connections queued to while it or a pending flush lasted, and the
     // window whose message sends them.
     bool m_sendWakeHeld = false;

@@ -105,6 +105,33 @@ TEST_F(ServerWithClient, HeldRepliesLeaveAfterAStopAndANewStart) {
     EXPECT_EQ(client->ReadMessage(), "after\r\n\r\n");
 }
 
+// Replies held while a long queue of posted work waits on the window thread leave at once, not after it:
+// here the posted work waits until the client has the reply.
+TEST_F(ServerWithClient, HeldRepliesLeaveAtOnceBehindALongQueueOfPostedWork) {
+    constexpr int kPosted = static_cast<int>(CPluginNetwork::kMaxMessagesBeforeFlush) + 1;
+    constexpr int kGateMs = 20000;
+    platform::Event replyArrived;
+    std::atomic<int> handled{0};
+    platform::HWND work = 0;
+    m_loop.Invoke([&] {
+        work = platform::CreateHiddenWindow([&](platform::HWND, UINT, platform::WPARAM, platform::LPARAM) {
+            replyArrived.Wait(kGateMs);
+            ++handled;
+            return platform::LRESULT{0};
+        });
+        for (int i = 0; i < kPosted; ++i) platform::PostMessage(work, platform::WM_USER, 0, 0);
+        m_network.HoldSendWake();
+        m_network.SendData(m_socket, "first\r\n\r\n", 9);
+        m_network.ReleaseSendWake();
+    });
+    const auto received = m_client->ReadMessage(std::chrono::seconds(10));
+    const int handledFirst = handled.load();
+    replyArrived.Set();
+    m_loop.Invoke([&] { platform::DestroyWindow(work); });
+    EXPECT_EQ(received, "first\r\n\r\n");
+    EXPECT_EQ(handledFirst, 0) << "the reply waited for posted work";
+}
+
 struct QueueCase {
     const char* name;
     std::vector<int> sizes;
