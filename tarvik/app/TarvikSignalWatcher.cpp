@@ -1,43 +1,49 @@
 #include "tarvik/app/TarvikSignalWatcher.h"
 
-#include <fcntl.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-
-void OnSignal(int) {
-    const char byte = 1;
-    (void)!::write(g_pipe[1], &byte, 1);
+sigset_t EndSignals() {
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    return endSignals;
 }
 
 }  // namespace
 
+void CTarvikSignalWatcher::HoldEndSignals() {
+    const sigset_t endSignals = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+}
+
 CTarvikSignalWatcher::CTarvikSignalWatcher(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), m_onSignal(std::move(onSignal)) {
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    const sigset_t endSignals = EndSignals();
+    m_fd = signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (m_fd < 0) {
+        // Without a descriptor to read them from, the signals end the program as they do by default.
+        pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+        return;
+    }
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CTarvikSignalWatcher::OnReadable);
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 CTarvikSignalWatcher::~CTarvikSignalWatcher() {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    delete m_notifier;
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void CTarvikSignalWatcher::OnReadable() {
-    char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof(bytes)) > 0) {
+    signalfd_siginfo info[4];
+    while (::read(m_fd, info, sizeof(info)) > 0) {
     }
     if (m_onSignal) m_onSignal();
 }

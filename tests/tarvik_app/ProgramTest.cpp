@@ -1,7 +1,9 @@
 // The real program tarvik against the fixture server on loopback: a whole run (both indexes, every wanted
 // package, a wrap package from the import folder), its databases compared with what the builder put in, a
-// second run that fetches nothing; a second copy started while one runs; an exit during a download.
+// second run that fetches nothing; a second copy started while one runs; a signal at moments of start-up; an
+// exit during a download.
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -193,18 +195,63 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     TarvikProcess first;
     ASSERT_TRUE(m_world.Start(first));
     ASSERT_TRUE(watch.WaitFor("histdata.log", 60s)) << "the first copy holds the lock once its log is open";
+    EXPECT_FALSE(m_world.InstanceLockIsFree());
 
+    // A copy that waited for the lock would wait for the first copy's end, which never comes unasked: the
+    // deadline only has to outlast a start-up on a loaded machine.
     TarvikProcess second;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_world.Start(second));
-    ASSERT_TRUE(second.WaitForExit(20s));
-    EXPECT_TRUE(second.ExitedCleanly());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    ASSERT_TRUE(second.WaitForExit(120s)) << "the second copy waits for the first";
+    EXPECT_TRUE(second.ExitedCleanly()) << second.Status();
     EXPECT_TRUE(first.IsRunning());
 
     first.Signal(SIGINT);
     ASSERT_TRUE(first.WaitForExit(30s));
-    EXPECT_TRUE(first.ExitedCleanly());
+    EXPECT_TRUE(first.ExitedCleanly()) << first.Status();
+}
+
+// Each try sends its signal once the test has read so many of the program's file events in its folders: the
+// lock file, the settings file, the log, then the first files of a run. The moment only spreads the tries
+// over start-up; wherever it falls, the program must end as the tray menu's exit ends it.
+const int kStartUpEventCounts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 24, 32, 48, 64};
+
+// What the log holds first once it has gone to disk, by a flush or by its close.
+const char kLogOpening[] = "\n===================NEW LOG INSTANCE===================\n";
+
+TEST_F(ProgramTest, ASignalAtAnyMomentOfStartUpEndsTheProgramCleanly) {
+    histbuild::SampleOptions options;
+    options.barsPerFile = 5;
+    Publish(histbuild::MakeSampleDataSet(options));
+    m_world.WriteSettings(m_server.GetBaseUrl());
+    const std::string logPath = m_world.DataDir() + "histdata.log";
+    for (const int events : kStartUpEventCounts) {
+        std::filesystem::remove_all(m_world.DataDir());  // every try starts a first run
+        FolderWatch watch(m_world.RuntimeDir(), IN_ALL_EVENTS);
+        watch.AddFolder(m_world.PluginDir(), IN_ALL_EVENTS);
+        watch.AddFolder(m_world.DataDir(), IN_ALL_EVENTS);
+        const int signal = events % 2 == 1 ? SIGTERM : SIGINT;
+        const std::string moment =
+            std::string(strsignal(signal)) + " after " + std::to_string(events) + " events";
+        const int indexRequests = m_server.GetRequestCount("/data_index");
+        TarvikProcess process;
+        ASSERT_TRUE(m_world.Start(process));
+        EXPECT_TRUE(watch.WaitForEvents(events, 60s)) << moment;
+        process.Signal(signal);
+        ASSERT_TRUE(process.WaitForExit(60s)) << moment;
+
+        EXPECT_TRUE(process.ExitedCleanly()) << moment << ", wait status " << process.Status() << "\n"
+                                             << ReadFileBytes(m_world.ErrorLog());
+        EXPECT_TRUE(m_world.InstanceLockIsFree()) << moment;
+        const std::string log = ReadFileBytes(logPath);
+        if (std::filesystem::exists(logPath)) {
+            EXPECT_EQ(log.rfind(kLogOpening, 0), 0u) << moment << "\n" << log;
+        }
+        // The run logs its step before it asks for the index; unflushed, the line waits for the log's close.
+        if (m_server.GetRequestCount("/data_index") > indexRequests) {
+            EXPECT_NE(log.find("HistDataDisp_DownloadKLIndex start"), std::string::npos) << moment << "\n"
+                                                                                         << log;
+        }
+    }
 }
 
 TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabasesConsistent) {
@@ -221,7 +268,7 @@ TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabases
     process.Signal(SIGTERM);
     ASSERT_TRUE(process.WaitForExit(28s)) << "25 s for the parse thread, 3 s for a writer";
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the running request was aborted";
-    EXPECT_TRUE(process.ExitedCleanly());
+    EXPECT_TRUE(process.ExitedCleanly()) << process.Status();
 
     const std::vector<std::string> recorded =
         RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record");

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tarvik/app/TarvikApp.h"
 
 extern char** environ;
 
@@ -74,12 +77,11 @@ private:
     bool m_ended = false;
 };
 
-// Watches one folder for a file of a name being written and closed (or created).
+// Watches folders for a file of a name being written and closed (or created), or for any events.
 class FolderWatch {
 public:
     FolderWatch(const std::string& folder, uint32_t events) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        std::filesystem::create_directories(folder);
-        if (m_fd >= 0) inotify_add_watch(m_fd, folder.c_str(), events);
+        AddFolder(folder, events);
     }
     ~FolderWatch() {
         if (m_fd >= 0) ::close(m_fd);
@@ -87,7 +89,26 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
+    void AddFolder(const std::string& folder, uint32_t events) {
+        std::filesystem::create_directories(folder);
+        if (m_fd >= 0) inotify_add_watch(m_fd, folder.c_str(), events);
+    }
+
     bool WaitFor(const std::string& name, std::chrono::milliseconds limit) {
+        return WaitForEvent(
+            [&name](const inotify_event& event) { return event.len > 0 && name == event.name; }, limit);
+    }
+
+    // True once count events of the watched folders have been read (the kernel merges an event that repeats
+    // the one before it unread).
+    bool WaitForEvents(int count, std::chrono::milliseconds limit) {
+        int seen = 0;
+        return WaitForEvent([&seen, count](const inotify_event&) { return ++seen >= count; }, limit);
+    }
+
+private:
+    template <class Wanted>
+    bool WaitForEvent(Wanted wanted, std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -98,13 +119,12 @@ public:
             const ssize_t length = ::read(m_fd, buffer, sizeof(buffer));
             for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                if (event->len > 0 && name == event->name) return true;
+                if (wanted(*event)) return true;
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
     }
 
-private:
     int m_fd;
 };
 
@@ -131,6 +151,18 @@ public:
     std::string DataDir() const { return m_root + "/xdg/Vorn/1.0/Common/HistData/"; }
     const std::string& Root() const { return m_root; }
     std::string ErrorLog() const { return m_root + "/stderr.txt"; }
+    std::string RuntimeDir() const { return m_root + "/runtime"; }
+    std::string PluginDir() const { return m_root + "/prog/plugin"; }
+
+    // True when no process holds the program's single-instance lock of this world.
+    bool InstanceLockIsFree() const {
+        const std::string path = RuntimeDir() + "/" + kTarvikInstanceGuid + ".lock";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
 
     void WriteSettings(const std::string& serverUrl, bool enabled = true) const {
         std::ofstream(m_root + "/prog/plugin/vkplugin.ini", std::ios::binary)
