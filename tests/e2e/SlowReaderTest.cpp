@@ -236,7 +236,11 @@ TEST_F(SlowReaders, PausedClientGetsEveryAnswerInOrderOnceItReadsAgain) {
 // cut while it reads everything. Every time, it must see the close within a second of the host's close
 // report, not only once some other connection wakes the server's threads.
 TEST_F(SlowReaders, AClientCutForItsQueueSeesTheCloseWithinASecondEveryTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kTries = 2;  // each try writes 70 MiB of replies, about ten times slower under a sanitizer
+#else
     constexpr int kTries = 10;
+#endif
     constexpr int kStocks = 70000;
     constexpr auto kCloseSeenWithin = std::chrono::seconds(1);
     std::string line = R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[)";
