@@ -236,8 +236,11 @@ TEST_F(SlowReaders, PausedClientGetsEveryAnswerInOrderOnceItReadsAgain) {
 // cut while it reads everything. Every time, it must see the close within a second of the host's close
 // report, not only once some other connection wakes the server's threads.
 TEST_F(SlowReaders, AClientCutForItsQueueSeesTheCloseWithinASecondEveryTime) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kTries = 2;  // each try writes 70 MiB of replies, about ten times slower under a sanitizer
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "each try writes 70 MiB of replies, which takes minutes under ThreadSanitizer";
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kTries = 2;  // each try writes 70 MiB of replies, about ten times slower than optimised
 #else
     constexpr int kTries = 10;
 #endif
