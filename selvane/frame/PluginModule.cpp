@@ -2,10 +2,7 @@
 
 #include <json/json.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string_view>
 
 #include "platform/MessageBox.h"
 #include "selvane/codecs/ProtoParseBase.h"
@@ -16,15 +13,8 @@
 
 namespace {
 
-// A line that may carry a trading password (any spelling of the key, also one written with \u escapes)
-// is logged without its text.
-bool MayHoldPassword(std::string_view line) {
-    static constexpr std::string_view kKey = "password";
-    if (line.find("\\u") != std::string_view::npos) return true;
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    return std::search(line.begin(), line.end(), kKey.begin(), kKey.end(),
-                       [&](char a, char b) { return lower(a) == b; }) != line.end();
-}
+// The head of the log lines of unparsable requests, matched by tests and log readers byte for byte.
+constexpr const char* kUnparsableLine = "CPluginModule::ParseRecvData Error : ";
 
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
@@ -59,6 +49,7 @@ int CPluginModule::UnInit() {
     m_usTradeServer.UnInit();
     m_network.Stop();
     m_lineFramer.Clear();
+    m_unparsableLog.Clear();
     m_requestIndex.Clear();
     m_request = Json::Value();
     WipeSecret(m_requestText);
@@ -115,6 +106,7 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
         m_hkTradeServer.NotifySocketClosed(s);
         m_usTradeServer.NotifySocketClosed(s);
         m_lineFramer.Drop(s);
+        m_unparsableLog.Drop(s);
     }
 }
 
@@ -139,7 +131,7 @@ void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     if (line == nullptr || len <= 2) return;
     Json::Value& root = m_request;
     if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText, &m_requestIndex)) {
-        LogUnparsableLine(line, len);
+        LogUnparsableLine(s, len);
         return;
     }
     const JsonMemberIndex::Scope listed(m_requestIndex);
@@ -155,12 +147,16 @@ void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     }
 }
 
-void CPluginModule::LogUnparsableLine(const char* line, int len) {
-    const std::string_view text(line, static_cast<std::size_t>(len));
-    std::string entry = "CPluginModule::ParseRecvData Error : ";
-    entry += " bufLen=" + std::to_string(len) + " Str=";
-    if (!MayHoldPassword(text)) entry.append(text);
-    WriteApiLog(entry);
+// The line's text is never logged: a line broken by a stray line break leaves a fragment that holds a secret
+// without its key.
+void CPluginModule::LogUnparsableLine(SOCKET s, int len) {
+    const CLogLineLimiter::Verdict verdict = m_unparsableLog.Admit(s);
+    if (!verdict.write) return;
+    if (verdict.leftOut != 0) {
+        WriteApiLog(std::string(kUnparsableLine) + std::to_string(verdict.leftOut) +
+                    " unparsable lines not logged, socket=" + std::to_string(s));
+    }
+    WriteApiLog(std::string(kUnparsableLine) + " bufLen=" + std::to_string(len) + " Str=");
 }
 
 void CPluginModule::SendProtocolError(SOCKET s, int protocol) {

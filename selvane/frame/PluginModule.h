@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 #include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/frame/LineFramer.h"
+#include "selvane/frame/LogLineLimiter.h"
 #include "selvane/frame/MsgHandler.h"
 #include "selvane/frame/PluginNetwork.h"
 #include "selvane/hostapi/IPluginNetEvent.h"
@@ -53,7 +54,7 @@ private:
     void DeliverNetworkEvent(int event, SOCKET s);
     void ProcessRecvData(SOCKET s);
     void ParseRecvData(SOCKET s, const char* line, int len);
-    void LogUnparsableLine(const char* line, int len);
+    void LogUnparsableLine(SOCKET s, int len);
     void SendProtocolError(SOCKET s, int protocol);
 
     IHostCore* m_pHostCore = nullptr;
@@ -63,6 +64,7 @@ private:
     CMsgHandler m_msgHandler;
     CPluginNetwork m_network;
     CLineFramer m_lineFramer;
+    CLogLineLimiter m_unparsableLog;
     std::string m_recvScratch;  // reused for every received block
     // The request being handled: a tree and a copy of its line kept from one request to the next, so that
     // reading a request allocates nothing. Handlers read it during their call and keep none of it; its

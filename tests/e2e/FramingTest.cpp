@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
-#include "support/ApiText.h"
 #include "HandOffWatch.h"
 #include "HeapInUse.h"
+#include "support/ApiText.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
@@ -104,49 +105,64 @@ TEST_F(Framing, LineThatIsNotJsonIsLoggedNotAnsweredAndTheConnectionStaysUsable)
     ASSERT_TRUE(client.Send("this is not json at all\r\n" + Request403(8401) + "\r\n"));
     ExpectNextReply(client, Reply403(8401));
     const std::string log = m_plugin.ReadApiLog();
-    EXPECT_EQ(e2e::CountOf(
-                  log, "] CPluginModule::ParseRecvData Error :  bufLen=23 Str=this is not json at all\r\n"),
-              1u)
-        << log;
+    EXPECT_EQ(e2e::CountOf(log, "] CPluginModule::ParseRecvData Error :  bufLen=23 Str=\r\n"), 1u) << log;
+    EXPECT_EQ(log.find("not json"), std::string::npos) << log;
     ASSERT_TRUE(client.Send(Request403(8402) + "\n"));
     ExpectNextReply(client, Reply403(8402));
 }
 
-struct RedactionCase {
+// A line that a stray line break cut in two: each half is unparsable, and either may hold the secret
+// without its key.
+struct BrokenLineCase {
     const char* name;
-    std::string line;
-    bool redacted;
+    std::string head;  // up to the stray line break
+    std::string tail;  // after it
+    std::vector<std::string> secrets;
 };
-void PrintTo(const RedactionCase& c, std::ostream* out) {
+void PrintTo(const BrokenLineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PasswordRedaction : public Framing, public testing::WithParamInterface<RedactionCase> {};
+class UnparsableLineText : public Framing, public testing::WithParamInterface<BrokenLineCase> {};
 
-TEST_P(PasswordRedaction, UnparsableLineIsLoggedWithItsLengthAndTextOnlyWhenItCannotHoldAPassword) {
-    const RedactionCase& c = GetParam();
+TEST_P(UnparsableLineText, EachHalfIsLoggedWithItsLengthAndNothingAfterStr) {
+    const BrokenLineCase& c = GetParam();
     testsupport::TcpClient client(m_plugin.Port());
-    ASSERT_TRUE(client.Send(c.line + "\r\n" + Request403(8501) + "\r\n"));
+    ASSERT_TRUE(client.Send(c.head + "\r\n" + c.tail + "\r\n" + Request403(8501) + "\r\n"));
     ExpectNextReply(client, Reply403(8501));
     const std::string log = m_plugin.ReadApiLog();
-    const std::string head =
-        "CPluginModule::ParseRecvData Error :  bufLen=" + std::to_string(c.line.size()) + " Str=";
-    EXPECT_EQ(e2e::CountOf(log, head + (c.redacted ? "" : c.line) + "\r\n"), 1u) << log;
-    if (c.redacted) {
-        EXPECT_EQ(log.find("9876543"), std::string::npos) << log;
-    }
+    const std::string head = "] CPluginModule::ParseRecvData Error :  bufLen=";
+    EXPECT_EQ(e2e::CountOf(log, head + std::to_string(c.head.size()) + " Str=\r\n"), 1u) << log;
+    EXPECT_EQ(e2e::CountOf(log, head + std::to_string(c.tail.size()) + " Str=\r\n"), 1u) << log;
+    EXPECT_EQ(e2e::CountOf(log, "ParseRecvData"), 2u) << log;
+    for (const std::string& secret : c.secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, PasswordRedaction,
-    testing::Values(
-        RedactionCase{"BrokenUnlock", R"({"Protocol":"6006","ReqParam":{"Password":"9876543")", true},
-        RedactionCase{"LowerCase", R"({"Protocol":"6006","ReqParam":{"password":"9876543")", true},
-        RedactionCase{"UpperCase", R"({"Protocol":"6006","ReqParam":{"PASSWORD":"9876543")", true},
-        RedactionCase{"EscapedKey", R"({"Protocol":"6006","ReqParam":{"\u0050assword":"9876543")", true},
-        RedactionCase{"EscapeAnywhere", R"({"Protocol":"6006","ReqParam":{"Pwd":"\u0039876543")", true},
-        RedactionCase{"NoPassword", R"({"Protocol":"6006","ReqParam":{"Cookie":"9876543")", false}),
-    [](const auto& info) { return info.param.name; });
+const std::string kUnlockHead = R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"1","Pass)";
+const std::string kSwitchHead = R"({"Version":"1","Protocol":"1037","ReqParam":{"Cookie":"1","UserID":"9",)";
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnparsableLineText,
+                         testing::Values(BrokenLineCase{"PasswordCutInItsKey",
+                                                        kUnlockHead,
+                                                        R"(word":"Wr0ng-PW-unique-77"}})",
+                                                        {"Wr0ng-PW-unique-77"}},
+                                         BrokenLineCase{"DigestCutInItsKey",
+                                                        kUnlockHead,
+                                                        R"(wordMD5":"5f4dcc3b5aa765d61d8327deb882cf99"}})",
+                                                        {"5f4dcc3b5aa765d61d8327deb882cf99"}},
+                                         BrokenLineCase{"SwitchUserDigestCutInItsKey",
+                                                        kSwitchHead + R"("Pass)",
+                                                        R"(wordMD5":"e10adc3949ba59abbe56e057f20f883e"}})",
+                                                        {"e10adc3949ba59abbe56e057f20f883e"}},
+                                         BrokenLineCase{"PasswordCutInItsValue",
+                                                        kUnlockHead + R"(word":"Wr0ng-P)",
+                                                        R"(W-unique-78"}})",
+                                                        {"Wr0ng-P", "W-unique-78"}},
+                                         BrokenLineCase{"NoSecretAtAll",
+                                                        R"({"Version":"1","Protocol":"6006","ReqParam":{")",
+                                                        R"(Cookie":"1234567"}})",
+                                                        {"Cookie", "1234567"}}),
+                         [](const auto& info) { return info.param.name; });
 
 // Peak heap use while the plug-in takes in a line that never ends.
 class PeakHeap {

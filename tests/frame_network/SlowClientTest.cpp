@@ -3,35 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "ServerWithClient.h"
-#include "platform/TickCount.h"
+#include "support/FakeTickCount.h"
 
 namespace {
 
 constexpr const char* kNotReadingLine =
     "CPluginNetwork::SendLoop Error - client not reading, connection closed, socket=";
-
-// The server's clock, moved on by the test.
-class FakeTickCount {
-public:
-    FakeTickCount() {
-        platform::SetTickSourceForTest([this] { return m_now.load(); });
-    }
-    ~FakeTickCount() { platform::ResetTickSourceForTest(); }
-    FakeTickCount(const FakeTickCount&) = delete;
-    FakeTickCount& operator=(const FakeTickCount&) = delete;
-    void Advance(std::uint32_t ms) { m_now += ms; }
-
-private:
-    std::atomic<std::uint32_t> m_now{5000};
-};
 
 // One reply of exactly size bytes that ends with the reply terminator.
 std::string Reply(std::size_t size) {
@@ -79,7 +62,7 @@ protected:
         return true;
     }
 
-    FakeTickCount m_clock;
+    testsupport::FakeTickCount m_clock;  // the server's clock, moved on by the test
     std::string m_folder;
     std::unique_ptr<testsupport::TcpClient> m_other;
     SOCKET m_otherSocket = INVALID_SOCKET;
