@@ -1,10 +1,10 @@
 // Nanoseconds to parse one request line (and free its tree) with the JSON library's reader under a lock, as
-// the codec base did, against our request reader, the codec base's whole-text parse and its parse into a
-// kept tree, as the plug-in reads requests. The arms
-// take turns for several rounds (the machine may be shared); the median of each is reported.
+// the codec base did, against our request reader, the codec base's whole-text parse, its parse into a kept
+// tree, and that parse with the wipe of the copy and the tree after it, as the plug-in reads requests. The
+// arms take turns for several rounds (the machine may be shared); the median of each is reported.
 //
-// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText or kept, to
-// profile one)
+// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText, kept or wiped,
+// to profile one)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,11 +49,20 @@ bool ParseBase(const std::string& text, Json::Value& root) {
     return CProtoParseBase::ParseJsonText(text.data(), static_cast<int>(text.size()), root);
 }
 
-// As the plug-in reads its requests: one tree and one copy of the line kept from each parse to the next.
+// One tree and one copy of the line kept from each parse to the next.
+Json::Value g_keptRoot;
+std::string g_keptCopy;
+
 bool ParseKept(const std::string& text, Json::Value&) {
-    static Json::Value root;
-    static std::string copy;
-    return CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy);
+    return CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), g_keptRoot,
+                                              g_keptCopy);
+}
+
+// As the plug-in reads its requests: the kept parse, and the wipe of the copy and the tree once handled.
+bool ParseKeptWiped(const std::string& text, Json::Value& root) {
+    const bool read = ParseKept(text, root);
+    CProtoParseBase::WipeKeptText(g_keptRoot, g_keptCopy);
+    return read;
 }
 
 struct Arm {
@@ -61,8 +70,11 @@ struct Arm {
     bool (*parse)(const std::string&, Json::Value&);
 };
 
-const Arm kArms[] = {
-    {"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}, {"kept", ParseKept}};
+const Arm kArms[] = {{"library", ParseLibrary},
+                     {"ours", ParseOurs},
+                     {"ParseJsonText", ParseBase},
+                     {"kept", ParseKept},
+                     {"wiped", ParseKeptWiped}};
 
 double NanosecondsPerParse(const Arm& arm, const std::string& text, int count) {
     const auto start = std::chrono::steady_clock::now();
@@ -92,8 +104,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_parse [parses per round] [rounds]\n");
         return 2;
     }
-    std::printf("%-6s %12s %12s %14s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
-                "ours", "ParseJsonText", "kept", rounds, count);
+    std::printf("%-6s %12s %12s %14s %8s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
+                "ours", "ParseJsonText", "kept", "wiped", rounds, count);
     for (const Line& line : kLines) {
         std::vector<double> figures[std::size(kArms)];
         for (int round = 0; round < rounds; ++round) {
@@ -102,8 +114,8 @@ int main(int argc, char** argv) {
                 figures[arm].push_back(skipped ? 0 : NanosecondsPerParse(kArms[arm], line.text, count));
             }
         }
-        std::printf("%-6s %12.0f %12.0f %14.0f %8.0f\n", line.name, Median(figures[0]), Median(figures[1]),
-                    Median(figures[2]), Median(figures[3]));
+        std::printf("%-6s %12.0f %12.0f %14.0f %8.0f %8.0f\n", line.name, Median(figures[0]),
+                    Median(figures[1]), Median(figures[2]), Median(figures[3]), Median(figures[4]));
     }
     return 0;
 }

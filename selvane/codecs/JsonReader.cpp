@@ -127,6 +127,10 @@ public:
     // where the members are listed, their names pointing into copy.
     Parser(const char* begin, const char* end, char* copy, JsonMemberIndex* index)
         : m_begin(begin), m_current(begin), m_end(end), m_copy(copy), m_index(index) {}
+    // The decoded strings may hold a secret.
+    ~Parser() { explicit_bzero(m_scratch.data(), m_scratch.capacity()); }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
     bool ReadValue(Json::Value& node, int depth);
     bool Undecided() const { return m_undecided; }
@@ -637,6 +641,12 @@ bool Parser::DecodeNumber(const Token& token, Json::Value& node) {
 bool Parser::DecodeString(const Token& token, Json::Value& node) {
     if (token.escaped && !DecodeEscaped(token)) return false;
     const char* const kept = m_copy != nullptr ? KeepInCopy(token) : nullptr;
+    if (m_copy != nullptr && kept == nullptr) {
+        // A string holding a NUL cannot point into the copy: the library reads the text, so that every string
+        // of a tree read into a copy lies in that copy.
+        m_undecided = true;
+        return false;
+    }
     Json::Value decoded = kept != nullptr ? Json::Value(Json::StaticString(kept))
                           : token.escaped ? Json::Value(m_scratch.data(), m_scratch.data() + m_scratch.size())
                                           : Json::Value(token.start + 1, token.end - 1);
@@ -663,6 +673,13 @@ const char* Parser::KeepInCopy(const Token& token) {
 }
 
 bool Parser::DecodeEscaped(const Token& token) {
+    // The decoded text is never longer than the quoted one: with that room the scratch never moves while it
+    // is filled, so no copy of a decoded text is left behind unwiped.
+    const auto quoted = static_cast<std::size_t>(token.end - token.start);
+    if (m_scratch.capacity() < quoted) {
+        explicit_bzero(m_scratch.data(), m_scratch.capacity());
+        m_scratch.reserve(quoted);
+    }
     m_scratch.clear();
     const char* current = token.start + 1;
     const char* const end = token.end - 1;

@@ -24,8 +24,9 @@ public:
     // Undecided: root holds part of a tree, the caller asks the library. Never throws but for lack of memory.
     // A root that holds a tree already keeps the members and elements the text has again, so that texts of
     // one shape read one after another allocate no nodes. With copy (a writable copy of [begin, end)), a
-    // string value without a NUL byte is not copied but points into copy, where it is ended by a NUL: the
-    // tree, and every copy of its values, is then valid only while copy is unchanged. With copy and index,
+    // string value is not copied but points into copy, where it is ended by a NUL: the tree, and every copy
+    // of its values, is then valid only while copy is unchanged; a text holding a string with a NUL byte is
+    // then left to the library, so that every string of an accepted tree lies in copy. With copy and index,
     // the index lists the tree's objects and members (complete only for an accepted text).
     static Verdict Parse(const char* begin, const char* end, Json::Value& root, char* copy = nullptr,
                          JsonMemberIndex* index = nullptr);

@@ -193,6 +193,20 @@ bool ReadJson(const char* text, int len, Json::Value& root, char* copy, JsonMemb
     }
 }
 
+// Zeroes the text of every string in the tree. A string left pointing into a wiped copy ends at its first
+// byte, so nothing is written there.
+void WipeTreeStrings(Json::Value& node) {
+    if (node.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (node.getString(&begin, &end) && end != begin)
+            explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
+        return;
+    }
+    if (!node.isObject() && !node.isArray()) return;
+    for (Json::Value& child : node) WipeTreeStrings(child);
+}
+
 bool KindFits(std::int32_t type, const Json::Value& value) {
     if (value.isNull()) return true;
     return type == FLD_OBJECT ? value.isObject() : value.isArray();
@@ -235,13 +249,33 @@ bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& 
     }
     const auto length = static_cast<std::size_t>(len);
     // The room of one long line is not kept for the short ones after it.
-    if (copy.capacity() > kKeptTextRoom && length <= kKeptTextRoom) std::string().swap(copy);
+    const bool shrink = copy.capacity() > kKeptTextRoom && length <= kKeptTextRoom;
+    if (shrink || length > copy.capacity()) {
+        // The buffer moves: the tree's strings in it would point into freed memory, and what it held is
+        // wiped before it is given back.
+        root = Json::Value();
+        explicit_bzero(copy.data(), copy.size());
+        if (shrink) std::string().swap(copy);
+    }
     copy.assign(text, length);
     bool inCopy = false;
     const bool read = ReadJson(text, len, root, copy.data(), index, inCopy);
-    // A copy the tree does not point into may still hold a password; the wipes only reach the tree.
-    if (!inCopy) explicit_bzero(copy.data(), copy.size());
+    // A copy the tree does not point into may still hold a password; the wipes only reach the tree. Emptied,
+    // it tells WipeKeptText that the tree's strings are the tree's own.
+    if (!inCopy) {
+        explicit_bzero(copy.data(), copy.size());
+        copy.clear();
+    }
     return read;
+}
+
+void CProtoParseBase::WipeKeptText(Json::Value& root, std::string& copy) {
+    if (copy.empty()) {
+        WipeTreeStrings(root);
+        return;
+    }
+    explicit_bzero(copy.data(), copy.size());
+    copy.clear();
 }
 
 bool CProtoParseBase::MakeRetText(std::string& text) {

@@ -8,20 +8,27 @@
 
 // Turns each connection's byte stream into lines: CR and LF each end a line, runs of them count once, and
 // only lines of at least kMinLineLength bytes are handed on. The text after a connection's last separator
-// waits in its pending partial line, which never grows past kMaxPendingLength.
+// waits in its pending partial line, which never grows past kMaxPendingLength. A line may hold a secret
+// anywhere, so every byte the pending line held is wiped once the line is handed on or dropped, and before
+// its buffer moves. Window thread.
 class CLineFramer {
 public:
     static constexpr std::size_t kMinLineLength = 10;
     static constexpr std::size_t kReservedLength = 10240;
     static constexpr std::size_t kMaxPendingLength = 16u * 1024 * 1024;
 
+    CLineFramer() = default;
+    ~CLineFramer() { Clear(); }
+    CLineFramer(const CLineFramer&) = delete;
+    CLineFramer& operator=(const CLineFramer&) = delete;
+
     // onLine(const char* line, std::size_t length) for every complete line; onOverflow() once for a line
     // that grew past the limit (its bytes are dropped up to the next separator).
     template <typename OnLine, typename OnOverflow>
     void Frame(SOCKET s, const char* bytes, std::size_t count, OnLine&& onLine, OnOverflow&& onOverflow);
 
-    void Drop(SOCKET s) { m_pending.erase(s); }
-    void Clear() { m_pending.clear(); }
+    void Drop(SOCKET s);
+    void Clear();
     void Reserve() { m_pending.reserve(64); }
     bool HasPending(SOCKET s) const { return m_pending.count(s) != 0; }
 
@@ -34,6 +41,8 @@ private:
     // Appends to the pending line; false when that would pass the limit (the line is then discarded).
     bool Append(Pending& pending, const char* bytes, std::size_t count);
     static void ResetPending(Pending& pending);
+    // Gives the pending line room for at least length bytes, wiping the buffer it leaves.
+    static void Grow(std::string& text, std::size_t length);
 
     std::unordered_map<SOCKET, Pending> m_pending;
 };

@@ -16,6 +16,19 @@ namespace {
 // The head of the log lines of unparsable requests, matched by tests and log readers byte for byte.
 constexpr const char* kUnparsableLine = "CPluginModule::ParseRecvData Error : ";
 
+// Wipes the request's copy and tree once the request has been handled, however its handling ends.
+class KeptRequestWipe {
+public:
+    KeptRequestWipe(Json::Value& root, std::string& copy) : m_root(root), m_copy(copy) {}
+    ~KeptRequestWipe() { CProtoParseBase::WipeKeptText(m_root, m_copy); }
+    KeptRequestWipe(const KeptRequestWipe&) = delete;
+    KeptRequestWipe& operator=(const KeptRequestWipe&) = delete;
+
+private:
+    Json::Value& m_root;
+    std::string& m_copy;
+};
+
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
@@ -123,6 +136,7 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
                             std::to_string(CLineFramer::kMaxPendingLength) +
                             " bytes discarded, socket=" + std::to_string(s));
             });
+        WipeSecretBytes(m_recvScratch.data(), m_recvScratch.size());
     }
     m_network.ReleaseSendWake();
 }
@@ -130,6 +144,8 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     if (line == nullptr || len <= 2) return;
     Json::Value& root = m_request;
+    // Declared before the listing's scope, whose names point into the copy, so that it ends after it.
+    const KeptRequestWipe wipe(root, m_requestText);
     if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText, &m_requestIndex)) {
         LogUnparsableLine(s, len);
         return;

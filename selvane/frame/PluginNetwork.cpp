@@ -286,6 +286,7 @@ bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
         if (block->complete && !block->done) {
             block->done = 1;
             out.assign(block->buffer.get(), static_cast<std::size_t>(block->length));
+            block->WipeHeld();
             return true;
         }
     }
@@ -556,6 +557,7 @@ void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
     SocketIOContext& ctx = found->second;
     TransDataInfo* block = ctx.posted.front();
     const ssize_t received = recv(ctx.fd, block->buffer.get(), static_cast<std::size_t>(block->capacity), 0);
+    if (received > 0) block->held = static_cast<std::int32_t>(received);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (received <= 0) {
         const int bad = received < 0 ? 1 : 0;

@@ -56,7 +56,7 @@ public:
     // the window thread, whose message loop handles that flush.
     void HoldSendWake() { m_sendWakeHeld = true; }
     void ReleaseSendWake();
-    // Copies the next received block of s into out (reusing its capacity).
+    // Copies the next received block of s into out (reusing its capacity) and wipes the block's bytes.
     bool GetRecvData(SOCKET s, std::string& out);
 
     // Takes the socket lock, which a network thread holds while it hands a close to the window thread:

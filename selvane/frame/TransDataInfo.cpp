@@ -2,7 +2,15 @@
 
 #include <new>
 
+#include "selvane/service/SecretText.h"
+
+void TransDataInfo::WipeHeld() {
+    if (held > 0) WipeSecretBytes(buffer.get(), static_cast<std::size_t>(held));
+    held = 0;
+}
+
 void TransDataReturn::operator()(TransDataInfo* block) const {
+    block->WipeHeld();
     if (pool != nullptr) {
         pool->Give(block);
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // The TCP server's buffer blocks and the pool that recycles the standard-size ones. Blocks are owned by
-// TransDataBlock handles, whose deleter gives a block back to its pool; the pool is thread-safe, so the
-// network threads and the window thread all take and return blocks through it.
+// TransDataBlock handles, whose deleter wipes what a receive left in a block and gives it back to its pool;
+// the pool is thread-safe, so the network threads and the window thread all take and return blocks through
+// it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,12 @@ struct TransDataInfo {
     std::int32_t posted = 0;    // handed to a send or receive in progress
     std::int32_t capacity = 0;
     std::int32_t length = 0;  // bytes of valid data
+    // Bytes at the start of buffer that a receive filled and that are not wiped yet: a request line may
+    // hold a secret anywhere, so they are wiped once taken, and at the latest when the block is given back.
+    std::int32_t held = 0;
     std::unique_ptr<char[]> buffer;
+
+    void WipeHeld();
 };
 
 class TransDataPool;

@@ -6,14 +6,6 @@
 
 #include "common/Utf8.h"
 
-namespace {
-
-void WipeBytes(void* bytes, std::size_t size) {
-    if (size != 0) explicit_bzero(bytes, size);
-}
-
-}  // namespace
-
 CSecretWide::CSecretWide(const std::string& utf8) : m_text(Utf8ToWide(utf8.c_str())) {
     // The conversion decodes in a buffer of the process: decoding as many blanks overwrites it there.
     const std::string blanks(utf8.size(), ' ');
@@ -21,12 +13,16 @@ CSecretWide::CSecretWide(const std::string& utf8) : m_text(Utf8ToWide(utf8.c_str
 }
 
 CSecretWide::~CSecretWide() {
-    WipeBytes(m_text.data(), m_text.capacity() * sizeof(wchar_t));
+    WipeSecretBytes(m_text.data(), m_text.capacity() * sizeof(wchar_t));
     m_text.clear();
 }
 
+void WipeSecretBytes(void* bytes, std::size_t size) {
+    if (size != 0) explicit_bzero(bytes, size);
+}
+
 void WipeSecret(std::string& text) {
-    WipeBytes(text.data(), text.capacity());
+    WipeSecretBytes(text.data(), text.capacity());
     text.clear();
 }
 
@@ -37,5 +33,5 @@ void WipeJsonSecret(Json::Value& object, const char* key) {
     const char* end = nullptr;
     if (member == nullptr || !member->isString() || !member->getString(&begin, &end)) return;
     // The tree allocated this text itself; writing to it is writing to memory it owns.
-    WipeBytes(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
+    WipeSecretBytes(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
 }

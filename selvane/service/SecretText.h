@@ -1,8 +1,10 @@
 #pragma once
 // Passwords and password digests on their way to the host: wide text made for one host call, and wiping
-// of every buffer that held them, done so that the compiler cannot leave it out. Any thread.
+// of every buffer that held them or a request line, done so that the compiler cannot leave it out. Any
+// thread.
 #include <json/value.h>
 
+#include <cstddef>
 #include <string>
 
 // The wide form of a UTF-8 secret; wiped when it goes.
@@ -22,5 +24,7 @@ private:
 
 // Zeroes every byte the text's buffer holds and empties it.
 void WipeSecret(std::string& text);
+// Zeroes size bytes from bytes on: the part of a reused buffer that one use filled.
+void WipeSecretBytes(void* bytes, std::size_t size);
 // Zeroes the text of object[key] inside the JSON tree when it is a string.
 void WipeJsonSecret(Json::Value& object, const char* key);

@@ -394,6 +394,9 @@ TEST(JsonReader, AKeptTreeReadsEveryTextOfASequenceAsTheLibrary) {
         {"a rejected text between two",
          {R"({"a":{"b":"c","d":"e"},"f":[1,2]})", R"({"a":{"b":"c",)", R"({"a":{"d":"e"},"f":[3])",
           R"({"a":{"d":"e"}})"}},
+        {"a refused text that moves the copy between two",
+         {R"({"a":"x","b":{"c":"d"}})", R"({"a":")" + std::string(5000, 'y') + R"(","b":{"c":)",
+          R"({"a":"z","b":{"c":"e"}})"}},
         {"a text the library reads between two",
          {R"({"a":"x","n":1})", R"({"a":"y","n":1.5})", R"({"a":"z","b":"w"})"}},
         {"escaped and NUL strings",
@@ -407,28 +410,72 @@ TEST(JsonReader, AKeptTreeReadsEveryTextOfASequenceAsTheLibrary) {
          {WideObject(40, 1, 35), WideObject(40, 7, 35), WideObject(30, 11, 3), WideObject(45, 1, 44),
           WideObject(45, 13, 0)}},
     };
-    for (const auto& [name, texts] : sequences) {
-        SCOPED_TRACE(name);
-        Json::Value root;
-        std::string copy;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            SCOPED_TRACE(i);
-            const std::string& text = texts[i];
-            const LibraryResult library = ParseWithLibrary(text);
-            ASSERT_EQ(
-                CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy),
-                library.accepted);
-            if (library.accepted) {
-                EXPECT_EQ(JsonTreeDifference(root, library.root), "");
+    // The plug-in wipes the copy and the tree after each request; the tree is read into again all the same.
+    for (const bool wiped : {false, true}) {
+        for (const auto& [name, texts] : sequences) {
+            SCOPED_TRACE(std::string(name) + (wiped ? ", wiped after each" : ""));
+            Json::Value root;
+            std::string copy;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                SCOPED_TRACE(i);
+                const std::string& text = texts[i];
+                const LibraryResult library = ParseWithLibrary(text);
+                ASSERT_EQ(CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root,
+                                                             copy),
+                          library.accepted);
+                if (library.accepted) {
+                    EXPECT_EQ(JsonTreeDifference(root, library.root), "");
+                }
+                if (wiped) CProtoParseBase::WipeKeptText(root, copy);
             }
         }
     }
 }
 
-// Strings are read in place where they can be: a value holding a NUL byte gets a copy of its own.
+// The texts of every string in the tree, one after another.
+std::string StringsOf(const Json::Value& node) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (node.isString() && node.getString(&begin, &end)) return std::string(begin, end);
+    std::string all;
+    if (node.isObject() || node.isArray()) {
+        for (const Json::Value& child : node) all += StringsOf(child);
+    }
+    return all;
+}
+
+// Once wiped, neither the copy's room nor any string of the tree holds a byte of the line's secret, however
+// the line was read; the secret here has no key that a handler would know to wipe.
+TEST(JsonReader, AWipedKeptRequestLeavesNothingOfItsLine) {
+    const std::string nul = std::string(R"({"Protocol":"6006","Note":"x)") + '\0' + R"(hunter2zqx"})";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"plain", R"({"Protocol":"6006","ReqParam":{"Note":"hunter2zqx"}})"},
+        {"escaped", R"({"Protocol":"6006","ReqParam":{"Note":"hunter\u0032zqx"}})"},
+        {"holding a NUL", nul},
+        {"read by the library", R"({"Protocol":"6006","ReqParam":{"Note":"hunter2zqx","Price":1.5}})"},
+        {"refused", R"({"Protocol":"6006","ReqParam":{"Note":"hunter2zqx",)"},
+        {"a string root", R"("hunter2zqx" and more)"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        Json::Value root;
+        std::string copy;
+        CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy);
+        CProtoParseBase::WipeKeptText(root, copy);
+        const std::string_view room(copy.data(), copy.capacity());
+        const std::string strings = StringsOf(root);
+        for (const char* part : {"hunter", "zqx"}) {
+            EXPECT_EQ(room.find(part), std::string_view::npos) << part;
+            EXPECT_EQ(strings.find(part), std::string::npos) << part;
+        }
+    }
+}
+
+// Strings are read in place, escaped ones too; a text with a string holding a NUL byte is read by the
+// library, and the copy, which nothing then points into, is left empty.
 TEST(JsonReader, AKeptTreesStringsPointIntoTheCopy) {
-    const std::string text =
-        R"({"plain":"00700","escaped":"\u0041B","nul":"\u0000x","raw":"y)" + std::string(1, '\0') + R"(z"})";
+    const std::string text = R"({"plain":"00700","escaped":"\u0041B"})";
+    const std::string nul = R"({"plain":"00700","nul":"\u0000x","raw":"y)" + std::string(1, '\0') + R"(z"})";
     Json::Value root;
     std::string copy;
     ASSERT_TRUE(CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), root, copy));
@@ -439,9 +486,11 @@ TEST(JsonReader, AKeptTreesStringsPointIntoTheCopy) {
     };
     EXPECT_TRUE(inCopy(root["plain"]));
     EXPECT_TRUE(inCopy(root["escaped"]));
-    EXPECT_FALSE(inCopy(root["nul"]));
-    EXPECT_FALSE(inCopy(root["raw"]));
     EXPECT_EQ(root["escaped"].asString(), "AB");
+    ASSERT_TRUE(CProtoParseBase::ParseJsonTextKept(nul.data(), static_cast<int>(nul.size()), root, copy));
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(root["plain"].asString(), "00700");
+    EXPECT_EQ(root["nul"].asString(), std::string("\0x", 2));
     EXPECT_EQ(root["raw"].asString(), std::string("y\0z", 3));
 }
 

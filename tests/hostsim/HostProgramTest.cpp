@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "HostProcess.h"
+#include "support/HostProcess.h"
 
 namespace {
 

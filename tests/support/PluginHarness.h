@@ -31,6 +31,8 @@ public:
     // The plug-in's API log as it is now (empty when none was written).
     std::string ReadApiLog() const;
     const std::string& Folder() const { return m_folder; }
+    // The copy of the plug-in, with its config.ini beside it: vorn-host may load it instead (without Start).
+    const std::string& PluginPath() const { return m_pluginPath; }
     IVkPluginMoudle* Module() const { return m_library.Module(); }
     // Unloads the library on the window thread as a host may, without calling UnInit first.
     void UnloadWithoutUnInit();

@@ -1,6 +1,7 @@
 #pragma once
 // Runs vorn-host as a child process for the tests: standard error goes to a file, the fake plug-in's
-// records arrive on a pipe (descriptor 3 in the child), and exit is awaited through a pidfd.
+// records arrive on a pipe (descriptor 3 in the child), and exit is awaited through a pidfd. Shared by the
+// host program's tests and the end-to-end tests that need the plug-in in a process of its own.
 #include <sys/types.h>
 
 #include <chrono>
@@ -22,6 +23,8 @@ public:
     std::optional<int> WaitExit(std::chrono::milliseconds timeout);
     bool Signal(int signal) const;
     std::string Stderr() const;
+    // Waits until the standard error holds text; false when it does not before the deadline or the exit.
+    bool WaitForStderr(const std::string& text, std::chrono::milliseconds timeout) const;
     pid_t Pid() const { return m_pid; }
 
 private:

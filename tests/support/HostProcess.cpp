@@ -1,9 +1,10 @@
-#include "HostProcess.h"
+#include "support/HostProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +17,15 @@
 extern char** environ;
 
 namespace {
-int PollOne(int fd, std::chrono::steady_clock::time_point deadline) {
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(left.count() < 0 ? 0 : left.count());
+}
+
+int PollOne(int fd, std::chrono::steady_clock::time_point deadline) {
     pollfd pfd{fd, POLLIN, 0};
-    return poll(&pfd, 1, static_cast<int>(left.count() < 0 ? 0 : left.count()));
+    return poll(&pfd, 1, MillisecondsLeft(deadline));
 }
 }  // namespace
 
@@ -131,4 +136,27 @@ std::string HostProcess::Stderr() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool HostProcess::WaitForStderr(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Watched before the first look, so that no write between the look and the wait goes unnoticed.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) {
+        return false;
+    }
+    inotify_add_watch(watch, (m_folder + "/stderr.txt").c_str(), IN_MODIFY);
+    bool seen = false;
+    while (!(seen = Stderr().find(text) != std::string::npos)) {
+        pollfd fds[2] = {{watch, POLLIN, 0}, {m_pidFd, POLLIN, 0}};
+        if (poll(fds, 2, MillisecondsLeft(deadline)) <= 0 || (fds[1].revents & POLLIN) != 0) {
+            seen = Stderr().find(text) != std::string::npos;
+            break;
+        }
+        char events[4096];
+        while (read(watch, events, sizeof events) > 0) {
+        }
+    }
+    close(watch);
+    return seen;
 }
