@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -385,9 +386,13 @@ TEST(HostSimQuoteServicesOnAWindowThread, AnswersArriveOnTheAttachingThreadAfter
     });
     ASSERT_TRUE(attached.Wait(5000));
     int cookie = 0;
+    // The delay is kept in the host's whole milliseconds, which can come up to one short of the same span in
+    // steady time, so it is measured in them; steady time bounds the wait from above.
+    const std::int64_t askedMs = host.Clock().NowMs();
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(host.QuoteRequest().RequestKLData(kPlugin, &cookie, L"600519", 3, 9), 0);
     ASSERT_TRUE(answered.Wait(5000));
+    const std::int64_t waitedMs = host.Clock().NowMs() - askedMs;
     const auto waited = std::chrono::steady_clock::now() - asked;
     platform::RequestQuit(loop, 0);
     window.join();
@@ -395,7 +400,7 @@ TEST(HostSimQuoteServicesOnAWindowThread, AnswersArriveOnTheAttachingThreadAfter
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].numbers, (std::vector<long long>{cookie, 0}));
     EXPECT_EQ(answers[0].thread, loopId);
-    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_GE(waitedMs, options.answerMs);
     EXPECT_LT(waited, std::chrono::milliseconds(3000));
 }
 
