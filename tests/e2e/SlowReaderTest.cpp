@@ -39,6 +39,11 @@ constexpr int kWriterSendBuffer = 64 * 1024;
 // (the server reads a client that is not held back within milliseconds).
 constexpr int kStalledAfterMs = 1000;
 constexpr auto kStallDeadline = std::chrono::seconds(120);
+// Round trips while writers are held back are judged against the same client's before any writer came, on
+// the same machine under the same load: at most this many times slower, plus a scheduler's jitter that
+// counts where the baseline is a few microseconds. A server still busy with the writers is slower by far.
+constexpr double kSlowerAtMost = 5.0;
+constexpr double kJitterMs = 2.0;
 constexpr const char* kClosedCall = "IHostQuoteRequest::NotifySocketClosed";
 constexpr const char* kNotReadingLine = "client not reading, connection closed";
 
@@ -105,6 +110,29 @@ TEST_F(SlowReaders, ClientsThatNeverReadLeaveTheHostSmallAndOthersTheirRoundTrip
     std::string batch;
     while (batch.size() < 64 * 1024) batch += Request403(9900) + "\r\n";
 
+    testsupport::TcpClient probe(m_plugin.Port());
+    const auto deadline = steady_clock::now() + kStallDeadline;
+    const auto roundTrips = [&](int count, std::vector<double>& ms) {
+        ms.clear();
+        for (int i = 0; i < count; ++i) {
+            const auto start = steady_clock::now();
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - start);
+            if (left.count() <= 0 || !probe.Send(Request403(9901) + "\r\n") ||
+                probe.ReadMessage(left) != Reply403(9901))
+                return false;
+            ms.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
+        }
+        return true;
+    };
+    const auto medianOf = [](std::vector<double> ms) {
+        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+        return ms[ms.size() / 2];
+    };
+    std::vector<double> tripsMs;
+    ASSERT_TRUE(roundTrips(200, tripsMs));
+    const double baselineMs = medianOf(tripsMs);
+    const double fastMs = baselineMs * kSlowerAtMost + kJitterMs;
+
     const std::size_t heapBefore = e2e::HeapInUse();
     std::atomic<bool> stop{false};
     std::atomic<int> failed{0};
@@ -128,34 +156,14 @@ TEST_F(SlowReaders, ClientsThatNeverReadLeaveTheHostSmallAndOthersTheirRoundTrip
             close(fd);
         });
     }
-    const auto deadline = steady_clock::now() + kStallDeadline;
     const bool allStalled = stalled.WaitFor(kWriters, kStallDeadline);
     EXPECT_TRUE(allStalled) << "the server went on reading clients that do not read";
 
-    // The writers go on trying to write while a well-behaved client measures its round trip. Its first
-    // answers wait for the work the server took on before it held the writers back (long on a slow,
-    // shared machine): the round trips are measured once a run of them is fast.
-    testsupport::TcpClient probe(m_plugin.Port());
-    const auto roundTrips = [&](int count, std::vector<double>& ms) {
-        ms.clear();
-        for (int i = 0; i < count; ++i) {
-            const auto start = steady_clock::now();
-            const auto left = std::chrono::duration_cast<milliseconds>(deadline - start);
-            if (left.count() <= 0 || !probe.Send(Request403(9901) + "\r\n") ||
-                probe.ReadMessage(left) != Reply403(9901))
-                return false;
-            ms.push_back(std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
-        }
-        return true;
-    };
-    const auto medianOf = [](std::vector<double> ms) {
-        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-        return ms[ms.size() / 2];
-    };
-    constexpr double kFastMs = 10.0;
-    std::vector<double> tripsMs;
+    // The writers go on trying to write while the probe measures its round trip again. Its first answers
+    // wait for the work the server took on before it held the writers back (long on a slow, shared
+    // machine): the round trips are measured once a run of them is fast.
     bool settled = false;
-    while (allStalled && !settled && roundTrips(20, tripsMs)) settled = medianOf(tripsMs) < kFastMs;
+    while (allStalled && !settled && roundTrips(20, tripsMs)) settled = medianOf(tripsMs) < fastMs;
     EXPECT_TRUE(settled) << "no run of fast round trips before the deadline";
     const bool measured = settled && roundTrips(200, tripsMs);
     const std::size_t heapGrowth = e2e::HeapInUse() - std::min(heapBefore, e2e::HeapInUse());
@@ -165,7 +173,8 @@ TEST_F(SlowReaders, ClientsThatNeverReadLeaveTheHostSmallAndOthersTheirRoundTrip
     EXPECT_EQ(failed.load(), 0);
     EXPECT_LT(heapGrowth, kHeapGrowthLimit);
     if (measured) {
-        EXPECT_LT(medianOf(tripsMs), kFastMs) << "median round trip in ms";
+        EXPECT_LT(medianOf(tripsMs), fastMs)
+            << "median round trip in ms, " << baselineMs << " before the writers";
     }
 }
 
