@@ -199,19 +199,25 @@ TEST(HostSimWindowClock, ShortDelaysAreNotStretchedToTheTimerMinimum) {
     WindowClock& clock = owner.Clock();
     std::atomic<int> steps{0};
     platform::Event done;
+    std::chrono::steady_clock::time_point scheduled;  // written by the thread that schedules the next step
+    auto fastest = std::chrono::steady_clock::duration::max();
     std::function<void()> step = [&] {
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - scheduled);
         if (++steps == kSteps) {
             done.Set();
             return;
         }
+        scheduled = std::chrono::steady_clock::now();
         clock.After(1, step);
     };
     const std::int64_t start = clock.NowMs();
+    scheduled = std::chrono::steady_clock::now();
     clock.After(1, step);
     ASSERT_TRUE(done.Wait(10000));
-    const std::int64_t took = clock.NowMs() - start;
-    EXPECT_GE(took, kSteps);
-    EXPECT_LT(took, kSteps * platform::USER_TIMER_MINIMUM * 3 / 4);
+    EXPECT_GE(clock.NowMs() - start, kSteps);
+    // A stretched wait lasts the timer minimum every time. An unstretched one lasts that long only when its
+    // threads wait to be scheduled, which a busy machine does to some of the steps, not to every one.
+    EXPECT_LT(fastest, std::chrono::milliseconds(platform::USER_TIMER_MINIMUM));
 }
 
 TEST(HostSimWindowClock, ScheduledBeforeStartRunsOnceStarted) {
