@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ApiText.h"
 #include "QuoteTestKit.h"
 #include "common/TimeText.h"
 #include "common/Utf8.h"
+#include "support/ApiText.h"
 #include "support/TcpClient.h"
 
 namespace {
@@ -202,8 +202,9 @@ TEST_F(QuotePushes, DataNotReadyIsPulledOnceAfterFiveSecondsAndThenPushed) {
     auto client = Client();
     RegisterPush(*client, kMinutePush);
     RegisterPush(*client, kDayBarPush);
-    ASSERT_TRUE(StepUntilTraded(kTencent));
+    // Taken before the push that finds nothing, so that a pause of this thread cannot shorten the wait.
     const auto notReady = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StepUntilTraded(kTencent));
     ASSERT_TRUE(
         Host().Recorder().WaitForCount("IHostQuoteRequest::RequestKLData", 1, std::chrono::seconds(10)));
     ASSERT_TRUE(

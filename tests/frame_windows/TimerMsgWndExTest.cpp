@@ -54,6 +54,8 @@ TEST_F(TimerMsgWndExTest, CreateIsIdempotentAndRegistersTheWindow) {
 TEST_F(TimerMsgWndExTest, StartingARunningEventReplacesItWithANewIdAndPeriod) {
     ASSERT_TRUE(timer.StartTimer(15, 355));
     const int firstId = timer.FindTimerByEvent(355)->nTimerID;
+    // Taken before the period starts, so that a pause of this thread cannot shorten the span measured.
+    const auto start = Clock::now();
     ASSERT_TRUE(timer.StartTimer(60, 355));
     const TimerWndEntry* entry = timer.FindTimerByEvent(355);
     ASSERT_NE(entry, nullptr);
@@ -64,7 +66,6 @@ TEST_F(TimerMsgWndExTest, StartingARunningEventReplacesItWithANewIdAndPeriod) {
     owner.after = [this](int) {
         if (owner.ticks[355] == 3) platform::PostQuitMessage(0);
     };
-    const auto start = Clock::now();
     EXPECT_EQ(platform::RunMessageLoop(), 0);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(179));

@@ -43,11 +43,12 @@ struct TickWindow {
 
 TEST(WindowTimer, PeriodicTicksKeepTheirPeriod) {
     TickWindow window;
+    // Taken before the period starts, so that a pause of this thread cannot shorten the span measured.
+    const auto start = Clock::now();
     ASSERT_EQ(SetTimer(window.handle, 1, 20, nullptr), 1u);
     window.onTick = [&](std::uint64_t) {
         if (window.ticks[1] == 3) PostQuitMessage(7);
     };
-    const auto start = Clock::now();
     EXPECT_EQ(RunMessageLoop(), 7);
     const long long elapsed = MsSince(start);
     EXPECT_GE(elapsed, 59);
