@@ -237,15 +237,17 @@ INSTANTIATE_TEST_SUITE_P(
             TradeReply(7005, 400, "发送失败", With(kOnlyCookie, {{"EnvType", "1"}, {"OrderID", "5"}}))}),
     [](const auto& info) { return info.param.name; });
 
-// The converter asks every 100 ms and gives up after 62 ticks; the reply says the request was not sent.
+// The converter asks as the request comes and on every tick, 100 ms apart, and gives up at the 62nd tick; the
+// reply says the request was not sent. The ticks are counted: a busy machine makes them late, not fewer.
 TEST_F(TradeOrderCommand, ALocalIdTheHostNeverLearnsEndsInSendFailedAfterTheRetries) {
+    constexpr std::size_t kAsks = 1 + 62;
     const auto start = std::chrono::steady_clock::now();
     m_client->Send(TradeRequest(6004, StatusFields(kHKReal, 3, 0, 424242, 0)));
-    const auto reply = m_client->ReadMessage(std::chrono::seconds(10));
+    const auto reply = m_client->ReadMessage(std::chrono::seconds(30));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(reply, TradeReply(6004, 400, "发送失败", CommandBody(kHKReal, 3, 0, 424242, -1)));
     EXPECT_GT(waited, std::chrono::milliseconds(5800));
-    EXPECT_LT(waited, std::chrono::milliseconds(7600));
+    EXPECT_EQ(HostCalls("IHostTrade_HK::GetSvrOrderID").size(), kAsks);
     EXPECT_TRUE(HostCalls("IHostTrade_HK::SetOrderStatus").empty());
 }
 

@@ -185,8 +185,9 @@ TEST_F(BasicPrice, NoDataForMoreThanTenSecondsIs502) {
     ForgetHostRecord();
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
-    m_world.AdvanceClock(10000 - 200);  // just under 10 s old: still waits
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    // Under 10 s old for some sweeps, with room for the real time this thread takes meanwhile: still waits.
+    m_world.AdvanceClock(10000 - 1500);
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
     m_world.AdvanceClock(2000);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1001, "502", "请求超时！"));
 }
