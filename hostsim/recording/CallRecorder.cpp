@@ -15,6 +15,7 @@ void CallRecorder::Record(RecordedCall call) {
     call.thread = std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        ++m_recordedCounts[call.operation];
         m_calls.push_back(std::move(call));
     }
     m_changed.notify_all();
@@ -55,9 +56,8 @@ std::vector<RecordedCall> CallRecorder::CallsOf(const std::string& operation) co
 }
 
 std::size_t CallRecorder::CountLocked(const std::string& operation) const {
-    return static_cast<std::size_t>(
-        std::count_if(m_calls.begin(), m_calls.end(),
-                      [&](const RecordedCall& call) { return call.operation == operation; }));
+    const auto found = m_recordedCounts.find(operation);
+    return found == m_recordedCounts.end() ? 0 : found->second;
 }
 
 std::size_t CallRecorder::Count(const std::string& operation) const {
@@ -74,6 +74,7 @@ bool CallRecorder::WaitForCount(const std::string& operation, std::size_t count,
 void CallRecorder::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_calls.clear();
+    m_recordedCounts.clear();
 }
 
 }  // namespace hostsim

@@ -48,6 +48,8 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<RecordedCall> m_calls;
+    // The calls in m_calls by operation, so that a wait for a count does not scan them all at every call.
+    std::map<std::string, std::size_t> m_recordedCounts;
     std::map<std::string, std::size_t> m_counts;
     struct LiteralName {
         const char* interfaceName;
