@@ -38,7 +38,9 @@ constexpr int kWriterSendBuffer = 64 * 1024;
 // A writer whose socket takes nothing for this long is held back by the server, not by a busy machine
 // (the server reads a client that is not held back within milliseconds).
 constexpr int kStalledAfterMs = 1000;
-constexpr auto kStallDeadline = std::chrono::seconds(120);
+// Before it holds the writers back the server answers some hundred thousand of their requests: seconds in an
+// optimised build, 90 s and more under AddressSanitizer on a loaded machine.
+constexpr auto kStallDeadline = std::chrono::seconds(240);
 // Round trips while writers are held back are judged against the same client's before any writer came, on
 // the same machine under the same load: at most this many times slower, plus a scheduler's jitter that
 // counts where the baseline is a few microseconds. A server still busy with the writers is slower by far.
