@@ -35,6 +35,7 @@ struct Options {
     std::string host = VORN_HOST_PATH;
     std::string plugin = SELVANE_PLUGIN_PATH;
     std::vector<std::string> hostOptions;
+    bool help = false;
 };
 
 constexpr const char* kUsage =
@@ -42,11 +43,31 @@ constexpr const char* kUsage =
     "N]\n"
     "                 [--life-ms MIN-MAX] [--rss-every-s N] [--silent-ok P,P-P...] [--host PATH]\n"
     "                 [--plugin PATH] [--host-option TEXT]... [--services all|quote|trade]\n"
-    "                 [--place-for-s N]\n"
-    "  --services quote sends only the quote requests; trade only the trade requests and the basic prices\n"
-    "  (1001, subscribed with 1005) the orders are placed near; all (the default) mixes both.\n"
-    "  --place-for-s N places orders only in the first N seconds, so that the day's orders stop growing\n"
-    "  while every other request goes on.\n";
+    "                 [--place-for-s N] [--help]\n";
+
+constexpr const char* kOptionHelp =
+    "  --connections N      connections open at once (default 64)\n"
+    "  --seconds N          length of the run (default 60)\n"
+    "  --tick-ms N          vorn-host's market clock period (default 20)\n"
+    "  --seed N             seed of the simulated market and of the connections' choices (default 1)\n"
+    "  --margin-ms N        added to the latest time of every reply (default 5000)\n"
+    "  --think-ms N         mean pause between a connection's requests (default 100)\n"
+    "  --life-ms MIN-MAX    a connection's lifetime before it closes and connects again (default "
+    "4000-30000)\n"
+    "  --rss-every-s N      period of the samples of vorn-host's resident memory (default 5)\n"
+    "  --silent-ok LIST     protocols that may stay wholly unanswered, such as 1028,6007-6012\n"
+    "  --host PATH          the vorn-host to run (default: the one built with vorn-soak)\n"
+    "  --plugin PATH        the plug-in to load (default: the one built with vorn-soak)\n"
+    "  --host-option TEXT   one more argument for vorn-host; repeatable\n"
+    "  --services all|quote|trade  quote sends only the quote requests; trade only the trade requests and\n"
+    "                       the basic prices (1001, subscribed with 1005) the orders are placed near; all\n"
+    "                       mixes both (default all)\n"
+    "  --place-for-s N      place orders only in the first N seconds, so that the day's orders stop growing\n"
+    "                       while every other request goes on (default: the whole run)\n"
+    "  --help               this text\n"
+    "Exit status 0 when no fault was found, 1 when one was, 2 for a bad command line or a host that does "
+    "not\n"
+    "start.\n";
 
 std::optional<int> Whole(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
@@ -101,6 +122,10 @@ const char* ServicesName(SoakServices services) {
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             error = name + " needs a value";
             return false;
@@ -177,8 +202,13 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "vorn-soak: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "vorn-soak: %s\n%s(vorn-soak --help lists the options)\n", error.c_str(),
+                     kUsage);
         return kExitUsage;
+    }
+    if (options.help) {
+        std::printf("%s%s", kUsage, kOptionHelp);
+        return kExitPassed;
     }
     std::vector<std::string> hostOptions = {"--tick-ms", std::to_string(options.tickMs), "--seed",
                                             std::to_string(options.seed)};
