@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -53,17 +52,13 @@ bool WaitForWord(int fd, const std::string& word) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(pid_t pid, int port, std::string folder, int output)
-    : m_pid(pid), m_port(port), m_folder(std::move(folder)), m_output(output) {}
+ServerProcess::ServerProcess(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output)
+    : m_pid(pid), m_port(port), m_copy(std::move(copy)), m_output(output) {}
 
 ServerProcess::~ServerProcess() {
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     if (m_output >= 0) close(m_output);
-    if (!m_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::StartFloor(FloorServer::Mode mode) {
@@ -74,21 +69,22 @@ std::unique_ptr<ServerProcess> ServerProcess::StartFloor(FloorServer::Mode mode)
     if (pid == 0) FloorServer(listener, mode).Run();
     close(listener);
     if (pid < 0) return nullptr;
-    return std::unique_ptr<ServerProcess>(new ServerProcess(pid, port, {}, -1));
+    return std::unique_ptr<ServerProcess>(new ServerProcess(pid, port, nullptr, -1));
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostPath,
                                                         const std::string& pluginPath,
                                                         const std::vector<std::string>& hostOptions) {
-    char pattern[] = "/tmp/vorn-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return nullptr;
-    const std::string folder = pattern;
-    const std::string plugin = folder + "/libselvane.so";
-    std::filesystem::copy_file(pluginPath, plugin);
+    std::string error;
+    std::unique_ptr<hostsim::PluginCopy> copy = hostsim::PluginCopy::Make(pluginPath, "vorn-bench", error);
+    if (copy == nullptr) return nullptr;
     const int probe = LoopbackListener(0);
     const int port = PortOf(probe);
     close(probe);
-    std::ofstream(folder + "/config.ini") << "[selvane]\nport=" << port << "\nip=127.0.0.1\n";
+    if (!copy->WriteConfigIni(hostsim::PluginCopy::ListenConfigIni("127.0.0.1", std::to_string(port)), error))
+        return nullptr;
+    const std::string folder = copy->Folder();
+    const std::string plugin = copy->LibraryPath();
 
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) return nullptr;
@@ -103,7 +99,7 @@ std::unique_ptr<ServerProcess> ServerProcess::StartHost(const std::string& hostP
         _exit(127);
     }
     close(output[1]);
-    auto process = std::unique_ptr<ServerProcess>(new ServerProcess(pid, port, folder, output[0]));
+    auto process = std::unique_ptr<ServerProcess>(new ServerProcess(pid, port, std::move(copy), output[0]));
     if (pid < 0 || !WaitForWord(output[0], "running")) return nullptr;
     return process;
 }

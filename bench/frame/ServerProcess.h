@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FloorServer.h"
+#include "hostsim/plugincopy/PluginCopy.h"
 
 class ServerProcess {
 public:
@@ -30,10 +31,10 @@ public:
     double CpuSeconds() const;
 
 private:
-    ServerProcess(pid_t pid, int port, std::string folder, int output);
+    ServerProcess(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output);
 
     const pid_t m_pid;
     const int m_port;
-    const std::string m_folder;  // removed at the end (empty: none)
-    const int m_output;          // read end of vorn-host's standard error (-1: none)
+    const std::unique_ptr<hostsim::PluginCopy> m_copy;  // removed at the end (null: none)
+    const int m_output;                                 // read end of vorn-host's standard error (-1: none)
 };

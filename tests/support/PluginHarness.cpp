@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "support/FileBytes.h"
 
@@ -16,9 +15,9 @@ PluginHarness::PluginHarness(const std::string& configIni, hostsim::SimHostOptio
     std::string config = configIni;
     if (config.empty()) {
         m_port = FreeLoopbackPort();
-        config = "[selvane]\nport=" + std::to_string(m_port) + "\n";
+        config = hostsim::PluginCopy::ListenConfigIni("127.0.0.1", std::to_string(m_port));
     }
-    std::ofstream(m_folder + "/plugin/config.ini") << config;
+    if (m_copy != nullptr) m_copy->WriteConfigIni(config, m_copyError);
 }
 
 PluginHarness::PluginHarness(NoConfigIni, hostsim::SimHostOptions options) : m_host(options) {
@@ -26,22 +25,33 @@ PluginHarness::PluginHarness(NoConfigIni, hostsim::SimHostOptions options) : m_h
 }
 
 void PluginHarness::PreparePluginFolder() {
-    char pattern[] = "/tmp/vorn-e2e-XXXXXX";
-    m_folder = mkdtemp(pattern);
-    fs::create_directories(m_folder + "/plugin");
-    m_pluginPath = m_folder + "/plugin/libselvane.so";
-    fs::copy_file(SELVANE_PLUGIN_PATH, m_pluginPath);
+    m_copy = hostsim::PluginCopy::Make(SELVANE_PLUGIN_PATH, "vorn-e2e", m_copyError);
+    if (m_copy == nullptr) return;
     // The log goes below the roaming application-data folder.
-    setenv("XDG_DATA_HOME", (m_folder + "/xdg").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_copy->Folder() + "/xdg").c_str(), 1);
 }
 
 PluginHarness::~PluginHarness() {
     Stop();
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
+}
+
+namespace {
+const std::string kNoCopy;
+}  // namespace
+
+const std::string& PluginHarness::Folder() const {
+    return m_copy != nullptr ? m_copy->Folder() : kNoCopy;
+}
+
+const std::string& PluginHarness::PluginPath() const {
+    return m_copy != nullptr ? m_copy->LibraryPath() : kNoCopy;
 }
 
 bool PluginHarness::Start(std::string& error) {
+    if (m_copy == nullptr || !m_copyError.empty()) {
+        error = m_copyError;
+        return false;
+    }
     platform::Event ready;
     m_windowThread = std::thread([this, &error, &ready] { WindowThreadMain(error, ready); });
     ready.Wait(-1);
@@ -51,7 +61,7 @@ bool PluginHarness::Start(std::string& error) {
 }
 
 void PluginHarness::WindowThreadMain(std::string& error, platform::Event& ready) {
-    if (!m_library.Load(m_pluginPath, error)) {
+    if (!m_library.Load(m_copy->LibraryPath(), error)) {
         ready.Set();
         return;
     }
@@ -91,7 +101,7 @@ void PluginHarness::Stop() {
 }
 
 std::string PluginHarness::ReadApiLog() const {
-    const fs::path logs = m_folder + "/xdg/vorn/1.0/logs";
+    const fs::path logs = Folder() + "/xdg/vorn/1.0/logs";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(logs, ec)) return ReadFileBytes(entry.path());
     return {};

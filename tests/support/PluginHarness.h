@@ -1,12 +1,14 @@
 #pragma once
 // Runs the built plug-in the way a host does, inside the test process: a copy of libselvane.so in a
-// folder of its own (with its own config.ini and log folder), loaded on a window thread that calls Init
-// with the simulated host and then runs the message loop until the harness stops it.
+// folder of its own (hostsim::PluginCopy, with its own config.ini and log folder), loaded on a window thread
+// that calls Init with the simulated host and then runs the message loop until the harness stops it.
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "hostsim/app/PluginLibrary.h"
+#include "hostsim/plugincopy/PluginCopy.h"
 #include "hostsim/services/SimHost.h"
 #include "platform/WindowThread.h"
 #include "support/FreePort.h"
@@ -30,9 +32,10 @@ public:
     hostsim::SimHost& Host() { return m_host; }
     // The plug-in's API log as it is now (empty when none was written).
     std::string ReadApiLog() const;
-    const std::string& Folder() const { return m_folder; }
+    // The copy's temporary folder: the library in plugin/, the log folder in xdg/.
+    const std::string& Folder() const;
     // The copy of the plug-in, with its config.ini beside it: vorn-host may load it instead (without Start).
-    const std::string& PluginPath() const { return m_pluginPath; }
+    const std::string& PluginPath() const;
     IVkPluginMoudle* Module() const { return m_library.Module(); }
     // Unloads the library on the window thread as a host may, without calling UnInit first.
     void UnloadWithoutUnInit();
@@ -47,8 +50,8 @@ private:
     void WindowThreadMain(std::string& error, platform::Event& ready);
     void PreparePluginFolder();
 
-    std::string m_folder;
-    std::string m_pluginPath;
+    std::unique_ptr<hostsim::PluginCopy> m_copy;
+    std::string m_copyError;  // why there is no copy or no config.ini
     int m_port = 0;
     hostsim::SimHost m_host;
     hostsim::PluginLibrary m_library;

@@ -10,13 +10,14 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 namespace {
 
+constexpr const char* kCopyPrefix = "vorn-soak";
+constexpr const char* kLoopback = "127.0.0.1";
 constexpr int kStartSeconds = 60;  // a sanitizer build on a loaded machine is slow to load the plug-in
 constexpr int kStopSeconds = 60;
 constexpr std::size_t kTailBytes = 16 * 1024;
@@ -41,8 +42,8 @@ int FreeLoopbackPort() {
 
 }  // namespace
 
-SoakHost::SoakHost(pid_t pid, int port, std::string folder, int output)
-    : m_pid(pid), m_port(port), m_folder(std::move(folder)), m_output(output) {
+SoakHost::SoakHost(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output)
+    : m_pid(pid), m_port(port), m_copy(std::move(copy)), m_output(output) {
     m_reader = std::thread([this] { ReadOutput(); });
 }
 
@@ -52,28 +53,24 @@ SoakHost::~SoakHost() {
         m_reader.join();
     }
     close(m_output);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
 }
 
 std::unique_ptr<SoakHost> SoakHost::Start(const std::string& hostPath, const std::string& pluginPath,
                                           const std::vector<std::string>& hostOptions, std::string& error) {
-    char pattern[] = "/tmp/vorn-soak-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+    std::unique_ptr<hostsim::PluginCopy> copy = hostsim::PluginCopy::Make(pluginPath, kCopyPrefix, error);
+    if (copy == nullptr) {
         return nullptr;
     }
-    const std::string folder = pattern;
-    const std::string plugin = folder + "/libselvane.so";
-    std::error_code copyError;
-    std::filesystem::copy_file(pluginPath, plugin, copyError);
     const int port = FreeLoopbackPort();
-    if (copyError || port <= 0) {
-        error = "cannot copy the plug-in " + pluginPath + " or find a free port";
-        std::filesystem::remove_all(folder, copyError);
+    if (port <= 0) {
+        error = "cannot find a free port";
         return nullptr;
     }
-    std::ofstream(folder + "/config.ini") << "[selvane]\nport=" << port << "\nip=127.0.0.1\n";
+    if (!copy->WriteConfigIni(hostsim::PluginCopy::ListenConfigIni(kLoopback, std::to_string(port)), error)) {
+        return nullptr;
+    }
+    const std::string folder = copy->Folder();
+    const std::string plugin = copy->LibraryPath();
 
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
@@ -100,7 +97,7 @@ std::unique_ptr<SoakHost> SoakHost::Start(const std::string& hostPath, const std
         error = std::string("fork: ") + std::strerror(errno);
         return nullptr;
     }
-    std::unique_ptr<SoakHost> host(new SoakHost(pid, port, folder, output[0]));
+    std::unique_ptr<SoakHost> host(new SoakHost(pid, port, std::move(copy), output[0]));
     if (!host->WaitForRunning(kStartSeconds)) {
         error = "vorn-host did not report that it runs; its output:\n" + host->OutputTail();
         return nullptr;
@@ -219,7 +216,7 @@ SoakHost::Exit SoakHost::Stop() {
 
 std::map<std::string, std::uint64_t> SoakHost::CallCounts() const {
     std::map<std::string, std::uint64_t> counts;
-    std::ifstream in(m_folder + "/calls.txt");
+    std::ifstream in(m_copy->Folder() + "/calls.txt");
     std::string operation;
     std::uint64_t count = 0;
     while (in >> operation >> count) {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "hostsim/plugincopy/PluginCopy.h"
+
 class SoakHost {
 public:
     struct Exit {
@@ -47,13 +49,13 @@ public:
     std::string OutputTail() const;
 
 private:
-    SoakHost(pid_t pid, int port, std::string folder, int output);
+    SoakHost(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output);
     void ReadOutput();
     bool WaitForRunning(int seconds);
 
     const pid_t m_pid;
     const int m_port;
-    const std::string m_folder;
+    const std::unique_ptr<hostsim::PluginCopy> m_copy;  // the call counts are written into its folder
     const int m_output;
     std::optional<Exit> m_exit;
 
