@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     options.tickMs = 0;
     options.heartbeatMs = 0;
     options.broker.fill = hostsim::FillMode::All;
-    options.broker.serverIdMs = 0;
+    options.broker.hkServerIdMs = 0;
+    options.broker.usServerIdMs = 0;
     options.broker.keepRequests = false;
     e2e::PluginHarness plugin(std::string{}, options);
     std::string error;

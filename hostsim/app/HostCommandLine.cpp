@@ -1,5 +1,6 @@
 #include "hostsim/app/HostCommandLine.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::int64_t kLongestPeriodMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kMostSubscriptions = 1000000;
+constexpr std::uint64_t kHighestPort = 65535;
 
 // A whole number of decimal digits only (no sign, no blank), at most top.
 std::optional<std::uint64_t> ParseWhole(const std::string& text, std::uint64_t top) {
@@ -29,7 +31,8 @@ std::optional<std::uint64_t> ParseWhole(const std::string& text, std::uint64_t t
     return value;
 }
 
-bool SetMilliseconds(std::int64_t& field, const std::string& value) {
+template <typename Field>
+bool SetMilliseconds(Field& field, const std::string& value) {
     std::optional<std::uint64_t> ms = ParseWhole(value, kLongestPeriodMs);
     if (ms) {
         field = static_cast<std::int64_t>(*ms);
@@ -82,6 +85,29 @@ const OptionRow kOptions[] = {
     {"--plugin", "PATH", "plug-in library to load (default: libselvane.so beside vorn-host)", "a path",
      [](HostCommandLine& line, const std::string& value) {
          line.PluginPathToSet() = value;
+         return true;
+     }},
+    {"--port", "N",
+     "port the plug-in listens on (default: the port of the config.ini beside the library, else 11111)",
+     "a port number from 1 to 65535",
+     [](HostCommandLine& line, const std::string& value) {
+         std::optional<std::uint64_t> port = ParseWhole(value, kHighestPort);
+         if (port && *port >= 1) {
+             line.ListenChoiceToSet().port = std::to_string(*port);
+             return true;
+         }
+         return false;
+     }},
+    {"--ip", "ADDRESS",
+     "IPv4 address the plug-in listens on (default: the ip of the config.ini beside the library, else "
+     "127.0.0.1)",
+     "a dotted IPv4 address",
+     [](HostCommandLine& line, const std::string& value) {
+         in_addr address{};
+         if (inet_pton(AF_INET, value.c_str(), &address) != 1) {
+             return false;
+         }
+         line.ListenChoiceToSet().ip = value;
          return true;
      }},
     {"--seed", "N", "seed of the simulated market and broker; the same seed gives the same ones (default 1)",
@@ -153,10 +179,24 @@ const OptionRow kOptions[] = {
          }
          return result.has_value();
      }},
-    {"--svr-id-ms", "N", "delay from a placement until its server order id is known (default 300)",
+    {"--svr-id-ms", "N",
+     "delay from a placement until its server order id is known, both markets; --hk-svr-id-ms and "
+     "--us-svr-id-ms win over it",
      "a whole number of milliseconds up to a day",
      [](HostCommandLine& line, const std::string& value) {
-         return SetMilliseconds(line.OptionsToSet().broker.serverIdMs, value);
+         return SetMilliseconds(line.ServerIdDelaysToSet().both, value);
+     }},
+    {"--hk-svr-id-ms", "N",
+     "that delay for HK orders, real and simulated; one no longer than --answer-ms numbers the order before "
+     "its answer (default 0)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.ServerIdDelaysToSet().hk, value);
+     }},
+    {"--us-svr-id-ms", "N", "that delay for US orders (default 300)",
+     "a whole number of milliseconds up to a day",
+     [](HostCommandLine& line, const std::string& value) {
+         return SetMilliseconds(line.ServerIdDelaysToSet().us, value);
      }},
     {"--fill", "cross|all|none",
      "cross: an order fills when its price reaches the opposite best price; all: every order fills; none: "
@@ -247,8 +287,18 @@ bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& e
     }
     if (m_pluginPath.empty()) {
         m_pluginPath = ProgramFolder() + "/" + kDefaultPlugin;
+    } else if (m_pluginPath.find('/') == std::string::npos) {
+        // A file in the current folder, as every other path is read; dlopen would search the library path.
+        m_pluginPath = "./" + m_pluginPath;
     }
+    ApplyServerIdDelays();
     return true;
+}
+
+void HostCommandLine::ApplyServerIdDelays() {
+    BrokerOptions& broker = m_options.broker;
+    broker.hkServerIdMs = m_serverIdDelays.hk.value_or(m_serverIdDelays.both.value_or(broker.hkServerIdMs));
+    broker.usServerIdMs = m_serverIdDelays.us.value_or(m_serverIdDelays.both.value_or(broker.usServerIdMs));
 }
 
 }  // namespace hostsim

@@ -3,9 +3,11 @@
 // help line, and the function that sets it), from which Parse and the --help text are made; a new option
 // is a new row, usually setting a new field of SimHostOptions.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hostsim/app/ListenAddress.h"
 #include "hostsim/services/SimHost.h"
 
 namespace hostsim {
@@ -21,7 +23,8 @@ public:
     // The usage line and one line per option.
     static std::string Help();
 
-    // The plug-in given, else libselvane.so in the program's own folder.
+    // The plug-in given (a bare file name taken in the current folder), else libselvane.so in the program's
+    // own folder.
     const std::string& PluginPath() const { return m_pluginPath; }
     std::uint64_t Seed() const { return m_options.seed; }
     const SimHostOptions& Options() const { return m_options; }
@@ -30,17 +33,32 @@ public:
     // nowhere, and nothing is counted).
     const std::string& CallCountsPath() const { return m_callCountsPath; }
 
+    // The listening address given (--ip, --port); a key not given is read where the plug-in reads it.
+    const ListenChoice& Listen() const { return m_listen; }
+
+    // The server-id delays as given: a market's own option wins over --svr-id-ms wherever each stands.
+    struct ServerIdDelays {
+        std::optional<std::int64_t> both;
+        std::optional<std::int64_t> hk;
+        std::optional<std::int64_t> us;
+    };
+
     // What the rows of the option table set.
     std::string& PluginPathToSet() { return m_pluginPath; }
     SimHostOptions& OptionsToSet() { return m_options; }
     std::string& CallCountsPathToSet() { return m_callCountsPath; }
+    ListenChoice& ListenChoiceToSet() { return m_listen; }
+    ServerIdDelays& ServerIdDelaysToSet() { return m_serverIdDelays; }
 
 private:
     static std::string ProgramFolder();
+    void ApplyServerIdDelays();
 
     std::string m_pluginPath;
     std::string m_callCountsPath;
     SimHostOptions m_options;
+    ListenChoice m_listen;
+    ServerIdDelays m_serverIdDelays;
     bool m_help = false;
 };
 

@@ -2,16 +2,23 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 
+#include "hostsim/app/ApiLogMark.h"
 #include "hostsim/app/HostCommandLine.h"
+#include "hostsim/app/ListenerProbe.h"
 #include "hostsim/app/PluginLibrary.h"
 #include "hostsim/app/SignalWatcher.h"
+#include "hostsim/plugincopy/PluginCopy.h"
 #include "hostsim/services/SimHost.h"
 #include "platform/WindowThread.h"
 
 namespace hostsim {
 
 namespace {
+
+constexpr const char* kCopyPrefix = "vorn-host";
 
 // "operation count" lines, in operation order.
 bool WriteCallCounts(const CallRecorder& recorder, const std::string& path) {
@@ -42,18 +49,33 @@ int HostProgram::Main(const std::vector<std::string>& args) {
         std::printf("%s", HostCommandLine::Help().c_str());
         return kExitOk;
     }
+    const ListenAddress address = ListenAddress::Resolve(commandLine.PluginPath(), commandLine.Listen());
+    // Declared before the library, so that it is removed only once the library is unloaded.
+    std::unique_ptr<PluginCopy> copy;
+    std::string library = commandLine.PluginPath();
+    if (commandLine.Listen().Any()) {
+        copy = PluginCopy::Make(library, kCopyPrefix, error);
+        if (copy == nullptr ||
+            !copy->WriteConfigIni(PluginCopy::ListenConfigIni(address.ip, address.port), error)) {
+            std::fprintf(stderr, "vorn-host: %s\n", error.c_str());
+            return kExitPluginRefused;
+        }
+        library = copy->LibraryPath();
+    }
     PluginLibrary plugin;
-    if (!plugin.Load(commandLine.PluginPath(), error)) {
-        std::fprintf(stderr, "vorn-host: %s\n", error.c_str());
+    if (!plugin.Load(library, error)) {
+        const std::string original = copy == nullptr ? "" : " (a copy of " + commandLine.PluginPath() + ")";
+        std::fprintf(stderr, "vorn-host: %s%s\n", error.c_str(), original.c_str());
         return kExitPluginRefused;
     }
-    int status = RunPlugin(*plugin.Module(), commandLine);
+    int status = RunPlugin(*plugin.Module(), commandLine, address);
     plugin.Unload();
     std::fprintf(stderr, "vorn-host: stopped\n");
     return status;
 }
 
-int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine) {
+int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine,
+                           const ListenAddress& address) {
     SimHostOptions options = commandLine.Options();
     options.recordCalls = false;
     SimHost host(options);
@@ -65,8 +87,18 @@ int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& comma
         std::fprintf(stderr, "vorn-host: cannot watch SIGINT and SIGTERM\n");
         return kExitSystem;
     }
+    const ApiLogMark log;
     module.Init(host.Core());
     host.AttachPlugin(module);
+    if (!ProcessListensOn(address)) {
+        const std::optional<std::string> reason = log.ListenFailure(address);
+        std::fprintf(stderr, "vorn-host: nothing listens on %s: %s\n", address.Text().c_str(),
+                     reason ? reason->c_str() : "the plug-in's API log gives no reason");
+        host.DetachPlugin();
+        module.UnInit();
+        return kExitPluginRefused;
+    }
+    std::fprintf(stderr, "vorn-host: listening on %s\n", address.Text().c_str());
     std::fprintf(stderr, "vorn-host: plug-in %s running (seed %llu); SIGINT or SIGTERM stops it\n",
                  commandLine.PluginPath().c_str(), static_cast<unsigned long long>(commandLine.Seed()));
     platform::RunMessageLoop();

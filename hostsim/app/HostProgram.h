@@ -1,9 +1,11 @@
 #pragma once
-// The program vorn-host: loads the plug-in, runs Init with the simulated host's core on the main thread,
-// then the message loop until SIGINT or SIGTERM, then UnInit and unload.
+// The program vorn-host: loads the plug-in (a private copy with its own config.ini when --ip or --port is
+// given), runs Init with the simulated host's core on the main thread, checks that the plug-in listens on
+// the configured address, then runs the message loop until SIGINT or SIGTERM, then UnInit and unload.
 #include <string>
 #include <vector>
 
+#include "hostsim/app/ListenAddress.h"
 #include "selvane/hostapi/IVkPluginMoudle.h"
 
 namespace hostsim {
@@ -13,7 +15,7 @@ class HostCommandLine;
 class HostProgram {
 public:
     static constexpr int kExitOk = 0;
-    static constexpr int kExitPluginRefused = 1;
+    static constexpr int kExitPluginRefused = 1;  // also: nothing listens after Init
     static constexpr int kExitUsage = 2;
     static constexpr int kExitSystem = 3;
 
@@ -21,7 +23,8 @@ public:
     static int Main(const std::vector<std::string>& args);
 
 private:
-    static int RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine);
+    static int RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine,
+                         const ListenAddress& address);
 };
 
 }  // namespace hostsim

@@ -265,48 +265,54 @@ void Broker::ProcessPlacement(const Placement& placement) {
     }
 
     Outbox out;
+    out.reserve(kUsualEvents);
     AccountKey key = placement.account;
     std::int64_t localId = placed.record.localId;
     out.push_back(PlaceAnswer{key, placement.cookie, localId, placed.record.errCode});
-    const std::int64_t numberedAtMs = placement.placedAtMs + m_options.serverIdMs;
+    const std::int64_t numberedAtMs = placement.placedAtMs + m_options.ServerIdMsOf(key.market);
     const std::int64_t untilNumbered = numberedAtMs - m_clock.NowMs();
+    NumberingQueue& queue = NumberingOfLocked(key.market);
     bool arm = false;
     bool alone = false;
-    if (untilNumbered > 0) {
-        if (m_numbering.empty() || m_numbering.back().dueMs <= numberedAtMs) {
-            m_numbering.push_back({key, localId, numberedAtMs});
-            arm = !m_numberingArmed;
-            m_numberingArmed = true;
-        } else {
-            alone = true;
-        }
+    if (untilNumbered <= 0) {
+        // Due by now: the order has its server id before its answer is delivered.
+        NumberLocked(account, placed, out);
+    } else if (queue.due.empty() || queue.due.back().dueMs <= numberedAtMs) {
+        queue.due.push_back({key, localId, numberedAtMs});
+        arm = !queue.armed;
+        queue.armed = true;
+    } else {
+        alone = true;
     }
     Commit(guard, out);
-    if (untilNumbered <= 0) {
-        NumberOrder(key, localId);
-    } else if (alone) {
+    if (alone) {
         Later(untilNumbered, [this, key, localId] { NumberOrder(key, localId); });
     } else if (arm) {
-        Later(untilNumbered, [this] { NumberDue(); });
+        Later(untilNumbered, [this, market = key.market] { NumberDue(market); });
     }
 }
 
-void Broker::NumberDue() {
+Broker::NumberingQueue& Broker::NumberingOfLocked(TradeMarket market) {
+    return m_numbering[market == TradeMarket::HK ? 0 : 1];
+}
+
+void Broker::NumberDue(TradeMarket market) {
     const std::int64_t now = m_clock.NowMs();
     for (;;) {
         Numbering next;
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (m_numbering.empty()) {
-                m_numberingArmed = false;
+            NumberingQueue& queue = NumberingOfLocked(market);
+            if (queue.due.empty()) {
+                queue.armed = false;
                 return;
             }
-            if (m_numbering.front().dueMs > now) {
-                Later(m_numbering.front().dueMs - now, [this] { NumberDue(); });
+            if (queue.due.front().dueMs > now) {
+                Later(queue.due.front().dueMs - now, [this, market] { NumberDue(market); });
                 return;
             }
-            next = m_numbering.front();
-            m_numbering.pop_front();
+            next = queue.due.front();
+            queue.due.pop_front();
         }
         NumberOrder(next.account, next.localId);
     }
@@ -318,12 +324,19 @@ void Broker::NumberOrder(AccountKey key, std::int64_t localId) {
     OrderEntry* entry = account.FindLocal(localId);
     Outbox out;
     out.reserve(kUsualEvents);
-    if (entry != nullptr && entry->record.orderId == 0) {
-        account.SetOrderId(*entry, account.NextOrderId());
-        AddUpdateLocked(account, *entry, out);
-        FillLocked(account, *entry, out);
+    if (entry != nullptr) {
+        NumberLocked(account, *entry, out);
     }
     Commit(guard, out);
+}
+
+void Broker::NumberLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out) {
+    if (entry.record.orderId != 0) {
+        return;
+    }
+    account.SetOrderId(entry, account.NextOrderId());
+    AddUpdateLocked(account, entry, out);
+    FillLocked(account, entry, out);
 }
 
 // ---- fills ----------------------------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 // Time is the clock's. A request call (on the host's main thread) is refused at once or accepted with a
 // fresh cookie; an accepted one is processed one answer delay later in a clock task, which changes the
 // accounts and then tells the listener (BrokerEvents) the answer and the order and deal events it caused.
-// An order gets its server order id serverIdMs after it was placed and trades only from then on. Listeners
-// are called from clock tasks without the broker's lock, so they may read the broker back. Reads and the
-// test views may be called from any thread.
+// An order gets its server order id its market's server-id delay after it was placed (at the latest when
+// its placement is answered) and trades only from then on. Listeners are called from clock tasks without
+// the broker's lock, so they may read the broker back. Reads and the test views may be called from any
+// thread.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -201,10 +203,12 @@ private:
     Submitted StartOrderRequestLocked(BrokerRequest request, OrderRequest order, bool wellFormed);
 
     void ProcessPlacement(const Placement& placement);
-    // Numbers the queued orders that are due and sets the clock for the next one.
-    void NumberDue();
+    // Numbers the market's queued orders that are due and sets the clock for the next one.
+    void NumberDue(TradeMarket market);
     void ProcessOrderRequest(const OrderRequest& request);
     void NumberOrder(AccountKey account, std::int64_t localId);
+    // Gives the entry its server order id, tells it and fills what the market's prices allow.
+    void NumberLocked(BrokerAccount& account, OrderEntry& entry, Outbox& out);
     int PlacementErrorLocked(const BrokerAccount& account, const Placement& placement,
                              const SimStock& stock) const;
     int ChangeErrorLocked(const BrokerAccount& account, const OrderEntry& entry, std::int64_t price,
@@ -249,16 +253,21 @@ private:
         MarketQuote quote;
     };
     std::vector<Filling> m_filling;  // kept for its room; only OnMarketMoved uses it
-    // Placed orders waiting for their server ids, by due time. Every placement waits the same time and
-    // placements are processed in the order they came, so the queue only grows at its end and one clock
-    // task for its first order does instead of one task per order in the clock's heap.
+    // Placed orders waiting for their server ids, by due time, one queue per market. Every placement of a
+    // market waits the same time and placements are processed in the order they came, so a queue only
+    // grows at its end and one clock task for its first order does instead of one task per order in the
+    // clock's heap.
     struct Numbering {
         AccountKey account;
         std::int64_t localId = 0;
         std::int64_t dueMs = 0;
     };
-    std::deque<Numbering> m_numbering;
-    bool m_numberingArmed = false;  // a clock task for the queue's first order is set
+    struct NumberingQueue {
+        std::deque<Numbering> due;
+        bool armed = false;  // a clock task for the queue's first order is set
+    };
+    NumberingQueue& NumberingOfLocked(TradeMarket market);
+    std::array<NumberingQueue, 2> m_numbering;  // HK, US
 };
 
 }  // namespace hostsim

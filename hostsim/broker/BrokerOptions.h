@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hostsim/broker/BrokerRecords.h"
+
 namespace hostsim {
 
 enum class FillMode {
@@ -23,9 +25,12 @@ struct BrokerOptions {
 
     // The trade password; the broker keeps only its digest.
     std::string password = kDefaultPassword;
-    int unlockResult = 0;           // the result a correct unlock gets
-    std::int64_t answerMs = 20;     // delay of every answer
-    std::int64_t serverIdMs = 300;  // from placement until the server order id is known
+    int unlockResult = 0;        // the result a correct unlock gets
+    std::int64_t answerMs = 20;  // delay of every answer
+    // From placement until the server order id is known, per market (HK: both environments). A delay no
+    // longer than the answer's numbers the order before its placement is answered.
+    std::int64_t hkServerIdMs = 0;
+    std::int64_t usServerIdMs = 300;
     FillMode fill = FillMode::Cross;
     AnswerMode answers = AnswerMode::Normal;
     bool rejectOrders = false;  // every placement fails with BROKER_ERR_REJECTED
@@ -34,6 +39,10 @@ struct BrokerOptions {
     // The wall clock at the clock's time 0 (milliseconds since 1970): the server time and every time stamp
     // follow from it. 0: the system's clock when the broker is made.
     std::int64_t startUnixMs = 0;
+
+    std::int64_t ServerIdMsOf(TradeMarket market) const {
+        return market == TradeMarket::HK ? hkServerIdMs : usServerIdMs;
+    }
 };
 
 }  // namespace hostsim

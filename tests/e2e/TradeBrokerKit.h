@@ -25,7 +25,8 @@ inline constexpr char kTradePasswordMD5[] = "e10adc3949ba59abbe56e057f20f883e";
 inline hostsim::BrokerOptions QuickBroker() {
     hostsim::BrokerOptions options;
     options.answerMs = 5;
-    options.serverIdMs = 300;
+    options.hkServerIdMs = 300;
+    options.usServerIdMs = 300;
     options.fill = hostsim::FillMode::None;
     return options;
 }

@@ -108,7 +108,8 @@ TEST_F(TradePlaceOrder, RefusalsComeWithoutAnInstructionOrWithTheHostsCode) {
               TradeReply(7003, 402, "请求代码没找到", FailedPlaceBody(0, 8)));
 }
 
-// The server id comes 300 ms after the answer: the HK reply has none and does not wait for it.
+// The server id comes 300 ms after the placement (QuickBroker): the HK reply has none and does not wait for
+// it.
 TEST_F(TradePlaceOrder, AnHKOrderIsAnsweredAtOnceWithoutItsServerIdWhenTheHostHasNoneYet) {
     auto client = Connect();
     const auto reply = Ask(*client, TradeRequest(6003, PlaceFields(1, 5, "00700", 350000, 100)));
@@ -152,6 +153,57 @@ TEST_F(TradePlaceOrder, AUSOrderIsAnsweredOnceItsServerIdIsKnown) {
     EXPECT_EQ(second, TradeReply(7003, 0, "", e2e::PlacedOrderBody(orders[1], 6, 0, false)));
     EXPECT_EQ(e2e::ReadUntilProbe(*client), "");
 }
+
+struct ServerIdDelayCase {
+    std::string name;
+    long long hkServerIdMs;
+    long long usServerIdMs;
+    bool usWaits;  // the US order has no server id at its answer: the plug-in converts it later
+};
+
+class TradePlaceServerIdDelays : public e2e::BrokerRig,
+                                 public testing::WithParamInterface<ServerIdDelayCase> {};
+
+// HK asks the host once, at the answer; US asks until the host knows the id. The reply then carries the
+// order as the broker holds it.
+TEST_P(TradePlaceServerIdDelays, AnHKReplyCarriesItsOrderAndAUSReplyTheOrderOfItsConvertedId) {
+    const ServerIdDelayCase& c = GetParam();
+    hostsim::BrokerOptions options;
+    options.answerMs = 5;
+    options.fill = hostsim::FillMode::None;
+    options.hkServerIdMs = c.hkServerIdMs;
+    options.usServerIdMs = c.usServerIdMs;
+    StartWith(options);
+    auto client = Connect();
+    UnlockWithPassword(*client);
+    for (const hostsim::AccountKey account : {hostsim::kHKRealAccount, hostsim::kHKSimulatedAccount}) {
+        SCOPED_TRACE(account.env);
+        const int cookie = 5 + account.env;
+        const auto reply =
+            Ask(*client, TradeRequest(6003, PlaceFields(account.env, cookie, "00700", 350000, 100)));
+        const std::vector<hostsim::BrokerOrder> orders = Broker().Orders(account);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_NE(orders[0].orderId, 0);
+        EXPECT_EQ(reply, TradeReply(6003, 0, "", e2e::PlacedOrderBody(orders[0], cookie, account.env, true)));
+    }
+    EXPECT_EQ(HostCalls("IHostTrade_HK::GetSvrOrderID").size(), 2u);
+
+    const auto reply = Ask(*client, TradeRequest(7003, PlaceFields(0, 7, "QLTX", 120350, 1)));
+    const std::vector<hostsim::BrokerOrder> orders = Broker().Orders(hostsim::kUSRealAccount);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_NE(orders[0].orderId, 0);
+    EXPECT_EQ(reply, TradeReply(7003, 0, "", e2e::PlacedOrderBody(orders[0], 7, 0, false)));
+    EXPECT_EQ(HostCalls("IHostTrade_US::GetSvrOrderID").size() > 1, c.usWaits);
+    EXPECT_EQ(e2e::ReadUntilProbe(*client), "");
+}
+
+// The broker's defaults, and both delays 0 as vorn-host's --svr-id-ms 0 sets them.
+INSTANTIATE_TEST_SUITE_P(Delays, TradePlaceServerIdDelays,
+                         testing::Values(ServerIdDelayCase{"TheBrokersDefaults",
+                                                           hostsim::BrokerOptions{}.hkServerIdMs,
+                                                           hostsim::BrokerOptions{}.usServerIdMs, true},
+                                         ServerIdDelayCase{"NoDelayInEitherMarket", 0, 0, false}),
+                         [](const auto& info) { return info.param.name; });
 
 class TradePlaceKnownOrder : public e2e::BrokerRig {};
 

@@ -51,7 +51,7 @@ TEST_F(TradeTimeout, RequestsTheHostNeverAnswersGet502AfterEightSeconds) {
 TEST_F(TradeTimeout, AUSOrderWithoutItsServerIdInTimeIsAnsweredAsPlaced) {
     hostsim::BrokerOptions options = e2e::QuickBroker();
     options.answerMs = 2500;
-    options.serverIdMs = 20000;
+    options.usServerIdMs = 20000;
     StartWith(options);
     auto client = Connect();
     UnlockWithPassword(*client);

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -96,7 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--unlock-result", "-2147483648"},
                    [](const auto& o) { return o.broker.unlockResult == -2147483647 - 1; }},
         OptionCase{
-            "SvrIdMs", {"--svr-id-ms", "9000"}, [](const auto& o) { return o.broker.serverIdMs == 9000; }},
+            "SvrIdMsSetsBothMarkets",
+            {"--svr-id-ms", "9000"},
+            [](const auto& o) { return o.broker.hkServerIdMs == 9000 && o.broker.usServerIdMs == 9000; }},
+        OptionCase{"HKSvrIdMs",
+                   {"--hk-svr-id-ms", "40"},
+                   [](const auto& o) { return o.broker.hkServerIdMs == 40 && o.broker.usServerIdMs == 300; }},
+        OptionCase{"USSvrIdMs",
+                   {"--us-svr-id-ms", "0"},
+                   [](const auto& o) { return o.broker.hkServerIdMs == 0 && o.broker.usServerIdMs == 0; }},
+        OptionCase{
+            "AMarketsOwnDelayBeforeTheCommonOneWins",
+            {"--hk-svr-id-ms", "40", "--svr-id-ms", "9000"},
+            [](const auto& o) { return o.broker.hkServerIdMs == 40 && o.broker.usServerIdMs == 9000; }},
+        OptionCase{"AMarketsOwnDelayAfterTheCommonOneWins",
+                   {"--svr-id-ms", "9000", "--us-svr-id-ms", "5"},
+                   [](const auto& o) { return o.broker.hkServerIdMs == 9000 && o.broker.usServerIdMs == 5; }},
         OptionCase{"FillAll",
                    {"--fill", "all"},
                    [](const auto& o) { return o.broker.fill == hostsim::FillMode::All; }},
@@ -149,10 +165,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"NegativeServerIdDelay",
                       {"--svr-id-ms", "-5"},
                       "--svr-id-ms needs a whole number of milliseconds up to a day, not -5"},
+        BadOptionCase{"HKServerIdDelayLongerThanADay",
+                      {"--hk-svr-id-ms", "86400001"},
+                      "--hk-svr-id-ms needs a whole number of milliseconds up to a day, not 86400001"},
+        BadOptionCase{"USServerIdDelayWithUnit",
+                      {"--us-svr-id-ms", "300ms"},
+                      "--us-svr-id-ms needs a whole number of milliseconds up to a day, not 300ms"},
+        BadOptionCase{
+            "PortBeyond65535", {"--port", "70000"}, "--port needs a port number from 1 to 65535, not 70000"},
+        BadOptionCase{"PortZero", {"--port", "0"}, "--port needs a port number from 1 to 65535, not 0"},
+        BadOptionCase{
+            "PortWithSign", {"--port", "+80"}, "--port needs a port number from 1 to 65535, not +80"},
+        BadOptionCase{"IpAName", {"--ip", "localhost"}, "--ip needs a dotted IPv4 address, not localhost"},
+        BadOptionCase{"IpV6", {"--ip", "::1"}, "--ip needs a dotted IPv4 address, not ::1"},
+        BadOptionCase{
+            "IpOutOfRange", {"--ip", "127.0.0.256"}, "--ip needs a dotted IPv4 address, not 127.0.0.256"},
         BadOptionCase{"PasswordWithoutValue", {"--trade-password"}, "option --trade-password needs a value"},
         BadOptionCase{"RefuseWithoutValue", {"--refuse"}, "option --refuse needs a value"},
         BadOptionCase{"Unknown", {"--tick", "5"}, "unknown option --tick"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The broker's own defaults are the program's, so that tests of the broker and vorn-host agree.
+TEST(HostSimCommandLine, ServerIdDelaysDefaultToTheBrokersOwn) {
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse({}, error));
+    EXPECT_EQ(line.Options().broker.hkServerIdMs, 0);
+    EXPECT_EQ(line.Options().broker.usServerIdMs, 300);
+    EXPECT_EQ(line.Options().broker.hkServerIdMs, hostsim::BrokerOptions{}.hkServerIdMs);
+    EXPECT_EQ(line.Options().broker.usServerIdMs, hostsim::BrokerOptions{}.usServerIdMs);
+}
+
+struct ListenOptionCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::optional<std::string> ip;
+    std::optional<std::string> port;
+};
+
+class HostSimCommandLineListen : public ::testing::TestWithParam<ListenOptionCase> {};
+
+TEST_P(HostSimCommandLineListen, TakesWhatIsGivenAndLeavesTheRestOpen) {
+    const ListenOptionCase& c = GetParam();
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse(c.args, error)) << error;
+    EXPECT_EQ(line.Listen().ip, c.ip);
+    EXPECT_EQ(line.Listen().port, c.port);
+    EXPECT_EQ(line.Listen().Any(), c.ip.has_value() || c.port.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostSim, HostSimCommandLineListen,
+    ::testing::Values(ListenOptionCase{"Neither", {}, std::nullopt, std::nullopt},
+                      ListenOptionCase{"Port", {"--port", "65535"}, std::nullopt, "65535"},
+                      ListenOptionCase{"PortWithLeadingZero", {"--port", "0080"}, std::nullopt, "80"},
+                      ListenOptionCase{"Ip", {"--ip", "0.0.0.0"}, "0.0.0.0", std::nullopt},
+                      ListenOptionCase{"Both", {"--ip", "127.0.0.2", "--port", "1"}, "127.0.0.2", "1"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(HostSimCommandLine, APluginGivenAsABareNameIsAFileInTheCurrentFolder) {
+    hostsim::HostCommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.Parse({"--plugin", "libselvane.so"}, error));
+    EXPECT_EQ(line.PluginPath(), "./libselvane.so");
+}
 
 TEST(HostSimCommandLine, HelpNamesEveryOptionWithItsDefault) {
     const std::string help = hostsim::HostCommandLine::Help();
@@ -162,7 +239,8 @@ TEST(HostSimCommandLine, HelpNamesEveryOptionWithItsDefault) {
           "--unsub-wait-ms N", "--heartbeat-ms N", "(default 10000)",       "--market-state-ms N",
           "--silent SERVICE",  "--refuse SERVICE", "--trade-password TEXT", "(default 123456)",
           "--unlock-result N", "--svr-id-ms N",    "(default 300)",         "--fill cross|all|none",
-          "(default cross)",   "--reject-orders "}) {
+          "(default cross)",   "--reject-orders ", "--hk-svr-id-ms N",      "(default 0)",
+          "--us-svr-id-ms N",  "--port N",         "--ip ADDRESS"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(help.rfind(hostsim::HostCommandLine::kUsage, 0), 0u);

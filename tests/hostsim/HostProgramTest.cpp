@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/FreePort.h"
 #include "support/HostProcess.h"
 
 namespace {
@@ -37,17 +38,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--plugin", FAKE_PLUGIN_V124_PATH},
                     1,
                     "reports interface version 124, this host needs 125"},
-        RefusedCase{"UnknownOption", {"--port", "11111"}, 2, "usage: vorn-host [--plugin PATH] [--seed N]"},
+        RefusedCase{"UnknownOption", {"--listen", "11111"}, 2, "usage: vorn-host [--plugin PATH] [--seed N]"},
         RefusedCase{"MissingValue", {"--plugin"}, 2, "option --plugin needs a value"},
-        RefusedCase{"BadSeed", {"--plugin", FAKE_PLUGIN_PATH, "--seed", "-3"}, 2, "--seed needs"}),
+        RefusedCase{"BadSeed", {"--plugin", FAKE_PLUGIN_PATH, "--seed", "-3"}, 2, "--seed needs"},
+        RefusedCase{"PortOutOfRange",
+                    {"--plugin", FAKE_PLUGIN_PATH, "--port", "70000"},
+                    2,
+                    "vorn-host: --port needs a port number from 1 to 65535, not 70000\n"},
+        RefusedCase{"IpNotAnAddress",
+                    {"--plugin", FAKE_PLUGIN_PATH, "--ip", "localhost"},
+                    2,
+                    "vorn-host: --ip needs a dotted IPv4 address, not localhost\n"},
+        RefusedCase{"MissingLibraryToCopy",
+                    {"--plugin", "/nonexistent/libselvane.so", "--port", "11111"},
+                    1,
+                    "vorn-host: cannot copy the plug-in library /nonexistent/libselvane.so"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class HostSimProgramRunning : public ::testing::TestWithParam<int> {};
 
+// The fake plug-in listens where the config.ini beside its private copy says.
 TEST_P(HostSimProgramRunning, InitOnMainThreadKeepsRunningAndStopsOnSignal) {
     HostProcess host;
-    ASSERT_TRUE(host.Start({"--plugin", FAKE_PLUGIN_PATH, "--seed", "42"}));
+    const std::string port = std::to_string(testsupport::FreeLoopbackPort());
+    ASSERT_TRUE(host.Start({"--plugin", FAKE_PLUGIN_PATH, "--seed", "42", "--port", port}));
     EXPECT_EQ(host.NextRecord(20s), "Init main=1 services=11111");
+    EXPECT_TRUE(host.WaitForStderr("vorn-host: listening on 127.0.0.1:" + port + "\n", 20s)) << host.Stderr();
     EXPECT_EQ(host.WaitExit(300ms), std::nullopt) << host.Stderr();
 
     auto signalled = std::chrono::steady_clock::now();
@@ -61,5 +77,19 @@ TEST_P(HostSimProgramRunning, InitOnMainThreadKeepsRunningAndStopsOnSignal) {
 
 INSTANTIATE_TEST_SUITE_P(HostSim, HostSimProgramRunning, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+// Without a config.ini beside it the fake plug-in listens nowhere, and writes no API log.
+TEST(HostSimProgram, APlugInThatDoesNotListenIsUnloadedWithALineAndStatusOne) {
+    HostProcess host;
+    ASSERT_TRUE(host.Start({"--plugin", FAKE_PLUGIN_PATH}));
+    EXPECT_EQ(host.NextRecord(20s), "Init main=1 services=11111");
+    EXPECT_EQ(host.NextRecord(20s), "UnInit main=1");
+    EXPECT_EQ(host.WaitExit(20s), 1) << host.Stderr();
+    EXPECT_NE(host.Stderr().find(
+                  "vorn-host: nothing listens on 127.0.0.1:11111: the plug-in's API log gives no reason\n"),
+              std::string::npos)
+        << host.Stderr();
+    EXPECT_EQ(host.Stderr().find("running"), std::string::npos) << host.Stderr();
+}
 
 }  // namespace

@@ -362,6 +362,7 @@ TEST(HostSimTrade, TheUSServiceTradesTheUSAccountWithoutEnvAndRecordsNone) {
 TEST(HostSimTrade, HKErrorsReachTheCallbacksInTheirLow16Bits) {
     SimHostOptions options;
     options.broker.rejectOrders = true;
+    options.broker.hkServerIdMs = 300;  // both answers come before either order's update
     TradeHost t(options);
     const INT64 ask = t.Ask(1, L"00700");
     int cookie = 0;
@@ -446,7 +447,7 @@ TEST(HostSimTrade, TheBrokerTakesTheHostsSeedAnswerDelayAndTradeSilenceOrRefusal
 TEST(HostSimTrade, EveryMarketTickIsALookAtTheMarketForTheWorkingOrders) {
     SimHostOptions options;
     options.tickMs = 100;
-    options.broker.serverIdMs = 250;
+    options.broker.hkServerIdMs = 250;
     TradeHost t(options);
     // 02800 (lot 500, ten lots a deal) bought at twice its ask: it crosses at every look.
     INT64 id = t.host.Universe().FindByCode(1, L"02800")->id;

@@ -25,6 +25,7 @@ struct Heard {
     int result = 0;
     std::int64_t id = 0;  // local id of a placement, order id of a change or status answer
     std::int64_t err = 0;
+    std::int64_t orderIdAtAnswer = 0;  // of a placement: its server order id as the broker read it then
     BrokerOrder order;
     BrokerDeal deal;
     std::vector<BrokerOrder> orders;
@@ -41,6 +42,9 @@ public:
     void OnPlaceAnswer(AccountKey account, int cookie, int svrResult, std::int64_t localId,
                        std::int64_t err) override {
         Answer("place", account, cookie, svrResult, localId, err);
+        if (broker != nullptr) {
+            heard.back().orderIdAtAnswer = broker->ServerOrderId(account, localId);
+        }
     }
     void OnOrderRequestAnswer(OrderRequestKind kind, AccountKey account, int cookie, int svrResult,
                               std::int64_t orderId, std::int64_t err) override {
@@ -74,6 +78,7 @@ public:
     }
 
     std::vector<Heard> heard;
+    const Broker* broker = nullptr;  // read back at each placement's answer, as the host does
     // The kinds heard, in order, for compact expectations.
     std::vector<std::string> Kinds() const {
         std::vector<std::string> kinds;
@@ -145,8 +150,12 @@ struct BrokerFixture {
         market.Set(2, L"QLTX", kUsBid, kUsAsk);
         broker = std::make_unique<Broker>(options, clock, universe, prices);
         broker->SetEvents(&listener);
+        listener.broker = broker.get();
     }
-    ~BrokerFixture() { broker.reset(); }
+    ~BrokerFixture() {
+        listener.broker = nullptr;
+        broker.reset();
+    }
 
     Submitted Buy(std::int64_t price, std::int64_t qty, AccountKey account = kHKRealAccount) {
         return broker->PlaceOrder(account, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY,

@@ -168,6 +168,7 @@ TEST(BrokerFills, OrdersFillAgainstTheMarketAsTheFillModeSays) {
 TEST(BrokerFills, AnOrderTradesOnlyOnceItHasItsServerId) {
     BrokerOptions options;
     options.fill = FillMode::All;
+    options.hkServerIdMs = 300;
     BrokerFixture f(options);
     f.Buy(kBid, 100);
     f.clock.Advance(299);
@@ -220,7 +221,9 @@ TEST(BrokerFills, WithoutAMarketQuoteTheUniverseBasePriceIsTheAsk) {
 }
 
 TEST(BrokerFills, DealsAreBookedInCashHoldingsAndTheOrder) {
-    BrokerFixture f;
+    BrokerOptions options;
+    options.hkServerIdMs = 300;  // the cash held is seen before the order trades
+    BrokerFixture f(options);
     AccountFigures before = f.broker->Figures(kHKRealAccount);
     f.Buy(kAsk + 1000, 1200);  // holds 351.200 a share, pays the ask of 350.200
     f.clock.Advance(20);

@@ -12,8 +12,15 @@ namespace {
 
 constexpr std::int64_t kBelowBid = kBid - 2000;  // a buy price that does not reach the ask
 
+// HK orders numbered 300 ms after their placement, as US orders are by default.
+BrokerOptions SlowHKServerIds() {
+    BrokerOptions options;
+    options.hkServerIdMs = 300;
+    return options;
+}
+
 TEST(BrokerPlacement, AnswersWithALocalIdThenNumbersTheOrderAfterTheServerIdDelay) {
-    BrokerFixture f;  // answers after 20 ms, server ids after 300 ms
+    BrokerFixture f(SlowHKServerIds());  // answers after 20 ms, server ids after 300 ms
     Submitted submitted = f.Buy(kBelowBid, 100);
     ASSERT_TRUE(submitted.accepted);
     EXPECT_TRUE(f.listener.heard.empty());
@@ -48,7 +55,7 @@ TEST(BrokerPlacement, AnswersWithALocalIdThenNumbersTheOrderAfterTheServerIdDela
 }
 
 TEST(BrokerPlacement, OrdersPlacedAtDifferentTimesAreEachNumberedTheServerIdDelayAfterTheirOwnPlacement) {
-    BrokerFixture f;  // answers after 20 ms, server ids after 300 ms
+    BrokerFixture f(SlowHKServerIds());  // answers after 20 ms, server ids after 300 ms
     f.Buy(kBelowBid, 100);
     f.Buy(kBelowBid, 200);
     f.clock.Advance(100);
@@ -73,12 +80,91 @@ TEST(BrokerPlacement, OrdersPlacedAtDifferentTimesAreEachNumberedTheServerIdDela
 TEST(BrokerPlacement, AServerIdDelayShorterThanTheAnswerNumbersTheOrderWithItsAnswer) {
     BrokerOptions options;
     options.answerMs = 50;
-    options.serverIdMs = 0;
+    options.hkServerIdMs = 0;
     BrokerFixture f(options);
     f.Buy(kBelowBid, 100);
     f.clock.Advance(50);
     EXPECT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
     EXPECT_NE(f.broker->ServerOrderId(kHKRealAccount, f.listener.heard[0].id), 0);
+}
+
+struct ServerIdDelayCase {
+    const char* name;
+    std::int64_t hkServerIdMs;
+    std::int64_t usServerIdMs;
+    AccountKey account;
+    std::int64_t numberedAtMs;  // after the placement; 20 and less: when it is answered
+};
+
+// The answer comes after 20 ms; the broker's defaults are 0 for HK and 300 for US.
+const ServerIdDelayCase kServerIdDelays[] = {
+    {"HK real trading by default", 0, 300, kHKRealAccount, 20},
+    {"HK simulated trading by default", 0, 300, kHKSimulatedAccount, 20},
+    {"US by default", 0, 300, kUSRealAccount, 300},
+    {"HK with a delay of its own", 300, 300, kHKRealAccount, 300},
+    {"HK simulated with a delay of its own", 150, 300, kHKSimulatedAccount, 150},
+    {"US with none", 0, 0, kUSRealAccount, 20},
+    {"a delay as long as the answer's", 20, 20, kHKRealAccount, 20},
+    {"a delay a moment longer than the answer's", 21, 21, kUSRealAccount, 21},
+};
+
+TEST(BrokerPlacement, AnOrderHasItsServerIdWhenItsMarketsDelayIsDueAndAtTheLatestWhenItIsAnswered) {
+    for (const ServerIdDelayCase& c : kServerIdDelays) {
+        SCOPED_TRACE(c.name);
+        BrokerOptions options;
+        options.hkServerIdMs = c.hkServerIdMs;
+        options.usServerIdMs = c.usServerIdMs;
+        BrokerFixture f(options);
+        const bool hk = c.account.market == TradeMarket::HK;
+        ASSERT_TRUE(f.Buy(hk ? kBelowBid : kUsBid - 1000, hk ? 100 : 1, c.account).accepted);
+        f.clock.Advance(20);
+        ASSERT_EQ(f.listener.Of("place").size(), 1u);
+        const Heard answer = f.listener.Of("place")[0];
+        const bool atAnswer = c.numberedAtMs <= 20;
+        EXPECT_EQ(answer.orderIdAtAnswer != 0, atAnswer) << "the id as the host reads it at the answer";
+        if (!atAnswer) {
+            EXPECT_TRUE(f.listener.Of("order").empty());
+            f.clock.Advance(c.numberedAtMs - 20 - 1);
+            EXPECT_EQ(f.broker->ServerOrderId(c.account, answer.id), 0);
+            f.clock.Advance(1);
+        }
+        const std::int64_t orderId = f.broker->ServerOrderId(c.account, answer.id);
+        EXPECT_NE(orderId, 0);
+        EXPECT_EQ(answer.orderIdAtAnswer, atAnswer ? orderId : 0);
+        ASSERT_EQ(f.listener.Kinds(), (std::vector<std::string>{"place", "order"}));
+        EXPECT_EQ(f.listener.heard[1].order.orderId, orderId);
+        EXPECT_EQ(f.listener.heard[1].account, c.account);
+    }
+}
+
+// Each market keeps its own queue of orders waiting for their ids, each in placement order.
+TEST(BrokerPlacement, OrdersOfMarketsWithDifferentDelaysAreEachNumberedTheirMarketsDelayAfterTheirPlacement) {
+    BrokerOptions options;
+    options.hkServerIdMs = 500;
+    options.usServerIdMs = 300;
+    BrokerFixture f(options);
+    f.Buy(kBelowBid, 100);                    // HK, numbered at 500
+    f.Buy(kUsBid - 1000, 1, kUSRealAccount);  // US, at 300
+    f.clock.Advance(100);
+    f.Buy(kBelowBid, 200, kHKSimulatedAccount);  // HK, at 600
+    f.Buy(kUsBid - 1000, 2, kUSRealAccount);     // US, at 400
+    const auto numbered = [&] {
+        std::vector<std::int64_t> qtys;
+        for (const Heard& update : f.listener.Of("order")) qtys.push_back(update.order.qty);
+        return qtys;
+    };
+    f.clock.Advance(199);
+    EXPECT_TRUE(numbered().empty());
+    f.clock.Advance(1);
+    EXPECT_EQ(numbered(), (std::vector<std::int64_t>{1}));
+    f.clock.Advance(100);
+    EXPECT_EQ(numbered(), (std::vector<std::int64_t>{1, 2}));
+    f.clock.Advance(99);
+    EXPECT_EQ(numbered(), (std::vector<std::int64_t>{1, 2}));
+    f.clock.Advance(1);
+    EXPECT_EQ(numbered(), (std::vector<std::int64_t>{1, 2, 100}));
+    f.clock.Advance(100);
+    EXPECT_EQ(numbered(), (std::vector<std::int64_t>{1, 2, 100, 200}));
 }
 
 // Local ids are numbered across the accounts and server ids within each: every id is looked up only in the

@@ -4,28 +4,22 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
 namespace {
-int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+int PollOne(int fd, std::chrono::steady_clock::time_point deadline) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(left.count() < 0 ? 0 : left.count());
-}
-
-int PollOne(int fd, std::chrono::steady_clock::time_point deadline) {
     pollfd pfd{fd, POLLIN, 0};
-    return poll(&pfd, 1, MillisecondsLeft(deadline));
+    return poll(&pfd, 1, static_cast<int>(left.count() < 0 ? 0 : left.count()));
 }
 }  // namespace
 
@@ -33,6 +27,9 @@ HostProcess::~HostProcess() {
     if (m_pid > 0 && !m_exit) {
         kill(m_pid, SIGKILL);
         WaitExit(std::chrono::seconds(10));
+    }
+    if (m_stderrReader.joinable()) {
+        m_stderrReader.join();
     }
     for (int fd : {m_pidFd, m_records}) {
         if (fd >= 0) {
@@ -50,15 +47,21 @@ bool HostProcess::Start(const std::vector<std::string>& args) {
         return false;
     }
     m_folder = folder;
+    std::filesystem::create_directory(TempFolder());
     int pipeFds[2];
+    int stderrFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (pipe2(stderrFds, O_CLOEXEC) != 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/stderr.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, stderrFds[1], 2);
     std::vector<std::string> argvText = {VORN_HOST_PROGRAM};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -67,10 +70,11 @@ bool HostProcess::Start(const std::vector<std::string>& args) {
     }
     argv.push_back(nullptr);
     std::vector<std::string> envText = {"VORN_FAKE_PLUGIN_FD=3", "HOME=" + m_folder,
-                                        "XDG_DATA_HOME=" + m_folder};
+                                        "XDG_DATA_HOME=" + m_folder, "TMPDIR=" + TempFolder()};
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0) {
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+            entry.rfind("TMPDIR=", 0) != 0) {
             envText.push_back(entry);
         }
     }
@@ -82,7 +86,9 @@ bool HostProcess::Start(const std::vector<std::string>& args) {
     int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
+    close(stderrFds[1]);
     m_records = pipeFds[0];
+    m_stderrReader = std::thread([this, fd = stderrFds[0]] { ReadStderr(fd); });
     if (failed != 0) {
         m_pid = -1;
         return false;
@@ -124,7 +130,36 @@ std::optional<int> HostProcess::WaitExit(std::chrono::milliseconds timeout) {
         return std::nullopt;
     }
     m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The pipe ends with the process: what it wrote last is still to be read.
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_stderrChanged.wait(guard, [this] { return m_stderrEnded; });
     return m_exit;
+}
+
+void HostProcess::ReadStderr(int fd) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (got <= 0) {
+            m_stderrEnded = true;
+            m_stderrChanged.notify_all();
+            break;
+        }
+        m_stderr.append(buffer, static_cast<std::size_t>(got));
+        m_stderrChanged.notify_all();
+    }
+    close(fd);
+}
+
+bool HostProcess::WaitForStderr(const std::string& text, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_stderrChanged.wait_for(guard, timeout,
+                             [&] { return m_stderr.find(text) != std::string::npos || m_stderrEnded; });
+    return m_stderr.find(text) != std::string::npos;
 }
 
 bool HostProcess::Signal(int signal) const {
@@ -132,31 +167,6 @@ bool HostProcess::Signal(int signal) const {
 }
 
 std::string HostProcess::Stderr() const {
-    std::ifstream in(m_folder + "/stderr.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool HostProcess::WaitForStderr(const std::string& text, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // Watched before the first look, so that no write between the look and the wait goes unnoticed.
-    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0) {
-        return false;
-    }
-    inotify_add_watch(watch, (m_folder + "/stderr.txt").c_str(), IN_MODIFY);
-    bool seen = false;
-    while (!(seen = Stderr().find(text) != std::string::npos)) {
-        pollfd fds[2] = {{watch, POLLIN, 0}, {m_pidFd, POLLIN, 0}};
-        if (poll(fds, 2, MillisecondsLeft(deadline)) <= 0 || (fds[1].revents & POLLIN) != 0) {
-            seen = Stderr().find(text) != std::string::npos;
-            break;
-        }
-        char events[4096];
-        while (read(watch, events, sizeof events) > 0) {
-        }
-    }
-    close(watch);
-    return seen;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_stderr;
 }

@@ -20,6 +20,7 @@ namespace testsupport {
 class TcpClient {
 public:
     explicit TcpClient(int port) : m_fd(ConnectLoopback(port)) {}
+    TcpClient(const char* ip, int port) : m_fd(ConnectLoopbackAt(ip, port)) {}
     ~TcpClient() { Close(); }
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
