@@ -15,17 +15,6 @@
 
 namespace e2e {
 
-// The request body of a buy limit order.
-inline Fields PlaceFields(int env, int cookie, const std::string& code, long long price, long long qty) {
-    return {{"EnvType", std::to_string(env)},
-            {"Cookie", std::to_string(cookie)},
-            {"OrderSide", "0"},
-            {"OrderType", "0"},
-            {"Price", std::to_string(price)},
-            {"Qty", std::to_string(qty)},
-            {"StockCode", code}};
-}
-
 // The reply bodies with every member at its zero value.
 inline const Fields kPlaceOrderBody = {
     {"Cookie", "0"},    {"DealtAvgPrice", "0"}, {"DealtQty", "0"},  {"EnvType", "0"},   {"ErrCode", "0"},

@@ -29,16 +29,6 @@ std::string Member(const std::string& reply, const std::string& name) {
     return reply.substr(from, reply.find('"', from) - from);
 }
 
-e2e::Fields Placement(int env, int cookie, const std::string& code, long long price, long long qty) {
-    return {{"EnvType", std::to_string(env)},
-            {"Cookie", std::to_string(cookie)},
-            {"OrderSide", "0"},
-            {"OrderType", "0"},
-            {"Price", std::to_string(price)},
-            {"Qty", std::to_string(qty)},
-            {"StockCode", code}};
-}
-
 struct PlacementCase {
     const char* name;
     std::vector<std::string> args;
@@ -66,7 +56,7 @@ TEST_P(HostSimProgramPlaces, AnHKReplyWithItsOrderAndAUSReplyOnceItsServerIdIsKn
     ASSERT_TRUE(unlocked);
     EXPECT_EQ(Member(*unlocked, "SvrResult"), "0") << *unlocked;
 
-    client.Send(e2e::TradeRequest(6003, Placement(0, 2, "00700", 350000, 100)));
+    client.Send(e2e::TradeRequest(6003, e2e::PlaceFields(0, 2, "00700", 350000, 100)));
     const auto hk = client.ReadMessage(10s);
     ASSERT_TRUE(hk);
     EXPECT_EQ(Member(*hk, "ErrCode"), "0") << *hk;
@@ -77,7 +67,7 @@ TEST_P(HostSimProgramPlaces, AnHKReplyWithItsOrderAndAUSReplyOnceItsServerIdIsKn
     EXPECT_EQ(Member(*hk, "Status"), "1") << *hk;
 
     const auto sent = std::chrono::steady_clock::now();
-    client.Send(e2e::TradeRequest(7003, Placement(0, 3, "QLTX", 120350, 2)));
+    client.Send(e2e::TradeRequest(7003, e2e::PlaceFields(0, 3, "QLTX", 120350, 2)));
     const auto us = client.ReadMessage(20s);
     const auto waited = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(us);

@@ -87,6 +87,17 @@ inline std::string TradeRequest(int protocol, const Fields& body) {
     return RequestWithParam(protocol, JsonObject(body)) + "\r\n";
 }
 
+// The request body of a buy limit order.
+inline Fields PlaceFields(int env, int cookie, const std::string& code, long long price, long long qty) {
+    return {{"EnvType", std::to_string(env)},
+            {"Cookie", std::to_string(cookie)},
+            {"OrderSide", "0"},
+            {"OrderType", "0"},
+            {"Price", std::to_string(price)},
+            {"Qty", std::to_string(qty)},
+            {"StockCode", code}};
+}
+
 // A request with a number outside every range: the plug-in answers it with 403 on the window thread.
 inline std::string Request403(int protocol) {
     return R"({"Protocol":")" + std::to_string(protocol) + R"(","Version":"1"})";
