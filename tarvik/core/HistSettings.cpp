@@ -23,17 +23,19 @@ std::wstring Trim(const std::wstring& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::wstring> SplitCrLf(const std::wstring& text) {
+// A line ends at LF or CR LF, as Linux editors and Windows ones write it; a lone CR ends none.
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     size_t start = 0;
     for (;;) {
-        size_t end = text.find(L"\r\n", start);
+        const size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) {
             lines.push_back(text.substr(start));
             return lines;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
+        const size_t cut = end > start && text[end - 1] == L'\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, cut - start));
+        start = end + 1;
     }
 }
 
@@ -83,7 +85,7 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
     if (!ReadTextFileAuto(file, text)) return std::wstring();
     const std::wstring sectionTag = L"[" + section + L"]";
     bool inSection = false;  // never cleared: later sections are searched as well
-    for (const std::wstring& line : SplitCrLf(text)) {
+    for (const std::wstring& line : SplitLines(text)) {
         if (line.empty() || line[0] == L';') continue;
         size_t equals = line.find(L'=');
         if (equals != std::wstring::npos && inSection) {

@@ -1,6 +1,7 @@
 #pragma once
 // Settings file "plugin/vkplugin.ini" below the program's folder, read by a small line parser of our own:
-// UTF-8 when the file starts with 0xEF, else code page 936; lines split at CR LF; ";" starts a comment.
+// UTF-8 when the file starts with 0xEF, else code page 936; a line ends at CR LF or LF (a lone CR ends
+// none); ";" starts a comment.
 
 #include <string>
 

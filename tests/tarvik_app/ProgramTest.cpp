@@ -1,7 +1,7 @@
 // The real program tarvik against the fixture server on loopback: a whole run (both indexes, every wanted
 // package, a wrap package from the import folder), its databases compared with what the builder put in, a
-// second run that fetches nothing; a second copy started while one runs; a signal at moments of start-up; an
-// exit during a download.
+// second run that fetches nothing; a run from a settings file with LF line ends; a second copy started while
+// one runs; a signal at moments of start-up; an exit during a download.
 
 #include <cstring>
 #include <map>
@@ -140,6 +140,24 @@ protected:
         EXPECT_TRUE(process.ExitedCleanly()) << process.Status() << ReadFileBytes(m_world.ErrorLog());
     }
 
+    // Both indexes and every package of the served set were asked for, once each.
+    void ExpectEverythingFetchedOnce(const histbuild::CDataSet& served) {
+        EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
+        EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
+        EXPECT_EQ(m_server.GetRequests().size(),
+                  2u + served.KLinePackages().size() + served.ExRightPackages().size());
+    }
+
+    // The databases hold exactly the expected rows; returns how many rows that is.
+    size_t ExpectRowsStored(const std::map<std::string, std::set<KLRow>>& expected) {
+        size_t rows = 0;
+        for (const auto& [file, fileRows] : expected) {
+            EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
+            rows += fileRows.size();
+        }
+        return rows;
+    }
+
     ProgramWorld m_world;
     histserver::CHistDataServer m_server{m_world.Root() + "/server"};
 };
@@ -159,19 +177,11 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing) {
 
     RunUntilFinished();
 
-    EXPECT_EQ(m_server.GetRequestCount("/data_index"), 1);
-    EXPECT_EQ(m_server.GetRequestCount("/exright_index"), 1);
-    EXPECT_EQ(m_server.GetRequests().size(),
-              2u + served.KLinePackages().size() + served.ExRightPackages().size());
+    ExpectEverythingFetchedOnce(served);
     std::map<std::string, std::set<KLRow>> expected;
     AddExpectedRows(served, expected);
     AddExpectedRows(imported, expected);
-    size_t rows = 0;
-    for (const auto& [file, fileRows] : expected) {
-        EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
-        rows += fileRows.size();
-    }
-    EXPECT_EQ(rows, 6u * 25u + 15u);
+    EXPECT_EQ(ExpectRowsStored(expected), 6u * 25u + 15u);
     EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record"),
               (std::vector<std::string>{"cn_5min_600123.zip", "cn_day_600123.zip", "hk_5min_01234.zip",
                                         "hk_day_01234.zip", "hk_day_05555.zip", "us_5min_VRNX.zip",
@@ -185,8 +195,26 @@ TEST_F(ProgramTest, ARealRunStoresEverythingAndASecondRunFetchesNothing) {
     const size_t requestsBefore = m_server.GetRequests().size();
     RunUntilFinished();
     EXPECT_EQ(m_server.GetRequests().size(), requestsBefore) << "nothing new to fetch";
-    for (const auto& [file, fileRows] : expected)
-        EXPECT_EQ(StoredRows(m_world.DataDir() + file), fileRows) << file;
+    ExpectRowsStored(expected);
+}
+
+// A Linux editor writes LF line ends: the program reads that file as it reads a CR LF one, and runs.
+TEST_F(ProgramTest, ASettingsFileWithLFLineEndsLeadsToARunThatDownloads) {
+    histbuild::SampleOptions options;
+    options.barsPerFile = 8;
+    const histbuild::CDataSet served = histbuild::MakeSampleDataSet(options);
+    Publish(served);
+    m_world.WriteSettings(m_server.GetBaseUrl(), true, "\n");
+    ASSERT_EQ(ReadFileBytes(m_world.SettingsFile()).find('\r'), std::string::npos);
+
+    RunUntilFinished();
+
+    ExpectEverythingFetchedOnce(served);
+    std::map<std::string, std::set<KLRow>> expected;
+    AddExpectedRows(served, expected);
+    EXPECT_EQ(ExpectRowsStored(expected), 6u * 8u);
+    EXPECT_EQ(RecordNames(m_world.DataDir() + "record_download_exr_v2.db", "exr_download_record"),
+              (std::vector<std::string>{"cn_600123.zip", "hk_01234.zip", "us_VRNX.zip"}));
 }
 
 TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {

@@ -164,13 +164,18 @@ public:
         return free;
     }
 
-    void WriteSettings(const std::string& serverUrl, bool enabled = true) const {
-        std::ofstream(m_root + "/prog/plugin/vkplugin.ini", std::ios::binary)
-            << "[pluginhost]\r\ndownload_hist_enable=" << (enabled ? 1 : 0)
-            << "\r\ndownload_hist_time_start=0000\r\ndownload_hist_time_end=2359\r\ndownload_kline_type=day|"
-               "min5"
-               "\r\ndownload_market=hk|us|cn\r\nhist_data_server_url="
-            << serverUrl << "\r\n";
+    std::string SettingsFile() const { return PluginDir() + "/vkplugin.ini"; }
+
+    // The whole day open, every market and type wanted; lineEnd ends each line.
+    void WriteSettings(const std::string& serverUrl, bool enabled = true,
+                       const char* lineEnd = "\r\n") const {
+        std::ofstream file(SettingsFile(), std::ios::binary);
+        for (const std::string& line :
+             {std::string("[pluginhost]"), std::string("download_hist_enable=") + (enabled ? "1" : "0"),
+              std::string("download_hist_time_start=0000"), std::string("download_hist_time_end=2359"),
+              std::string("download_kline_type=day|min5"), std::string("download_market=hk|us|cn"),
+              "hist_data_server_url=" + serverUrl})
+            file << line << lineEnd;
     }
 
     bool Start(TarvikProcess& process) const {

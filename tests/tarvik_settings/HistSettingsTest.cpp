@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistSettings.h"
@@ -35,7 +36,6 @@ TEST_F(HistSettingsTest, ReadsValuesByTheLineRules) {
         {"comment line skipped", "[pluginhost]\r\n;download_market=us\r\ndownload_market=hk\r\n",
          L"download_market", L"hk"},
         {"only a comment", "[pluginhost]\r\n;download_market=us\r\n", L"download_market", L""},
-        {"LF-only line ends", "[pluginhost]\ndownload_market=hk\n", L"download_market", L""},
         {"key before the section", "download_market=hk\r\n[pluginhost]\r\n", L"download_market", L""},
         {"key in a later section", "[pluginhost]\r\n[other]\r\ndownload_market=us\r\n", L"download_market",
          L"us"},
@@ -48,6 +48,41 @@ TEST_F(HistSettingsTest, ReadsValuesByTheLineRules) {
          L"/a=b"},
         {"last line without line end", "[pluginhost]\r\ndownload_market=us", L"download_market", L"us"},
         {"empty file", "", L"download_market", L""},
+    };
+    for (const IniCase& c : cases) {
+        m_env.WriteIni(c.bytes);
+        EXPECT_EQ(Read(c.key), c.expected) << c.name;
+    }
+}
+
+TEST_F(HistSettingsTest, LFEndsALineAsCrLfDoesAndALoneCrEndsNone) {
+    const IniCase cases[] = {
+        {"CR LF line ends", "[pluginhost]\r\ndownload_market=hk\r\n", L"download_market", L"hk"},
+        {"LF line ends", "[pluginhost]\ndownload_market=hk\n", L"download_market", L"hk"},
+        {"LF line ends in code page 936", "[pluginhost]\ndownload_market=\xC9\xEE\xDB\xDA\n",
+         L"download_market", L"深圳"},
+        {"LF line ends after a byte-order mark", "\xEF\xBB\xBF[pluginhost]\ndownload_market=us\n",
+         L"download_market", L"us"},
+        {"LF after a comment line", "[pluginhost]\n;download_market=us\ndownload_market=hk\n",
+         L"download_market", L"hk"},
+        {"LF file whose last line has no line end", "[pluginhost]\ndownload_market=us", L"download_market",
+         L"us"},
+        {"LF before the section keeps the key outside it", "download_market=hk\n[pluginhost]\n",
+         L"download_market", L""},
+        {"mixed: CR LF then LF", "[pluginhost]\r\ndownload_kline_type=day\ndownload_market=cn\r\n",
+         L"download_market", L"cn"},
+        {"mixed: LF then CR LF", "[pluginhost]\ndownload_kline_type=day\r\ndownload_market=cn\n",
+         L"download_kline_type", L"day"},
+        {"mixed: the line before an LF is whole",
+         "[pluginhost]\r\ndownload_kline_type=day\ndownload_market=cn\r\n", L"download_kline_type", L"day"},
+        {"lone CR ends no line", "[pluginhost]\rdownload_market=hk\r", L"download_market", L""},
+        {"lone CR inside a value stays", "[pluginhost]\r\nhist_data_dir=/a\rb\r\n", L"hist_data_dir",
+         L"/a\rb"},
+        {"lone CR joins the next key to the line",
+         "[pluginhost]\r\ndownload_kline_type=day\rdownload_market=hk\r\n", L"download_kline_type",
+         L"day\rdownload_market=hk"},
+        {"CR CR LF leaves one CR that the trim takes", "[pluginhost]\r\r\ndownload_market=hk\r\r\n",
+         L"download_market", L"hk"},
     };
     for (const IniCase& c : cases) {
         m_env.WriteIni(c.bytes);
@@ -105,6 +140,31 @@ TEST_F(HistSettingsTest, DailyWindowAndSwitches) {
 
     m_env.WriteIni("[pluginhost]\r\ndownload_hist_enable=0\r\n");
     EXPECT_FALSE(IsDownloadHistEnabled());
+}
+
+TEST_F(HistSettingsTest, AnLFFileSwitchesTheDownloadsOnAsItsCrLfTwinDoes) {
+    const std::string crLf =
+        "[pluginhost]\r\ndownload_hist_enable=1\r\ndownload_hist_time_start=0930\r\n"
+        "download_hist_time_end=1745\r\ndownload_kline_type=day|min5\r\ndownload_market=hk|us\r\n"
+        "hist_data_server_url=http://127.0.0.1:9000/\r\n";
+    std::string lf = crLf;
+    std::erase(lf, '\r');
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } files[] = {{"CR LF", crLf}, {"LF", lf}};
+    for (const auto& file : files) {
+        m_env.WriteIni(file.bytes);
+        EXPECT_TRUE(IsDownloadHistEnabled()) << file.name;
+        int hour = 0, minute = 0;
+        GetDownloadHistTimeStart(hour, minute);
+        EXPECT_EQ(hour * 100 + minute, 930) << file.name;
+        GetDownloadHistTimeEnd(hour, minute);
+        EXPECT_EQ(hour * 100 + minute, 1745) << file.name;
+        EXPECT_EQ(GetDownloadKLineType(), L"day|min5") << file.name;
+        EXPECT_EQ(GetDownloadMarket(), L"hk|us") << file.name;
+        EXPECT_EQ(GetHistDataServerUrl(), L"http://127.0.0.1:9000") << file.name;
+    }
 }
 
 TEST_F(HistSettingsTest, ServerUrlComesFromTheSettingWithADefault) {
