@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  curl netcat-openbsd procps
+  curl netcat-openbsd procps python3
 )
 
 missing=()
