@@ -1,12 +1,9 @@
 #!/usr/bin/env python3
 """The ctest test example_trader: runs examples/trader.py against a vorn-host of its own on a free loopback
-port and passes only when the example exits 0 and the host, stopped with SIGTERM, exits 0 too.
-
-A vorn-host that has the option --port is given the port that way; an older one gets it from a config.ini
-beside a private copy of the plug-in, which is where the plug-in reads its address."""
+port (vorn-host --port) and passes only when the example exits 0 and the host, stopped with SIGTERM, exits 0
+too."""
 import argparse
 import os
-import shutil
 import signal
 import socket
 import subprocess
@@ -17,7 +14,7 @@ import threading
 START_SECONDS = 60  # a sanitizer build on a loaded machine is slow to load the plug-in
 EXAMPLE_SECONDS = 180
 STOP_SECONDS = 60
-RUNNING_TEXT = " running (seed "  # vorn-host's line once Init has returned, the listener set up
+LISTENING_TEXT = "vorn-host: listening on "  # vorn-host's line once the plug-in listens
 
 
 def free_loopback_port():
@@ -27,11 +24,11 @@ def free_loopback_port():
 
 
 class HostOutput:
-    """Collects vorn-host's standard error on a thread of its own and notes when it says it runs."""
+    """Collects vorn-host's standard error on a thread of its own and notes when it says it listens."""
 
     def __init__(self, stream):
         self.lines = []
-        self.running = False
+        self.listening = False
         self.changed = threading.Condition()
         self.ended = False
         self.reader = threading.Thread(target=self.read, args=(stream,), daemon=True)
@@ -41,30 +38,20 @@ class HostOutput:
         for line in stream:
             with self.changed:
                 self.lines.append(line.rstrip("\n"))
-                self.running = self.running or RUNNING_TEXT in line
+                self.listening = self.listening or LISTENING_TEXT in line
                 self.changed.notify_all()
         with self.changed:
             self.ended = True
             self.changed.notify_all()
 
-    def wait_running(self, seconds):
+    def wait_listening(self, seconds):
         with self.changed:
-            self.changed.wait_for(lambda: self.running or self.ended, seconds)
-            return self.running
+            self.changed.wait_for(lambda: self.listening or self.ended, seconds)
+            return self.listening
 
     def text(self):
         with self.changed:
             return "\n".join(self.lines)
-
-
-def host_command(host, plugin, folder, port):
-    help_text = subprocess.run([host, "--help"], capture_output=True, text=True, timeout=START_SECONDS)
-    if "--port " in help_text.stdout + help_text.stderr:
-        return [host, "--plugin", plugin, "--port", str(port)]
-    copy = shutil.copy(plugin, folder)
-    with open(os.path.join(folder, "config.ini"), "w") as config:
-        config.write(f"[selvane]\nport={port}\nip=127.0.0.1\n")
-    return [host, "--plugin", copy]
 
 
 def stop(host):
@@ -86,7 +73,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="vorn-example-") as folder:
         port = free_loopback_port()
-        command = host_command(args.host, args.plugin, folder, port)
+        command = [args.host, "--plugin", args.plugin, "--port", str(port)]
         # The plug-in's API log goes to the temporary folder, not to the user's.
         environment = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "xdg"))
         print("starting", " ".join(command), flush=True)
@@ -95,7 +82,7 @@ def main():
         output = HostOutput(host.stderr)
         example = None
         try:
-            if output.wait_running(START_SECONDS):
+            if output.wait_listening(START_SECONDS):
                 example = subprocess.run([sys.executable, args.example, "--port", str(port)],
                                          timeout=EXAMPLE_SECONDS).returncode
         except subprocess.TimeoutExpired:
