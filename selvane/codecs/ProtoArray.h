@@ -11,6 +11,7 @@
 #include "selvane/codecs/ProtoFieldDesc.h"
 
 class JsonTextScratch;
+struct ProtoFieldInfo;
 
 // Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
 using ProtoFieldSet = const std::set<int>*;
@@ -56,6 +57,8 @@ public:
     virtual void ElementFields(void* vector, const char* key, ProtoFieldList& out) const = 0;
     // The rows of one item (object elements only).
     virtual void ItemFields(void* item, ProtoFieldList& out, ProtoFieldSet selection) const = 0;
+    // Sets the element type of the array's description and, for item records, its item rows.
+    virtual void DescribeElements(ProtoFieldInfo& array) const = 0;
 
 protected:
     constexpr ProtoArray() = default;

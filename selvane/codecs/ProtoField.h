@@ -11,6 +11,7 @@
 
 #include "selvane/codecs/ProtoArray.h"
 #include "selvane/codecs/ProtoFieldDesc.h"
+#include "selvane/codecs/ProtoFieldInfo.h"
 
 template <class Rec>
 class ProtoField {
@@ -39,6 +40,17 @@ public:
         return m_select == 0 || selection == nullptr || selection->empty() || selection->count(m_select) != 0;
     }
 
+    // The row described, its array's elements included.
+    ProtoFieldInfo Describe() const {
+        ProtoFieldInfo info;
+        info.key = m_key;
+        info.type = m_type;
+        info.optional = m_optional != kProtoRequired;
+        info.select = m_select;
+        if (IsArray()) Array().DescribeElements(info);
+        return info;
+    }
+
     ProtoFieldDesc Bind(Rec& rec) const {
         void* member = std::visit(
             [&rec](auto pointer) -> void* {
@@ -63,6 +75,15 @@ private:
 
 template <class Rec>
 using ProtoTable = std::span<const ProtoField<Rec>>;
+
+// Every row of a table described, in table order.
+template <class Rec>
+ProtoFieldInfoList DescribeProtoTable(ProtoTable<Rec> table) {
+    ProtoFieldInfoList rows;
+    rows.reserve(table.size());
+    for (const ProtoField<Rec>& row : table) rows.push_back(row.Describe());
+    return rows;
+}
 
 // Appends the descriptors of the selected rows; scalar rows only unless withArrays.
 template <class Rec>

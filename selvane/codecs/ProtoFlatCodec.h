@@ -107,6 +107,14 @@ public:
         return m_layout->replyBody == ProtoRetBody::Always || head.ErrCode == 0;
     }
 
+    // The codec's tables described (for the protocol reference).
+    ProtoMessageInfo Describe() const {
+        return {.engine = ProtoEngine::Flat,
+                .errorsCarryBody = m_layout->replyBody == ProtoRetBody::Always,
+                .request = DescribeProtoTable(m_layout->request),
+                .reply = DescribeProtoTable(m_layout->reply)};
+    }
+
 protected:
     CProtoFlatCodec(const ProtoFlatLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout) {
         m_pReq = req;

@@ -66,6 +66,14 @@ public:
         return CProtoParseBase::MakeRetText(text);
     }
 
+    // The codec's tables described (for the protocol reference).
+    ProtoMessageInfo Describe() const {
+        return {.engine = ProtoEngine::Generic,
+                .errorsCarryBody = true,
+                .request = DescribeProtoTable(m_layout->request),
+                .reply = DescribeProtoTable(m_layout->reply)};
+    }
+
     void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
                            void* data) override {
         ObjectFields(bReq, depth, key, fields, data);

@@ -78,6 +78,11 @@ public:
         if (item != nullptr) BindProtoFields(m_items, *static_cast<Item*>(item), out, selection, true);
     }
 
+    void DescribeElements(ProtoFieldInfo& array) const override {
+        array.elementType = FLD_OBJECT;
+        array.items = DescribeProtoTable(m_items);
+    }
+
 private:
     std::vector<Item> Rec::*m_member;
     ProtoTable<Item> m_items;

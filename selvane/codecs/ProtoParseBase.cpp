@@ -393,6 +393,14 @@ void CProtoParseBase::MakeScalarValueText(std::string& out, const ProtoFieldDesc
     }
 }
 
+ProtoFieldInfoList CProtoParseBase::DescribeReqHead() {
+    return DescribeProtoTable<ProtoHead>(kReqHead);
+}
+
+ProtoFieldInfoList CProtoParseBase::DescribeRetHead() {
+    return DescribeProtoTable<ProtoHead>(kRetHead);
+}
+
 ProtoTable<ProtoHead> CProtoParseBase::RetHeadRows() {
     return kRetHead;
 }

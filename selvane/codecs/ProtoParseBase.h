@@ -10,6 +10,7 @@
 
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFieldDesc.h"
+#include "selvane/codecs/ProtoFieldInfo.h"
 #include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
@@ -68,6 +69,9 @@ public:
     static bool MakeRetHead(Json::Value& root, const ProtoHead& head);
     static void GetReqHeadFields(ProtoFieldList& fields, ProtoHead* head);
     static void GetRetHeadFields(ProtoFieldList& fields, ProtoHead* head);
+    // The header tables described (for the protocol reference).
+    static ProtoFieldInfoList DescribeReqHead();
+    static ProtoFieldInfoList DescribeRetHead();
 
     // Field-table engine: scalar fields in order; a failing required field stops the walk with false.
     static bool ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields);

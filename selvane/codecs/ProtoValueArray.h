@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoArray.h"
+#include "selvane/codecs/ProtoFieldInfo.h"
 #include "selvane/codecs/ProtoParseBase.h"
 
 template <class Rec, class Value>
@@ -60,6 +61,8 @@ public:
     }
 
     void ItemFields(void*, ProtoFieldList&, ProtoFieldSet) const override {}
+
+    void DescribeElements(ProtoFieldInfo& array) const override { array.elementType = ElementType(); }
 
 private:
     bool WriteValuesText(std::string& out, const Rec& rec) const {
