@@ -11,10 +11,6 @@
 
 namespace {
 
-// Texts clients match byte for byte: a fetch refused at once ends with "！", one that failed later not.
-constexpr std::string_view kFetchRefused = "拉取数据失败！";
-constexpr std::string_view kFetchFailed = "拉取数据失败";
-
 constexpr INT64 kNoPlateset = 0;
 constexpr int kPlateClasses = 4;
 
@@ -54,7 +50,7 @@ template <class Handler, class Traits>
 auto CPlateMembers<Handler, Traits>::OnQueued(const Key& key, Pending& pending, bool) -> Next {
     if (CanRead(pending.stockId)) return Next::AnswerSoon;
     if (Fetch(&pending.cookie, pending.stockId) != 0) {
-        this->FailKey(key, 400, kFetchRefused);
+        this->FailKey(key, 400, errtext::kPullFailed);
         return Next::Done;
     }
     return Next::Wait;
@@ -71,7 +67,7 @@ void CPlateMembers<Handler, Traits>::OnQuoteReqResult(int result, int cookie) {
     this->ForEachWaitingWithCookie(cookie, [&](const Key& key, const Pending&) {
         if (!failed) failed = key;
     });
-    if (failed) this->FailKey(*failed, 400, kFetchFailed);
+    if (failed) this->FailKey(*failed, 400, errtext::kFetchFailed);
 }
 
 // The second read gets a zeroed buffer and is read no further than both the buffer and its own count.

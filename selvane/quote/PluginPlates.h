@@ -58,14 +58,14 @@ struct PlatesetIDsTraits : PlateMembersTraits, QuoteProtocol<1026> {
     using Cached = PlatesetIDs_Ret;  // the reply read for the request
     static constexpr const char* kName = "PlatesetIDs";
     static constexpr HostMemberList kList = &IHostQuoteData::GetPlatesetIDs;
-    static constexpr std::string_view kUnknownGroup = "找不到对应的板块集合！";
+    static constexpr std::string_view kUnknownGroup = errtext::kPlatesetNotFound;
 };
 
 struct PlateSubIDsTraits : PlateMembersTraits, QuoteProtocol<1027> {
     using Cached = PlateSubIDs_Ret;
     static constexpr const char* kName = "PlateSubIDs";
     static constexpr HostMemberList kList = &IHostQuoteData::GetPlateSubIDs;
-    static constexpr std::string_view kUnknownGroup = "找不到板块！";
+    static constexpr std::string_view kUnknownGroup = errtext::kPlateNotFound;
 };
 
 class CPluginPlatesetIDs : public CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits> {};

@@ -78,7 +78,7 @@ public:
         const PendingReqInfo* record = this->FindAnswered(cookie);
         if (record == nullptr) return;
         typename Base::Ret ret = Base::AnswerReply(*record, env);
-        if (err != 0) Base::SetError(ret, err, kAccInfoFailed);
+        if (err != 0) Base::SetError(ret, err, errtext::kAccountInfoFailed);
         const HostAccInfoRecord figures = info != nullptr ? *info : HostAccInfoRecord{};
         ret.Power = figures.Power;
         ret.ZCJZ = figures.ZCJZ;
@@ -94,8 +94,6 @@ public:
     }
 
 private:
-    static constexpr char kAccInfoFailed[] = "获取信息失败!";
-
     bool AskHost(PendingReqInfo& record, int&) {
         return Market::QueryAccInfo(this->m_pTrade, record.req.EnvType, &record.hostCookie);
     }
