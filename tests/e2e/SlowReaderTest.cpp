@@ -292,6 +292,8 @@ TEST_F(SlowReaders, AClientCutForItsQueueSeesTheCloseWithinASecondEveryTime) {
         ASSERT_TRUE(cut) << "the client was not cut";
         EXPECT_TRUE(seen) << "no close within " << kCloseSeenWithin.count() << " s of the cut";
     }
+    // The send thread writes its line after the host has heard of the close; stopping joins it.
+    m_plugin.Stop();
     EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), kNotReadingLine), static_cast<std::size_t>(kTries));
 }
 
