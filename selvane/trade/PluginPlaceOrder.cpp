@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kPlaceFailed = -1;
-constexpr int kPriceUp = 1;    // PriceMode: up onto the step
-constexpr int kPriceDown = 2;  // PriceMode: down onto the step
 
 }  // namespace
 
@@ -26,7 +24,8 @@ void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int proto
         return;
     }
     const std::wstring code = Utf8ToWide(req.StockCode.c_str());
-    const INT64 price = PriceOnStep(req, code.c_str());
+    // Looked up for every placement, whatever PriceMode asks: the host sees one sequence of calls.
+    const INT64 price = PriceOnStep(req, Market::OrderStockID(code.c_str()));
     int err = 0;
     if (!Market::PlaceOrder(this->m_pTrade, req.EnvType, &record->hostCookie, req.OrderType, req.OrderSide,
                             code.c_str(), price, req.Qty, &err)) {
@@ -36,15 +35,11 @@ void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int proto
     this->Waits(*this->Queue(std::move(record)));
 }
 
-// A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning. The
-// stock is looked up only for a mode that moves prices.
+// A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning.
 template <class Derived, class Market, int kPlaceProtocol>
 int CPlaceOrderBase<Derived, Market, kPlaceProtocol>::PriceOnStep(const PlaceOrder_Req& req,
-                                                                  const wchar_t* code) const {
-    if (req.Price <= 0 || m_pQuoteData == nullptr ||
-        (req.PriceMode != kPriceUp && req.PriceMode != kPriceDown))
-        return req.Price;
-    const INT64 stockId = Market::OrderStockID(code);
+                                                                  INT64 stockId) const {
+    if (req.Price <= 0) return req.Price;
     return static_cast<int>(
         AdjustPriceBySpread(static_cast<unsigned>(req.Price), req.PriceMode, stockId, m_pQuoteData));
 }

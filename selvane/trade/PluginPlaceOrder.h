@@ -38,7 +38,8 @@ protected:
     IHostQuoteData* m_pQuoteData = nullptr;
 
 private:
-    int PriceOnStep(const PlaceOrder_Req& req, const wchar_t* code) const;
+    // The price the host gets: the request's, moved onto the step of stockId as PriceMode asks.
+    int PriceOnStep(const PlaceOrder_Req& req, INT64 stockId) const;
 };
 
 class CPluginPlaceOrder_HK : public CPlaceOrderBase<CPluginPlaceOrder_HK, HKTrade, 6003> {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "platform/TickCount.h"
 #include "selvane/codecs/CppJsonConv.h"
@@ -179,14 +180,16 @@ void CPluginSubOrderDeal<Market>::SubscribeAll(const Req& req, SOCKET socket) {
     if (subOrder) m_allOrderSubs[socket] = env;
     if (subDeal) m_allDealSubs[socket] = env;
     int count = 0;
-    if (req.FirstPush != 0 && Market::GetOrderIDList(m_pTrade, env, nullptr, &count) && count > 0) {
-        std::vector<INT64> ids(static_cast<std::size_t>(count));
-        int filled = count;
-        if (Market::GetOrderIDList(m_pTrade, env, ids.data(), &filled)) {
-            ids.resize(static_cast<std::size_t>(std::clamp(filled, 0, count)));
-            for (const INT64 orderId : ids) {
-                if (subOrder) PushCurOrder(socket, env, orderId);
-                if (subDeal) PushOrderDeals(socket, env, orderId);
+    if (req.FirstPush != 0 && Market::GetOrderIDList(m_pTrade, env, nullptr, &count)) {
+        // Asked again also for no orders, with a buffer that is never null: a null one asks for the count.
+        const int room = std::max(count, 0);
+        const auto ids = std::make_unique<INT64[]>(static_cast<std::size_t>(room));
+        int filled = room;
+        if (Market::GetOrderIDList(m_pTrade, env, ids.get(), &filled)) {
+            const int read = std::clamp(filled, 0, room);
+            for (int i = 0; i < read; ++i) {
+                if (subOrder) PushCurOrder(socket, env, ids[static_cast<std::size_t>(i)]);
+                if (subDeal) PushOrderDeals(socket, env, ids[static_cast<std::size_t>(i)]);
             }
         }
     }

@@ -106,6 +106,12 @@ void FakeTradeBook::SetErrDesc(long long err, const std::wstring& text) {
     m_errDescs[err] = text;
 }
 
+void FakeTradeBook::ScriptOrderIDCount(bool fails, std::optional<int> toldCount) {
+    std::lock_guard lock(m_lock);
+    m_orderIdCountFails = fails;
+    m_toldOrderIdCount = toldCount;
+}
+
 std::vector<FakeTradeCall> FakeTradeBook::Calls() const {
     std::lock_guard lock(m_lock);
     return m_calls;
@@ -196,6 +202,11 @@ std::vector<long long> FakeTradeBook::OrderIDs(int env) const {
     return ids;
 }
 
+std::pair<bool, std::optional<int>> FakeTradeBook::OrderIDCountScript() const {
+    std::lock_guard lock(m_lock);
+    return {m_orderIdCountFails, m_toldOrderIdCount};
+}
+
 long long FakeTradeBook::ServerTime() const {
     std::lock_guard lock(m_lock);
     return m_serverTime;
@@ -243,7 +254,9 @@ bool ReadOrderIDs(FakeTradeBook& book, int env, INT64* ids, int* count) {
     book.Record(Call("GetOrderIDList", {env, ids == nullptr ? 0 : 1, *count}));
     const std::vector<long long> all = book.OrderIDs(env);
     if (ids == nullptr) {
-        *count = static_cast<int>(all.size());
+        const auto [fails, told] = book.OrderIDCountScript();
+        if (fails) return false;
+        *count = told.value_or(static_cast<int>(all.size()));
         return true;
     }
     const int n = std::min(*count, static_cast<int>(all.size()));

@@ -43,6 +43,9 @@ public:
     void Accept(const std::string& operation);
     // A text GetErrDesc writes for err; without one the buffer stays as it was.
     void SetErrDesc(long long err, const std::wstring& text);
+    // GetOrderIDList without a buffer: false when fails, else it tells toldCount (when given) instead of
+    // the number of orders. With a buffer it reads as before.
+    void ScriptOrderIDCount(bool fails, std::optional<int> toldCount = std::nullopt);
 
     std::vector<FakeTradeCall> Calls() const;
     std::vector<FakeTradeCall> CallsOf(const std::string& operation) const;
@@ -61,6 +64,8 @@ public:
     long long SvrOrderID(int env, long long localId) const;
     std::vector<HostDealRecord> Deals(int env, long long orderId) const;
     std::vector<long long> OrderIDs(int env) const;
+    // Whether a count-only GetOrderIDList fails, and the count it tells (nullopt: the true one).
+    std::pair<bool, std::optional<int>> OrderIDCountScript() const;
     long long ServerTime() const;
     std::optional<std::wstring> ErrDesc(long long err) const;
 
@@ -75,6 +80,8 @@ private:
     std::map<std::string, int> m_refusals;
     std::map<long long, std::wstring> m_errDescs;
     long long m_serverTime = 0;
+    bool m_orderIdCountFails = false;
+    std::optional<int> m_toldOrderIdCount;
     int m_nextCookie = 500;
 };
 

@@ -2,7 +2,11 @@
 // the unlock each needs, the host's refusals and answers, and the US wait for the server order id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "TradeBrokerKit.h"
 
@@ -73,6 +77,146 @@ INSTANTIATE_TEST_SUITE_P(Modes, TradePriceStep,
                                          PriceCase{"OnTheStepDown", "2", 350400, 350400, 120360, 120360},
                                          PriceCase{"NegativeIsLeftForTheHost", "1", -15, -15, -15, -15}),
                          [](const auto& info) { return info.param.name; });
+
+// The host calls of one placement, in the order made: the stock lookup (the cache asks the host on its
+// first lookup of a code), the price step when PriceMode moves the price, the placement. "$id" stands for
+// the stock id the host has for the code.
+struct PlacementAsked {
+    int protocol;
+    int env;
+    std::string code;
+    long long price;
+    std::string priceMode;  // empty: no PriceMode member
+    long long qty;
+    bool unlock;
+};
+
+struct PlaceCallsCase {
+    std::string name;
+    PlacementAsked asked;
+    std::string calls;       // the calls in order, "; " between two
+    std::string replyStart;  // the reply's ErrCode and ErrDesc
+};
+
+void PrintTo(const PlaceCallsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TradePlaceCalls : public TradePlaceOrder, public testing::WithParamInterface<PlaceCallsCase> {
+protected:
+    static constexpr const char* kWatched[] = {
+        "IHostQuoteData::GetStockIDByCode", "IHostQuoteData::GetStockInfo", "IHostQuoteData::GetPriceSpread",
+        "IHostTrade_HK::PlaceOrder", "IHostTrade_US::PlaceOrder"};
+
+    // The watched calls from the from-th recorded call on, each "operation numbers... text", "; " between.
+    std::string WatchedCallsFrom(std::size_t from) {
+        const std::vector<hostsim::RecordedCall> calls = Plugin().Host().Recorder().Calls();
+        std::string texts;
+        for (std::size_t i = from; i < calls.size(); ++i) {
+            const hostsim::RecordedCall& call = calls[i];
+            if (std::find(std::begin(kWatched), std::end(kWatched), call.operation) == std::end(kWatched))
+                continue;
+            if (!texts.empty()) texts += "; ";
+            if (call.operation.find("Trade_US") != std::string::npos) texts += "US";
+            texts += call.operation.substr(call.operation.find("::") + 2);
+            for (const long long number : call.numbers) texts += " " + std::to_string(number);
+            if (!call.text.empty()) texts += " " + e2e::Utf8(call.text);
+        }
+        return texts;
+    }
+};
+
+TEST_P(TradePlaceCalls, EveryPlacementPastItsChecksLooksItsStockUpBeforeThePriceStepAndThePlacement) {
+    const PlacementAsked& asked = GetParam().asked;
+    auto client = Connect();
+    if (asked.unlock) UnlockWithPassword(*client);
+    Fields fields = PlaceFields(asked.env, 5, asked.code, asked.price, asked.qty);
+    if (!asked.priceMode.empty()) fields["PriceMode"] = asked.priceMode;
+    const std::size_t from = Plugin().Host().Recorder().Calls().size();
+    const auto reply = Ask(*client, TradeRequest(asked.protocol, fields));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rfind(GetParam().replyStart, 0), 0u) << *reply;
+    const hostsim::SimStock* stock = Plugin().Host().Universe().FindByCode(
+        asked.protocol == 6003 ? 1 : 2, std::wstring(asked.code.begin(), asked.code.end()));
+    std::string expected = GetParam().calls;
+    for (std::size_t at = expected.find("$id"); at != std::string::npos; at = expected.find("$id"))
+        expected.replace(at, 3, stock == nullptr ? "0" : std::to_string(stock->id));
+    EXPECT_EQ(WatchedCallsFrom(from), expected);
+}
+
+const std::string kPlaced = R"({"ErrCode":"0","ErrDesc":"")";
+const std::string kCodeNotFound = R"({"ErrCode":"402","ErrDesc":"请求代码没找到")";
+// The broker's answer to a price off the step: the price reached it as the client sent it.
+const std::string kOffStep = R"({"ErrCode":"1205","ErrDesc":"价格不符合价位规则")";
+constexpr const char* kHKLookup = "GetStockIDByCode 1 00700; GetStockInfo $id; ";
+constexpr const char* kUSLookup = "GetStockIDByCode 2 QLTX; GetStockInfo $id; ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TradePlaceCalls,
+    testing::Values(
+        PlaceCallsCase{"HKWithoutPriceMode",
+                       {6003, 1, "00700", 350130, "", 100, false},
+                       kHKLookup + std::string("PlaceOrder 1 0 0 350130 100 00700"),
+                       kOffStep},
+        PlaceCallsCase{"HKModeZero",
+                       {6003, 1, "00700", 350130, "0", 100, false},
+                       kHKLookup + std::string("PlaceOrder 1 0 0 350130 100 00700"),
+                       kOffStep},
+        PlaceCallsCase{"HKModeThreeInRealTrading",
+                       {6003, 0, "00700", 350130, "3", 100, true},
+                       kHKLookup + std::string("PlaceOrder 0 0 0 350130 100 00700"),
+                       kOffStep},
+        PlaceCallsCase{
+            "HKModeUp",
+            {6003, 1, "00700", 350130, "1", 100, false},
+            kHKLookup + std::string("GetPriceSpread $id 350130 1; PlaceOrder 1 0 0 350200 100 00700"),
+            kPlaced},
+        PlaceCallsCase{"HKNegativePriceIsNotMoved",
+                       {6003, 1, "00700", -15, "1", 100, false},
+                       kHKLookup + std::string("PlaceOrder 1 0 0 -15 100 00700"),
+                       kOffStep},
+        // A code the host does not know has the id 0 all the same, and the host judges the placement.
+        PlaceCallsCase{"HKUnknownCode",
+                       {6003, 1, "99999", 350130, "", 100, false},
+                       "GetStockIDByCode 1 99999; PlaceOrder 1 0 0 350130 100 99999",
+                       kCodeNotFound},
+        PlaceCallsCase{
+            "HKUnknownCodeModeDown",
+            {6003, 1, "99999", 350130, "2", 100, false},
+            "GetStockIDByCode 1 99999; GetPriceSpread 0 350130 1; PlaceOrder 1 0 0 350130 100 99999",
+            kCodeNotFound},
+        PlaceCallsCase{"USWithoutPriceMode",
+                       {7003, 0, "QLTX", 120355, "", 1, true},
+                       kUSLookup + std::string("USPlaceOrder 0 0 120355 1 QLTX"),
+                       kOffStep},
+        PlaceCallsCase{"USModeDown",
+                       {7003, 0, "QLTX", 120355, "2", 1, true},
+                       kUSLookup + std::string("GetPriceSpread $id 120355 1; USPlaceOrder 0 0 120350 1 QLTX"),
+                       kPlaced},
+        // Not known under market 2: asked again under 7.
+        PlaceCallsCase{"USUnknownCode",
+                       {7003, 0, "NOPE", 120355, "", 1, true},
+                       "GetStockIDByCode 2 NOPE; GetStockIDByCode 7 NOPE; USPlaceOrder 0 0 120355 1 NOPE",
+                       kCodeNotFound},
+        PlaceCallsCase{"USUnknownCodeModeUp",
+                       {7003, 0, "NOPE", 120355, "1", 1, true},
+                       "GetStockIDByCode 2 NOPE; GetStockIDByCode 7 NOPE; GetPriceSpread 0 120355 1; "
+                       "USPlaceOrder 0 0 120355 1 NOPE",
+                       kCodeNotFound},
+        // Refused after the lookup and the price step, without a placement.
+        PlaceCallsCase{"USSimulatedTrading",
+                       {7003, 1, "QLTX", 120355, "1", 1, true},
+                       kUSLookup + std::string("GetPriceSpread $id 120355 1"),
+                       R"({"ErrCode":"400","ErrDesc":"发送失败")"},
+        PlaceCallsCase{"QtyZeroAsksNothing",
+                       {6003, 1, "00700", 350130, "1", 0, false},
+                       "",
+                       R"({"ErrCode":"404","ErrDesc":"参数错误！")"},
+        PlaceCallsCase{"LockedAsksNothing",
+                       {7003, 0, "QLTX", 120355, "1", 1, false},
+                       "",
+                       R"({"ErrCode":"400","ErrDesc":"请重新解锁！")"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(TradePlaceOrder, SimulatedTradingNeedsNoUnlockButRealTradingDoes) {
     auto client = Connect();

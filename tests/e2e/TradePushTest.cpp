@@ -3,8 +3,13 @@
 // environment never reaching a subscription of the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "TradeTestKit.h"
 
@@ -22,8 +27,8 @@ Fields Sub(int env, int cookie, const std::string& ids, int subOrder, int subDea
 }
 
 std::string SubReply(int env, int cookie, const std::string& ids, const std::string& orders,
-                     const std::string& deals) {
-    return TradeReply(6100, 0, "",
+                     const std::string& deals, int protocol = 6100) {
+    return TradeReply(protocol, 0, "",
                       Fields{{"Cookie", std::to_string(cookie)},
                              {"EnvType", std::to_string(env)},
                              {"OrderID", ids},
@@ -31,22 +36,24 @@ std::string SubReply(int env, int cookie, const std::string& ids, const std::str
                              {"SubOrderSuc", orders}});
 }
 
-std::string OrderPush(const HostOrderRecord& order, int env) {
-    return TradeReply(6200, 0, "",
-                      Fields{{"DealtAvgPrice", "0"},
-                             {"DealtQty", std::to_string(order.DealtQty)},
-                             {"EnvType", std::to_string(env)},
-                             {"ErrCode", std::to_string(order.ErrCode)},
-                             {"OrderID", std::to_string(order.OrderID)},
-                             {"OrderSide", "0"},
-                             {"OrderType", "0"},
-                             {"Price", std::to_string(order.Price)},
-                             {"Qty", std::to_string(order.Qty)},
-                             {"Status", std::to_string(order.Status)},
-                             {"StockCode", "00700"},
-                             {"StockName", "腾华控股"},
-                             {"SubmitedTime", std::to_string(order.SubmitedTime)},
-                             {"UpdatedTime", std::to_string(order.UpdatedTime)}});
+// The HK push (6200) carries the order's error code, the US push (7200) does not.
+std::string OrderPush(const HostOrderRecord& order, int env, bool hk = true) {
+    Fields body{{"DealtAvgPrice", "0"},
+                {"DealtQty", std::to_string(order.DealtQty)},
+                {"EnvType", std::to_string(env)},
+                {"ErrCode", std::to_string(order.ErrCode)},
+                {"OrderID", std::to_string(order.OrderID)},
+                {"OrderSide", "0"},
+                {"OrderType", "0"},
+                {"Price", std::to_string(order.Price)},
+                {"Qty", std::to_string(order.Qty)},
+                {"Status", std::to_string(order.Status)},
+                {"StockCode", "00700"},
+                {"StockName", "腾华控股"},
+                {"SubmitedTime", std::to_string(order.SubmitedTime)},
+                {"UpdatedTime", std::to_string(order.UpdatedTime)}};
+    if (!hk) body.erase("ErrCode");
+    return TradeReply(hk ? 6200 : 7200, 0, "", body);
 }
 
 std::string DealPush(const HostDealRecord& deal, int env) {
@@ -206,5 +213,104 @@ TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
     EXPECT_EQ(ReadUntilProbe(), "");
     EXPECT_EQ(e2e::ReadUntilProbe(*everything), DealPush(deal, 1));
 }
+
+// A first push of everything asks the host for the order ids twice whenever the first answer is true: for
+// the count, then with a buffer for that many (never a null one, which would ask for the count again). What
+// the second answer gives is pushed, each order followed by its deals, before the reply.
+struct IdListHost {
+    std::vector<long long> orders;  // in the book; 42 alone has a deal
+    bool countFails = false;        // the count-only call returns false
+    std::optional<int> toldCount;   // the count it tells instead of the true one
+};
+
+struct FirstPushCase {
+    std::string name;
+    bool hk;
+    int firstPush;
+    IdListHost host;
+    std::string calls;              // the id, order and deal reads in order, "; " between two
+    std::vector<long long> pushed;  // orders pushed, in this order
+};
+
+void PrintTo(const FirstPushCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TradeFirstPush : public TradePush, public testing::WithParamInterface<FirstPushCase> {
+protected:
+    static constexpr const char* kReads[] = {"GetOrderIDList", "GetOrderInfo", "GetOrderDeals"};
+
+    // The reads from the from-th call on, each "operation numbers...", "; " between two.
+    std::string ReadsFrom(std::size_t from) {
+        const std::vector<e2e::FakeTradeCall> calls = m_book.Calls();
+        std::string texts;
+        for (std::size_t i = from; i < calls.size(); ++i) {
+            if (std::find(std::begin(kReads), std::end(kReads), calls[i].operation) == std::end(kReads))
+                continue;
+            if (!texts.empty()) texts += "; ";
+            texts += calls[i].operation;
+            for (const long long number : calls[i].numbers) texts += " " + std::to_string(number);
+        }
+        return texts;
+    }
+};
+
+TEST_P(TradeFirstPush, TheOrderIdsAreAskedForTwiceWheneverTheCountIsGiven) {
+    const FirstPushCase& c = GetParam();
+    const int env = c.hk ? 1 : 0;  // HK simulated trading needs no unlock; the US has env 0 alone
+    if (!c.hk) Unlock();
+    for (const long long id : c.host.orders) m_book.SetOrder(env, e2e::MakeOrder(id, 1));
+    const HostDealRecord deal = e2e::MakeDeal(42, 1, 100);
+    m_book.SetDeals(env, 42, {deal});
+    m_book.ScriptOrderIDCount(c.host.countFails, c.host.toldCount);
+    Fields fields = Sub(env, 3, "", 1, 1);
+    fields["FirstPush"] = std::to_string(c.firstPush);
+    const std::size_t from = m_book.Calls().size();
+    ASSERT_TRUE(Send(TradeRequest(c.hk ? 6100 : 7100, fields)));
+    std::string expected;
+    for (const long long id : c.pushed) {
+        expected += OrderPush(e2e::MakeOrder(id, 1), env, c.hk);
+        if (id == 42) expected += DealPush(deal, env);  // an HK deal push: 42 is in HK cases only
+    }
+    expected += SubReply(env, 3, "", "1", "1", c.hk ? 6100 : 7100);
+    EXPECT_EQ(ReadUntilProbe(), expected);
+    EXPECT_EQ(ReadsFrom(from), c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, TradeFirstPush,
+    testing::Values(
+        FirstPushCase{"HKNoOrders", true, 1, {}, "GetOrderIDList 1 0 0; GetOrderIDList 1 1 0", {}},
+        FirstPushCase{
+            "HKTwoOrders",
+            true,
+            1,
+            {{42, 43}, false, std::nullopt},
+            "GetOrderIDList 1 0 0; GetOrderIDList 1 1 2; GetOrderInfo 1 42; GetOrderDeals 1 42 0 0; "
+            "GetOrderDeals 1 42 1 1; GetOrderInfo 1 43; GetOrderDeals 1 43 0 0",
+            {42, 43}},
+        FirstPushCase{"HKCountRefused", true, 1, {{42}, true, std::nullopt}, "GetOrderIDList 1 0 0", {}},
+        FirstPushCase{"HKNegativeCountIsNone",
+                      true,
+                      1,
+                      {{42}, false, -3},
+                      "GetOrderIDList 1 0 0; GetOrderIDList 1 1 0",
+                      {}},
+        // The host writes fewer than it told: only those are read.
+        FirstPushCase{"HKFewerThanTold",
+                      true,
+                      1,
+                      {{43}, false, 5},
+                      "GetOrderIDList 1 0 0; GetOrderIDList 1 1 5; GetOrderInfo 1 43; GetOrderDeals 1 43 0 0",
+                      {43}},
+        FirstPushCase{"HKWithoutFirstPush", true, 0, {{42}, false, std::nullopt}, "", {}},
+        FirstPushCase{"USNoOrders", false, 1, {}, "GetOrderIDList 0 0 0; GetOrderIDList 0 1 0", {}},
+        FirstPushCase{"USOneOrder",
+                      false,
+                      1,
+                      {{43}, false, std::nullopt},
+                      "GetOrderIDList 0 0 0; GetOrderIDList 0 1 1; GetOrderInfo 0 43; GetOrderDeals 0 43 0 0",
+                      {43}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

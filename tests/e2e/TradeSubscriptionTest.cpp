@@ -155,6 +155,16 @@ TEST_F(TradeSubscription, FirstPushOfEverythingSendsEachOrderAndItsDealsBeforeTh
     EXPECT_EQ(e2e::ReadUntilProbe(*client), expected);
 }
 
+// No orders yet: the host is asked for the ids a second time all the same, and nothing is pushed.
+TEST_F(TradeSubscription, FirstPushOfAnEmptyEnvironmentAsksTwiceAndReplies) {
+    m_trader->Send(TradeRequest(6100, SubFields(1, 4, "", 1, 1, 1)));
+    EXPECT_EQ(e2e::ReadUntilProbe(*m_trader), SubReply(6100, 1, 4, "", "1", "1"));
+    EXPECT_EQ(HostCalls("IHostTrade_HK::GetOrderIDList").size(), 2u);
+    m_trader->Send(TradeRequest(7100, SubFields(0, 5, "", 1, 1, 1)));
+    EXPECT_EQ(e2e::ReadUntilProbe(*m_trader), SubReply(7100, 0, 5, "", "1", "1"));
+    EXPECT_EQ(HostCalls("IHostTrade_US::GetOrderIDList").size(), 2u);
+}
+
 TEST_F(TradeSubscription, ChosenOrdersAreAnsweredPerIdAndFirstPushedOnce) {
     const hostsim::BrokerOrder order =
         PlaceFilled(hostsim::kHKSimulatedAccount, 6003, 1, "00700", 350200, 100);

@@ -252,6 +252,27 @@ TEST(HostSimTrade, TheTwoCallReadsTellTheCountThenFillAtMostTheRoomGiven) {
     EXPECT_EQ(count, 0) << "the US account has no orders";
 }
 
+// A caller that asks again with the count 0 it was told passes a buffer without room: nothing is written and
+// the count stays 0, also when orders have come in meanwhile.
+TEST(HostSimTrade, AnIdBufferWithoutRoomGetsNothingWritten) {
+    TradeHost t;
+    IHostTrade_HK& trade = t.host.TradeHK();
+    int count = -1;
+    ASSERT_TRUE(trade.GetOrderIDList(0, nullptr, &count));
+    ASSERT_EQ(count, 0);
+    int cookie = 0;
+    int err = 0;
+    trade.PlaceOrder(0, &cookie, BROKER_TYPE_LIMIT, BROKER_SIDE_BUY, L"00700", t.Ask(1, L"00700") - 1000, 100,
+                     &err);
+    t.Settle();
+    INT64 guard = 77;
+    ASSERT_TRUE(trade.GetOrderIDList(0, &guard, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(guard, 77);
+    ASSERT_TRUE(trade.GetOrderIDList(0, nullptr, &count));
+    EXPECT_EQ(count, 1) << "the order is there";
+}
+
 TEST(HostSimTrade, AListAnswerAfterALongerOneCarriesOnlyItsOwnRecords) {
     TradeHost t;
     IHostTrade_HK& hk = t.host.TradeHK();

@@ -1,6 +1,7 @@
 // The verdict of a soak run, on outcomes made up from a passing baseline with one change each.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,20 @@ void QuoteOnly(SoakOutcome& outcome) {
     outcome.tally.protocols.erase(6003);
     outcome.calls.erase("IHostTrade_HK::PlaceOrder");
     outcome.calls["IHostReport::ReportRequest"] = 10;
+}
+
+// Subscriptions to everything with a first push: sent, answered with ErrCode 0, and the host's id reads.
+void FirstPushes(SoakOutcome& outcome, int protocol, std::uint64_t sent, std::uint64_t answered,
+                 std::uint64_t reads) {
+    ProtocolTally& sub = outcome.tally.protocols[protocol];
+    sub.sent = sent;
+    sub.answers[0] = answered;
+    sub.droppedAtClose = sent - answered;
+    sub.firstPushSent = sent;
+    sub.firstPushAnswered = answered;
+    outcome.calls[protocol == 6100 ? "IHostTrade_HK::GetOrderIDList" : "IHostTrade_US::GetOrderIDList"] =
+        reads;
+    outcome.calls["IHostReport::ReportRequest"] += answered;
 }
 
 struct VerdictCase {
@@ -130,6 +145,17 @@ const VerdictCase kVerdictCases[] = {
      [](SoakOutcome& o) { o.calls["IHostTrade_HK::PlaceOrder"] = 4; }, "IHostTrade_HK::PlaceOrder called 4"},
     {"fewer placements at the host than answered fail",
      [](SoakOutcome& o) { o.calls["IHostTrade_HK::PlaceOrder"] = 2; }, "IHostTrade_HK::PlaceOrder called 2"},
+    {"two id reads for each first push of everything pass",
+     [](SoakOutcome& o) { FirstPushes(o, 6100, 3, 3, 6); }, nullptr},
+    {"a first push that read the ids once fails", [](SoakOutcome& o) { FirstPushes(o, 6100, 3, 3, 5); },
+     "IHostTrade_HK::GetOrderIDList called 5 times for first pushes of 6100, outside [6, 6]"},
+    {"more id reads than two per first push fail", [](SoakOutcome& o) { FirstPushes(o, 7100, 2, 2, 5); },
+     "IHostTrade_US::GetOrderIDList called 5 times for first pushes of 7100, outside [4, 4]"},
+    {"a first push sent before a close may have read unanswered",
+     [](SoakOutcome& o) { FirstPushes(o, 7100, 3, 2, 6); }, nullptr},
+    {"id reads without a first push fail",
+     [](SoakOutcome& o) { o.calls["IHostTrade_HK::GetOrderIDList"] = 2; },
+     "IHostTrade_HK::GetOrderIDList called 2 times for first pushes of 6100, outside [0, 0]"},
     {"a quote-only run without trade requests passes", QuoteOnly, nullptr},
     {"a quote-only run that sent a trade request fails",
      [](SoakOutcome& o) {

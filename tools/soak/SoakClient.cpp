@@ -377,12 +377,22 @@ bool SoakClient::SendRequest(const RequestKind& kind) {
     if (!SendLine(Json::writeString(writer, root) + "\r\n")) {
         return false;
     }
-    ++m_tally.protocols[kind.protocol].sent;
+    ProtocolTally& tally = m_tally.protocols[kind.protocol];
+    ++tally.sent;
+    const bool firstPushOfAll = NumberOf(param, "FirstPush", 0) != 0 && param.isMember("OrderID") &&
+                                param["OrderID"].asString().empty();
+    if (firstPushOfAll) {
+        ++tally.firstPushSent;
+    }
     if (kind.latestMs != kNever) {
         const SoakClock::time_point now = SoakClock::now();
         m_pending[kind.protocol] =
-            Pending{now, now + std::chrono::milliseconds(kind.latestMs + m_settings.marginMs),
-                    NumberOf(param, "Cookie", 0), &kind, param["StockCode"].asString()};
+            Pending{now,
+                    now + std::chrono::milliseconds(kind.latestMs + m_settings.marginMs),
+                    NumberOf(param, "Cookie", 0),
+                    &kind,
+                    param["StockCode"].asString(),
+                    firstPushOfAll};
     }
     return true;
 }
@@ -517,6 +527,9 @@ void SoakClient::OnReply(const Pending& pending, const Json::Value& root) {
     ProtocolTally& tally = m_tally.protocols[protocol];
     const std::int64_t errCode = NumberOf(root, "ErrCode", -1);
     ++tally.answers[errCode];
+    if (pending.firstPushOfAll && errCode == 0) {
+        ++tally.firstPushAnswered;
+    }
     const auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(SoakClock::now() - pending.sentAt).count();
     tally.slowestMs = std::max<std::int64_t>(tally.slowestMs, elapsedMs);

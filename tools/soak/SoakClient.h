@@ -106,7 +106,8 @@ private:
         SoakClock::time_point giveUpAt;
         std::int64_t cookie = 0;
         const RequestKind* kind = nullptr;
-        std::string code;  // the request's StockCode, if any
+        std::string code;             // the request's StockCode, if any
+        bool firstPushOfAll = false;  // a subscription to everything that asks for a first push
     };
     struct Order {
         bool us = false;

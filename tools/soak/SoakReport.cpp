@@ -21,6 +21,17 @@ constexpr InstructionRow kInstructions[] = {
     {"IHostTrade_US::SetOrderStatus", 7004, false},
 };
 
+// A host read that each request of a kind makes a fixed number of times: a subscription to everything with
+// a first push asks for the order ids twice, for their count and then for the ids, also when there are none.
+constexpr struct {
+    const char* operation;
+    int protocol;
+    std::uint64_t perRequest;
+} kFirstPushReads[] = {
+    {"IHostTrade_HK::GetOrderIDList", 6100, 2},
+    {"IHostTrade_US::GetOrderIDList", 7100, 2},
+};
+
 // Host operations that only requests of a service reach: a run that does not drive the service must not
 // see them called.
 constexpr struct {
@@ -136,15 +147,10 @@ void SoakReport::CheckProtocols() {
 }
 
 void SoakReport::CheckCallCounts() {
-    const auto& calls = m_outcome.calls;
-    if (calls.empty()) {
+    if (m_outcome.calls.empty()) {
         m_failures.push_back("vorn-host wrote no call counts");
         return;
     }
-    const auto called = [&](const char* operation) -> std::uint64_t {
-        auto found = calls.find(operation);
-        return found == calls.end() ? 0 : found->second;
-    };
     // Every request that reached the plug-in's servers is reported once: at least the ones answered, at most
     // the ones sent (a request sent just before a close may be dropped unreported).
     std::uint64_t sent = 0;
@@ -153,7 +159,7 @@ void SoakReport::CheckCallCounts() {
         sent += tally.sent;
         answered += tally.Answered();
     }
-    const std::uint64_t reported = called(kReportOperation);
+    const std::uint64_t reported = Called(kReportOperation);
     m_callLines.push_back(Format("  %-32s %10llu   (answered %llu, sent %llu)", kReportOperation,
                                  static_cast<unsigned long long>(reported),
                                  static_cast<unsigned long long>(answered),
@@ -170,7 +176,7 @@ void SoakReport::CheckCallCounts() {
     const std::uint64_t connects = m_outcome.tally.connects - m_outcome.tally.refusedAtLimit;
     const std::uint64_t slack =
         std::min<std::uint64_t>(connects, static_cast<std::uint64_t>(m_outcome.slots));
-    const std::uint64_t closed = called(kClosedOperation);
+    const std::uint64_t closed = Called(kClosedOperation);
     m_callLines.push_back(
         Format("  %-32s %10llu   (connections accepted %llu, of which the last %llu may be unreported)",
                kClosedOperation, static_cast<unsigned long long>(closed),
@@ -183,10 +189,8 @@ void SoakReport::CheckCallCounts() {
     }
     // No instruction reaches the host twice: its calls stay within the requests that could have reached it.
     for (const InstructionRow& row : kInstructions) {
-        auto found = m_outcome.tally.protocols.find(row.protocol);
-        const ProtocolTally none;
-        const ProtocolTally& tally = found == m_outcome.tally.protocols.end() ? none : found->second;
-        const std::uint64_t host = called(row.operation);
+        const ProtocolTally& tally = TallyOf(row.protocol);
+        const std::uint64_t host = Called(row.operation);
         const std::uint64_t most = tally.sent - tally.refusedBeforeHost;
         const std::uint64_t least = row.answerMeansCalled ? tally.Answered(0) : 0;
         m_callLines.push_back(Format(
@@ -201,7 +205,40 @@ void SoakReport::CheckCallCounts() {
                 row.protocol, static_cast<unsigned long long>(least)));
         }
     }
+    CheckFirstPushReads();
     CheckUndrivenCalls();
+}
+
+// Between the subscriptions answered and those sent: one sent just before a close may have run unanswered.
+void SoakReport::CheckFirstPushReads() {
+    for (const auto& row : kFirstPushReads) {
+        const ProtocolTally& tally = TallyOf(row.protocol);
+        const std::uint64_t host = Called(row.operation);
+        const std::uint64_t most = row.perRequest * tally.firstPushSent;
+        const std::uint64_t least = row.perRequest * tally.firstPushAnswered;
+        m_callLines.push_back(
+            Format("  %-32s %10llu   (%d with a first push of everything: sent %llu, ErrCode 0 %llu)",
+                   row.operation, static_cast<unsigned long long>(host), row.protocol,
+                   static_cast<unsigned long long>(tally.firstPushSent),
+                   static_cast<unsigned long long>(tally.firstPushAnswered)));
+        if (host > most || host < least) {
+            m_failures.push_back(Format("%s called %llu times for first pushes of %d, outside [%llu, %llu]",
+                                        row.operation, static_cast<unsigned long long>(host), row.protocol,
+                                        static_cast<unsigned long long>(least),
+                                        static_cast<unsigned long long>(most)));
+        }
+    }
+}
+
+std::uint64_t SoakReport::Called(const char* operation) const {
+    auto found = m_outcome.calls.find(operation);
+    return found == m_outcome.calls.end() ? 0 : found->second;
+}
+
+const ProtocolTally& SoakReport::TallyOf(int protocol) const {
+    static const ProtocolTally kNone;
+    auto found = m_outcome.tally.protocols.find(protocol);
+    return found == m_outcome.tally.protocols.end() ? kNone : found->second;
 }
 
 void SoakReport::CheckUndrivenCalls() {

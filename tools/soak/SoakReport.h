@@ -42,7 +42,12 @@ private:
     void CheckConnections();
     void CheckHost();
     void CheckCallCounts();
+    void CheckFirstPushReads();
     void CheckUndrivenCalls();
+    // How often the host saw the operation (0 when never).
+    std::uint64_t Called(const char* operation) const;
+    // The clients' tally of the protocol (all zero when none was sent).
+    const ProtocolTally& TallyOf(int protocol) const;
     std::string ProtocolTable() const;
     std::string RssCurve() const;
     std::string CallTable() const;

@@ -41,6 +41,8 @@ void SoakTally::Merge(const SoakTally& other) {
         mine.pushes += theirs.pushes;
         mine.foreignPushes += theirs.foreignPushes;
         mine.unexpected += theirs.unexpected;
+        mine.firstPushSent += theirs.firstPushSent;
+        mine.firstPushAnswered += theirs.firstPushAnswered;
         if (theirs.slowestMs > mine.slowestMs) {
             mine.slowestMs = theirs.slowestMs;
         }

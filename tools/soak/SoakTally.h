@@ -19,7 +19,10 @@ struct ProtocolTally {
     std::uint64_t foreignPushes = 0;  // a push this connection never asked for
     std::uint64_t unexpected = 0;     // a reply to no request of this connection
     std::int64_t slowestMs = 0;       // slowest reply
-    std::int64_t first502Ms = -1;     // the quickest and the slowest 502 reply (-1: none)
+    // Subscriptions to everything of an environment that ask for a first push: sent, and answered ErrCode 0.
+    std::uint64_t firstPushSent = 0;
+    std::uint64_t firstPushAnswered = 0;
+    std::int64_t first502Ms = -1;  // the quickest and the slowest 502 reply (-1: none)
     std::int64_t last502Ms = -1;
 
     std::uint64_t Answered() const;
