@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,14 +185,22 @@ TEST_F(BasicPrice, UpdateOfAStockNobodyAsksForReadsNothing) {
 }
 
 TEST_F(BasicPrice, NoDataForMoreThanTenSecondsIs502) {
+    // The plug-in's clock runs in real time plus what the test adds, and the request arrives after it was
+    // sent: until sent + kWatched of real time it is less than 10 s old, however late this thread runs.
+    constexpr std::uint32_t kAdded = 10000 - 1500;
+    constexpr auto kWatched = std::chrono::milliseconds(1400);
     ForgetHostRecord();
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
     EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
-    // Under 10 s old for some sweeps, with room for the real time this thread takes meanwhile: still waits.
-    m_world.AdvanceClock(10000 - 1500);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
+    // Its arrival time is taken before the host is read.
+    ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.Calls("GetBasicPrice") > 0; }));
+    m_world.AdvanceClock(kAdded);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(sent + kWatched -
+                                                                            std::chrono::steady_clock::now());
+    EXPECT_TRUE(m_client.NothingArrivesWithin(std::max(left, std::chrono::milliseconds(0))));
     m_world.AdvanceClock(2000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1001, "502", "请求超时！"));
+    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(10)), QuoteReply(1001, "502", "请求超时！"));
 }
 
 TEST_F(BasicPrice, FailedReadIsAnsweredFromTheRecordOfTheLastMinute) {
