@@ -8,8 +8,11 @@
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/hostapi/GUID.h"
+#include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/SecretText.h"
+#include "selvane/trade/PluginHKTradeServer.h"
+#include "selvane/trade/PluginUSTradeServer.h"
 
 namespace {
 
@@ -35,7 +38,10 @@ bool InRange(int value, int low, int high) {
 
 }  // namespace
 
-CPluginModule::CPluginModule() = default;
+CPluginModule::CPluginModule()
+    : m_quoteServer(std::make_unique<CPluginQuoteServer>()),
+      m_hkTradeServer(std::make_unique<CPluginHKTradeServer>()),
+      m_usTradeServer(std::make_unique<CPluginUSTradeServer>()) {}
 
 CPluginModule::~CPluginModule() {
     UnInit();
@@ -49,17 +55,17 @@ void CPluginModule::Init(IHostCore* host) {
     m_msgHandler.CreateMsgWnd();
     m_lineFramer.Reserve();
     m_network.Start(this);
-    m_quoteServer.Init(host, &m_network);
-    m_hkTradeServer.Init(host, &m_network);
-    m_usTradeServer.Init(host, &m_network);
+    m_quoteServer->Init(host, &m_network);
+    m_hkTradeServer->Init(host, &m_network);
+    m_usTradeServer->Init(host, &m_network);
 }
 
 int CPluginModule::UnInit() {
     if (m_pHostCore == nullptr) return 0;
     m_pHostCore = nullptr;  // from here on network events are discarded
-    m_quoteServer.UnInit();
-    m_hkTradeServer.UnInit();
-    m_usTradeServer.UnInit();
+    m_quoteServer->UnInit();
+    m_hkTradeServer->UnInit();
+    m_usTradeServer->UnInit();
     m_network.Stop();
     m_lineFramer.Clear();
     m_unparsableLog.Clear();
@@ -84,16 +90,16 @@ int CPluginModule::ShowDialog(void*) {
 }
 
 void CPluginModule::GetQuoteInfoCallback(void** out) {
-    if (out != nullptr) *out = static_cast<IQuoteInfoCallback*>(&m_quoteServer);
+    if (out != nullptr) *out = static_cast<IQuoteInfoCallback*>(m_quoteServer.get());
 }
 void CPluginModule::GetQuoteKLCallback(void** out) {
-    if (out != nullptr) *out = static_cast<IQuoteKLCallback*>(&m_quoteServer);
+    if (out != nullptr) *out = static_cast<IQuoteKLCallback*>(m_quoteServer.get());
 }
 void CPluginModule::GetTradeCallBack_HK(void** out) {
-    if (out != nullptr) *out = static_cast<ITradeCallBack_HK*>(&m_hkTradeServer);
+    if (out != nullptr) *out = static_cast<ITradeCallBack_HK*>(m_hkTradeServer.get());
 }
 void CPluginModule::GetTradeCallBack_US(void** out) {
-    if (out != nullptr) *out = static_cast<ITradeCallBack_US*>(&m_usTradeServer);
+    if (out != nullptr) *out = static_cast<ITradeCallBack_US*>(m_usTradeServer.get());
 }
 
 void CPluginModule::DeliverNetworkEvent(int event, SOCKET s) {
@@ -115,9 +121,9 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
     if (event == MSG_EVENT_SOCKET_RECV) {
         ProcessRecvData(s);
     } else if (event == MSG_EVENT_SOCKET_CLOSED) {
-        m_quoteServer.NotifySocketClosed(s);
-        m_hkTradeServer.NotifySocketClosed(s);
-        m_usTradeServer.NotifySocketClosed(s);
+        m_quoteServer->NotifySocketClosed(s);
+        m_hkTradeServer->NotifySocketClosed(s);
+        m_usTradeServer->NotifySocketClosed(s);
         m_lineFramer.Drop(s);
         m_unparsableLog.Drop(s);
     }
@@ -153,11 +159,11 @@ void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     const JsonMemberIndex::Scope listed(m_requestIndex);
     const int protocol = CProtoParseBase::GetProtocolID(root);
     if (InRange(protocol, 1001, 1999)) {
-        m_quoteServer.SetQuoteReqData(protocol, root, s);
+        m_quoteServer->SetQuoteReqData(protocol, root, s);
     } else if (InRange(protocol, 6003, 6999)) {
-        m_hkTradeServer.SetTradeReqData(protocol, root, s);
+        m_hkTradeServer->SetTradeReqData(protocol, root, s);
     } else if (InRange(protocol, 7003, 7999)) {
-        m_usTradeServer.SetTradeReqData(protocol, root, s);
+        m_usTradeServer->SetTradeReqData(protocol, root, s);
     } else {
         SendProtocolError(s, protocol);
     }

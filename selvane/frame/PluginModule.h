@@ -1,6 +1,7 @@
 #pragma once
 #include <json/value.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -11,11 +12,11 @@
 #include "selvane/frame/PluginNetwork.h"
 #include "selvane/hostapi/IPluginNetEvent.h"
 #include "selvane/hostapi/IVkPluginMoudle.h"
-#include "selvane/quote/PluginQuoteServer.h"
-#include "selvane/trade/PluginHKTradeServer.h"
-#include "selvane/trade/PluginUSTradeServer.h"
 
 class IHostCore;
+class CPluginQuoteServer;
+class CPluginHKTradeServer;
+class CPluginUSTradeServer;
 
 // The one plug-in object the host drives. It owns the three services, the TCP server and the module's
 // message window, and brings network events onto the window thread (the thread that called Init).
@@ -58,9 +59,11 @@ private:
     void SendProtocolError(SOCKET s, int protocol);
 
     IHostCore* m_pHostCore = nullptr;
-    CPluginQuoteServer m_quoteServer;
-    CPluginHKTradeServer m_hkTradeServer;
-    CPluginUSTradeServer m_usTradeServer;
+    // The services, made with the module and ended with it; held by pointer so that this header does not
+    // bring in every handler and codec.
+    std::unique_ptr<CPluginQuoteServer> m_quoteServer;
+    std::unique_ptr<CPluginHKTradeServer> m_hkTradeServer;
+    std::unique_ptr<CPluginUSTradeServer> m_usTradeServer;
     CMsgHandler m_msgHandler;
     CPluginNetwork m_network;
     CLineFramer m_lineFramer;

@@ -2,10 +2,10 @@
 // Protocol 1001: the basic price of one stock (open, high, low, close, last close, current price, volume,
 // turnover, time, lot size and price step), read from the host once for all requests that wait for the
 // stock and kept for 60 s. Owned by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct BasicPriceTraits : QuoteShapeTraits, QuoteProtocol<1001> {
+struct BasicPriceTraits : QuoteShapeTraits, RequestRow<1001, CProtoBasicPrice> {
     using Cached = BasicPrice_Ret;  // the body, in reply form
     static constexpr const char* kName = "BasicPrice";
     static constexpr int kStockSubType = 1;

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "selvane/codecs/quote/ProtoBatchBasic.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct BatchBasicTraits : QuoteShapeTraits, QuoteProtocol<1023> {
+struct BatchBasicTraits : QuoteShapeTraits, RequestRow<1023, CProtoBatchBasic> {
     using Key = std::uint64_t;      // a sequence number per request
     using Cached = BatchBasic_Ret;  // the items, once all stocks could be read
     static constexpr const char* kName = "BatchBasic";

@@ -5,17 +5,19 @@
 // connection the host names. Owned by CPluginQuoteServer; window thread.
 #include <cstdint>
 
+#include "selvane/codecs/quote/ProtoBrokerQueue.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct BrokerQueueTraits : QuoteShapeTraits, QuoteProtocol<1028> {
+struct BrokerQueueTraits : QuoteShapeTraits, RequestRow<1028, CProtoBrokerQueue> {
     using Key = std::uint64_t;       // a sequence number per request
     using Cached = BrokerQueue_Ret;  // the reply read for the request
     static constexpr const char* kName = "BrokerQueue";
     static constexpr bool kKeepsCache = false;
     static constexpr UINT kTimeoutSweepMs = 1000;
     static constexpr int kStockSubType = 14;
-    static constexpr int kPushProtocol = 1035;
+    using Pushed = PushRow<1035, CProtoBrokerQueue>;
+    using Protocols = ProtocolRows<Row, Pushed>;
+    static constexpr int kPushProtocol = Pushed::kProtocol;
 };
 
 class CPluginBrokerQueue : public CQuoteReqHandler<CPluginBrokerQueue, BrokerQueueTraits> {

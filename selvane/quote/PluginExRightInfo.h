@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "selvane/codecs/quote/ProtoExRightInfo.h"
 #include "selvane/quote/QuoteHostRead.h"
 
-struct ExRightInfoTraits : HostReadTraits<1025> {
+struct ExRightInfoTraits : HostReadTraits<1025, CProtoExRightInfo> {
     static constexpr const char* kName = "ExRightInfo";
     static constexpr bool kDropUnreadable = true;
 };

@@ -3,9 +3,10 @@
 // quote and trade services, its time stamp and version), read from the host on the event 368 that each
 // request's arrival posts. "StateType" is read but does not change the answer. Owned by
 // CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoGlobalState.h"
 #include "selvane/quote/QuoteHostRead.h"
 
-struct GlobalStateTraits : HostReadTraits<1029> {
+struct GlobalStateTraits : HostReadTraits<1029, CProtoGlobalState> {
     static constexpr const char* kName = "GlobalState";
 };
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "selvane/codecs/quote/ProtoHisKLPoints.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct HisKLPointsTraits : QuoteShapeTraits, QuoteProtocol<1038> {
+struct HisKLPointsTraits : QuoteShapeTraits, RequestRow<1038, CProtoHisKLPoints> {
     using Key = int;  // the host's cookie
     using Cached = HisKLPoints_Ret;
     static constexpr const char* kName = "HisKLPoints";

@@ -2,9 +2,10 @@
 // Protocol 1024: the K-lines of one stock between two dates for one K-line type and adjustment, at most
 // MaxKLNum of them, read from the host's local history store, with where the client goes on next. Only the
 // item fields named by "NeedKLData" are sent. Owned by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoHistoryKL.h"
 #include "selvane/quote/QuoteHostRead.h"
 
-struct HistoryKLTraits : HostReadTraits<1024> {
+struct HistoryKLTraits : HostReadTraits<1024, CProtoHistoryKL> {
     static constexpr const char* kName = "HistoryKL";
     static constexpr bool kNeedsStock = true;
 };

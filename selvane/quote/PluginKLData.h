@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "selvane/codecs/quote/ProtoKLData.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
 // What the host's last read of all adjustments of a key gave, by RehabType 0-2: an adjustment it could not
 // read has no entry. The entries keep their lists' room from read to read, since a watched key is read
@@ -27,7 +27,7 @@ private:
     std::array<bool, kRehabTypes> m_present{};
 };
 
-struct KLDataTraits : QuoteShapeTraits, QuoteProtocol<1011> {
+struct KLDataTraits : QuoteShapeTraits, RequestRow<1011, CProtoKLData> {
     using Key = std::pair<INT64, std::int32_t>;  // stock id, KLType
     using Cached = KLDataByRehab;
     static constexpr const char* kName = "KLData";

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "selvane/codecs/quote/ProtoPlateSubIDs.h"
+#include "selvane/codecs/quote/ProtoPlatesetIDs.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
 struct PlateMembersTraits : QuoteShapeTraits {
     using Key = std::uint64_t;  // a sequence number per request
@@ -54,14 +55,14 @@ private:
     std::uint64_t m_lastKey = 0;
 };
 
-struct PlatesetIDsTraits : PlateMembersTraits, QuoteProtocol<1026> {
+struct PlatesetIDsTraits : PlateMembersTraits, RequestRow<1026, CProtoPlatesetIDs> {
     using Cached = PlatesetIDs_Ret;  // the reply read for the request
     static constexpr const char* kName = "PlatesetIDs";
     static constexpr HostMemberList kList = &IHostQuoteData::GetPlatesetIDs;
     static constexpr std::string_view kUnknownGroup = errtext::kPlatesetNotFound;
 };
 
-struct PlateSubIDsTraits : PlateMembersTraits, QuoteProtocol<1027> {
+struct PlateSubIDsTraits : PlateMembersTraits, RequestRow<1027, CProtoPlateSubIDs> {
     using Cached = PlateSubIDs_Ret;
     static constexpr const char* kName = "PlateSubIDs";
     static constexpr HostMemberList kList = &IHostQuoteData::GetPlateSubIDs;

@@ -3,14 +3,17 @@
 // CPluginQuoteServer; window thread.
 #include "selvane/codecs/quote/ProtoPushBatchBasic.h"
 #include "selvane/quote/QuotePushSender.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginPushBatchBasic : public CQuotePushSender {
 public:
-    static constexpr int kProtocol = 1030;
+    using Row = PushRow<1030, CProtoPushBatchBasic>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
 
     // IQuoteInfoCallback::OnPushBatchBasic.
     void SendPushData(INT64 stockId, SOCKET socket);
 
 private:
-    CQuotePushText<CProtoPushBatchBasic> m_text;
+    CQuotePushText<Row::Codec> m_text;
 };

@@ -3,14 +3,17 @@
 // names. Owned by CPluginQuoteServer; window thread.
 #include "selvane/codecs/quote/ProtoPushGearPrice.h"
 #include "selvane/quote/QuotePushSender.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginPushGearPrice : public CQuotePushSender {
 public:
-    static constexpr int kProtocol = 1031;
+    using Row = PushRow<1031, CProtoPushGearPrice>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
 
     // IQuoteInfoCallback::OnPushGearPrice.
     void SendPushData(INT64 stockId, SOCKET socket);
 
 private:
-    CQuotePushText<CProtoPushGearPrice> m_text;
+    CQuotePushText<Row::Codec> m_text;
 };

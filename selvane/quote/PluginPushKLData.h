@@ -9,11 +9,14 @@
 #include "selvane/quote/PushRePull.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginPushKLData : public CQuotePushSender,
                           public CPushRePull<CPluginPushKLData, std::pair<INT64, std::int32_t>> {
 public:
-    static constexpr int kProtocol = 1032;
+    using Row = PushRow<1032, CProtoPushKLData>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
     static constexpr std::size_t kMaxBars = 50;
 
     void Init(CPluginQuoteServer* owner, IHostQuoteData* quoteData);
@@ -29,5 +32,5 @@ private:
     void PullAgain(const StockKey& stock, const std::pair<INT64, std::int32_t>& item);
 
     CPushedStates m_pushed;
-    CQuotePushText<CProtoPushKLData> m_text;
+    CQuotePushText<Row::Codec> m_text;
 };

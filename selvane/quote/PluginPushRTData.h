@@ -6,10 +6,13 @@
 #include "selvane/quote/PushRePull.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginPushRTData : public CQuotePushSender, public CPushRePull<CPluginPushRTData, INT64> {
 public:
-    static constexpr int kProtocol = 1034;
+    using Row = PushRow<1034, CProtoPushRTData>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
     static constexpr std::size_t kMaxMinutes = 5;
 
     void Init(CPluginQuoteServer* owner, IHostQuoteData* quoteData);
@@ -25,5 +28,5 @@ private:
     void PullAgain(const StockKey& stock, INT64 stockId);
 
     CPushedStates m_pushed;
-    CQuotePushText<CProtoPushRTData> m_text;
+    CQuotePushText<Row::Codec> m_text;
 };

@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
-#include "selvane/codecs/quote/PushStockDataRecords.h"
+#include "selvane/codecs/quote/ProtoPushStockData.h"
 #include "selvane/frame/MsgHandler.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/quote/PendingReqInfo.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginQuoteServer;
 
 class CPluginPushStockData : public CMsgHandlerEventInterface {
 public:
-    static constexpr int kProtocol = 1008;
+    using Row = RequestRow<1008, CProtoPushStockData>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
     static constexpr int MSG_EVENT_REPLY_READY = 368;
 
     CPluginPushStockData() = default;
@@ -33,7 +36,7 @@ public:
     void OnMsgEvent(int event, int, int) override;
 
 private:
-    using Pending = PendingReqInfo<PushStockData_Req>;
+    using Pending = PendingReqInfo<Row::Req>;
 
     void ReplyAllReadyReq();
     void ReplyReqError(const Pending& pending, INT64 code, std::string_view text);

@@ -6,10 +6,13 @@
 #include "selvane/codecs/quote/ProtoPushTickerPrice.h"
 #include "selvane/quote/PushedStates.h"
 #include "selvane/quote/QuotePushSender.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginPushTickerPrice : public CQuotePushSender {
 public:
-    static constexpr int kProtocol = 1033;
+    using Row = PushRow<1033, CProtoPushTickerPrice>;
+    using Protocols = ProtocolRows<Row>;
+    static constexpr int kProtocol = Row::kProtocol;
     static constexpr int kMaxTicks = 200;
 
     // IQuoteInfoCallback::OnPushTickerPrice.
@@ -21,5 +24,5 @@ public:
 private:
     CPushedStates m_pushed;
     std::vector<HostTickerRecord> m_buffer;  // reused by every push
-    CQuotePushText<CProtoPushTickerPrice> m_text;
+    CQuotePushText<Row::Codec> m_text;
 };

@@ -4,10 +4,10 @@
 // CPluginQuoteServer; window thread.
 #include <cstdint>
 
+#include "selvane/codecs/quote/ProtoQueryStockSub.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct QueryStockSubTraits : QuoteShapeTraits, QuoteProtocol<1007> {
+struct QueryStockSubTraits : QuoteShapeTraits, RequestRow<1007, CProtoQueryStockSub> {
     using Key = std::uint64_t;         // a sequence number per request
     using Cached = QueryStockSub_Ret;  // the list read for the request
     static constexpr const char* kName = "QueryStockSub";

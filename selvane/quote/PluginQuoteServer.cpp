@@ -1,30 +1,24 @@
 #include "selvane/quote/PluginQuoteServer.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "common/Utf8.h"
-#include "selvane/codecs/quote/ProtoPushHeartBeat.h"
 #include "selvane/frame/PluginNetwork.h"
 #include "selvane/quote/HostItems.h"
+#include "selvane/quote/QuoteProtocols.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/quote/QuoteSubTypes.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostServices.h"
-#include "selvane/service/QuoteProtocols.h"
 #include "selvane/service/StockIDCache.h"
 
 namespace {
 
-constexpr int kHeartBeatProtocol = 1036;
 constexpr int kPullFailedResult = -1;  // the answer given for a re-pull nobody answered
-
-// The push senders of batch basics and gears and the user switch keep nothing per connection.
-template <class Handler>
-constexpr bool kKeepsConnections =
-    !std::is_same_v<Handler, CPluginPushBatchBasic> && !std::is_same_v<Handler, CPluginPushGearPrice> &&
-    !std::is_same_v<Handler, CPluginSwitchUser>;
 
 }  // namespace
 
@@ -49,50 +43,67 @@ QuoteReplyBatch::~QuoteReplyBatch() {
     if (m_network != nullptr) m_network->ReleaseSendWake();
 }
 
-struct CPluginQuoteServer::Route {
-    int protocol;
-    void (*handle)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);
+struct CPluginQuoteServer::Handlers : QuoteHandlerSet {};
 
-    template <auto Member>
+template <class Handler>
+Handler& CPluginQuoteServer::Get() {
+    return m_handlers->Get<Handler>();
+}
+
+// The entry of every row of the protocol table, in table order: a request row enters the handler that
+// declared it, a push row has none (its number gets the 404 reply).
+struct CPluginQuoteServer::Routes {
+    using Enter = void (*)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);
+
+    template <class Handler>
+    static constexpr bool kTakesRequests = requires(Handler& handler, Json::Value& request) {
+        handler.SetQuoteReqData(0, request, SOCKET{});
+    };
+
+    template <class Row>
     static void To(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket) {
-        (server.*Member).SetQuoteReqData(protocol, request, socket);
+        server.Get<typename Row::Sender>().SetQuoteReqData(protocol, request, socket);
+    }
+
+    template <class Row>
+    static constexpr Enter EntryOf() {
+        using Sender = typename Row::Sender;
+        if constexpr (Row::kRole == ProtocolRole::Request) {
+            static_assert(kTakesRequests<Sender>,
+                          "a request row is declared by a handler that takes requests");
+            return &To<Row>;
+        } else {
+            static_assert(
+                std::is_same_v<Sender, CPluginQuoteServer> || requires { &Sender::SendPushData; },
+                "a push row is declared by its sender");
+            return nullptr;
+        }
+    }
+
+    template <class... Rows>
+    struct Of {
+        static constexpr std::array<Enter, sizeof...(Rows)> kEntries{EntryOf<Rows>()...};
+    };
+
+    // A handler that takes requests declares exactly one request row; one that takes none declares none.
+    template <class... Rows>
+    static constexpr int RequestRows(ProtocolRows<Rows...>) {
+        return (0 + ... + (Rows::kRole == ProtocolRole::Request ? 1 : 0));
+    }
+    template <class... Handlers>
+    struct Check {
+        static constexpr bool kEveryHandlerRouted =
+            ((RequestRows(typename Handlers::Protocols{}) == (kTakesRequests<Handlers> ? 1 : 0)) && ...);
+    };
+
+    static constexpr const auto& Entries() {
+        static_assert(QuoteHandlers<Check>::kEveryHandlerRouted,
+                      "every handler that takes requests has its row");
+        return QuoteProtocols::Each<Of>::kEntries;
     }
 };
 
-const CPluginQuoteServer::Route CPluginQuoteServer::kRoutes[] = {
-    {1001, &Route::To<&CPluginQuoteServer::m_basicPrice>},
-    {1002, &Route::To<&CPluginQuoteServer::m_gearPrice>},
-    {1005, &Route::To<&CPluginQuoteServer::m_stockSub>},
-    {1006, &Route::To<&CPluginQuoteServer::m_stockUnSub>},
-    {1007, &Route::To<&CPluginQuoteServer::m_queryStockSub>},
-    {1008, &Route::To<&CPluginQuoteServer::m_pushStockData>},
-    {1010, &Route::To<&CPluginQuoteServer::m_rtData>},
-    {1011, &Route::To<&CPluginQuoteServer::m_klData>},
-    {1012, &Route::To<&CPluginQuoteServer::m_tickerPrice>},
-    {1013, &Route::To<&CPluginQuoteServer::m_tradeDate>},
-    {1014, &Route::To<&CPluginQuoteServer::m_stockList>},
-    {1015, &Route::To<&CPluginQuoteServer::m_snapshot>},
-    {1023, &Route::To<&CPluginQuoteServer::m_batchBasic>},
-    {1024, &Route::To<&CPluginQuoteServer::m_historyKL>},
-    {1025, &Route::To<&CPluginQuoteServer::m_exRightInfo>},
-    {1026, &Route::To<&CPluginQuoteServer::m_platesetIDs>},
-    {1027, &Route::To<&CPluginQuoteServer::m_plateSubIDs>},
-    {1028, &Route::To<&CPluginQuoteServer::m_brokerQueue>},
-    {1029, &Route::To<&CPluginQuoteServer::m_globalState>},
-    {1037, &Route::To<&CPluginQuoteServer::m_switchUser>},
-    {1038, &Route::To<&CPluginQuoteServer::m_hisKLPoints>},
-    {1039, &Route::To<&CPluginQuoteServer::m_suspend>},
-};
-
-namespace {
-
-constexpr std::size_t CountRequestRows() {
-    std::size_t count = 0;
-    for (const ProtocolRow& row : QuoteProtocols::kRows) count += row.role == ProtocolRole::Request ? 1 : 0;
-    return count;
-}
-
-}  // namespace
+CPluginQuoteServer::CPluginQuoteServer() : m_handlers(std::make_unique<Handlers>()) {}
 
 CPluginQuoteServer::~CPluginQuoteServer() {
     UnInit();
@@ -129,34 +140,34 @@ void CPluginQuoteServer::UnInit() {
     CStockIDCache::DestroyInstance();
 }
 
-// Every handler in member order; the snapshot handler also gets the quote-request service, the user switch
-// gets that service instead of the quote data.
+// Every handler in list order, with the quote data, or the quote-request service where its Init takes that
+// instead; a handler that also needs the quote-request service gets it right after.
 void CPluginQuoteServer::InitHandlers() {
-    ForEachHandler([this]<class Handler>(Handler& handler) {
-        if constexpr (std::is_same_v<Handler, CPluginSwitchUser>) {
+    m_handlers->ForEach([this](auto& handler) {
+        if constexpr (requires { handler.Init(this, m_pQuoteRequest); }) {
             handler.Init(this, m_pQuoteRequest);
         } else {
             handler.Init(this, m_pQuoteData);
         }
-        if constexpr (std::is_same_v<Handler, CPluginSnapshot>) handler.SetQuoteRequest(m_pQuoteRequest);
+        if constexpr (requires { handler.SetQuoteRequest(m_pQuoteRequest); })
+            handler.SetQuoteRequest(m_pQuoteRequest);
     });
 }
 
 void CPluginQuoteServer::UnInitHandlers() {
-    ForEachHandler([](auto& handler) { handler.UnInit(); });
+    m_handlers->ForEach([](auto& handler) { handler.UnInit(); });
 }
 
 void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
-    static_assert(std::size(kRoutes) == CountRequestRows(), "every request row of the table has its handler");
-    if (!QuoteProtocols::ServesRequest(protocol)) {
+    const std::size_t row = protocoltable::IndexOf(QuoteProtocols::kRows, protocol);
+    const Routes::Enter enter = row < Routes::Entries().size() ? Routes::Entries()[row] : nullptr;
+    if (enter == nullptr) {
         SendUnknownProtocol(protocol, socket);
         return;
     }
-    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [protocol](const Route& entry) { return entry.protocol == protocol; });
-    if (route != std::end(kRoutes)) route->handle(*this, protocol, request, socket);
+    enter(*this, protocol, request, socket);
 }
 
 void CPluginQuoteServer::SendUnknownProtocol(int protocol, SOCKET socket) {
@@ -166,8 +177,8 @@ void CPluginQuoteServer::SendUnknownProtocol(int protocol, SOCKET socket) {
 
 void CPluginQuoteServer::NotifySocketClosed(SOCKET socket) {
     if (m_pQuoteRequest != nullptr) m_pQuoteRequest->NotifySocketClosed(&PLUGIN_GUID_SELVANE, socket);
-    ForEachHandler([socket]<class Handler>(Handler& handler) {
-        if constexpr (kKeepsConnections<Handler>) handler.NotifySocketClosed(socket);
+    m_handlers->ForEach([socket](auto& handler) {
+        if constexpr (requires { handler.NotifySocketClosed(socket); }) handler.NotifySocketClosed(socket);
     });
 }
 
@@ -233,68 +244,68 @@ int CPluginQuoteServer::RequestHisKLPoints(int* cookie, const INT64* stockIds, i
 }
 
 void CPluginQuoteServer::OnBasicPriceUpdate(INT64 stockId) {
-    m_basicPrice.OnQuoteDataUpdate(this, stockId);
+    Get<CPluginBasicPrice>().OnQuoteDataUpdate(this, stockId);
 }
 void CPluginQuoteServer::OnGearPriceUpdate(INT64 stockId) {
-    m_gearPrice.OnQuoteDataUpdate(this, stockId);
+    Get<CPluginGearPrice>().OnQuoteDataUpdate(this, stockId);
 }
 void CPluginQuoteServer::OnRTDataUpdate(INT64 stockId) {
-    m_rtData.OnQuoteDataUpdate(this, stockId);
+    Get<CPluginRTData>().OnQuoteDataUpdate(this, stockId);
 }
 void CPluginQuoteServer::OnKLDataUpdate(INT64 stockId, int klType) {
-    m_klData.OnQuoteDataUpdate(this, stockId, klType);
+    Get<CPluginKLData>().OnQuoteDataUpdate(this, stockId, klType);
 }
 void CPluginQuoteServer::OnBrokerQueueUpdate(INT64 stockId) {
-    m_brokerQueue.OnQuoteDataUpdate(this, stockId);
+    Get<CPluginBrokerQueue>().OnQuoteDataUpdate(this, stockId);
 }
 void CPluginQuoteServer::OnSnapshotResult(int cookie, const HostSnapshotRecord* records, int count) {
-    m_snapshot.OnQuoteReqResult(cookie, records, count);
+    Get<CPluginSnapshot>().OnQuoteReqResult(cookie, records, count);
 }
 void CPluginQuoteServer::OnPlatesetIDsResult(int result, int cookie) {
-    m_platesetIDs.OnQuoteReqResult(result, cookie);
+    Get<CPluginPlatesetIDs>().OnQuoteReqResult(result, cookie);
 }
 void CPluginQuoteServer::OnPlateSubIDsResult(int result, int cookie) {
-    m_plateSubIDs.OnQuoteReqResult(result, cookie);
+    Get<CPluginPlateSubIDs>().OnQuoteReqResult(result, cookie);
 }
 void CPluginQuoteServer::OnPushBatchBasic(INT64 stockId, SOCKET socket) {
-    m_pushBatchBasic.SendPushData(stockId, socket);
+    Get<CPluginPushBatchBasic>().SendPushData(stockId, socket);
 }
 void CPluginQuoteServer::OnPushGearPrice(INT64 stockId, SOCKET socket) {
-    m_pushGearPrice.SendPushData(stockId, socket);
+    Get<CPluginPushGearPrice>().SendPushData(stockId, socket);
 }
 void CPluginQuoteServer::OnPushTickerPrice(INT64 stockId, SOCKET socket) {
-    m_pushTickerPrice.SendPushData(stockId, socket);
+    Get<CPluginPushTickerPrice>().SendPushData(stockId, socket);
 }
 void CPluginQuoteServer::OnPushKLData(INT64 stockId, SOCKET socket, int stockSubType) {
-    m_pushKLData.SendPushData(stockId, socket, stockSubType);
+    Get<CPluginPushKLData>().SendPushData(stockId, socket, stockSubType);
 }
 void CPluginQuoteServer::OnPushRTData(INT64 stockId, SOCKET socket) {
-    m_pushRTData.SendPushData(stockId, socket);
+    Get<CPluginPushRTData>().SendPushData(stockId, socket);
 }
 void CPluginQuoteServer::OnPushBrokerQueue(INT64 stockId, SOCKET socket) {
-    m_brokerQueue.SendPushData(stockId, socket);
+    Get<CPluginBrokerQueue>().SendPushData(stockId, socket);
 }
 void CPluginQuoteServer::OnHisKLPointsResult(int cookie, const HostKLItem* items, int count) {
-    m_hisKLPoints.OnQuoteReqResult(cookie, items, count);
+    Get<CPluginHisKLPoints>().OnQuoteReqResult(cookie, items, count);
 }
 
 void CPluginQuoteServer::OnRTDataResult(int cookie, int result) {
     OnRePullResult(cookie, result);
-    m_rtData.OnQuoteReqResult(cookie, result);
+    Get<CPluginRTData>().OnQuoteReqResult(cookie, result);
 }
 
 void CPluginQuoteServer::OnKLDataResult(int cookie, int result) {
     OnRePullResult(cookie, result);
-    m_klData.OnQuoteReqResult(cookie, result);
+    Get<CPluginKLData>().OnQuoteReqResult(cookie, result);
 }
 
 // The intraday and K-line subscriptions of the market are pulled again, whether or not the state changed.
 void CPluginQuoteServer::OnMarketStateChanged(int market, INT64 oldState, INT64 newState) {
     if (m_pQuoteData == nullptr) return;
     if (oldState != newState) {
-        m_pushTickerPrice.ResetMarketState(market);
-        m_pushKLData.ResetMarketState(market);
-        m_pushRTData.ResetMarketState(market);
+        Get<CPluginPushTickerPrice>().ResetMarketState(market);
+        Get<CPluginPushKLData>().ResetMarketState(market);
+        Get<CPluginPushRTData>().ResetMarketState(market);
     }
     HostSubscribedItem* items = nullptr;
     int count = 0;
@@ -308,11 +319,11 @@ void CPluginQuoteServer::OnMarketStateChanged(int market, INT64 oldState, INT64 
 }
 
 void CPluginQuoteServer::OnPushHeartBeat(SOCKET socket, INT64 timeStamp) {
-    PushHeartBeat_Ret ret;
+    QuoteHeartBeatRow::Ret ret;
     ret.Version = 1;
-    ret.Protocol = kHeartBeatProtocol;
+    ret.Protocol = QuoteHeartBeatRow::kProtocol;
     ret.TimeStamp = timeStamp;
-    SendQuoteReply<CProtoPushHeartBeat>(this, socket, ret);
+    SendQuoteReply<QuoteHeartBeatRow::Codec>(this, socket, ret);
 }
 
 void CPluginQuoteServer::AddRePullItem(INT64 stockId, int stockSubType) {

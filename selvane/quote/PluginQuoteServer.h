@@ -1,12 +1,13 @@
 #pragma once
 // The quote half of the plug-in, a member of CPluginModule. It finds the host's quote services, owns the
-// stock-id cache and one handler per quote protocol and push, routes each request 1001-1999 to its handler
-// (404 for numbers nobody serves), forwards the host's quote callbacks, subscribes stocks for the
-// subscription handlers, pulls the intraday and K-line data of a market again after its state changed, and
-// sends the heartbeat push. Everything runs on the plug-in's window thread; the host is expected to call the
-// two callback interfaces there too.
+// stock-id cache and the handlers and push senders that selvane/quote/QuoteProtocols.h declares, routes each
+// request 1001-1999 to the handler of its row (404 for numbers nobody serves), forwards the host's quote
+// callbacks, subscribes stocks for the subscription handlers, pulls the intraday and K-line data of a market
+// again after its state changed, and sends the heartbeat push. Everything runs on the plug-in's window
+// thread; the host is expected to call the two callback interfaces there too.
 #include <json/value.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,31 +19,6 @@
 #include "selvane/hostapi/IHostReport.h"
 #include "selvane/hostapi/IQuoteInfoCallback.h"
 #include "selvane/hostapi/IQuoteKLCallback.h"
-#include "selvane/quote/PluginBasicPrice.h"
-#include "selvane/quote/PluginBatchBasic.h"
-#include "selvane/quote/PluginBrokerQueue.h"
-#include "selvane/quote/PluginExRightInfo.h"
-#include "selvane/quote/PluginGearPrice.h"
-#include "selvane/quote/PluginGlobalState.h"
-#include "selvane/quote/PluginHisKLPoints.h"
-#include "selvane/quote/PluginHistoryKL.h"
-#include "selvane/quote/PluginKLData.h"
-#include "selvane/quote/PluginPlates.h"
-#include "selvane/quote/PluginPushBatchBasic.h"
-#include "selvane/quote/PluginPushGearPrice.h"
-#include "selvane/quote/PluginPushKLData.h"
-#include "selvane/quote/PluginPushRTData.h"
-#include "selvane/quote/PluginPushStockData.h"
-#include "selvane/quote/PluginPushTickerPrice.h"
-#include "selvane/quote/PluginQueryStockSub.h"
-#include "selvane/quote/PluginRTData.h"
-#include "selvane/quote/PluginSnapshot.h"
-#include "selvane/quote/PluginStockList.h"
-#include "selvane/quote/PluginStockSub.h"
-#include "selvane/quote/PluginSuspend.h"
-#include "selvane/quote/PluginSwitchUser.h"
-#include "selvane/quote/PluginTickerPrice.h"
-#include "selvane/quote/PluginTradeDate.h"
 
 class CPluginNetwork;
 
@@ -62,7 +38,7 @@ public:
     static constexpr int kRePullTimeoutTicks = 10;  // a pull unanswered for more ticks counts as failed
     static constexpr int kRePullMaxFailures = 3;
 
-    CPluginQuoteServer() = default;
+    CPluginQuoteServer();
     CPluginQuoteServer(const CPluginQuoteServer&) = delete;
     CPluginQuoteServer& operator=(const CPluginQuoteServer&) = delete;
     ~CPluginQuoteServer() override;
@@ -120,41 +96,12 @@ public:
     void OnTimeEvent(int event) override;
 
 private:
-    struct Route;
-    static const Route kRoutes[];
+    struct Handlers;
+    struct Routes;
 
     bool IsInitialised() const { return m_pHost != nullptr; }
-    // fn(handler) for every handler, in member order.
-    template <class Fn>
-    void ForEachHandler(Fn&& fn) {
-        fn(m_basicPrice);
-        fn(m_gearPrice);
-        fn(m_rtData);
-        fn(m_klData);
-        fn(m_stockSub);
-        fn(m_stockUnSub);
-        fn(m_queryStockSub);
-        fn(m_tradeDate);
-        fn(m_stockList);
-        fn(m_batchBasic);
-        fn(m_tickerPrice);
-        fn(m_snapshot);
-        fn(m_historyKL);
-        fn(m_exRightInfo);
-        fn(m_pushStockData);
-        fn(m_pushBatchBasic);
-        fn(m_pushGearPrice);
-        fn(m_pushTickerPrice);
-        fn(m_pushKLData);
-        fn(m_pushRTData);
-        fn(m_platesetIDs);
-        fn(m_plateSubIDs);
-        fn(m_brokerQueue);
-        fn(m_globalState);
-        fn(m_switchUser);
-        fn(m_hisKLPoints);
-        fn(m_suspend);
-    }
+    template <class Handler>
+    Handler& Get();
     void InitHandlers();
     void UnInitHandlers();
     void SendUnknownProtocol(int protocol, SOCKET socket);
@@ -172,33 +119,7 @@ private:
     IHostReport* m_pReport = nullptr;
     CPluginNetwork* m_pNetwork = nullptr;
 
-    CPluginBasicPrice m_basicPrice;
-    CPluginGearPrice m_gearPrice;
-    CPluginRTData m_rtData;
-    CPluginKLData m_klData;
-    CPluginStockSub m_stockSub;
-    CPluginStockUnSub m_stockUnSub;
-    CPluginQueryStockSub m_queryStockSub;
-    CPluginTradeDate m_tradeDate;
-    CPluginStockList m_stockList;
-    CPluginBatchBasic m_batchBasic;
-    CPluginTickerPrice m_tickerPrice;
-    CPluginSnapshot m_snapshot;
-    CPluginHistoryKL m_historyKL;
-    CPluginExRightInfo m_exRightInfo;
-    CPluginPushStockData m_pushStockData;
-    CPluginPushBatchBasic m_pushBatchBasic;
-    CPluginPushGearPrice m_pushGearPrice;
-    CPluginPushTickerPrice m_pushTickerPrice;
-    CPluginPushKLData m_pushKLData;
-    CPluginPushRTData m_pushRTData;
-    CPluginPlatesetIDs m_platesetIDs;
-    CPluginPlateSubIDs m_plateSubIDs;
-    CPluginBrokerQueue m_brokerQueue;
-    CPluginGlobalState m_globalState;
-    CPluginSwitchUser m_switchUser;
-    CPluginHisKLPoints m_hisKLPoints;
-    CPluginSuspend m_suspend;
+    std::unique_ptr<Handlers> m_handlers;  // in the order QuoteHandlers lists them
 
     CTimerMsgWndEx m_timerWnd;
     int m_rePullTimerEvent = 0;            // kRePullTimerEvent while the tick runs

@@ -2,10 +2,10 @@
 // Protocol 1010: the intraday (minute by minute) data of one stock. When the host does not hold it yet the
 // handler asks the host to pull it and answers when the pull's answer, an update or a later read finds it.
 // Owned by CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoRTData.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct RTDataTraits : QuoteShapeTraits, QuoteProtocol<1010> {
+struct RTDataTraits : QuoteShapeTraits, RequestRow<1010, CProtoRTData> {
     using Cached = RTData_Ret;
     static constexpr const char* kName = "RTData";
     static constexpr int kStockSubType = 5;

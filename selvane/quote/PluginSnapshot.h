@@ -4,9 +4,9 @@
 // when the host delivers the snapshot for that cookie. Owned by CPluginQuoteServer; window thread.
 #include <vector>
 
+#include "selvane/codecs/quote/ProtoSnapshot.h"
 #include "selvane/hostapi/IHostQuoteRequest.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
 // The host's answer to one cookie. Only the request it was asked for gets the items.
 struct SnapshotAnswer {
@@ -14,7 +14,7 @@ struct SnapshotAnswer {
     std::vector<Snapshot_SnapshotArrItem> items;
 };
 
-struct SnapshotTraits : QuoteShapeTraits, QuoteProtocol<1015> {
+struct SnapshotTraits : QuoteShapeTraits, RequestRow<1015, CProtoSnapshot> {
     using Key = int;  // the host's cookie
     using Cached = SnapshotAnswer;
     static constexpr const char* kName = "snapshot";

@@ -6,15 +6,16 @@
 #include <string_view>
 #include <tuple>
 
+#include "selvane/codecs/quote/ProtoStockSub.h"
+#include "selvane/codecs/quote/ProtoStockUnSub.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
 struct StockSubscriptionTraits : QuoteShapeTraits {
     using Key = std::tuple<INT64, std::int32_t, SOCKET>;  // stock id, StockSubType, connection
     using Cached = StockSub_Ret;                          // empty: every member of a reply is the request's
 };
 
-struct StockSubTraits : StockSubscriptionTraits, QuoteProtocol<1005> {
+struct StockSubTraits : StockSubscriptionTraits, RequestRow<1005, CProtoStockSub> {
     static constexpr const char* kName = "StockSub";
     static constexpr bool kSubscribe = true;
     static constexpr int kRefusal = 2;  // the subscription limit is reached
@@ -22,7 +23,7 @@ struct StockSubTraits : StockSubscriptionTraits, QuoteProtocol<1005> {
     static constexpr std::string_view kRefusalText = errtext::kSubscriptionLimit;
 };
 
-struct StockUnSubTraits : StockSubscriptionTraits, QuoteProtocol<1006> {
+struct StockUnSubTraits : StockSubscriptionTraits, RequestRow<1006, CProtoStockUnSub> {
     static constexpr const char* kName = "StockUnSub";
     static constexpr bool kSubscribe = false;
     static constexpr int kRefusal = 6;  // the subscription may not be dropped yet

@@ -2,9 +2,10 @@
 // Protocol 1039: the suspension days of several stocks between two dates, read from the host one stock at a
 // time. Unlike the other reference data, an unreadable request is answered 404. Owned by
 // CPluginQuoteServer; window thread.
+#include "selvane/codecs/quote/ProtoSuspend.h"
 #include "selvane/quote/QuoteHostRead.h"
 
-struct SuspendTraits : HostReadTraits<1039> {
+struct SuspendTraits : HostReadTraits<1039, CProtoSuspend> {
     static constexpr const char* kName = "Suspend";
     static constexpr bool kAnswerUnreadable = true;
     static constexpr bool kAnswerOtherProtocol = true;

@@ -1,11 +1,10 @@
 #include "selvane/quote/PluginSwitchUser.h"
 
-#include "selvane/service/QuoteProtocols.h"
 #include "selvane/service/SecretText.h"
 
 namespace {
 
-constexpr int kProtocol = 1037;
+constexpr int kProtocol = CPluginSwitchUser::Row::kProtocol;
 constexpr const char* kBodyKey = "ReqParam";
 constexpr const char* kDigestKey = "PasswordMD5";
 
@@ -28,9 +27,9 @@ void CPluginSwitchUser::UnInit() {
 
 // Only a readable header naming 1037 with a cookie other than 0 reaches the host; nothing is ever sent back.
 void CPluginSwitchUser::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
-    SwitchUser_Req req;
+    Row::Req req;
     if (protocol == kProtocol && socket != INVALID_SOCKET && m_pQuoteRequest != nullptr &&
-        QuoteProtocol<kProtocol>::ReadRequest(request, req) && req.Protocol == kProtocol && req.Cookie != 0)
+        Row::ReadRequest(request, req) && req.Protocol == kProtocol && req.Cookie != 0)
         m_pQuoteRequest->SwitchUser(req.UserID, req.PasswordMD5.c_str());
     WipeSecret(req.PasswordMD5);
     WipeRequestDigest(request);

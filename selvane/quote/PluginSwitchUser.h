@@ -5,12 +5,17 @@
 #include <json/value.h>
 
 #include "platform/WinTypes.h"
+#include "selvane/codecs/quote/ProtoSwitchUser.h"
 #include "selvane/hostapi/IHostQuoteRequest.h"
+#include "selvane/service/ProtocolTable.h"
 
 class CPluginQuoteServer;
 
 class CPluginSwitchUser {
 public:
+    using Row = RequestRow<1037, CProtoSwitchUser>;
+    using Protocols = ProtocolRows<Row>;
+
     CPluginSwitchUser() = default;
     CPluginSwitchUser(const CPluginSwitchUser&) = delete;
     CPluginSwitchUser& operator=(const CPluginSwitchUser&) = delete;

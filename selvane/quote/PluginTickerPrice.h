@@ -4,10 +4,10 @@
 // answered then. Owned by CPluginQuoteServer; window thread.
 #include <vector>
 
+#include "selvane/codecs/quote/ProtoTickerPrice.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
-struct TickerPriceTraits : QuoteShapeTraits, QuoteProtocol<1012> {
+struct TickerPriceTraits : QuoteShapeTraits, RequestRow<1012, CProtoTickerPrice> {
     using Cached = TickerPrice_Ret;
     static constexpr const char* kName = "TickerPrice";
     static constexpr bool kAnswerUnreadable = true;

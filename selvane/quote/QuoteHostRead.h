@@ -4,7 +4,7 @@
 // order and answers it, with its data or with the error the read gave. No time-out, no cache.
 //
 // A handler derives from CQuoteHostReadHandler<Handler, Traits> with Traits derived from HostReadTraits<its
-// protocol>, and
+// protocol, its codec>, and
 // adds Answer ReadHost(const Pending&); it may add the hooks of CQuoteReqHandler that run before a request
 // is queued (AdmitRequest and the like), OnStockFound(INT64, const QuoteStockItem&) to see the stocks of a
 // request for several, and SendAnswer(const Pending&, Ret&) for a reply of its own form.
@@ -15,7 +15,7 @@
 
 #include "selvane/codecs/quote/QuoteItemRecords.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
+#include "selvane/service/ProtocolTable.h"
 
 // What one host read gives a request: an error, or the reply body.
 template <class Ret>
@@ -24,10 +24,10 @@ struct HostReadAnswer {
     Ret body;
 };
 
-template <int kNumber>
-struct HostReadTraits : QuoteShapeTraits, QuoteProtocol<kNumber> {
+template <int kNumber, class Codec>
+struct HostReadTraits : QuoteShapeTraits, RequestRow<kNumber, Codec> {
     using Key = std::uint64_t;  // a sequence number per request: the keys keep the arrival order
-    using Cached = HostReadAnswer<typename QuoteProtocol<kNumber>::Ret>;
+    using Cached = HostReadAnswer<typename Codec::RetRecord>;
     static constexpr bool kNeedsStock = false;
     static constexpr bool kKeepsCache = false;
     static constexpr UINT kTimeoutSweepMs = 0;

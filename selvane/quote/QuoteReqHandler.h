@@ -51,6 +51,7 @@
 #include "selvane/quote/PendingReqInfo.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/service/ErrorReply.h"
+#include "selvane/service/ProtocolTable.h"
 #include "selvane/service/StockIDCache.h"
 
 class CPluginQuoteServer;
@@ -86,6 +87,7 @@ public:
     using Cached = typename Traits::Cached;
     using Codec = typename Traits::Codec;
     using Pending = PendingReqInfo<Req>;
+    using Protocols = typename Traits::Protocols;  // the rows the handler serves and writes
 
     static constexpr int TIMER_EVENT_REQ_TIMEOUT = 355;
     static constexpr int TIMER_EVENT_CACHE_EXPIRE = 354;

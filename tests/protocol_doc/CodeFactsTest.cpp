@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "selvane/service/QuoteProtocols.h"
+#include "selvane/quote/QuoteProtocols.h"
 #include "selvane/service/TradeProtocols.h"
 #include "tools/protocol-doc/CodeFacts.h"
 

@@ -1,9 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "QuoteWorld.h"
+#include "selvane/quote/QuoteProtocols.h"
 
 namespace quotetest {
 namespace {
@@ -24,6 +27,25 @@ TEST_F(QuoteServer, NumbersWithoutAHandlerGet404AndEveryRequestIsReportedFirst) 
     }
     m_world.OnWindowThread([&] {
         EXPECT_EQ(m_world.host.reported, (std::vector<int>{1003, 1030, 1036, 1999}));
+    });
+}
+
+// Each line is followed by a request outside the ranges, whose 403 comes once the line has been handled; the
+// 404 of a number nobody serves is sent while it is handled, the answers of handlers may come later.
+TEST_F(QuoteServer, EveryRequestRowOfTheTableReachesAHandlerAndEveryPushRowGets404) {
+    QuoteProtocols::ForEach([&]<class Row>(std::type_identity<Row>) {
+        const std::string line = R"({"Version":"1","Protocol":")" + std::to_string(Row::kProtocol) + R"("})";
+        ASSERT_TRUE(m_client.Send(line + "\r\n" + e2e::Request403(9900) + "\r\n"));
+        std::vector<std::string> before;
+        for (auto reply = m_client.ReadMessage(); reply.has_value() && *reply != e2e::Reply403("9900");
+             reply = m_client.ReadMessage())
+            before.push_back(*reply);
+        const std::string unknown = QuoteReply(Row::kProtocol, "404", "协议号错误！");
+        if constexpr (Row::kRole == ProtocolRole::Push) {
+            EXPECT_THAT(before, testing::Contains(unknown)) << Row::kProtocol;
+        } else {
+            EXPECT_THAT(before, testing::Not(testing::Contains(unknown))) << Row::kProtocol;
+        }
     });
 }
 

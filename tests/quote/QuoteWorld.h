@@ -16,6 +16,8 @@
 
 #include "FakeQuoteHost.h"
 #include "selvane/frame/PluginModule.h"
+#include "selvane/hostapi/IQuoteInfoCallback.h"
+#include "selvane/hostapi/IQuoteKLCallback.h"
 #include "support/ApiText.h"
 #include "support/LoopThread.h"
 #include "support/TcpClient.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "selvane/service/QuoteProtocols.h"
+#include "selvane/quote/QuoteProtocols.h"
 #include "selvane/service/TradeProtocols.h"
 
 namespace {

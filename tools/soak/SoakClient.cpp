@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "selvane/service/QuoteProtocols.h"
+#include "selvane/quote/QuoteProtocols.h"
 #include "selvane/service/TradeProtocols.h"
 
 namespace {
@@ -63,7 +63,7 @@ std::string Text(std::int64_t value) {
     return std::to_string(value);
 }
 
-std::string StockKey(int market, const std::string& code) {
+std::string StockKeyText(int market, const std::string& code) {
     return std::to_string(market) + ":" + code;
 }
 
@@ -593,8 +593,8 @@ void SoakClient::OnPush(int protocol, const Json::Value& root) {
         default:
             // A quote push names its stock when it has one; it must be one this connection asked about.
             if (data.isObject() && data.isMember("StockCode") && data.isMember("Market")) {
-                asked = m_pushStocks.count(StockKey(static_cast<int>(NumberOf(data, "Market", 0)),
-                                                    data["StockCode"].asString())) != 0;
+                asked = m_pushStocks.count(StockKeyText(static_cast<int>(NumberOf(data, "Market", 0)),
+                                                        data["StockCode"].asString())) != 0;
             } else {
                 asked = m_knownToQuoteHost;
             }
@@ -758,7 +758,7 @@ bool SoakClient::BuildSubscribe(const RequestKind&, Json::Value& param) {
     const int kind = m_settings.services == SoakServices::Trade || Chance(40) ? kBasicPriceKind : Draw(1, 14);
     PutStock(stock, param);
     param["StockSubType"] = Text(kind);
-    m_pushStocks.insert(StockKey(stock.market, stock.code));
+    m_pushStocks.insert(StockKeyText(stock.market, stock.code));
     m_subscriptions.emplace_back(&stock, kind);
     m_knownToQuoteHost = true;
     return true;
@@ -788,7 +788,7 @@ bool SoakClient::BuildPushRegistration(const RequestKind&, Json::Value& param) {
     param["StockPushType"] = Text(Draw(1, 14));
     param["UnPush"] = Chance(20) ? "1" : "0";
     // Pushes registered before stay possible while the drop is on its way.
-    m_pushStocks.insert(StockKey(stock.market, stock.code));
+    m_pushStocks.insert(StockKeyText(stock.market, stock.code));
     m_knownToQuoteHost = true;
     return true;
 }
