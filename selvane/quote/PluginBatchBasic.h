@@ -22,6 +22,8 @@ struct BatchBasicTraits : QuoteShapeTraits, QuoteProtocol<1023> {
 class CPluginBatchBasic : public CQuoteReqHandler<CPluginBatchBasic, BatchBasicTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadForPass, QuoteHook::OnTimedOut};
     QuoteError CheckRequest(const Req& req);
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key&, Pending&, bool) { return Next::AnswerSoon; }

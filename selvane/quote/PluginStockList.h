@@ -5,7 +5,7 @@
 
 struct StockListTraits : HostReadTraits<1014> {
     static constexpr const char* kName = "StockList";
-    static constexpr bool kDropUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
 class CPluginStockList : public CQuoteHostReadHandler<CPluginStockList, StockListTraits> {

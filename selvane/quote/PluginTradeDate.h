@@ -5,7 +5,7 @@
 
 struct TradeDateTraits : HostReadTraits<1013> {
     static constexpr const char* kName = "TradeDate";
-    static constexpr bool kDropUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
 class CPluginTradeDate : public CQuoteHostReadHandler<CPluginTradeDate, TradeDateTraits> {
