@@ -1,7 +1,7 @@
 #pragma once
-// One waiting request of a quote handler. Created when the request is queued and freed when it is answered,
-// timed out, dropped with its connection or at UnInit; it never moves meanwhile, because the host writes the
-// cookie of a pull straight into it. Window thread.
+// One waiting request of a quote handler. Created when the request arrives; once it is answered, timed out
+// or dropped with its connection it is cleared and kept for a later request, or freed (at UnInit always);
+// it never moves meanwhile, because the host writes the cookie of a pull straight into it. Window thread.
 #include <cstdint>
 
 #include "platform/WinTypes.h"

@@ -15,6 +15,8 @@ struct BasicPriceTraits : QuoteShapeTraits, RequestRow<1001, CProtoBasicPrice> {
 class CPluginBasicPrice : public CQuoteReqHandler<CPluginBasicPrice, BasicPriceTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::ReadOnUpdate, QuoteHook::WriteReplyText,
+                                       QuoteHook::SameReply};
     bool ReadOnUpdate(const Key& key, INT64 stockId);
     bool WriteReplyText(const Pending& pending, const Cached& body, std::string& text);
     // Every request field the reply takes.

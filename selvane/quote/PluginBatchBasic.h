@@ -22,6 +22,8 @@ struct BatchBasicTraits : QuoteShapeTraits, RequestRow<1023, CProtoBatchBasic> {
 class CPluginBatchBasic : public CQuoteReqHandler<CPluginBatchBasic, BatchBasicTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadForPass, QuoteHook::OnTimedOut};
     QuoteError CheckRequest(const Req& req);
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key&, Pending&, bool) { return Next::AnswerSoon; }

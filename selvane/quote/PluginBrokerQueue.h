@@ -29,6 +29,8 @@ public:
 
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::PrepareRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadForPass};
     bool PrepareRequest(Pending& pending);
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key& key, Pending& pending, bool first);

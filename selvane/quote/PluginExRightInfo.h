@@ -13,7 +13,7 @@
 
 struct ExRightInfoTraits : HostReadTraits<1025, CProtoExRightInfo> {
     static constexpr const char* kName = "ExRightInfo";
-    static constexpr bool kDropUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
 class CPluginExRightInfo : public CQuoteHostReadHandler<CPluginExRightInfo, ExRightInfoTraits> {

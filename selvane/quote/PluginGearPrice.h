@@ -15,6 +15,8 @@ struct GearPriceTraits : QuoteShapeTraits, RequestRow<1002, CProtoGearPrice> {
 class CPluginGearPrice : public CQuoteReqHandler<CPluginGearPrice, GearPriceTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::ReadOnUpdate, QuoteHook::WriteReplyText,
+                                       QuoteHook::SameReply};
     bool ReadOnUpdate(const Key& key, INT64 stockId);
     bool ReadGears(Cached& entry, INT64 stockId);
     bool WriteReplyText(const Pending& pending, const Cached& cached, std::string& text);

@@ -27,6 +27,9 @@ public:
 
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::PrepareRequest,
+                                       QuoteHook::KeyOf,        QuoteHook::OnQueued,
+                                       QuoteHook::ReplyReqData, QuoteHook::OnTimedOut};
     QuoteError CheckRequest(const Req& req);
     bool PrepareRequest(Pending& pending);
     Key KeyOf(const Pending& pending) { return pending.cookie; }

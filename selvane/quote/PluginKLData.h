@@ -43,6 +43,8 @@ public:
 
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadOnUpdate, QuoteHook::ReplyReqData};
     QuoteError CheckRequest(const Req& req);
     Key KeyOf(const Pending& pending);
     Next OnQueued(const Key& key, Pending& pending, bool first);

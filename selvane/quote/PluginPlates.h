@@ -35,6 +35,8 @@ protected:
     using typename Shape::Next;
     using typename Shape::Pending;
 
+    static constexpr QuoteHooks kHooks{QuoteHook::PrepareRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadForPass, QuoteHook::OnTimedOut};
     bool PrepareRequest(Pending& pending);
     Key KeyOf(const Pending&) { return ++m_lastKey; }
     Next OnQueued(const Key& key, Pending& pending, bool first);

@@ -17,6 +17,7 @@ struct QueryStockSubTraits : QuoteShapeTraits, RequestRow<1007, CProtoQueryStock
 class CPluginQueryStockSub : public CQuoteReqHandler<CPluginQueryStockSub, QueryStockSubTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::KeyOf, QuoteHook::OnQueued, QuoteHook::ReplyReqData};
     Key KeyOf(const Pending& pending);
     Next OnQueued(const Key& key, Pending& pending, bool first);
     void ReplyReqData(const Pending& pending, const Cached& cached);

@@ -18,6 +18,7 @@ public:
 
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::OnQueued, QuoteHook::ReadOnUpdate, QuoteHook::ReplyReqData};
     Next OnQueued(const Key& key, Pending& pending, bool first);
     bool ReadOnUpdate(const Key& key, INT64 stockId);
     bool ReadRTData(const Key& key, INT64 stockId);

@@ -19,7 +19,7 @@ struct SnapshotTraits : QuoteShapeTraits, RequestRow<1015, CProtoSnapshot> {
     using Cached = SnapshotAnswer;
     static constexpr const char* kName = "snapshot";
     static constexpr bool kNeedsStock = false;
-    static constexpr bool kAnswerUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerUnderOwnProtocol;
     static constexpr bool kAnswerOtherProtocol = true;
     static constexpr bool kKeepsCache = false;
 };
@@ -33,6 +33,9 @@ public:
 
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::PrepareRequest,
+                                       QuoteHook::KeyOf,        QuoteHook::OnQueued,
+                                       QuoteHook::ReplyReqData, QuoteHook::OnTimedOut};
     QuoteError CheckRequest(const Req& req);
     bool PrepareRequest(Pending& pending);
     Key KeyOf(const Pending& pending) { return pending.cookie; }

@@ -6,7 +6,7 @@
 
 struct StockListTraits : HostReadTraits<1014, CProtoStockList> {
     static constexpr const char* kName = "StockList";
-    static constexpr bool kDropUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
 class CPluginStockList : public CQuoteHostReadHandler<CPluginStockList, StockListTraits> {

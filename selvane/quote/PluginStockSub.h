@@ -42,6 +42,8 @@ protected:
     using typename Shape::Pending;
     using typename Shape::Req;
 
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReplyReqData};
     QuoteError CheckRequest(const Req& req);
     Key KeyOf(const Pending& pending);
     Next OnQueued(const Key& key, Pending& pending, bool first);

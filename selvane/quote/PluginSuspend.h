@@ -7,7 +7,7 @@
 
 struct SuspendTraits : HostReadTraits<1039, CProtoSuspend> {
     static constexpr const char* kName = "Suspend";
-    static constexpr bool kAnswerUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerUnderOwnProtocol;
     static constexpr bool kAnswerOtherProtocol = true;
 };
 

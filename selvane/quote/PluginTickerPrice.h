@@ -10,7 +10,7 @@
 struct TickerPriceTraits : QuoteShapeTraits, RequestRow<1012, CProtoTickerPrice> {
     using Cached = TickerPrice_Ret;
     static constexpr const char* kName = "TickerPrice";
-    static constexpr bool kAnswerUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerUnderOwnProtocol;
     static constexpr bool kKeepsCache = false;
     static constexpr int kStockSubType = 4;
     static constexpr int kMaxTicks = 1000;
@@ -19,6 +19,7 @@ struct TickerPriceTraits : QuoteShapeTraits, RequestRow<1012, CProtoTickerPrice>
 class CPluginTickerPrice : public CQuoteReqHandler<CPluginTickerPrice, TickerPriceTraits> {
 private:
     friend CQuoteReqHandler;
+    static constexpr QuoteHooks kHooks{QuoteHook::AdmitRequest, QuoteHook::OnQueued, QuoteHook::ReplyReqData};
     bool AdmitRequest(Req& req);
     Next OnQueued(const Key& key, Pending& pending, bool first);
     void ReplyReqData(const Pending& pending, const Cached& cached);

@@ -6,7 +6,7 @@
 
 struct TradeDateTraits : HostReadTraits<1013, CProtoTradeDate> {
     static constexpr const char* kName = "TradeDate";
-    static constexpr bool kDropUnreadable = true;
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
 class CPluginTradeDate : public CQuoteHostReadHandler<CPluginTradeDate, TradeDateTraits> {

@@ -6,9 +6,9 @@
 // A handler derives from CQuoteHostReadHandler<Handler, Traits> with Traits derived from HostReadTraits<its
 // protocol, its codec>, and
 // adds Answer ReadHost(const Pending&); it may add the hooks of CQuoteReqHandler that run before a request
-// is queued (AdmitRequest and the like), OnStockFound(INT64, const QuoteStockItem&) to see the stocks of a
-// request for several, and SendAnswer(const Pending&, Ret&) for a reply of its own form.
-// Window thread.
+// is queued (AdmitRequest and the like, named in its kHooks beside this shape's kHooks), OnStockFound(INT64,
+// const QuoteStockItem&) to see the stocks of a request for several, and SendAnswer(const Pending&, Ret&) for
+// a reply of its own form. Window thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +59,8 @@ protected:
     friend Shape;
     using Next = typename Shape::Next;
 
+    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
+                                       QuoteHook::ReadForPass, QuoteHook::ReplyReqData};
     // A request for several stocks is answered 402 at the first stock the stock-id cache does not know;
     // OnStockFound(id, stock) sees each stock before it.
     QuoteError CheckRequest(const typename Shape::Req& req) {

@@ -6,9 +6,11 @@
 // message window) answers what is ready; timer 355 sweeps answers and time-outs, timer 354 expires the cache.
 //
 // A handler derives from CQuoteReqHandler<Handler, Traits>. Traits holds the handler's facts (key, records,
-// codec, protocol, name in the time-out line, whether it looks up a stock, answers unreadable requests, keeps
-// its cache, and the sweep period); Handler adds its steps as the hooks below. Everything runs on the
-// plug-in's window thread, with no locks.
+// codec, protocol, name in the time-out line, whether it looks up a stock, what becomes of an unreadable
+// request, whether it keeps its cache, and the sweep period); Handler adds its steps as the hooks below and
+// names those it declares in `static constexpr QuoteHooks kHooks`, which the shape checks at compile time
+// (selvane/service/HandlerHooks.h). The waiting requests are kept by CWaitingRequests. Everything runs on
+// the plug-in's window thread, with no locks.
 //
 // Hooks the shape calls on Handler (defaults here where a handler may leave them out):
 //   bool AdmitRequest(Req&)                        false: drop the request without a reply (before the stock)
@@ -34,13 +36,14 @@
 //                                                  and code) and any host step
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 #include "platform/DebugOutput.h"
 #include "platform/TickCount.h"
@@ -51,8 +54,10 @@
 #include "selvane/quote/PendingReqInfo.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/service/ErrorReply.h"
+#include "selvane/service/HandlerHooks.h"
 #include "selvane/service/ProtocolTable.h"
 #include "selvane/service/StockIDCache.h"
+#include "selvane/service/WaitingRequests.h"
 
 class CPluginQuoteServer;
 
@@ -62,13 +67,36 @@ struct QuoteError {
     std::string_view text;
 };
 
+// What becomes of a request whose header or body does not read.
+enum class UnreadableRequest {
+    AnswerAsRead,            // 404 under the header as far as it was read
+    AnswerUnderOwnProtocol,  // 404 with the handler's own Protocol
+    Drop,                    // no reply
+};
+
+// The hooks a handler may declare (see the list above), for its kHooks.
+enum class QuoteHook {
+    AdmitRequest,
+    CheckRequest,
+    PrepareRequest,
+    KeyOf,
+    OnQueued,
+    ReplyReqData,
+    WriteReplyText,
+    SameReply,
+    ReadOnUpdate,
+    ReadForPass,
+    OnTimedOut,
+};
+// OnTimedOut is the last hook.
+inline constexpr std::size_t kQuoteHookCount = static_cast<std::size_t>(QuoteHook::OnTimedOut) + 1;
+using QuoteHooks = HookSet<QuoteHook>;
+
 // Defaults of the handler facts; a handler's traits derive from it and replace what differs.
 struct QuoteShapeTraits {
     using Key = INT64;
     static constexpr bool kNeedsStock = true;  // resolves (Market, StockCode) to a stock id
-    static constexpr bool kAnswerUnreadable =
-        false;                                      // an unreadable request is answered with its Protocol set
-    static constexpr bool kDropUnreadable = false;  // true: an unreadable request gets no reply
+    static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerAsRead;
     static constexpr bool kAnswerOtherProtocol =
         false;  // a request that names another Protocol is answered 404 with the handler's
     static constexpr bool kKeepsCache =
@@ -80,16 +108,20 @@ struct QuoteShapeTraits {
 
 template <class Handler, class Traits>
 class CQuoteReqHandler : public CTimerWndInterface, public CMsgHandlerEventInterface {
+    // As many as a burst of pipelined requests on a few connections keeps waiting.
+    static constexpr std::size_t kKeptRecords = 256;
+
 public:
     using Key = typename Traits::Key;
     using Req = typename Traits::Req;
     using Ret = typename Traits::Ret;
     using Cached = typename Traits::Cached;
     using Codec = typename Traits::Codec;
-    using Pending = PendingReqInfo<Req>;
+    using Waiting = CWaitingRequests<PendingReqInfo<Req>, Key, kKeptRecords>;
+    using Pending = typename Waiting::Entry;
     using Protocols = typename Traits::Protocols;  // the rows the handler serves and writes
 
-    static constexpr int TIMER_EVENT_REQ_TIMEOUT = 355;
+    static constexpr int TIMER_EVENT_REQ_TIMEOUT = Waiting::kSweepTimerEvent;
     static constexpr int TIMER_EVENT_CACHE_EXPIRE = 354;
     static constexpr int MSG_EVENT_REPLY_READY = 368;
     static constexpr std::uint32_t kRequestTimeoutMs = 10000;  // older than this: 502
@@ -99,7 +131,10 @@ public:
     CQuoteReqHandler() = default;
     CQuoteReqHandler(const CQuoteReqHandler&) = delete;
     CQuoteReqHandler& operator=(const CQuoteReqHandler&) = delete;
-    ~CQuoteReqHandler() override { UnInit(); }
+    ~CQuoteReqHandler() override {
+        RequireHooksAsNamed<CQuoteReqHandler, QuoteHook, kQuoteHookCount>();
+        UnInit();
+    }
 
     void Init(CPluginQuoteServer* owner, IHostQuoteData* quoteData) {
         if (IsInitialised() || owner == nullptr || quoteData == nullptr) return;
@@ -119,10 +154,7 @@ public:
         m_timerWnd.Destroy();
         m_msgHandler.DestroyWindow();
         m_cacheTimerRunning = false;
-        m_timeoutTimerRunning = false;
-        m_waiting.clear();
-        m_spareEntry = {};
-        m_sparePending.clear();
+        m_waiting.Clear();
         m_cache.clear();
         m_sharedText.clear();
         m_answerTime.clear();
@@ -130,14 +162,15 @@ public:
 
     void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
         if (protocol != Traits::kProtocol || socket == INVALID_SOCKET || !IsInitialised()) return;
-        std::unique_ptr<Pending> pending = NewPending();
+        std::unique_ptr<Pending> pending = m_waiting.NewRecord();
         pending->socket = socket;
         pending->arrival = platform::GetTickCount();
         Req& req = pending->request;
         Codec codec(&req, nullptr);
         if (!codec.ParseReqJson(request)) {
-            if constexpr (Traits::kDropUnreadable) return;
-            if constexpr (Traits::kAnswerUnreadable) req.Protocol = Traits::kProtocol;
+            if constexpr (Traits::kUnreadable == UnreadableRequest::Drop) return;
+            if constexpr (Traits::kUnreadable == UnreadableRequest::AnswerUnderOwnProtocol)
+                req.Protocol = Traits::kProtocol;
             ReplyReqError(*pending, 404, errtext::kBadParameters);
             return;
         }
@@ -162,9 +195,8 @@ public:
         }
         if (!Self().PrepareRequest(*pending)) return;
         const Key key = Self().KeyOf(*pending);
-        PendingList& waiting = WaitingOf(key);
-        const bool first = waiting.empty();
-        Pending& queued = *waiting.emplace_back(std::move(pending));
+        const bool first = !m_waiting.HasUnder(key);
+        Pending& queued = m_waiting.Add(std::move(pending), key);
         switch (Self().OnQueued(key, queued, first)) {
             case Next::AnswerSoon:
                 PostReplyReady();
@@ -177,20 +209,16 @@ public:
             case Next::Done:
                 return;
         }
-        StartTimeoutSweep();
+        m_waiting.StartSweep();
     }
 
     // The connection's waiting requests go without a reply.
     void NotifySocketClosed(SOCKET socket) {
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            std::erase_if(it->second, [socket](const auto& pending) { return pending->socket == socket; });
-            if (!it->second.empty()) {
-                ++it;
-                continue;
-            }
-            KeepCacheExpiring(it->first);
-            it = m_waiting.erase(it);
-        }
+        m_waiting.ForEachIndexValue([&](const Key& key) {
+            m_waiting.EraseIfUnder(key,
+                                   [socket](const Pending& pending) { return pending.socket == socket; });
+            if (!m_waiting.HasUnder(key)) KeepCacheExpiring(key);
+        });
     }
 
     void OnTimeEvent(int event) override {
@@ -213,6 +241,80 @@ public:
         RefreshWatched(stockId, stockId, Traits::kStockSubType);
     }
 
+    // Whether the hook is as Handler::kHooks names it: a named hook Handler's own, of exactly the form the
+    // shape calls; any other the default here (or absent, where there is none).
+    template <QuoteHook kHook>
+    static consteval bool HookAsNamedBy() {
+        using H = Handler;
+        using Shape = CQuoteReqHandler;
+        const bool named = H::kHooks.Has(kHook);
+        if constexpr (kHook == QuoteHook::AdmitRequest) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::AdmitRequest), decltype(&Shape::AdmitRequest)>;
+                },
+                requires { static_cast<bool (H::*)(Req&)>(&H::AdmitRequest); });
+        } else if constexpr (kHook == QuoteHook::CheckRequest) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::CheckRequest), decltype(&Shape::CheckRequest)>;
+                },
+                requires { static_cast<QuoteError (H::*)(const Req&)>(&H::CheckRequest); });
+        } else if constexpr (kHook == QuoteHook::PrepareRequest) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::PrepareRequest), decltype(&Shape::PrepareRequest)>;
+                },
+                requires { static_cast<bool (H::*)(Pending&)>(&H::PrepareRequest); });
+        } else if constexpr (kHook == QuoteHook::KeyOf) {
+            return HookAsNamed(
+                named, requires { requires std::is_same_v<decltype(&H::KeyOf), decltype(&Shape::KeyOf)>; },
+                requires { static_cast<Key (H::*)(const Pending&)>(&H::KeyOf); });
+        } else if constexpr (kHook == QuoteHook::OnQueued) {
+            return HookAsNamed(
+                named,
+                requires { requires std::is_same_v<decltype(&H::OnQueued), decltype(&Shape::OnQueued)>; },
+                requires { static_cast<Next (H::*)(const Key&, Pending&, bool)>(&H::OnQueued); });
+        } else if constexpr (kHook == QuoteHook::ReplyReqData) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::ReplyReqData), decltype(&Shape::ReplyReqData)>;
+                },
+                requires { static_cast<void (H::*)(const Pending&, const Cached&)>(&H::ReplyReqData); });
+        } else if constexpr (kHook == QuoteHook::WriteReplyText) {
+            return HookAsNamed(
+                named, !requires { &H::WriteReplyText; },
+                requires {
+                    static_cast<bool (H::*)(const Pending&, const Cached&, std::string&)>(&H::WriteReplyText);
+                });
+        } else if constexpr (kHook == QuoteHook::SameReply) {
+            return HookAsNamed(
+                named, !requires { &H::SameReply; },
+                requires { static_cast<bool (*)(const Req&, const Req&)>(&H::SameReply); });
+        } else if constexpr (kHook == QuoteHook::ReadOnUpdate) {
+            return HookAsNamed(
+                named, !requires { &H::ReadOnUpdate; },
+                requires { static_cast<bool (H::*)(const Key&, INT64)>(&H::ReadOnUpdate); });
+        } else if constexpr (kHook == QuoteHook::ReadForPass) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::ReadForPass), decltype(&Shape::ReadForPass)>;
+                },
+                requires { static_cast<bool (H::*)(const Key&, const Pending&)>(&H::ReadForPass); });
+        } else {
+            static_assert(kHook == QuoteHook::OnTimedOut);
+            return HookAsNamed(
+                named,
+                requires { requires std::is_same_v<decltype(&H::OnTimedOut), decltype(&Shape::OnTimedOut)>; },
+                requires { static_cast<void (H::*)(const Pending&)>(&H::OnTimedOut); });
+        }
+    }
+
 protected:
     // What SetQuoteReqData does once the handler's steps have run.
     enum class Next {
@@ -221,6 +323,8 @@ protected:
         Wait,        // the time-out sweep only
         Done,        // the request was answered or dropped
     };
+
+    static constexpr QuoteHooks kHooks{};
 
     bool AdmitRequest(Req&) { return true; }
     QuoteError CheckRequest(const Req&) { return {}; }
@@ -268,10 +372,8 @@ protected:
 
     // Answers every waiting request of the key with the error and forgets them.
     void FailKey(const Key& key, INT64 code, std::string_view text) {
-        const auto it = m_waiting.find(key);
-        if (it == m_waiting.end()) return;
-        for (const auto& pending : it->second) ReplyReqError(*pending, code, text);
-        m_waiting.erase(it);
+        m_waiting.ForEachUnder(key, [&](const Pending& pending) { ReplyReqError(pending, code, text); });
+        m_waiting.EraseUnder(key);
     }
 
     // False (after answering the key 407) when no connection holds that kind of subscription for the stock.
@@ -285,30 +387,25 @@ protected:
     void RefreshWatched(const Key& key, INT64 stockId, int stockSubType) {
         if (stockId == 0 || !IsInitialised() || !m_pQuoteData->IsStockSubscribed(stockId, stockSubType))
             return;
-        if (!m_waiting.contains(key) && !m_cache.contains(key)) return;
+        if (!m_waiting.HasUnder(key) && !m_cache.contains(key)) return;
         if (Self().ReadOnUpdate(key, stockId)) PostReplyReady();
     }
 
     // Whether pred(pending) holds for some waiting request.
     template <class Pred>
     bool AnyWaiting(Pred&& pred) const {
-        for (const auto& [key, waiting] : m_waiting) {
-            for (const auto& pending : waiting) {
-                if (pred(*pending)) return true;
-            }
-        }
-        return false;
+        bool found = false;
+        m_waiting.ForEachFiled([&](const Key&, const Pending& pending) { found = found || pred(pending); });
+        return found;
     }
 
     // fn(key, pending) for every waiting request that holds the pull cookie; a cookie of 0 matches nothing.
     template <class Fn>
     void ForEachWaitingWithCookie(int cookie, Fn&& fn) {
         if (cookie == 0 || !IsInitialised()) return;
-        for (auto& [key, waiting] : m_waiting) {
-            for (const auto& pending : waiting) {
-                if (pending->cookie == cookie) fn(key, *pending);
-            }
-        }
+        m_waiting.ForEachFiled([&](const Key& key, Pending& pending) {
+            if (pending.cookie == cookie) fn(key, pending);
+        });
     }
 
     // The host's date and time text of a time value in the stock's market.
@@ -321,28 +418,26 @@ protected:
 
     void ReplyAllReadyReq() {
         const std::uint32_t now = platform::GetTickCount();
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            auto cached = m_cache.find(it->first);
-            if (cached == m_cache.end() && Self().ReadForPass(it->first, *it->second.front()))
-                cached = m_cache.find(it->first);
-            if (cached == m_cache.end()) {
-                ++it;
-                continue;
-            }
+        m_waiting.ForEachIndexValue([&](const Key& key) {
+            auto cached = m_cache.find(key);
+            if (cached == m_cache.end() && Self().ReadForPass(key, *m_waiting.FirstUnder(key)))
+                cached = m_cache.find(key);
+            if (cached == m_cache.end()) return;
             if constexpr (Traits::kSharesReplyText) {
-                ReplySharingText(it->first, it->second, cached->second);
+                ReplySharingText(key, cached->second);
             } else {
-                for (const auto& pending : it->second) Self().ReplyReqData(*pending, cached->second);
+                m_waiting.ForEachUnder(
+                    key, [&](const Pending& pending) { Self().ReplyReqData(pending, cached->second); });
             }
             if constexpr (Traits::kKeepsCache) {
-                StampAnswerTime(it->first, now);
+                StampAnswerTime(key, now);
             } else {
-                m_sharedText.erase(it->first);
+                m_sharedText.erase(key);
                 m_cache.erase(cached);
             }
-            KeepForReuse(m_waiting.extract(it++));
-        }
-        StopTimeoutSweepWhenIdle();
+            m_waiting.EraseUnder(key);
+        });
+        m_waiting.StopSweepWhenIdle();
     }
 
     static void WriteTimeoutLine(const Req& req) {
@@ -356,8 +451,6 @@ protected:
     }
 
 private:
-    using PendingList = std::vector<std::unique_ptr<Pending>>;
-    using WaitingMap = std::map<Key, PendingList>;
     // The reply text last written for a key's cached record (handlers that share reply texts).
     struct SharedText {
         bool written = false;  // text answers request from source
@@ -365,7 +458,6 @@ private:
         Cached source;
         std::string text;
     };
-    static constexpr std::size_t kSparePendingLimit = 256;
 
     Handler& Self() { return static_cast<Handler&>(*this); }
 
@@ -373,62 +465,33 @@ private:
     // written for that one, so a burst of equal requests costs one reply's writing. The last text is kept
     // with the record it was written from, so that the next pass writes nothing while the host's record
     // reads the same and the requests ask the same.
-    void ReplySharingText(const Key& key, const PendingList& waiting, const Cached& cached) {
+    void ReplySharingText(const Key& key, const Cached& cached) {
         if (!IsInitialised()) return;
         SharedText& shared = m_sharedText[key];
         if (shared.source != cached) {
             shared.source = cached;
             shared.written = false;
         }
-        for (const auto& pending : waiting) {
-            if (!shared.written || !Self().SameReply(shared.request, pending->request)) {
-                shared.written = Self().WriteReplyText(*pending, cached, shared.text);
-                if (!shared.written) continue;
-                shared.request = pending->request;
+        m_waiting.ForEachUnder(key, [&](const Pending& pending) {
+            if (!shared.written || !Self().SameReply(shared.request, pending.request)) {
+                shared.written = Self().WriteReplyText(pending, cached, shared.text);
+                if (!shared.written) return;
+                shared.request = pending.request;
             }
-            SendQuoteText(m_pOwner, pending->socket, shared.text);
-        }
+            SendQuoteText(m_pOwner, pending.socket, shared.text);
+        });
         if (shared.text.capacity() > kQuoteReplyKeptRoom) m_sharedText.erase(key);
-    }
-
-    // A fresh record, from those of answered requests when one is kept.
-    std::unique_ptr<Pending> NewPending() {
-        if (m_sparePending.empty()) return std::make_unique<Pending>();
-        std::unique_ptr<Pending> pending = std::move(m_sparePending.back());
-        m_sparePending.pop_back();
-        return pending;
-    }
-
-    // The key's waiting vector, its entry made from the one kept from the last answer when there is one.
-    PendingList& WaitingOf(const Key& key) {
-        if (const auto it = m_waiting.find(key); it != m_waiting.end()) return it->second;
-        if (m_spareEntry.empty()) return m_waiting[key];
-        m_spareEntry.key() = key;
-        return m_waiting.insert(std::move(m_spareEntry)).position->second;
-    }
-
-    // Steady traffic allocates nothing per request: the answered key's map entry (with its vector's room) and
-    // its records, reset, serve the next requests.
-    void KeepForReuse(typename WaitingMap::node_type entry) {
-        for (std::unique_ptr<Pending>& pending : entry.mapped()) {
-            if (m_sparePending.size() >= kSparePendingLimit) break;
-            *pending = Pending{};
-            m_sparePending.push_back(std::move(pending));
-        }
-        entry.mapped().clear();
-        if (m_spareEntry.empty()) m_spareEntry = std::move(entry);
     }
 
     void CheckReqTimeout() {
         if (!m_waiting.empty()) {
             ReplyAllReadyReq();
             const std::uint32_t now = platform::GetTickCount();
-            for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                std::erase_if(it->second, [&](const auto& pending) { return TimeOut(*pending, now); });
-                it = it->second.empty() ? m_waiting.erase(it) : std::next(it);
-            }
+            m_waiting.ForEachIndexValue([&](const Key& key) {
+                m_waiting.EraseIfUnder(key, [&](const Pending& pending) { return TimeOut(pending, now); });
+            });
         }
-        StopTimeoutSweepWhenIdle();
+        m_waiting.StopSweepWhenIdle();
     }
 
     // True (after the debug line and the 502) when the request has waited too long.
@@ -443,7 +506,7 @@ private:
     void CheckCacheExpire() {
         const std::uint32_t now = platform::GetTickCount();
         for (auto it = m_answerTime.begin(); it != m_answerTime.end();) {
-            if (m_waiting.contains(it->first) || now - it->second <= kCacheLifeMs) {
+            if (m_waiting.HasUnder(it->first) || now - it->second <= kCacheLifeMs) {
                 ++it;
                 continue;
             }
@@ -469,28 +532,13 @@ private:
             StampAnswerTime(key, platform::GetTickCount());
     }
 
-    void StartTimeoutSweep() {
-        if constexpr (Traits::kTimeoutSweepMs == 0) return;
-        if (!m_timeoutTimerRunning && !m_waiting.empty())
-            m_timeoutTimerRunning = m_timerWnd.StartTimer(Traits::kTimeoutSweepMs, TIMER_EVENT_REQ_TIMEOUT);
-    }
-
-    void StopTimeoutSweepWhenIdle() {
-        if (!m_waiting.empty() || !m_timeoutTimerRunning) return;
-        m_timerWnd.StopTimer(TIMER_EVENT_REQ_TIMEOUT);
-        m_timeoutTimerRunning = false;
-    }
-
     CPluginQuoteServer* m_pOwner = nullptr;
     IHostQuoteData* m_pQuoteData = nullptr;
     bool m_cacheTimerRunning = false;
-    bool m_timeoutTimerRunning = false;
-    WaitingMap m_waiting;  // in arrival order per key
-    typename WaitingMap::node_type m_spareEntry;
-    std::vector<std::unique_ptr<Pending>> m_sparePending;
+    CTimerMsgWndEx m_timerWnd;
+    CMsgHandler m_msgHandler;
+    Waiting m_waiting{m_timerWnd, Traits::kTimeoutSweepMs};  // by key, in arrival order per key
     std::map<Key, Cached> m_cache;
     std::map<Key, SharedText> m_sharedText;     // erased with the key's cached record
     std::map<Key, std::uint32_t> m_answerTime;  // GetTickCount of the key's last answer
-    CTimerMsgWndEx m_timerWnd;
-    CMsgHandler m_msgHandler;
 };

@@ -98,11 +98,10 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::OnOrderIDCvt(int, int
                                                                         INT64 orderId) {
     // A copy: ProcessReq may free the record it resumes.
     std::vector<PendingReqInfo*> resumed;
-    for (const auto& [order, record] : this->Waiting()) {
-        const Req& req = record->req;
-        if (record->flags.notSent && req.EnvType == env && req.LocalID == localId)
-            resumed.push_back(record.get());
-    }
+    this->ForEachWaiting([&](PendingReqInfo& record) {
+        const Req& req = record.req;
+        if (record.flags.notSent && req.EnvType == env && req.LocalID == localId) resumed.push_back(&record);
+    });
     for (PendingReqInfo* record : resumed) {
         if (record->req.OrderID == 0) record->req.OrderID = orderId;
         ProcessReq(record, true);

@@ -40,6 +40,8 @@ public:
     void OnOrderIDCvt(int result, int env, INT64 localId, INT64 orderId) override;
 
 protected:
+    static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
+
     static bool HasBadParameters(const Req&) { return false; }
     void FillErrorBody(const Req& req, Ret& ret) const;
     void FillRecordBody(const PendingReqInfo& record, Ret& ret) const;

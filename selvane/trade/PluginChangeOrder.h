@@ -15,6 +15,8 @@ public:
     using typename Base::PendingReqInfo;
 
 private:
+    static constexpr TradeHooks kHooks = Base::kHooks | TradeHooks{TradeHook::WaitsWithoutTimeout};
+
     // A change to no quantity is no change.
     static bool HasBadParameters(const ChangeOrder_Req& req) { return req.Qty <= 0; }
     // An order in one of these statuses cannot be changed: answered at once with host result 10.

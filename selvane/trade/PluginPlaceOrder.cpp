@@ -125,9 +125,9 @@ void CPluginPlaceOrder_US::OnPlaceOrderResult(int cookie, int svrResult, INT64 l
 
 void CPluginPlaceOrder_US::OnOrderIDCvt(int, int, INT64 localId, INT64 orderId) {
     std::vector<const PendingReqInfo*> converted;
-    for (const auto& [order, record] : Waiting())
-        if (record->flags.waitsForOrderId && record->flags.localId == localId)
-            converted.push_back(record.get());
+    ForEachWaiting([&](const PendingReqInfo& record) {
+        if (record.flags.waitsForOrderId && record.flags.localId == localId) converted.push_back(&record);
+    });
     for (const PendingReqInfo* record : converted) {
         PlaceOrder_Ret ret = OrderReply(*record, ReplyTo(record->req), record->req.EnvType, localId, orderId);
         Finish(record, ret);

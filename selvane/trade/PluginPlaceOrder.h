@@ -28,6 +28,8 @@ public:
     void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
 
 protected:
+    static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
+
     void FillErrorBody(const PlaceOrder_Req& req, PlaceOrder_Ret& ret) const;
     void FillRecordBody(const PendingReqInfo& record, PlaceOrder_Ret& ret) const;
     // The reply to an accepted order: the request's Cookie, the host's local id, the order as the host
@@ -50,6 +52,7 @@ public:
 
 private:
     friend CTradeReqHandler;
+    static constexpr TradeHooks kHooks = CPlaceOrderBase::kHooks | TradeHooks{TradeHook::IsReady};
     bool IsReady() const { return m_pServer != nullptr && m_pTrade != nullptr && m_pQuoteData != nullptr; }
 };
 
@@ -64,6 +67,7 @@ public:
 
 private:
     friend CTradeReqHandler;
+    static constexpr TradeHooks kHooks = CPlaceOrderBase::kHooks | TradeHooks{TradeHook::ReplyTimedOut};
     // An accepted order whose server id did not come in time is still an order the client has placed.
     void ReplyTimedOut(const PendingReqInfo& record);
 

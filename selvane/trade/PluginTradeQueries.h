@@ -48,6 +48,8 @@ public:
     }
 
 protected:
+    static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
+
     // An error found before a record exists (the unlock) shows only the Cookie.
     void FillErrorBody(const Req& req, Ret& ret) const { ret.Cookie = req.Cookie; }
     void FillRecordBody(const PendingReqInfo& record, Ret& ret) const {
@@ -268,6 +270,7 @@ public:
     using Trade = typename Base::Trade;
 
     static constexpr std::int32_t kTimeoutMs = Kind::template kTimeoutMs<Market>;
+    static constexpr TradeHooks kHooks = Base::kHooks | TradeHooks{TradeHook::TimeoutMs};
 
     using Base::Init;
     // The position query reads stock types from the host's quote data, which may be null.

@@ -24,6 +24,8 @@ public:
 
 private:
     friend CTradeReqHandler;
+    static constexpr TradeHooks kHooks{TradeHook::NeedsUnlock, TradeHook::FillErrorBody,
+                                       TradeHook::FillRecordBody};
 
     // The unlock itself needs no unlock.
     bool NeedsUnlock(const UnlockTradeSecretReq&) const { return false; }

@@ -5,29 +5,34 @@
 // silent end of a request whose Cookie is 0 or whose Protocol is not the handler's; the error-text rule of
 // host answers; and the reply sender, which never sends a reply whose Cookie is 0. Window thread.
 //
-// The waiting requests are kept in arrival order and indexed by host cookie once the host has accepted
-// them, so that an answer finds its request without walking all of them (a pipelining client keeps a
-// thousand in flight). A request queued before its host call is also found while that call runs, for a
-// host that answers inside the call. Finished records and the list and index entries that held them are
-// kept for the next requests (up to kKeptSpares of each), so that a request in steady flow allocates
-// none of them.
+// The waiting requests are kept by CWaitingRequests in arrival order and filed under their host cookie
+// once the host has accepted them, so that an answer finds its request without walking all of them (a
+// pipelining client keeps a thousand in flight). A request queued before its host call is also found while
+// that call runs, for a host that answers inside the call. Finished records and their entries are kept for
+// the next requests (up to kKeptSpares of each), so that a request in steady flow allocates none of them.
 //
 // A handler derives from CTradeReqHandler<itself, market, its row of the protocol table, flags> (the row
 // gives the protocol, the codec and the records) and provides
 //   void FillErrorBody(const Req&, Ret&) const;          // body of the errors found before a record exists
 //   void FillRecordBody(const PendingReqInfo&, Ret&) const;  // body of refusals and time-outs
-// and may hide NeedsUnlock, IsReady, WaitsWithoutTimeout, ReplyTimedOut and kTimeoutMs.
+// and may replace
+//   bool NeedsUnlock(const Req&) const;                  // default: the market's rule for the EnvType
+//   bool IsReady() const;                                // default: server and trade are set
+//   bool WaitsWithoutTimeout(const PendingReqInfo&) const;  // default: false
+//   void ReplyTimedOut(const PendingReqInfo&);           // default: 502 "协议超时"
+//   static constexpr std::int32_t kTimeoutMs;            // default: 8000
+// It names the hooks it declares in `static constexpr TradeHooks kHooks`, which the shape checks at compile
+// time (selvane/service/HandlerHooks.h).
 #include <json/value.h>
 
 #include <algorithm>
-#include <compare>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/Utf8.h"
@@ -40,8 +45,10 @@
 #include "selvane/frame/TimerWndInterface.h"
 #include "selvane/hostapi/HostConstants.h"
 #include "selvane/service/ErrorReply.h"
+#include "selvane/service/HandlerHooks.h"
 #include "selvane/service/HostResult.h"
 #include "selvane/service/TradeProtocols.h"
+#include "selvane/service/WaitingRequests.h"
 #include "selvane/trade/Manage_SecurityNum.h"
 #include "selvane/trade/TradeServerBase.h"
 
@@ -52,30 +59,49 @@ inline constexpr INT64 kTradeErrRefused = 400;
 inline constexpr INT64 kTradeErrBadParameters = 404;
 inline constexpr INT64 kTradeErrTimeout = 502;
 
+// The hooks a trade handler declares (see the list above), for its kHooks.
+enum class TradeHook {
+    FillErrorBody,
+    FillRecordBody,
+    NeedsUnlock,
+    IsReady,
+    WaitsWithoutTimeout,
+    ReplyTimedOut,
+    TimeoutMs,
+};
+// TimeoutMs is the last hook.
+inline constexpr std::size_t kTradeHookCount = static_cast<std::size_t>(TradeHook::TimeoutMs) + 1;
+using TradeHooks = HookSet<TradeHook>;
+
+// One request that waits for the host: the fields of the shape and the handler's flags.
+template <class Req, class Flags>
+struct TradeReqRecord {
+    SOCKET socket = INVALID_SOCKET;
+    std::uint32_t arrival = 0;    // tick count when it arrived
+    std::int32_t hostCookie = 0;  // written by the host request; 0 until then
+    Req req;
+    Flags flags;
+};
+
 // Req may be a record derived from the row's request record.
 template <class Derived, class Market, class Row, class Flags = NoReqFlags, class Req = typename Row::Req>
 class CTradeReqHandler : public CTimerWndInterface, public CMsgHandlerEventInterface {
+    // As many as a pipelining client at its most keeps in flight on each of several connections.
+    static constexpr std::size_t kKeptSpares = 1024;
+    using Waiting = CWaitingRequests<TradeReqRecord<Req, Flags>, std::int32_t, kKeptSpares>;
+
 public:
     using Trade = typename Market::Trade;
     using Server = CTradeServerBase<Market>;
     using Ret = typename Row::Ret;
     using Codec = typename Row::Codec;
+    // A waiting request, found again by the cookie of its own host request.
+    using PendingReqInfo = typename Waiting::Entry;
 
     static constexpr int kProtocol = Row::kProtocol;
-    static constexpr int TIMER_EVENT_REQ_TIMEOUT = 355;
+    static constexpr int TIMER_EVENT_REQ_TIMEOUT = Waiting::kSweepTimerEvent;
     static constexpr UINT kSweepPeriodMs = 500;
     static constexpr std::int32_t kTimeoutMs = 8000;
-
-    // One request that waits for the host.
-    struct PendingReqInfo {
-        SOCKET socket = INVALID_SOCKET;
-        std::uint32_t arrival = 0;    // tick count when it arrived
-        std::int32_t hostCookie = 0;  // written by the host request; 0 until then
-        Req req;
-        Flags flags;
-        std::uint64_t order = 0;         // place in the waiting list
-        std::int32_t indexedCookie = 0;  // the cookie it is indexed under; 0 while not indexed
-    };
 
     // What became of a host request made for a queued record.
     enum class HostAsk { Accepted, Refused, AnsweredInCall };
@@ -83,7 +109,10 @@ public:
     CTradeReqHandler() = default;
     CTradeReqHandler(const CTradeReqHandler&) = delete;
     CTradeReqHandler& operator=(const CTradeReqHandler&) = delete;
-    ~CTradeReqHandler() override { UnInit(); }
+    ~CTradeReqHandler() override {
+        RequireHooksAsNamed<CTradeReqHandler, TradeHook, kTradeHookCount>();
+        UnInit();
+    }
 
     // Ignored when initialised already or when server or trade is null.
     bool Init(Server* server, Trade* trade) {
@@ -103,23 +132,12 @@ public:
         m_pTrade = nullptr;
         m_timerWnd.Destroy();
         m_msgHandler.DestroyWindow();
-        m_bTimerRunning = false;
-        m_waiting.clear();
-        m_byCookie.clear();
+        m_waiting.Clear();
         std::fill(m_inHostCall.begin(), m_inHostCall.end(), nullptr);
-        m_spareRecords.clear();
-        m_spareWaitingEntries.clear();
-        m_spareCookieEntries.clear();
     }
 
     void NotifySocketClosed(SOCKET socket) {
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            if (it->second->socket == socket) {
-                it = Erase(it);
-            } else {
-                ++it;
-            }
-        }
+        EraseIf([socket](const Record& record) { return record.socket == socket; });
     }
 
     void OnTimeEvent(int nEventID) override {
@@ -127,12 +145,69 @@ public:
     }
     void OnMsgEvent(int, int, int) override {}
 
+    // Whether the hook is as Derived::kHooks names it: a named hook Derived's own, of exactly the form the
+    // shape calls; any other the default here (or absent, where there is none).
+    template <TradeHook kHook>
+    static consteval bool HookAsNamedBy() {
+        using D = Derived;
+        using Shape = CTradeReqHandler;
+        const bool named = D::kHooks.Has(kHook);
+        if constexpr (kHook == TradeHook::FillErrorBody) {
+            return HookAsNamed(
+                named, !requires { &D::FillErrorBody; },
+                requires { static_cast<void (D::*)(const Req&, Ret&) const>(&D::FillErrorBody); });
+        } else if constexpr (kHook == TradeHook::FillRecordBody) {
+            return HookAsNamed(
+                named, !requires { &D::FillRecordBody; },
+                requires {
+                    static_cast<void (D::*)(const PendingReqInfo&, Ret&) const>(&D::FillRecordBody);
+                });
+        } else if constexpr (kHook == TradeHook::NeedsUnlock) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&D::NeedsUnlock), decltype(&Shape::NeedsUnlock)>;
+                },
+                requires { static_cast<bool (D::*)(const Req&) const>(&D::NeedsUnlock); });
+        } else if constexpr (kHook == TradeHook::IsReady) {
+            return HookAsNamed(
+                named,
+                requires { requires std::is_same_v<decltype(&D::IsReady), decltype(&Shape::IsReady)>; },
+                requires { static_cast<bool (D::*)() const>(&D::IsReady); });
+        } else if constexpr (kHook == TradeHook::WaitsWithoutTimeout) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&D::WaitsWithoutTimeout),
+                                            decltype(&Shape::WaitsWithoutTimeout)>;
+                },
+                requires { static_cast<bool (D::*)(const PendingReqInfo&) const>(&D::WaitsWithoutTimeout); });
+        } else if constexpr (kHook == TradeHook::ReplyTimedOut) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&D::ReplyTimedOut), decltype(&Shape::ReplyTimedOut)>;
+                },
+                requires { static_cast<void (D::*)(const PendingReqInfo&)>(&D::ReplyTimedOut); });
+        } else {
+            static_assert(kHook == TradeHook::TimeoutMs);
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<HookAddress<&D::kTimeoutMs>, HookAddress<&Shape::kTimeoutMs>>;
+                },
+                requires { requires std::is_same_v<decltype(D::kTimeoutMs), const std::int32_t>; });
+        }
+    }
+
 protected:
     using Record = PendingReqInfo;
 
+    static constexpr TradeHooks kHooks{};
+
     Derived& Self() { return static_cast<Derived&>(*this); }
 
-    // Defaults the handlers may hide.
+    // Defaults the handlers may replace.
     bool NeedsUnlock(const Req& req) const { return Market::NeedsUnlock(req.EnvType); }
     bool IsReady() const { return m_pServer != nullptr && m_pTrade != nullptr; }
     bool WaitsWithoutTimeout(const Record&) const { return false; }
@@ -145,7 +220,7 @@ protected:
     // Protocol. Returns the new record, not yet waiting, or null when the request has ended.
     std::unique_ptr<Record> AcceptRequest(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != kProtocol || socket == INVALID_SOCKET || !Self().IsReady()) return nullptr;
-        std::unique_ptr<Record> record = NewRecord();
+        std::unique_ptr<Record> record = m_waiting.NewRecord();
         record->socket = socket;
         record->arrival = platform::GetTickCount();
         Req& req = record->req;
@@ -161,22 +236,13 @@ protected:
         return record;
     }
 
-    // Appends the record to the waiting list; it is found by its cookie once Waits has indexed it.
-    Record* Queue(std::unique_ptr<Record> record) {
-        record->order = ++m_lastOrder;
-        Record* queued = record.get();
-        InsertReusing(m_waiting, m_spareWaitingEntries, queued->order, std::move(record));
-        return queued;
-    }
+    // Appends the record to the waiting list; it is found by its cookie once Waits has filed it.
+    Record* Queue(std::unique_ptr<Record> record) { return &m_waiting.Add(std::move(record)); }
 
     // The host accepted a queued record: it waits for its answer under the cookie the host wrote.
     void Waits(Record& record) {
-        if (record.indexedCookie == 0 && record.hostCookie != 0) {
-            record.indexedCookie = record.hostCookie;
-            InsertReusing(m_byCookie, m_spareCookieEntries, CookieKey{record.indexedCookie, record.order},
-                          &record);
-        }
-        StartSweep();
+        if (record.hostCookie != 0) m_waiting.File(record, record.hostCookie);
+        m_waiting.StartSweep();
     }
 
     // The host request of a record queued before it (call returns whether the host accepted); an answer
@@ -196,28 +262,27 @@ protected:
 
     // Removes and frees a waiting record.
     void Drop(const Record* record) {
-        if (const auto it = m_waiting.find(record->order);
-            it != m_waiting.end() && it->second.get() == record)
-            Erase(it);
+        ForgetHostCall(record);
+        m_waiting.Erase(*record);
     }
 
     // The first waiting record, in list order, whose host cookie is the answer's; null for cookie 0, an
     // unknown cookie or a handler that was shut down.
     Record* FindAnswered(int cookie) {
         if (cookie == 0 || m_pServer == nullptr || m_pTrade == nullptr) return nullptr;
-        Record* found = nullptr;
-        if (const auto it = m_byCookie.lower_bound(CookieKey{cookie, 0});
-            it != m_byCookie.end() && it->first.cookie == cookie)
-            found = it->second;
+        Record* found = m_waiting.FirstUnder(cookie);
         for (Record* calling : m_inHostCall)
-            if (calling != nullptr && calling->indexedCookie == 0 && calling->hostCookie == cookie &&
-                (found == nullptr || calling->order < found->order))
+            if (calling != nullptr && !calling->IsIndexed() && calling->hostCookie == cookie &&
+                (found == nullptr || calling->Arrival() < found->Arrival()))
                 found = calling;
         return found;
     }
 
-    // The waiting records in list order (the map's value is the owning pointer).
-    const auto& Waiting() const { return m_waiting; }
+    // fn(record) for the waiting records in list order.
+    template <class Fn>
+    void ForEachWaiting(Fn&& fn) const {
+        m_waiting.ForEach(fn);
+    }
 
     // A reply that starts as the request's header: Version and Protocol echoed, ErrCode 0, ErrDesc empty.
     static Ret ReplyTo(const Req& req) {
@@ -225,7 +290,6 @@ protected:
         static_cast<ProtoHead&>(ret) = static_cast<const ProtoHead&>(req);
         return ret;
     }
-
     // The reply to a host answer: ErrCode is the host's code; a code or result other than 0 gets the host's
     // text for the code, or "发送请求失败!" when there is none.
     Ret AnswerTo(const Record& record, INT64 err, int result) {
@@ -288,99 +352,39 @@ protected:
 
     void CheckReqTimeout() {
         const std::uint32_t now = platform::GetTickCount();
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const Record& record = *it->second;
+        EraseIf([&](const Record& record) {
             // The difference is signed, so that a tick count that wraps does not time everything out.
             const auto age = static_cast<std::int32_t>(now - record.arrival);
-            if (age > Derived::kTimeoutMs && !Self().WaitsWithoutTimeout(record)) {
-                Self().ReplyTimedOut(record);
-                it = Erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (m_waiting.empty()) {
-            m_timerWnd.StopTimer(TIMER_EVENT_REQ_TIMEOUT);
-            m_bTimerRunning = false;
-        }
+            if (age <= Derived::kTimeoutMs || Self().WaitsWithoutTimeout(record)) return false;
+            Self().ReplyTimedOut(record);
+            return true;
+        });
+        m_waiting.StopSweepWhenIdle();
     }
 
     Server* m_pServer = nullptr;
     Trade* m_pTrade = nullptr;
-    bool m_bTimerRunning = false;
     CTimerMsgWndEx m_timerWnd;
     CMsgHandler m_msgHandler;
 
 private:
-    using WaitingList = std::map<std::uint64_t, std::unique_ptr<Record>>;
-    struct CookieKey {
-        std::int32_t cookie;
-        std::uint64_t order;
-        auto operator<=>(const CookieKey&) const = default;
-    };
-    using CookieIndex = std::map<CookieKey, Record*>;
-    // As many as a pipelining client at its most keeps in flight on each of several connections.
-    static constexpr std::size_t kKeptSpares = 1024;
-
-    // Records whose request cannot be cleared by assignment (one that holds a password wipes it when it
-    // goes) are never kept.
-    static constexpr bool kKeepsRecords = std::is_move_assignable_v<Record>;
-
-    // Inserts the entry in a kept node when there is one.
-    template <class Map>
-    static void InsertReusing(Map& map, std::vector<typename Map::node_type>& spares,
-                              typename Map::key_type key, typename Map::mapped_type mapped) {
-        if (spares.empty()) {
-            map.emplace_hint(map.end(), std::move(key), std::move(mapped));
-            return;
-        }
-        typename Map::node_type entry = std::move(spares.back());
-        spares.pop_back();
-        entry.key() = std::move(key);
-        entry.mapped() = std::move(mapped);
-        map.insert(map.end(), std::move(entry));
+    // Erases, in list order, each waiting record for which pred(record) holds.
+    template <class Pred>
+    void EraseIf(Pred&& pred) {
+        m_waiting.EraseIf([&](const Record& record) {
+            if (!pred(record)) return false;
+            ForgetHostCall(&record);
+            return true;
+        });
     }
 
-    // A record as new: a kept one is cleared by assigning a fresh one.
-    std::unique_ptr<Record> NewRecord() {
-        if (!kKeepsRecords || m_spareRecords.empty()) return std::make_unique<Record>();
-        std::unique_ptr<Record> record = std::move(m_spareRecords.back());
-        m_spareRecords.pop_back();
-        if constexpr (kKeepsRecords) *record = Record{};
-        return record;
+    // A record that goes while its host call runs is answered in that call.
+    void ForgetHostCall(const Record* record) {
+        std::replace_if(
+            m_inHostCall.begin(), m_inHostCall.end(),
+            [record](const Record* calling) { return calling == record; }, nullptr);
     }
 
-    void StartSweep() {
-        if (m_bTimerRunning) return;
-        m_timerWnd.StartTimer(kSweepPeriodMs, TIMER_EVENT_REQ_TIMEOUT);
-        m_bTimerRunning = true;
-    }
-
-    typename WaitingList::iterator Erase(typename WaitingList::iterator it) {
-        Record* record = it->second.get();
-        if (record->indexedCookie != 0) {
-            typename CookieIndex::node_type entry =
-                m_byCookie.extract(CookieKey{record->indexedCookie, record->order});
-            if (entry && m_spareCookieEntries.size() < kKeptSpares)
-                m_spareCookieEntries.push_back(std::move(entry));
-        }
-        std::replace(m_inHostCall.begin(), m_inHostCall.end(), record, static_cast<Record*>(nullptr));
-        const auto next = std::next(it);
-        typename WaitingList::node_type entry = m_waiting.extract(it);
-        if (kKeepsRecords && m_spareRecords.size() < kKeptSpares)
-            m_spareRecords.push_back(std::move(entry.mapped()));
-        if (m_spareWaitingEntries.size() < kKeptSpares) {
-            entry.mapped().reset();
-            m_spareWaitingEntries.push_back(std::move(entry));
-        }
-        return next;
-    }
-
-    WaitingList m_waiting;  // by order of arrival in the list
-    CookieIndex m_byCookie;
+    Waiting m_waiting{m_timerWnd, kSweepPeriodMs};
     std::vector<Record*> m_inHostCall;  // records whose host request runs; null once answered in the call
-    std::uint64_t m_lastOrder = 0;
-    std::vector<std::unique_ptr<Record>> m_spareRecords;
-    std::vector<typename WaitingList::node_type> m_spareWaitingEntries;  // each holds no record
-    std::vector<typename CookieIndex::node_type> m_spareCookieEntries;
 };
