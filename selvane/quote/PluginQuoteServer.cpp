@@ -51,10 +51,10 @@ QuoteReplyBatch::~QuoteReplyBatch() {
 
 struct CPluginQuoteServer::Route {
     int protocol;
-    void (*handle)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);
+    void (*handle)(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket);
 
     template <auto Member>
-    static void To(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket) {
+    static void To(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket) {
         (server.*Member).SetQuoteReqData(protocol, request, socket);
     }
 };
@@ -146,7 +146,7 @@ void CPluginQuoteServer::UnInitHandlers() {
     ForEachHandler([](auto& handler) { handler.UnInit(); });
 }
 
-void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+void CPluginQuoteServer::SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
     static_assert(std::size(kRoutes) == CountRequestRows(), "every request row of the table has its handler");

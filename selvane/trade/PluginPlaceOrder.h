@@ -25,7 +25,7 @@ class CPlaceOrderBase
 public:
     using typename Base::PendingReqInfo;
 
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
 
 protected:
     void FillErrorBody(const PlaceOrder_Req& req, PlaceOrder_Ret& ret) const;
