@@ -1,10 +1,10 @@
 // Nanoseconds to parse one request line (and free its tree) with the JSON library's reader under a lock, as
-// the codec base did, against our request reader, the codec base's whole-text parse, its parse into a kept
-// tree, and that parse with the wipe of the copy and the tree after it, as the plug-in reads requests. The
-// arms take turns for several rounds (the machine may be shared); the median of each is reported.
+// the codec base once did, against our reader's fast path alone, the codec base's whole-text parse, and one
+// reader kept from line to line whose tree is wiped after each, as the plug-in reads requests. The arms take
+// turns for several rounds (the machine may be shared); the median of each is reported.
 //
-// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText, kept or wiped,
-// to profile one)
+// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText or wiped, to
+// profile one)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,26 +42,20 @@ bool ParseLibrary(const std::string& text, Json::Value& root) {
 }
 
 bool ParseOurs(const std::string& text, Json::Value& root) {
-    return JsonReader::Parse(text.data(), text.data() + text.size(), root) == JsonReader::Verdict::Accepted;
+    return JsonReader::ReadPlain(text.data(), text.data() + text.size(), root) ==
+           JsonReader::Verdict::Accepted;
 }
 
 bool ParseBase(const std::string& text, Json::Value& root) {
     return CProtoParseBase::ParseJsonText(text.data(), static_cast<int>(text.size()), root);
 }
 
-// One tree and one copy of the line kept from each parse to the next.
-Json::Value g_keptRoot;
-std::string g_keptCopy;
+// As the plug-in reads its requests: one reader for every line, the tree wiped once the line is handled.
+JsonReader g_reader;
 
-bool ParseKept(const std::string& text, Json::Value&) {
-    return CProtoParseBase::ParseJsonTextKept(text.data(), static_cast<int>(text.size()), g_keptRoot,
-                                              g_keptCopy);
-}
-
-// As the plug-in reads its requests: the kept parse, and the wipe of the copy and the tree once handled.
-bool ParseKeptWiped(const std::string& text, Json::Value& root) {
-    const bool read = ParseKept(text, root);
-    CProtoParseBase::WipeKeptText(g_keptRoot, g_keptCopy);
+bool ParseWiped(const std::string& text, Json::Value& root) {
+    const bool read = g_reader.Read(text.data(), static_cast<int>(text.size()), root);
+    JsonReader::Discard(root);
     return read;
 }
 
@@ -70,11 +64,8 @@ struct Arm {
     bool (*parse)(const std::string&, Json::Value&);
 };
 
-const Arm kArms[] = {{"library", ParseLibrary},
-                     {"ours", ParseOurs},
-                     {"ParseJsonText", ParseBase},
-                     {"kept", ParseKept},
-                     {"wiped", ParseKeptWiped}};
+const Arm kArms[] = {
+    {"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}, {"wiped", ParseWiped}};
 
 double NanosecondsPerParse(const Arm& arm, const std::string& text, int count) {
     const auto start = std::chrono::steady_clock::now();
@@ -104,8 +95,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_parse [parses per round] [rounds]\n");
         return 2;
     }
-    std::printf("%-6s %12s %12s %14s %8s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
-                "ours", "ParseJsonText", "kept", "wiped", rounds, count);
+    std::printf("%-6s %12s %12s %14s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
+                "ours", "ParseJsonText", "wiped", rounds, count);
     for (const Line& line : kLines) {
         std::vector<double> figures[std::size(kArms)];
         for (int round = 0; round < rounds; ++round) {
@@ -114,8 +105,8 @@ int main(int argc, char** argv) {
                 figures[arm].push_back(skipped ? 0 : NanosecondsPerParse(kArms[arm], line.text, count));
             }
         }
-        std::printf("%-6s %12.0f %12.0f %14.0f %8.0f %8.0f\n", line.name, Median(figures[0]),
-                    Median(figures[1]), Median(figures[2]), Median(figures[3]), Median(figures[4]));
+        std::printf("%-6s %12.0f %12.0f %14.0f %8.0f\n", line.name, Median(figures[0]), Median(figures[1]),
+                    Median(figures[2]), Median(figures[3]));
     }
     return 0;
 }

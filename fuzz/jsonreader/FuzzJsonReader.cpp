@@ -1,8 +1,8 @@
 // Feeds the same bytes to our request reader and to the JSON library's reader with the same settings and
-// aborts when their verdicts differ or, for an accepted text, their trees differ in kind, value (doubles
-// bit for bit), member order, offsets or size. A text our reader leaves undecided is not compared. The
-// input's lines are also read one after another into one kept tree, which must match each line's tree, and
-// whose listing of members, where it is complete, must find what the library finds in the tree.
+// aborts when they differ: where the fast path accepts a text, its tree must be the library's (kind, value,
+// member order, offsets, size); where it finds the text unfinished, the library must refuse it; and the
+// whole reader must give the library's verdict and tree for every text. The input's lines are also read
+// one after another by one reader into one root, as the plug-in reads its requests.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +11,9 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/JsonReader.h"
 #include "tests/codecs/JsonTreeDifference.h"
-#include "tests/codecs/JsonTreeObjects.h"
 
 namespace {
 
@@ -25,62 +22,59 @@ void Differ(const std::string& what) {
     std::abort();
 }
 
-// Every object of the tree asked for every name the tree holds, through the listing and of the library.
-void CompareListing(const Json::Value& root, const JsonMemberIndex& index) {
-    if (!index.Complete()) return;
-    std::vector<const Json::Value*> objects;
-    CollectJsonObjects(root, objects);
-    std::vector<std::string> names;
-    for (const Json::Value* object : objects)
-        for (const std::string& name : object->getMemberNames()) names.push_back(name);
-    const JsonMemberIndex::Scope scope(index);
-    for (const Json::Value* object : objects) {
-        for (const std::string& name : names) {
-            if (name.empty()) continue;
-            const JsonMemberIndex::Answer answer = JsonMemberIndex::Find(*object, name.data(), name.size());
-            if (!answer.listed) Differ("an object of a complete listing is not listed");
-            if (answer.member != object->find(name.data(), name.data() + name.size()))
-                Differ("listed member");
-        }
+bool LibraryReads(const char* begin, const char* end, Json::Value& root) {
+    static const std::unique_ptr<Json::CharReader> library = JsonReader::MakeLibraryReader();
+    try {
+        return library->parse(begin, end, &root, nullptr);
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
-// Both readers' verdict and tree for one text; false when ours leaves it to the library.
-bool Compare(const char* begin, const char* end, Json::Value& ours, char* copy, JsonMemberIndex* index) {
-    static const std::unique_ptr<Json::CharReader> library = JsonReader::MakeLibraryReader();
-    const JsonReader::Verdict verdict = JsonReader::Parse(begin, end, ours, copy, index);
-    if (verdict == JsonReader::Verdict::Undecided) return false;
+// The fast path alone against the library on [begin, end).
+void ComparePlain(const char* begin, const char* end) {
     Json::Value theirs;
-    bool accepted = false;
-    try {
-        accepted = library->parse(begin, end, &theirs, nullptr);
-    } catch (const std::exception&) {
-        accepted = false;
-    }
-    if (accepted != (verdict == JsonReader::Verdict::Accepted)) Differ("verdict");
-    if (!accepted) return true;
-    const std::string difference = JsonTreeDifference(ours, theirs);
-    if (!difference.empty()) Differ(difference);
-    if (index != nullptr) CompareListing(ours, *index);
-    return true;
+    const bool accepted = LibraryReads(begin, end, theirs);
+    Json::Value plain;
+    const JsonReader::Verdict verdict = JsonReader::ReadPlain(begin, end, plain);
+    if (verdict == JsonReader::Verdict::Unfinished && accepted) Differ("unfinished text the library reads");
+    if (verdict != JsonReader::Verdict::Accepted) return;
+    if (!accepted) Differ("plain text the library refuses");
+    const std::string difference = JsonTreeDifference(plain, theirs);
+    if (!difference.empty()) Differ("plain tree " + difference);
+}
+
+// The whole reader against the library on the text without its trailing line ends, which the reader drops;
+// what is shorter than 2 bytes then the reader refuses.
+void CompareReader(JsonReader& reader, const char* begin, const char* end, Json::Value& root) {
+    const bool read = reader.Read(begin, static_cast<int>(end - begin), root);
+    while (end != begin && (end[-1] == '\r' || end[-1] == '\n')) --end;
+    Json::Value theirs;
+    const bool accepted = end - begin >= 2 && LibraryReads(begin, end, theirs);
+    if (read != accepted) Differ("verdict");
+    if (!read && !root.isNull()) Differ("a refused text left a tree");
+    if (!read) return;
+    const std::string difference = JsonTreeDifference(root, theirs);
+    if (!difference.empty()) Differ("tree " + difference);
+}
+
+void Compare(JsonReader& reader, const char* begin, const char* end, Json::Value& root) {
+    ComparePlain(begin, end);
+    CompareReader(reader, begin, end, root);
 }
 
 }  // namespace
 
-// The whole input as one text, then each of its lines in turn into one kept tree whose strings point into
-// a copy of the line, as the plug-in reads its requests.
+// The whole input as one text, then each of its lines in turn through one reader into one root.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* begin = reinterpret_cast<const char*>(data);
     const char* end = begin + size;
-    Json::Value whole;
-    Compare(begin, end, whole, nullptr, nullptr);
-    Json::Value kept;
-    std::string copy;
-    JsonMemberIndex index;
+    JsonReader reader;
+    Json::Value root;
+    Compare(reader, begin, end, root);
     for (const char* line = begin; line < end;) {
         const char* lineEnd = std::find(line, end, '\n');
-        copy.assign(line, lineEnd);
-        if (!Compare(line, lineEnd, kept, copy.data(), &index)) kept = Json::Value();
+        Compare(reader, line, lineEnd, root);
         line = lineEnd + 1;
     }
     return 0;

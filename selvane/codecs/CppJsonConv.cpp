@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "common/Utf8.h"
-#include "selvane/codecs/JsonMemberIndex.h"
 
 namespace {
 
@@ -74,12 +73,8 @@ const Json::Value* CppJsonConv::FindMember(const Json::Value& value, const char*
     return member != nullptr && !member->isNull() ? member : nullptr;
 }
 
-// The request being handled is listed; other trees are searched.
 const Json::Value* CppJsonConv::LookUp(const Json::Value& value, const char* key) {
-    const std::size_t length = std::strlen(key);
-    const JsonMemberIndex::Answer listed = JsonMemberIndex::Find(value, key, length);
-    if (listed.listed) return listed.member;
-    return value.isObject() ? value.find(key, key + length) : nullptr;
+    return value.isObject() ? value.find(key, key + std::strlen(key)) : nullptr;
 }
 
 bool CppJsonConv::GetMemberText(const Json::Value& value, const char* key, const char*& begin,

@@ -1,37 +1,48 @@
 #pragma once
-// Reader of one request text into a value tree. It builds the tree that the JSON library's reader with the
-// settings of MakeLibraryReader builds and accepts and rejects the same texts, the library's odd corners
-// included (comments, any root, text after the value ignored, leading zeros, "-" as 0, unpaired
-// surrogates, a token after a comment taken as a member separator), without the library's lock and
-// per-parse allocations. A text holding a number the library reads as a double is left to the library
-// (Undecided), since matching its stream conversion is not worth the risk. Any thread; what threads share
-// is the one copy of each member name the trees take (lock-free, freed when the module goes).
+// Reader of request texts into value trees. A fast path reads the plain texts that clients send (objects,
+// arrays, strings with the standard escapes, true, false, null, blanks) into the tree the JSON library
+// builds of them; every other text is read by the library's own reader with the settings below, so that
+// no quirk of the library is written again here. A reader object keeps only its library reader, made at
+// the first text it needs it for; one thread uses it at a time (the plug-in module's, on the window thread).
 #include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
 
-class JsonMemberIndex;
-
 class JsonReader {
 public:
-    enum class Verdict { Accepted, Rejected, Undecided };
+    enum class Verdict {
+        Accepted,    // the tree is the library's
+        Unfinished,  // every token was plain, the text ended before its value: the library refuses it too
+        NotPlain,    // a byte outside the plain subset: the library has to read the text
+    };
 
     // Deepest nesting the library reads (the root counts as one level).
     static constexpr int kStackLimit = 1000;
+    // Deepest nesting the fast path reads; deeper texts go to the library.
+    static constexpr int kPlainDepth = 32;
 
-    // Accepted: root holds the tree. Rejected: the library rejects the text too; root holds part of a tree.
-    // Undecided: root holds part of a tree, the caller asks the library. Never throws but for lack of memory.
-    // A root that holds a tree already keeps the members and elements the text has again, so that texts of
-    // one shape read one after another allocate no nodes. With copy (a writable copy of [begin, end)), a
-    // string value is not copied but points into copy, where it is ended by a NUL: the tree, and every copy
-    // of its values, is then valid only while copy is unchanged; a text holding a string with a NUL byte is
-    // then left to the library, so that every string of an accepted tree lies in copy. With copy and index,
-    // the index lists the tree's objects and members (complete only for an accepted text).
-    static Verdict Parse(const char* begin, const char* end, Json::Value& root, char* copy = nullptr,
-                         JsonMemberIndex* index = nullptr);
+    // Trailing CR and LF are dropped; less than 2 bytes left, an unparsable text or too deep nesting:
+    // false, root null. Text after the first complete value is ignored. The tree owns all its strings. A
+    // tree root held before is discarded first. Never throws.
+    bool Read(const char* text, int len, Json::Value& root);
 
-    // The library's reader with the settings Parse follows: comments allowed and not kept, any root, nothing
-    // after the value checked, no trailing commas, duplicate keys allowed (the last wins), stack limit 1000.
+    // The fast path alone over [begin, end), into a null root. Not Accepted: root holds part of a tree, to
+    // be discarded. Throws only for lack of memory.
+    static Verdict ReadPlain(const char* begin, const char* end, Json::Value& root);
+
+    // Zeroes the bytes of every string and member name in the tree, which is left fit only to be emptied:
+    // its objects' names no longer match their order. For trees whose texts the tree allocated itself, as
+    // every tree the readers build.
+    static void Wipe(Json::Value& tree);
+    // Wipe, then an empty (null) tree.
+    static void Discard(Json::Value& tree);
+
+    // The library's reader with the settings of the texts it reads here: comments allowed and not kept, any
+    // root, nothing after the value checked, no trailing commas, duplicate keys allowed (the last wins),
+    // stack limit 1000.
     static std::unique_ptr<Json::CharReader> MakeLibraryReader();
+
+private:
+    std::unique_ptr<Json::CharReader> m_library;
 };

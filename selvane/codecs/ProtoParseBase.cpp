@@ -1,8 +1,6 @@
 #include "selvane/codecs/ProtoParseBase.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
-#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -17,7 +15,6 @@
 
 #include "common/Utf8.h"
 #include "selvane/codecs/CppJsonConv.h"
-#include "selvane/codecs/JsonMemberIndex.h"
 #include "selvane/codecs/JsonReader.h"
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
@@ -46,19 +43,6 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// The library's reader, for the texts our own reader leaves to it, and the writer below are built once per
-// process and used under a lock. They are not thread_local: an object with a destructor in thread-local
-// storage keeps the library from being unloaded.
-struct SharedReader {
-    std::mutex lock;
-    std::unique_ptr<Json::CharReader> reader = JsonReader::MakeLibraryReader();
-};
-
-SharedReader& Reader() {
-    static SharedReader reader;
-    return reader;
-}
-
 // Stream buffer that appends straight to a caller's string, so the text is never copied.
 class StringSink : public std::streambuf {
 public:
@@ -81,6 +65,9 @@ private:
     std::string* m_target = nullptr;
 };
 
+// The library's writer, for the floating-point numbers, is built once per process and used under a lock. It
+// is not thread_local: an object with a destructor in thread-local storage keeps the library from being
+// unloaded.
 struct CompactWriter {
     std::mutex lock;
     StringSink sink;
@@ -162,51 +149,6 @@ const Json::Value& MemberOrNull(const Json::Value& node, const char* key) {
     return member != nullptr ? *member : kNull;
 }
 
-// The length without trailing CR and LF; -1 for no text.
-int TrimmedLength(const char* text, int len) {
-    if (text == nullptr || len < 0) return -1;
-    while (len > 0 && IsLineEnd(text[len - 1])) --len;
-    return len;
-}
-
-// Our reader, and the library's for a text ours leaves to it. inCopy: the tree's strings point into copy.
-bool ReadJson(const char* text, int len, Json::Value& root, char* copy, JsonMemberIndex* index,
-              bool& inCopy) {
-    inCopy = false;
-    try {
-        switch (JsonReader::Parse(text, text + len, root, copy, index)) {
-            case JsonReader::Verdict::Accepted:
-                inCopy = copy != nullptr;
-                return true;
-            case JsonReader::Verdict::Rejected:
-                return false;
-            case JsonReader::Verdict::Undecided:
-                break;
-        }
-        root = Json::Value();
-        SharedReader& shared = Reader();
-        std::lock_guard guard(shared.lock);
-        return shared.reader->parse(text, text + len, &root, nullptr);
-    } catch (const std::exception&) {
-        root = Json::Value();
-        return false;
-    }
-}
-
-// Zeroes the text of every string in the tree. A string left pointing into a wiped copy ends at its first
-// byte, so nothing is written there.
-void WipeTreeStrings(Json::Value& node) {
-    if (node.isString()) {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        if (node.getString(&begin, &end) && end != begin)
-            explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
-        return;
-    }
-    if (!node.isObject() && !node.isArray()) return;
-    for (Json::Value& child : node) WipeTreeStrings(child);
-}
-
 bool KindFits(std::int32_t type, const Json::Value& value) {
     if (value.isNull()) return true;
     return type == FLD_OBJECT ? value.isObject() : value.isArray();
@@ -235,47 +177,8 @@ void CProtoParseBase::GetParseArrFields(bool, int, const char*, int, ProtoFieldL
 void CProtoParseBase::GetMakeArrFields(bool, int, const char*, ProtoFieldList&, void*) {}
 
 bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root) {
-    len = TrimmedLength(text, len);
-    bool inCopy = false;
-    return len >= 2 && ReadJson(text, len, root, nullptr, nullptr, inCopy);
-}
-
-bool CProtoParseBase::ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy,
-                                        JsonMemberIndex* index) {
-    len = TrimmedLength(text, len);
-    if (len < 2) {
-        if (index != nullptr) index->Clear();
-        return false;
-    }
-    const auto length = static_cast<std::size_t>(len);
-    // The room of one long line is not kept for the short ones after it.
-    const bool shrink = copy.capacity() > kKeptTextRoom && length <= kKeptTextRoom;
-    if (shrink || length > copy.capacity()) {
-        // The buffer moves: the tree's strings in it would point into freed memory, and what it held is
-        // wiped before it is given back.
-        root = Json::Value();
-        explicit_bzero(copy.data(), copy.size());
-        if (shrink) std::string().swap(copy);
-    }
-    copy.assign(text, length);
-    bool inCopy = false;
-    const bool read = ReadJson(text, len, root, copy.data(), index, inCopy);
-    // A copy the tree does not point into may still hold a password; the wipes only reach the tree. Emptied,
-    // it tells WipeKeptText that the tree's strings are the tree's own.
-    if (!inCopy) {
-        explicit_bzero(copy.data(), copy.size());
-        copy.clear();
-    }
-    return read;
-}
-
-void CProtoParseBase::WipeKeptText(Json::Value& root, std::string& copy) {
-    if (copy.empty()) {
-        WipeTreeStrings(root);
-        return;
-    }
-    explicit_bzero(copy.data(), copy.size());
-    copy.clear();
+    JsonReader reader;
+    return reader.Read(text, len, root);
 }
 
 bool CProtoParseBase::MakeRetText(std::string& text) {

@@ -14,7 +14,6 @@
 #include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
-class JsonMemberIndex;
 class JsonObjectText;
 
 class CProtoParseBase {
@@ -45,19 +44,6 @@ public:
     // Trailing CR and LF are dropped; less than 2 bytes left, unparsable text or too deep nesting: false.
     // Text after the first complete value is ignored.
     static bool ParseJsonText(const char* text, int len, Json::Value& root);
-    // As ParseJsonText, for a caller that reads one request after another into the same root and copy: the
-    // tree's nodes are reused and its strings point into copy, so the tree and every copy of its values are
-    // valid only until the next call. copy is wiped and emptied when the tree does not point into it (a
-    // text the library read, or one refused). With index, the tree's members are listed there (complete
-    // when the text was read without the library's help).
-    static bool ParseJsonTextKept(const char* text, int len, Json::Value& root, std::string& copy,
-                                  JsonMemberIndex* index = nullptr);
-    // Once a request read by ParseJsonTextKept has been handled, whatever it holds (a fragment of a line can
-    // hold a secret without its key): zeroes the copy, which holds every string of the tree, or, when the
-    // tree does not point into it, every string of the tree. The tree keeps its shape for the next request.
-    static void WipeKeptText(Json::Value& root, std::string& copy);
-    // Longest copy kept for the next call.
-    static constexpr std::size_t kKeptTextRoom = 64 * 1024;
     // Compact text with sorted keys and raw UTF-8, ended by "\r\n\r\n".
     static bool SerializeJson(const Json::Value& root, std::string& text);
     // "Protocol" of the root; 0 when missing or not a string.

@@ -19,17 +19,24 @@ namespace {
 // The head of the log lines of unparsable requests, matched by tests and log readers byte for byte.
 constexpr const char* kUnparsableLine = "CPluginModule::ParseRecvData Error : ";
 
-// Wipes the request's copy and tree once the request has been handled, however its handling ends.
-class KeptRequestWipe {
+// The one wipe of a request line once it has been handled, however its handling ends: its bytes where the
+// framer handed them over (the module's receive block or the framer's pending line, both writable) and the
+// tree read from it. A line can hold a secret anywhere, even a fragment of one without its key.
+class HandledLineWipe {
 public:
-    KeptRequestWipe(Json::Value& root, std::string& copy) : m_root(root), m_copy(copy) {}
-    ~KeptRequestWipe() { CProtoParseBase::WipeKeptText(m_root, m_copy); }
-    KeptRequestWipe(const KeptRequestWipe&) = delete;
-    KeptRequestWipe& operator=(const KeptRequestWipe&) = delete;
+    HandledLineWipe(const char* line, int len, Json::Value& tree) : m_line(line), m_len(len), m_tree(tree) {}
+    ~HandledLineWipe() {
+        JsonReader::Discard(m_tree);
+        if (m_line != nullptr && m_len > 0)
+            WipeSecretBytes(const_cast<char*>(m_line), static_cast<std::size_t>(m_len));
+    }
+    HandledLineWipe(const HandledLineWipe&) = delete;
+    HandledLineWipe& operator=(const HandledLineWipe&) = delete;
 
 private:
-    Json::Value& m_root;
-    std::string& m_copy;
+    const char* m_line;
+    int m_len;
+    Json::Value& m_tree;
 };
 
 bool InRange(int value, int low, int high) {
@@ -69,9 +76,6 @@ int CPluginModule::UnInit() {
     m_network.Stop();
     m_lineFramer.Clear();
     m_unparsableLog.Clear();
-    m_requestIndex.Clear();
-    m_request = Json::Value();
-    WipeSecret(m_requestText);
     m_msgHandler.DestroyWindow();
     m_msgHandler.m_pEventInterface = nullptr;
     return 0;
@@ -148,15 +152,15 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 }
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
+    Json::Value request;
+    const HandledLineWipe wipe(line, len, request);
     if (line == nullptr || len <= 2) return;
-    Json::Value& root = m_request;
-    // Declared before the listing's scope, whose names point into the copy, so that it ends after it.
-    const KeptRequestWipe wipe(root, m_requestText);
-    if (!CProtoParseBase::ParseJsonTextKept(line, len, root, m_requestText, &m_requestIndex)) {
+    if (!m_requestReader.Read(line, len, request)) {
         LogUnparsableLine(s, len);
         return;
     }
-    const JsonMemberIndex::Scope listed(m_requestIndex);
+    // Handlers read the tree during their call and keep none of it.
+    const Json::Value& root = request;
     const int protocol = CProtoParseBase::GetProtocolID(root);
     if (InRange(protocol, 1001, 1999)) {
         m_quoteServer->SetQuoteReqData(protocol, root, s);

@@ -1,11 +1,9 @@
 #pragma once
-#include <json/value.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/WinTypes.h"
-#include "selvane/codecs/JsonMemberIndex.h"
+#include "selvane/codecs/JsonReader.h"
 #include "selvane/frame/LineFramer.h"
 #include "selvane/frame/LogLineLimiter.h"
 #include "selvane/frame/MsgHandler.h"
@@ -69,10 +67,5 @@ private:
     CLineFramer m_lineFramer;
     CLogLineLimiter m_unparsableLog;
     std::string m_recvScratch;  // reused for every received block, wiped after each
-    // The request being handled: a tree and a copy of its line kept from one request to the next, so that
-    // reading a request allocates nothing. Handlers read it during their call and keep none of it; its
-    // members are listed while they run. Both are wiped once the request has been handled.
-    Json::Value m_request;
-    std::string m_requestText;
-    JsonMemberIndex m_requestIndex;
+    JsonReader m_requestReader;
 };

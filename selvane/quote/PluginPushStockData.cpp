@@ -33,7 +33,7 @@ void CPluginPushStockData::UnInit() {
 }
 
 // An unreadable request gets no reply; the stock is checked before the push kind.
-void CPluginPushStockData::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+void CPluginPushStockData::SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
     if (protocol != kProtocol || socket == INVALID_SOCKET || m_pOwner == nullptr || m_pQuoteData == nullptr)
         return;
     auto pending = std::make_unique<Pending>();

@@ -31,7 +31,7 @@ public:
     void Init(CPluginQuoteServer* owner, IHostQuoteData* quoteData);
     // Drops every waiting request without a reply.
     void UnInit();
-    void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket);
     void NotifySocketClosed(SOCKET socket);
     void OnMsgEvent(int event, int, int) override;
 

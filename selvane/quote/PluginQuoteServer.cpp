@@ -53,15 +53,15 @@ Handler& CPluginQuoteServer::Get() {
 // The entry of every row of the protocol table, in table order: a request row enters the handler that
 // declared it, a push row has none (its number gets the 404 reply).
 struct CPluginQuoteServer::Routes {
-    using Enter = void (*)(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket);
+    using Enter = void (*)(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket);
 
     template <class Handler>
-    static constexpr bool kTakesRequests = requires(Handler& handler, Json::Value& request) {
+    static constexpr bool kTakesRequests = requires(Handler& handler, const Json::Value& request) {
         handler.SetQuoteReqData(0, request, SOCKET{});
     };
 
     template <class Row>
-    static void To(CPluginQuoteServer& server, int protocol, Json::Value& request, SOCKET socket) {
+    static void To(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket) {
         server.Get<typename Row::Sender>().SetQuoteReqData(protocol, request, socket);
     }
 
@@ -158,7 +158,7 @@ void CPluginQuoteServer::UnInitHandlers() {
     m_handlers->ForEach([](auto& handler) { handler.UnInit(); });
 }
 
-void CPluginQuoteServer::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+void CPluginQuoteServer::SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
     const std::size_t row = protocoltable::IndexOf(QuoteProtocols::kRows, protocol);

@@ -46,7 +46,7 @@ public:
     void Init(IHostCore* host, CPluginNetwork* network);
     void UnInit();
     // Reports the request to the host, then routes it.
-    void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket);
     // Tells the host, then every handler that keeps something per connection.
     void NotifySocketClosed(SOCKET socket);
 

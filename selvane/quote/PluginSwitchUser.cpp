@@ -5,13 +5,6 @@
 namespace {
 
 constexpr int kProtocol = CPluginSwitchUser::Row::kProtocol;
-constexpr const char* kBodyKey = "ReqParam";
-constexpr const char* kDigestKey = "PasswordMD5";
-
-// The digest's text inside the request's JSON tree.
-void WipeRequestDigest(Json::Value& request) {
-    if (request.isObject() && request.isMember(kBodyKey)) WipeJsonSecret(request[kBodyKey], kDigestKey);
-}
 
 }  // namespace
 
@@ -26,11 +19,10 @@ void CPluginSwitchUser::UnInit() {
 }
 
 // Only a readable header naming 1037 with a cookie other than 0 reaches the host; nothing is ever sent back.
-void CPluginSwitchUser::SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+void CPluginSwitchUser::SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
     Row::Req req;
     if (protocol == kProtocol && socket != INVALID_SOCKET && m_pQuoteRequest != nullptr &&
         Row::ReadRequest(request, req) && req.Protocol == kProtocol && req.Cookie != 0)
         m_pQuoteRequest->SwitchUser(req.UserID, req.PasswordMD5.c_str());
     WipeSecret(req.PasswordMD5);
-    WipeRequestDigest(request);
 }

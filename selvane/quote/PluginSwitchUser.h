@@ -1,7 +1,7 @@
 #pragma once
 // Protocol 1037: the user switch, handed to the host and never answered. The password digest goes to the
-// host call and nowhere else: every buffer that held it, the request's JSON text included, is wiped once the
-// call has taken it. Owned by CPluginQuoteServer; window thread.
+// host call and nowhere else: the handler's copy is wiped once the call has taken it (the request's line
+// and tree are the module's to wipe). Owned by CPluginQuoteServer; window thread.
 #include <json/value.h>
 
 #include "platform/WinTypes.h"
@@ -23,7 +23,7 @@ public:
 
     void Init(CPluginQuoteServer* owner, IHostQuoteRequest* quoteRequest);
     void UnInit();
-    void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket);
 
 private:
     CPluginQuoteServer* m_pOwner = nullptr;

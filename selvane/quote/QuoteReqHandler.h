@@ -160,7 +160,7 @@ public:
         m_answerTime.clear();
     }
 
-    void SetQuoteReqData(int protocol, Json::Value& request, SOCKET socket) {
+    void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != Traits::kProtocol || socket == INVALID_SOCKET || !IsInitialised()) return;
         std::unique_ptr<Pending> pending = m_waiting.NewRecord();
         pending->socket = socket;

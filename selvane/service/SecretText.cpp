@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <cstring>
-
 #include "common/Utf8.h"
 
 CSecretWide::CSecretWide(const std::string& utf8) : m_text(Utf8ToWide(utf8.c_str())) {
@@ -24,14 +22,4 @@ void WipeSecretBytes(void* bytes, std::size_t size) {
 void WipeSecret(std::string& text) {
     WipeSecretBytes(text.data(), text.capacity());
     text.clear();
-}
-
-void WipeJsonSecret(Json::Value& object, const char* key) {
-    if (!object.isObject()) return;
-    const Json::Value* member = object.find(key, key + std::strlen(key));
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (member == nullptr || !member->isString() || !member->getString(&begin, &end)) return;
-    // The tree allocated this text itself; writing to it is writing to memory it owns.
-    WipeSecretBytes(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
 }

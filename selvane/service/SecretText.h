@@ -2,8 +2,6 @@
 // Passwords and password digests on their way to the host: wide text made for one host call, and wiping
 // of every buffer that held them or a request line, done so that the compiler cannot leave it out. Any
 // thread.
-#include <json/value.h>
-
 #include <cstddef>
 #include <string>
 
@@ -26,5 +24,3 @@ private:
 void WipeSecret(std::string& text);
 // Zeroes size bytes from bytes on: the part of a reused buffer that one use filled.
 void WipeSecretBytes(void* bytes, std::size_t size);
-// Zeroes the text of object[key] inside the JSON tree when it is a string.
-void WipeJsonSecret(Json::Value& object, const char* key);

@@ -26,7 +26,8 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::UnInit() {
 }
 
 template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::SetTradeReqData(int protocol, Json::Value& request,
+void COrderCommandBase<Derived, Market, kCommandProtocol>::SetTradeReqData(int protocol,
+                                                                           const Json::Value& request,
                                                                            SOCKET socket) {
     std::unique_ptr<PendingReqInfo> record = this->AcceptRequest(protocol, request, socket);
     if (record == nullptr) return;

@@ -34,7 +34,7 @@ public:
 
     bool Init(CTradeServerBase<Market>* server, Trade* trade);
     void UnInit();
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // The host's answer; env is the callback's EnvType (0 for the US host).
     void OnHostAnswer(int env, int cookie, int svrResult, INT64 err);
     void OnOrderIDCvt(int result, int env, INT64 localId, INT64 orderId) override;

@@ -14,7 +14,8 @@ constexpr int kPlaceFailed = -1;
 }  // namespace
 
 template <class Derived, class Market, int kPlaceProtocol>
-void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int protocol, Json::Value& request,
+void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int protocol,
+                                                                       const Json::Value& request,
                                                                        SOCKET socket) {
     std::unique_ptr<PendingReqInfo> record = this->AcceptRequest(protocol, request, socket);
     if (record == nullptr) return;

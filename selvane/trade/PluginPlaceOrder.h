@@ -25,7 +25,7 @@ class CPlaceOrderBase
 public:
     using typename Base::PendingReqInfo;
 
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
 
 protected:
     static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};

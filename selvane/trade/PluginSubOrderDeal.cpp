@@ -86,7 +86,7 @@ INT64 CPluginSubOrderDeal<Market>::ServerTime(INT64 preset) const {
 }
 
 template <class Market>
-void CPluginSubOrderDeal<Market>::SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+void CPluginSubOrderDeal<Market>::SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
     if (protocol != Traits::Sub::kProtocol || socket == INVALID_SOCKET || !IsReady()) return;
     Req req;
     typename Traits::Sub::Codec codec(&req);

@@ -52,7 +52,7 @@ public:
               CPluginPushDeal<Market>* dealPush);
     // Pending and parked subscriptions go without a reply.
     void UnInit();
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // From the server's unlock answer: a successful unlock runs the connection's parked subscriptions.
     void OnUnlockResult(SOCKET socket, int result);
     // The host's events; env is the environment they belong to (always 0 in the US).

@@ -35,7 +35,7 @@ public:
     using Req = typename TradeProtocol<kQueryProtocol>::Req;
     using Ret = typename Base::Ret;
 
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
         std::unique_ptr<PendingReqInfo> accepted = this->AcceptRequest(protocol, request, socket);
         if (accepted == nullptr) return;
         PendingReqInfo* record = this->Queue(std::move(accepted));

@@ -5,23 +5,6 @@
 namespace {
 
 constexpr int kUnlockFailed = -1;
-constexpr const char* kBodyKey = "ReqParam";
-constexpr const char* kPasswordKeys[] = {"Password", "PasswordMD5"};
-
-// Wipes the password texts of the request's JSON tree however the request ends.
-class CRequestSecretsWipe {
-public:
-    explicit CRequestSecretsWipe(Json::Value& request) : m_request(request) {}
-    ~CRequestSecretsWipe() {
-        if (!m_request.isObject() || !m_request.isMember(kBodyKey)) return;
-        for (const char* key : kPasswordKeys) WipeJsonSecret(m_request[kBodyKey], key);
-    }
-    CRequestSecretsWipe(const CRequestSecretsWipe&) = delete;
-    CRequestSecretsWipe& operator=(const CRequestSecretsWipe&) = delete;
-
-private:
-    Json::Value& m_request;
-};
 
 }  // namespace
 
@@ -30,8 +13,7 @@ UnlockTradeSecretReq::~UnlockTradeSecretReq() {
     WipeSecret(PasswordMD5);
 }
 
-void CPluginUnlockTrade::SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
-    CRequestSecretsWipe wipe(request);
+void CPluginUnlockTrade::SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
     std::unique_ptr<PendingReqInfo> record = AcceptRequest(protocol, request, socket);
     if (record == nullptr) return;
     const UnlockTradeSecretReq& req = record->req;

@@ -1,7 +1,8 @@
 #pragma once
 // The trade unlock (6006): hands the password or its digest to the host's HK trading service, which checks
-// it; a connection the host accepts is unlocked for both markets until it closes. The password texts are
-// wiped once the host call has taken them, wherever the request held them. Window thread.
+// it; a connection the host accepts is unlocked for both markets until it closes. The handler's password
+// texts are wiped once the host call has taken them (the request's line and tree are the module's to wipe).
+// Window thread.
 #include <json/value.h>
 
 #include "selvane/trade/TradeMarket.h"
@@ -18,7 +19,7 @@ struct UnlockTradeSecretReq : UnlockTrade_Req {
 class CPluginUnlockTrade : public CTradeReqHandler<CPluginUnlockTrade, HKTrade, TradeProtocol<6006>,
                                                    NoReqFlags, UnlockTradeSecretReq> {
 public:
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket);
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // From the HK server once the registry has taken the answer.
     void OnUnlockTradeResult(int cookie, int result, INT64 err);
 

@@ -25,7 +25,7 @@ class CPluginPushDeal;
 template <class Server>
 struct TradeRoute {
     int protocol;
-    void (*enter)(Server& server, int protocol, Json::Value& request, SOCKET socket);
+    void (*enter)(Server& server, int protocol, const Json::Value& request, SOCKET socket);
 };
 
 // Whether the routes are exactly the request rows of the protocol table within [first, last].
@@ -48,7 +48,7 @@ constexpr bool RoutesCoverTable(const TradeRoute<Server> (&routes)[N], int first
 
 // The entry of the handler held in member Handler of the server.
 template <auto Handler, class Server>
-void EnterTradeHandler(Server& server, int protocol, Json::Value& request, SOCKET socket) {
+void EnterTradeHandler(Server& server, int protocol, const Json::Value& request, SOCKET socket) {
     (server.*Handler).SetTradeReqData(protocol, request, socket);
 }
 
@@ -101,7 +101,7 @@ protected:
     // Nothing at all while the server is not initialised.
     template <class Server, std::size_t N>
     void DispatchRequest(Server& server, const TradeRoute<Server> (&routes)[N], int protocol,
-                         Json::Value& request, SOCKET socket);
+                         const Json::Value& request, SOCKET socket);
 
     // Initialises every handler of the set (a tuple of references, in member order) with this server and
     // its trade service; those that take them also get the quote service or the two push senders.
@@ -138,7 +138,7 @@ private:
 template <class Market>
 template <class Server, std::size_t N>
 void CTradeServerBase<Market>::DispatchRequest(Server& server, const TradeRoute<Server> (&routes)[N],
-                                               int protocol, Json::Value& request, SOCKET socket) {
+                                               int protocol, const Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
     if (TradeProtocols::ServesRequest(protocol)) {
@@ -184,7 +184,7 @@ public:
         this->UnInitHandlers(Self().Handlers());
         this->ClearServices();
     }
-    void SetTradeReqData(int protocol, Json::Value& request, SOCKET socket) {
+    void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
         this->DispatchRequest(Self(), Derived::kRoutes, protocol, request, socket);
     }
     void NotifySocketClosed(SOCKET socket) { this->CloseInHandlers(Self().ClosingOrder(), socket); }

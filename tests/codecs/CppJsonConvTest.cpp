@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "codecs/JsonTreeObjects.h"
 #include "selvane/codecs/CppJsonConv.h"
 #include "support/CodecTestKit.h"
 
@@ -194,6 +196,75 @@ TEST(CppJsonConvArray, SettersBuildAnArrayFromNull) {
 
     Json::Value object(Json::objectValue);
     EXPECT_FALSE(CppJsonConv(object).SetArrInt(0, 1));
+}
+
+// Names asked of every object: those of the requests, prefixes and extensions of them, and names no text has.
+const std::vector<std::string> kProbes = {
+    "Version", "Protocol", "ReqParam", "Market", "StockCode", "Stock", "StockCodeX", "Num", "Orders", "Id",
+    "x",       "y",        "z",        "A",      "B",         "m1",    "m10",        "m63", "Absent"};
+
+// What the library finds in the tree itself.
+const Json::Value* LibraryMember(const Json::Value& object, const std::string& key) {
+    const Json::Value* member = object.find(key.data(), key.data() + key.size());
+    return member != nullptr && !member->isNull() ? member : nullptr;
+}
+
+std::string WideRequest(int members) {
+    std::string text = R"({"Protocol":"6003","ReqParam":{)";
+    for (int i = 0; i < members; ++i) text += (i == 0 ? "\"m" : ",\"m") + std::to_string(i) + "\":\"1\"";
+    return text + "}}";
+}
+
+// A root holding an array of count objects with a member each.
+std::string ObjectArray(int count) {
+    std::string text = R"({"Orders":[)";
+    for (int i = 0; i < count; ++i)
+        text += (i == 0 ? R"({"Id":")" : R"(,{"Id":")") + std::to_string(i) + "\"}";
+    return text + "]}";
+}
+
+// Every probe of every object of a request tree finds the member the library finds in that tree.
+TEST(CppJsonConvMember, LookUpsFindWhatTheLibraryFindsInTheTree) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a request",
+         R"({"Version":"1","Protocol":"1002","ReqParam":{"Num":"10","Market":"1","StockCode":"00700"}})"},
+        {"a request whose body is no object", R"({"Protocol":"1001","ReqParam":"flat"})"},
+        {"objects in arrays and an empty object",
+         R"({"Protocol":"6100","ReqParam":{"Orders":[{"Id":"1"},{"Id":"2","x":{}}],"y":{}}})"},
+        {"members that are null, numbers and booleans",
+         R"({"Protocol":null,"ReqParam":{"Num":10,"Market":true,"x":null}})"},
+        {"many members", WideRequest(63)},
+        {"many objects", ObjectArray(16)},
+        {"a name given twice, an object each time", R"({"A":{"x":"1","y":"2"},"A":{"z":"3"}})"},
+        {"an escaped name", R"({"Protocol":"1001","\u0041":{"x":"1"}})"},
+        {"a number the library reads", R"({"Protocol":"1001","ReqParam":{"Num":1.5,"x":"1"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json::Value root = ParseText(c.text);
+        std::vector<const Json::Value*> objects;
+        CollectJsonObjects(root, objects);
+        ASSERT_FALSE(objects.empty());
+        for (const Json::Value* object : objects) {
+            for (const std::string& key : kProbes) {
+                SCOPED_TRACE(key);
+                EXPECT_EQ(CppJsonConv::FindMember(*object, key.c_str()), LibraryMember(*object, key));
+            }
+        }
+    }
+}
+
+// A tree changed after it was read is searched as it is now.
+TEST(CppJsonConvMember, LookUpsSeeATreeChangedAfterItWasRead) {
+    Json::Value root = ParseText(R"({"Protocol":"1001","ReqParam":{"Market":"1","StockCode":"00700"}})");
+    root["ReqParam"].removeMember("Market");
+    root["ReqParam"]["Num"] = "10";
+    EXPECT_EQ(CppJsonConv::FindMember(root["ReqParam"], "Market"), nullptr);
+    EXPECT_EQ(CppJsonConv::FindMember(root["ReqParam"], "Num"), &root["ReqParam"]["Num"]);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// Every object of a value tree, for the checks of the member listing in the reader tests and the reader's
-// differential fuzz target.
+// Every object of a value tree, for the checks of member look-ups in the codec tests.
 #include <json/value.h>
 
 #include <vector>

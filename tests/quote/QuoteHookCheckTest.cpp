@@ -2,12 +2,12 @@
 // the shape's default silently running in place of the hook meant; the check must refuse it.
 #include <gtest/gtest.h>
 
+#include "selvane/codecs/quote/ProtoBasicPrice.h"
 #include "selvane/quote/QuoteReqHandler.h"
-#include "selvane/service/QuoteProtocols.h"
 
 namespace {
 
-struct FakeTraits : QuoteShapeTraits, QuoteProtocol<1001> {
+struct FakeTraits : QuoteShapeTraits, RequestRow<1001, CProtoBasicPrice> {
     using Cached = BasicPrice_Ret;
     static constexpr const char* kName = "Fake";
     static constexpr int kStockSubType = 1;
