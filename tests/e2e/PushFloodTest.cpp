@@ -32,7 +32,13 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer on a busy machine the pushes to four flooders' registrations outgrow the market's
+// tick, and the bystander waits minutes behind them; one flooder still floods the window thread.
+constexpr int kFlooders = 1;
+#else
 constexpr int kFlooders = 4;
+#endif
 constexpr int kFirstKLinePush = 6;
 constexpr int kLastKLinePush = 13;
 constexpr int kTickPush = 4;
