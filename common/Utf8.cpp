@@ -62,6 +62,24 @@ std::size_t DecodeUtf8(const char* text, std::size_t n, wchar_t* out) {
     return written;
 }
 
+// The conversion buffer only grows, in whole steps of 1024 units.
+struct ConversionBuffer {
+    CCriticalSection lock;
+    std::vector<wchar_t> units;
+
+    wchar_t* Reserve(std::size_t needed) {
+        if (units.size() < needed) units.resize((needed - 1 + kBufferStep) / kBufferStep * kBufferStep);
+        return units.data();
+    }
+};
+
+ConversionBuffer& Buffer() {
+    static ConversionBuffer buffer;
+    return buffer;
+}
+
+}  // namespace
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
     if (c < 0x80) {
@@ -80,24 +98,6 @@ void AppendUtf8(char32_t c, std::string& out) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-// The conversion buffer only grows, in whole steps of 1024 units.
-struct ConversionBuffer {
-    CCriticalSection lock;
-    std::vector<wchar_t> units;
-
-    wchar_t* Reserve(std::size_t needed) {
-        if (units.size() < needed) units.resize((needed - 1 + kBufferStep) / kBufferStep * kBufferStep);
-        return units.data();
-    }
-};
-
-ConversionBuffer& Buffer() {
-    static ConversionBuffer buffer;
-    return buffer;
-}
-
-}  // namespace
 
 std::string WideToUtf8(const wchar_t* text) {
     std::string out;

@@ -6,5 +6,8 @@
 // become U+FFFD.
 std::string WideToUtf8(const wchar_t* text);
 
+// Appends the UTF-8 bytes of one code point; surrogates and values above U+10FFFF become U+FFFD.
+void AppendUtf8(char32_t c, std::string& out);
+
 // Wide text of the UTF-8 bytes up to the first zero byte. Thread-safe; decodes in one process-wide buffer.
 std::wstring Utf8ToWide(const char* text);

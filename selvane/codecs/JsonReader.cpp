@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+#include "common/Utf8.h"
+
 namespace {
 
 using Verdict = JsonReader::Verdict;
@@ -67,20 +69,6 @@ unsigned ReadHex4(const char* digits) {
     return value;
 }
 
-// A code point below the surrogates or above them, as UTF-8.
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp <= 0x7F) {
-        out += static_cast<char>(cp);
-    } else if (cp <= 0x7FF) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of a string token whose escapes were checked, without its quotes.
 class StringText {
 public:
@@ -92,7 +80,7 @@ public:
             if (*p != '\\') {
                 m_decoded += *p++;
             } else if (p[1] == 'u') {
-                AppendUtf8(m_decoded, ReadHex4(p + 2));
+                AppendUtf8(ReadHex4(p + 2), m_decoded);
                 p += 6;
             } else {
                 m_decoded += ShortEscape(p[1]);
