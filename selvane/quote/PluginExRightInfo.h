@@ -19,6 +19,8 @@ struct ExRightInfoTraits : HostReadTraits<1025, CProtoExRightInfo> {
 class CPluginExRightInfo : public CQuoteHostReadHandler<CPluginExRightInfo, ExRightInfoTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::OnStockFound, HostReadHook::ReadHost};
+
     // Stocks found before an unknown one are still remembered.
     void OnStockFound(INT64 id, const QuoteStockItem& stock) {
         m_stockNames[id] = {stock.Market, stock.StockCode};

@@ -13,5 +13,7 @@ struct GlobalStateTraits : HostReadTraits<1029, CProtoGlobalState> {
 class CPluginGlobalState : public CQuoteHostReadHandler<CPluginGlobalState, GlobalStateTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+
     Answer ReadHost(const Pending& pending);
 };

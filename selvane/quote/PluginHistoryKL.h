@@ -13,6 +13,8 @@ struct HistoryKLTraits : HostReadTraits<1024, CProtoHistoryKL> {
 class CPluginHistoryKL : public CQuoteHostReadHandler<CPluginHistoryKL, HistoryKLTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::SendAnswer};
+
     Answer ReadHost(const Pending& pending);
     void SendAnswer(const Pending& pending, Ret& ret);
 };

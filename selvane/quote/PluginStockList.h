@@ -12,6 +12,8 @@ struct StockListTraits : HostReadTraits<1014, CProtoStockList> {
 class CPluginStockList : public CQuoteHostReadHandler<CPluginStockList, StockListTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+
     Answer ReadHost(const Pending& pending);
     StockList_BasicInfoArrItem ItemOf(const HostStockListItem& host, int market);
 };

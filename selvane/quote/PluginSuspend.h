@@ -14,6 +14,8 @@ struct SuspendTraits : HostReadTraits<1039, CProtoSuspend> {
 class CPluginSuspend : public CQuoteHostReadHandler<CPluginSuspend, SuspendTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+
     Answer ReadHost(const Pending& pending);
     std::vector<Suspend_SuspendArrItem> DaysOf(INT64 stockId, const HostDateArg& start,
                                                const HostDateArg& end);

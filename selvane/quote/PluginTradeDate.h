@@ -12,5 +12,7 @@ struct TradeDateTraits : HostReadTraits<1013, CProtoTradeDate> {
 class CPluginTradeDate : public CQuoteHostReadHandler<CPluginTradeDate, TradeDateTraits> {
 private:
     friend CQuoteHostReadHandler;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+
     Answer ReadHost(const Pending& pending);
 };

@@ -8,13 +8,18 @@
 // adds Answer ReadHost(const Pending&); it may add the hooks of CQuoteReqHandler that run before a request
 // is queued (AdmitRequest and the like, named in its kHooks beside this shape's kHooks), OnStockFound(INT64,
 // const QuoteStockItem&) to see the stocks of a request for several, and SendAnswer(const Pending&, Ret&) for
-// a reply of its own form. Window thread.
+// a reply of its own form. It names those three in `static constexpr HostReadHooks kHostReadHooks`, which
+// this shape checks at compile time as CQuoteReqHandler checks kHooks (selvane/service/HandlerHooks.h).
+// Window thread.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "selvane/codecs/quote/QuoteItemRecords.h"
 #include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/service/HandlerHooks.h"
 #include "selvane/service/ProtocolTable.h"
 
 // What one host read gives a request: an error, or the reply body.
@@ -23,6 +28,16 @@ struct HostReadAnswer {
     QuoteError error;
     Ret body;
 };
+
+// The hooks of this shape (see the list above), for a handler's kHostReadHooks.
+enum class HostReadHook {
+    ReadHost,
+    OnStockFound,
+    SendAnswer,
+};
+// SendAnswer is the last hook.
+inline constexpr std::size_t kHostReadHookCount = static_cast<std::size_t>(HostReadHook::SendAnswer) + 1;
+using HostReadHooks = HookSet<HostReadHook>;
 
 template <int kNumber, class Codec>
 struct HostReadTraits : QuoteShapeTraits, RequestRow<kNumber, Codec> {
@@ -55,12 +70,46 @@ public:
     using typename Shape::Ret;
     using Answer = HostReadAnswer<Ret>;
 
+    ~CQuoteHostReadHandler() override {
+        RequireHooksAsNamed<CQuoteHostReadHandler, HostReadHook, kHostReadHookCount>();
+    }
+
+    // Whether the hook is as Handler::kHostReadHooks names it: a named hook Handler's own, of exactly the
+    // form this shape calls; any other the default here (or absent, where there is none).
+    template <HostReadHook kHook>
+    static consteval bool HookAsNamedBy() {
+        using H = Handler;
+        using HostRead = CQuoteHostReadHandler;
+        const bool named = H::kHostReadHooks.Has(kHook);
+        if constexpr (kHook == HostReadHook::ReadHost) {
+            return HookAsNamed(
+                named, !requires { &H::ReadHost; },
+                requires { static_cast<Answer (H::*)(const Pending&)>(&H::ReadHost); });
+        } else if constexpr (kHook == HostReadHook::OnStockFound) {
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::OnStockFound), decltype(&HostRead::OnStockFound)>;
+                },
+                requires { static_cast<void (H::*)(INT64, const QuoteStockItem&)>(&H::OnStockFound); });
+        } else {
+            static_assert(kHook == HostReadHook::SendAnswer);
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<decltype(&H::SendAnswer), decltype(&HostRead::SendAnswer)>;
+                },
+                requires { static_cast<void (H::*)(const Pending&, Ret&)>(&H::SendAnswer); });
+        }
+    }
+
 protected:
     friend Shape;
     using Next = typename Shape::Next;
 
     static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
                                        QuoteHook::ReadForPass, QuoteHook::ReplyReqData};
+    static constexpr HostReadHooks kHostReadHooks{};
     // A request for several stocks is answered 402 at the first stock the stock-id cache does not know;
     // OnStockFound(id, stock) sees each stock before it.
     QuoteError CheckRequest(const typename Shape::Req& req) {

@@ -1,9 +1,10 @@
 #pragma once
-// The hooks a request handler gives its shape (CQuoteReqHandler, CTradeReqHandler), checked at compile
-// time. A handler names the hooks it declares in `static constexpr ... kHooks`; the shape then requires
-// every named hook to be the handler's own, of the exact form the shape calls, and every other to be the
-// shape's default (or absent, where the shape has none). A misspelt, mistyped or unnamed hook fails to
-// compile instead of leaving the default to run.
+// The hooks a request handler gives its shape (CQuoteReqHandler, CTradeReqHandler, and the shapes built on
+// them, CQuoteHostReadHandler and COrderCommandBase), checked at compile time. A handler names the hooks it
+// declares in one `static constexpr` set per shape (kHooks, kHostReadHooks, kOrderCommandHooks); the shape
+// then requires every named hook to be the handler's own, of the exact form the shape calls, and every
+// other to be the shape's default (or absent, where the shape has none). A misspelt, mistyped or unnamed
+// hook fails to compile instead of leaving the default to run.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -45,8 +46,8 @@ constexpr bool HookAsNamed(bool named, bool isDefault, bool exact) {
 template <auto kHook, bool kAsNamed>
 constexpr void RequireHookAsNamed() {
     static_assert(kAsNamed,
-                  "hook not as the handler's kHooks names it: a named hook must be the handler's own, of the "
-                  "exact form; a hook not named must not be declared");
+                  "hook not as the handler names it: a named hook must be the handler's own, of the exact "
+                  "form; a hook not named must not be declared");
 }
 
 // Every hook of the shape (the values 0 to kCount - 1 of Hook) as the handler names it; Shape provides

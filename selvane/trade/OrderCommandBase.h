@@ -6,9 +6,12 @@
 // instruction reaches the host twice. Window thread.
 #include <json/value.h>
 
+#include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "selvane/service/HandlerHooks.h"
 #include "selvane/trade/DelayOrderIDCvt.h"
 #include "selvane/trade/TradeMarket.h"
 #include "selvane/trade/TradeReqHandler.h"
@@ -17,8 +20,24 @@ struct OrderCommandFlags {
     bool notSent = true;  // cleared just before the host call
 };
 
-// Derived provides the status check DecideByStatus(status, req) -> host-result code or nothing,
-// SendToHost(record, err) -> accepted, and may hide HasBadParameters(req).
+// The hooks of this shape (see the list below), for a handler's kOrderCommandHooks.
+enum class OrderCommandHook {
+    DecideByStatus,
+    SendToHost,
+    HasBadParameters,
+};
+// HasBadParameters is the last hook.
+inline constexpr std::size_t kOrderCommandHookCount =
+    static_cast<std::size_t>(OrderCommandHook::HasBadParameters) + 1;
+using OrderCommandHooks = HookSet<OrderCommandHook>;
+
+// Derived provides
+//   static std::optional<int> DecideByStatus(int status, const Req&);  // host-result code or nothing
+//   bool SendToHost(PendingReqInfo&, int& err);                        // accepted
+// and may hide
+//   static bool HasBadParameters(const Req&);                          // default: false
+// It names them in `static constexpr OrderCommandHooks kOrderCommandHooks`, which this shape checks at
+// compile time beside the kHooks of CTradeReqHandler (selvane/service/HandlerHooks.h).
 template <class Derived, class Market, int kCommandProtocol>
 class COrderCommandBase
     : public CTradeReqHandler<Derived, Market, TradeProtocol<kCommandProtocol>, OrderCommandFlags>,
@@ -32,6 +51,10 @@ public:
     using typename Base::PendingReqInfo;
     using typename Base::Trade;
 
+    ~COrderCommandBase() override {
+        RequireHooksAsNamed<COrderCommandBase, OrderCommandHook, kOrderCommandHookCount>();
+    }
+
     bool Init(CTradeServerBase<Market>* server, Trade* trade);
     void UnInit();
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
@@ -39,8 +62,37 @@ public:
     void OnHostAnswer(int env, int cookie, int svrResult, INT64 err);
     void OnOrderIDCvt(int result, int env, INT64 localId, INT64 orderId) override;
 
+    // Whether the hook is as Derived::kOrderCommandHooks names it: a named hook Derived's own, of exactly
+    // the form this shape calls; any other the default here (or absent, where there is none).
+    template <OrderCommandHook kHook>
+    static consteval bool HookAsNamedBy() {
+        using D = Derived;
+        using Command = COrderCommandBase;
+        const bool named = D::kOrderCommandHooks.Has(kHook);
+        if constexpr (kHook == OrderCommandHook::DecideByStatus) {
+            return HookAsNamed(
+                named, !requires { &D::DecideByStatus; },
+                requires { static_cast<std::optional<int> (*)(int, const Req&)>(&D::DecideByStatus); });
+        } else if constexpr (kHook == OrderCommandHook::SendToHost) {
+            return HookAsNamed(
+                named, !requires { &D::SendToHost; },
+                requires { static_cast<bool (D::*)(PendingReqInfo&, int&)>(&D::SendToHost); });
+        } else {
+            static_assert(kHook == OrderCommandHook::HasBadParameters);
+            // A static hook has the default's type, so only its address tells the two apart.
+            return HookAsNamed(
+                named,
+                requires {
+                    requires std::is_same_v<HookAddress<&D::HasBadParameters>,
+                                            HookAddress<&Command::HasBadParameters>>;
+                },
+                requires { static_cast<bool (*)(const Req&)>(&D::HasBadParameters); });
+        }
+    }
+
 protected:
     static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
+    static constexpr OrderCommandHooks kOrderCommandHooks{};
 
     static bool HasBadParameters(const Req&) { return false; }
     void FillErrorBody(const Req& req, Ret& ret) const;

@@ -16,6 +16,8 @@ public:
 
 private:
     static constexpr TradeHooks kHooks = Base::kHooks | TradeHooks{TradeHook::WaitsWithoutTimeout};
+    static constexpr OrderCommandHooks kOrderCommandHooks{
+        OrderCommandHook::HasBadParameters, OrderCommandHook::DecideByStatus, OrderCommandHook::SendToHost};
 
     // A change to no quantity is no change.
     static bool HasBadParameters(const ChangeOrder_Req& req) { return req.Qty <= 0; }

@@ -14,6 +14,9 @@ public:
     using typename Base::PendingReqInfo;
 
 private:
+    static constexpr OrderCommandHooks kOrderCommandHooks{OrderCommandHook::DecideByStatus,
+                                                          OrderCommandHook::SendToHost};
+
     // A change the order's current status already shows, or forbids.
     static std::optional<int> DecideByStatus(int status, const SetOrderStatus_Req& req);
     bool SendToHost(PendingReqInfo& record, int& err);

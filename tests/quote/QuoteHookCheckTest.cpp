@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "selvane/codecs/quote/ProtoBasicPrice.h"
+#include "selvane/codecs/quote/ProtoExRightInfo.h"
+#include "selvane/quote/QuoteHostRead.h"
 #include "selvane/quote/QuoteReqHandler.h"
 
 namespace {
@@ -59,6 +61,60 @@ class MemberWhereStaticIsCalled : public Shape<MemberWhereStaticIsCalled> {
     bool SameReply(const Req&, const Req&);
 };
 
+struct FakeHostReadTraits : HostReadTraits<1025, CProtoExRightInfo> {
+    static constexpr const char* kName = "FakeHostRead";
+};
+
+template <class Handler>
+using HostRead = CQuoteHostReadHandler<Handler, FakeHostReadTraits>;
+
+class HostReadAsNamed : public HostRead<HostReadAsNamed> {
+    friend HostRead<HostReadAsNamed>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::OnStockFound,
+                                                  HostReadHook::SendAnswer};
+    Answer ReadHost(const Pending&);
+    void OnStockFound(INT64, const QuoteStockItem&);
+    void SendAnswer(const Pending&, Ret&);
+};
+
+class HostReadOnly : public HostRead<HostReadOnly> {
+    friend HostRead<HostReadOnly>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+    Answer ReadHost(const Pending&);
+};
+
+class AnswerMisspelt : public HostRead<AnswerMisspelt> {
+    friend HostRead<AnswerMisspelt>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::SendAnswer};
+    Answer ReadHost(const Pending&);
+    void SendAnswr(const Pending&, Ret&);
+};
+
+// Called with the stock id, an int would cut it short.
+class StockIdCutShort : public HostRead<StockIdCutShort> {
+    friend HostRead<StockIdCutShort>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::OnStockFound};
+    Answer ReadHost(const Pending&);
+    void OnStockFound(int, const QuoteStockItem&);
+};
+
+class HostReadNotNamed : public HostRead<HostReadNotNamed> {
+    friend HostRead<HostReadNotNamed>;
+    Answer ReadHost(const Pending&);
+    void SendAnswer(const Pending&, Ret&);
+};
+
+class HostReadNamedButAbsent : public HostRead<HostReadNamedButAbsent> {
+    friend HostRead<HostReadNamedButAbsent>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::SendAnswer};
+};
+
+class ConstHostRead : public HostRead<ConstHostRead> {
+    friend HostRead<ConstHostRead>;
+    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
+    Answer ReadHost(const Pending&) const;
+};
+
 struct HookCase {
     const char* name;
     bool asNamed;
@@ -95,7 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"NamedHookLeftToTheDefaultIsRefused",
                  Shape<NamedButAbsent>::HookAsNamedBy<QuoteHook::OnTimedOut>(), false},
         HookCase{"MemberHookWhereAStaticIsCalledIsRefused",
-                 Shape<MemberWhereStaticIsCalled>::HookAsNamedBy<QuoteHook::SameReply>(), false}),
+                 Shape<MemberWhereStaticIsCalled>::HookAsNamedBy<QuoteHook::SameReply>(), false},
+        HookCase{"NamedHostReadPasses", HostRead<HostReadAsNamed>::HookAsNamedBy<HostReadHook::ReadHost>(),
+                 true},
+        HookCase{"NamedStockHookPasses",
+                 HostRead<HostReadAsNamed>::HookAsNamedBy<HostReadHook::OnStockFound>(), true},
+        HookCase{"NamedAnswerHookPasses",
+                 HostRead<HostReadAsNamed>::HookAsNamedBy<HostReadHook::SendAnswer>(), true},
+        HookCase{"AnswerHookLeftToTheDefaultPasses",
+                 HostRead<HostReadOnly>::HookAsNamedBy<HostReadHook::SendAnswer>(), true},
+        HookCase{"MisspeltAnswerHookIsRefused",
+                 HostRead<AnswerMisspelt>::HookAsNamedBy<HostReadHook::SendAnswer>(), false},
+        HookCase{"StockHookTakingAnIntIdIsRefused",
+                 HostRead<StockIdCutShort>::HookAsNamedBy<HostReadHook::OnStockFound>(), false},
+        HookCase{"DeclaredHostReadLeftUnnamedIsRefused",
+                 HostRead<HostReadNotNamed>::HookAsNamedBy<HostReadHook::ReadHost>(), false},
+        HookCase{"DeclaredAnswerHookLeftUnnamedIsRefused",
+                 HostRead<HostReadNotNamed>::HookAsNamedBy<HostReadHook::SendAnswer>(), false},
+        HookCase{"NamedHostReadNotDeclaredIsRefused",
+                 HostRead<HostReadNamedButAbsent>::HookAsNamedBy<HostReadHook::ReadHost>(), false},
+        HookCase{"NamedAnswerHookLeftToTheDefaultIsRefused",
+                 HostRead<HostReadNamedButAbsent>::HookAsNamedBy<HostReadHook::SendAnswer>(), false},
+        HookCase{"ConstHostReadIsRefused", HostRead<ConstHostRead>::HookAsNamedBy<HostReadHook::ReadHost>(),
+                 false}),
     [](const testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

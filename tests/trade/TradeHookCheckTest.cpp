@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/OrderCommandBase.h"
 #include "selvane/trade/TradeMarket.h"
 #include "selvane/trade/TradeReqHandler.h"
 
@@ -49,6 +51,59 @@ class TimeoutOfAnotherType : public Shape<TimeoutOfAnotherType> {
     static constexpr std::int64_t kTimeoutMs = 3000;
 };
 
+using CommandReq = TradeProtocol<6005>::Req;
+
+template <class Handler>
+using Command = COrderCommandBase<Handler, HKTrade, 6005>;
+
+class CommandAsNamed : public Command<CommandAsNamed> {
+    friend Command<CommandAsNamed>;
+    static constexpr OrderCommandHooks kOrderCommandHooks{
+        OrderCommandHook::DecideByStatus, OrderCommandHook::SendToHost, OrderCommandHook::HasBadParameters};
+    static std::optional<int> DecideByStatus(int, const CommandReq&);
+    bool SendToHost(PendingReqInfo&, int&);
+    static bool HasBadParameters(const CommandReq&);
+};
+
+class ParametersLeftToTheDefault : public Command<ParametersLeftToTheDefault> {
+    friend Command<ParametersLeftToTheDefault>;
+    static constexpr OrderCommandHooks kOrderCommandHooks{OrderCommandHook::DecideByStatus,
+                                                          OrderCommandHook::SendToHost};
+    static std::optional<int> DecideByStatus(int, const CommandReq&);
+    bool SendToHost(PendingReqInfo&, int&);
+};
+
+class ParametersMisspelt : public Command<ParametersMisspelt> {
+    friend Command<ParametersMisspelt>;
+    static constexpr OrderCommandHooks kOrderCommandHooks{
+        OrderCommandHook::DecideByStatus, OrderCommandHook::SendToHost, OrderCommandHook::HasBadParameters};
+    static std::optional<int> DecideByStatus(int, const CommandReq&);
+    bool SendToHost(PendingReqInfo&, int&);
+    static bool HasBadParameter(const CommandReq&);
+};
+
+// A bool would read as a decision every time: false as host result 0.
+class StatusDecidedByBool : public Command<StatusDecidedByBool> {
+    friend Command<StatusDecidedByBool>;
+    static constexpr OrderCommandHooks kOrderCommandHooks{OrderCommandHook::DecideByStatus,
+                                                          OrderCommandHook::SendToHost};
+    static bool DecideByStatus(int, const CommandReq&);
+    bool SendToHost(PendingReqInfo&, int&);
+};
+
+class CommandNotNamed : public Command<CommandNotNamed> {
+    friend Command<CommandNotNamed>;
+    static std::optional<int> DecideByStatus(int, const CommandReq&);
+    bool SendToHost(PendingReqInfo&, int&);
+    static bool HasBadParameters(const CommandReq&);
+};
+
+class CommandNamedButAbsent : public Command<CommandNamedButAbsent> {
+    friend Command<CommandNamedButAbsent>;
+    static constexpr OrderCommandHooks kOrderCommandHooks{OrderCommandHook::SendToHost,
+                                                          OrderCommandHook::HasBadParameters};
+};
+
 struct HookCase {
     const char* name;
     bool asNamed;
@@ -75,7 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"TimeoutLeftUnnamedIsRefused", Shape<TimeoutNotNamed>::HookAsNamedBy<TradeHook::TimeoutMs>(),
                  false},
         HookCase{"TimeoutOfAnotherTypeIsRefused",
-                 Shape<TimeoutOfAnotherType>::HookAsNamedBy<TradeHook::TimeoutMs>(), false}),
+                 Shape<TimeoutOfAnotherType>::HookAsNamedBy<TradeHook::TimeoutMs>(), false},
+        HookCase{"NamedStatusCheckPasses",
+                 Command<CommandAsNamed>::HookAsNamedBy<OrderCommandHook::DecideByStatus>(), true},
+        HookCase{"NamedHostCallPasses",
+                 Command<CommandAsNamed>::HookAsNamedBy<OrderCommandHook::SendToHost>(), true},
+        HookCase{"NamedParameterCheckPasses",
+                 Command<CommandAsNamed>::HookAsNamedBy<OrderCommandHook::HasBadParameters>(), true},
+        HookCase{"ParameterCheckLeftToTheDefaultPasses",
+                 Command<ParametersLeftToTheDefault>::HookAsNamedBy<OrderCommandHook::HasBadParameters>(),
+                 true},
+        HookCase{"MisspeltParameterCheckIsRefused",
+                 Command<ParametersMisspelt>::HookAsNamedBy<OrderCommandHook::HasBadParameters>(), false},
+        HookCase{"StatusCheckReturningBoolIsRefused",
+                 Command<StatusDecidedByBool>::HookAsNamedBy<OrderCommandHook::DecideByStatus>(), false},
+        HookCase{"DeclaredHostCallLeftUnnamedIsRefused",
+                 Command<CommandNotNamed>::HookAsNamedBy<OrderCommandHook::SendToHost>(), false},
+        HookCase{"DeclaredParameterCheckLeftUnnamedIsRefused",
+                 Command<CommandNotNamed>::HookAsNamedBy<OrderCommandHook::HasBadParameters>(), false},
+        HookCase{"NamedHostCallNotDeclaredIsRefused",
+                 Command<CommandNamedButAbsent>::HookAsNamedBy<OrderCommandHook::SendToHost>(), false},
+        HookCase{"NamedParameterCheckLeftToTheDefaultIsRefused",
+                 Command<CommandNamedButAbsent>::HookAsNamedBy<OrderCommandHook::HasBadParameters>(), false}),
     [](const testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
