@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -19,6 +20,13 @@ constexpr unsigned kFirstSurrogate = 0xD800;
 constexpr unsigned kLastSurrogate = 0xDFFF;
 
 constexpr const char* kLiterals[] = {"true", "false", "null"};
+
+// The offset Blank gives every value it keeps: a node the next text has not read yet.
+constexpr std::ptrdiff_t kUnread = -1;
+
+bool IsUnread(const Json::Value& node) {
+    return node.getOffsetStart() == kUnread;
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -115,10 +123,9 @@ public:
         if (!SkipBlanks()) return Verdict::Unfinished;
         switch (*m_at) {
             case '{':
-                return ReadContainer(node, Json::objectValue, '}', [&] { return ReadMember(node, depth); });
+                return ReadObject(node, depth);
             case '[':
-                return ReadContainer(node, Json::arrayValue, ']',
-                                     [&] { return ReadValue(node.append(Json::Value()), depth + 1); });
+                return ReadArray(node, depth);
             case '"':
                 return ReadString(node);
             default:
@@ -148,11 +155,13 @@ private:
         return Verdict::Accepted;
     }
 
-    // An object or an array from its opening bracket at m_at: items read by readItem up to the closing one.
+    // The items of an object or an array from its opening bracket at m_at, read by readItem up to the
+    // closing one. A node of the kind kept from an earlier text keeps its items for the new text to read
+    // into.
     template <typename ReadItem>
-    Verdict ReadContainer(Json::Value& node, Json::ValueType kind, char close, ReadItem&& readItem) {
-        const char* const start = m_at++;
-        node = Json::Value(kind);
+    Verdict ReadItems(Json::Value& node, Json::ValueType kind, char close, ReadItem&& readItem) {
+        ++m_at;
+        if (node.type() != kind) node = Json::Value(kind);
         if (!SkipBlanks()) return Verdict::Unfinished;
         bool done = *m_at == close;
         if (done) ++m_at;
@@ -161,8 +170,42 @@ private:
             if (verdict == Verdict::Accepted) verdict = ReadSeparator(close, done);
             if (verdict != Verdict::Accepted) return verdict;
         }
-        Finish(node, start);
         return Verdict::Accepted;
+    }
+
+    Verdict ReadObject(Json::Value& object, int depth) {
+        const char* const start = m_at;
+        const Verdict verdict =
+            ReadItems(object, Json::objectValue, '}', [&] { return ReadMember(object, depth); });
+        if (verdict != Verdict::Accepted) return verdict;
+        DropUnread(object);
+        Finish(object, start);
+        return verdict;
+    }
+
+    // The kept members the text did not name again.
+    static void DropUnread(Json::Value& object) {
+        for (auto member = object.begin(); member != object.end();) {
+            const auto unread = member++;
+            if (!IsUnread(*unread)) continue;
+            const char* end = nullptr;
+            const char* name = unread.memberName(&end);
+            object.removeMember(name, end, nullptr);
+        }
+    }
+
+    Verdict ReadArray(Json::Value& array, int depth) {
+        const char* const start = m_at;
+        Json::ArrayIndex count = 0;
+        const Verdict verdict = ReadItems(array, Json::arrayValue, ']', [&] {
+            Json::Value& element = count < array.size() ? array[count] : array.append(Json::Value());
+            ++count;
+            return ReadValue(element, depth + 1);
+        });
+        if (verdict != Verdict::Accepted) return verdict;
+        array.resize(count);  // resets the offsets when it empties the array
+        Finish(array, start);
+        return verdict;
     }
 
     Verdict ReadMember(Json::Value& object, int depth) {
@@ -186,10 +229,9 @@ private:
         if (!SkipBlanks()) return Verdict::Unfinished;
         if (*m_at != ':') return Verdict::NotPlain;
         ++m_at;
-        const Json::ArrayIndex before = object.size();
         member = object.demand(name.begin(), name.end());
-        // The last of duplicate names wins; what the first held is wiped before it goes.
-        if (object.size() == before) JsonReader::Discard(*member);
+        // A kept member is read into; the last of duplicate names wins, what the first held wiped first.
+        if (!IsUnread(*member)) JsonReader::Discard(*member);
         return Verdict::Accepted;
     }
 
@@ -200,10 +242,22 @@ private:
         if (verdict != Verdict::Accepted) return verdict;
         const char* const start = m_at;
         const StringText text(start, close, escaped);
-        node = Json::Value(text.begin(), text.end());
+        Assign(node, text);
         m_at = close + 1;
         Finish(node, start);
         return Verdict::Accepted;
+    }
+
+    // A kept string of the same length takes the new text in place, without a new allocation.
+    static void Assign(Json::Value& node, const StringText& text) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (node.isString() && node.getString(&begin, &end) && end - begin == text.end() - text.begin()) {
+            // The tree allocated the text: writing to it is writing to memory it owns.
+            std::copy(text.begin(), text.end(), const_cast<char*>(begin));
+            return;
+        }
+        node = Json::Value(text.begin(), text.end());
     }
 
     // The string token whose opening quote is at m_at: close is its closing quote.
@@ -262,26 +316,52 @@ private:
     const char* const m_end;
 };
 
+// False at the first member name outside keptNames.
+bool BlankKept(Json::Value& node, const std::unordered_set<std::string_view>& keptNames) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (node.isString() && node.getString(&begin, &end)) {
+        explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
+    } else if (node.isObject() || node.isArray()) {
+        const bool named = node.isObject();
+        for (auto member = node.begin(); member != node.end(); ++member) {
+            if (named) {
+                const char* name = member.memberName(&end);
+                if (!keptNames.contains(std::string_view(name, static_cast<std::size_t>(end - name))))
+                    return false;
+            }
+            if (!BlankKept(*member, keptNames)) return false;
+        }
+    } else {
+        node = Json::Value();
+    }
+    node.setOffsetStart(kUnread);
+    return true;
+}
+
 }  // namespace
 
 bool JsonReader::Read(const char* text, int len, Json::Value& root) {
-    Discard(root);
-    if (text == nullptr || len < 0) return false;
-    while (len > 0 && IsLineEnd(text[len - 1])) --len;
-    if (len < 2) return false;
-    const char* const end = text + len;
-    try {
-        const Verdict verdict = ReadPlain(text, end, root);
-        if (verdict == Verdict::Accepted) return true;
-        Discard(root);
-        if (verdict == Verdict::Unfinished) return false;
-        if (m_library == nullptr) m_library = MakeLibraryReader();
-        // Deep nesting makes the library throw.
-        if (m_library->parse(text, end, &root, nullptr)) return true;
-    } catch (const std::exception&) {
+    if (!IsUnread(root)) Discard(root);
+    if (text != nullptr && len >= 0) {
+        while (len > 0 && IsLineEnd(text[len - 1])) --len;
+        if (len >= 2 && ReadText(text, text + len, root)) return true;
     }
     Discard(root);
     return false;
+}
+
+bool JsonReader::ReadText(const char* begin, const char* end, Json::Value& root) {
+    try {
+        const Verdict verdict = ReadPlain(begin, end, root);
+        if (verdict != Verdict::NotPlain) return verdict == Verdict::Accepted;
+        Discard(root);
+        if (m_library == nullptr) m_library = MakeLibraryReader();
+        // Deep nesting makes the library throw.
+        return m_library->parse(begin, end, &root, nullptr);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 JsonReader::Verdict JsonReader::ReadPlain(const char* begin, const char* end, Json::Value& root) {
@@ -308,6 +388,10 @@ void JsonReader::Wipe(Json::Value& tree) {
 void JsonReader::Discard(Json::Value& tree) {
     Wipe(tree);
     tree = Json::Value();
+}
+
+void JsonReader::Blank(Json::Value& tree, const std::unordered_set<std::string_view>& keptNames) {
+    if (!BlankKept(tree, keptNames)) Discard(tree);
 }
 
 std::unique_ptr<Json::CharReader> JsonReader::MakeLibraryReader() {

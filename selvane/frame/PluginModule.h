@@ -1,6 +1,10 @@
 #pragma once
+#include <json/value.h>
+
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/WinTypes.h"
 #include "selvane/codecs/JsonReader.h"
@@ -68,4 +72,7 @@ private:
     CLogLineLimiter m_unparsableLog;
     std::string m_recvScratch;  // reused for every received block, wiped after each
     JsonReader m_requestReader;
+    // The tree of the line being handled, blanked after each line and read into again by the next.
+    Json::Value m_request;
+    const std::unordered_set<std::string_view> m_requestNames;
 };
