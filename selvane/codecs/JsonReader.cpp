@@ -175,17 +175,19 @@ private:
 
     Verdict ReadObject(Json::Value& object, int depth) {
         const char* const start = m_at;
+        Json::ArrayIndex named = 0;  // members the text names, each once
         const Verdict verdict =
-            ReadItems(object, Json::objectValue, '}', [&] { return ReadMember(object, depth); });
+            ReadItems(object, Json::objectValue, '}', [&] { return ReadMember(object, depth, named); });
         if (verdict != Verdict::Accepted) return verdict;
-        DropUnread(object);
+        if (named != object.size()) DropUnread(object);
         Finish(object, start);
         return verdict;
     }
 
     // The kept members the text did not name again.
     static void DropUnread(Json::Value& object) {
-        for (auto member = object.begin(); member != object.end();) {
+        const auto last = object.end();  // erasing a member leaves the others' iterators valid
+        for (auto member = object.begin(); member != last;) {
             const auto unread = member++;
             if (!IsUnread(*unread)) continue;
             const char* end = nullptr;
@@ -208,14 +210,14 @@ private:
         return verdict;
     }
 
-    Verdict ReadMember(Json::Value& object, int depth) {
+    Verdict ReadMember(Json::Value& object, int depth, Json::ArrayIndex& named) {
         Json::Value* member = nullptr;
-        const Verdict verdict = ReadName(object, member);
+        const Verdict verdict = ReadName(object, member, named);
         return verdict == Verdict::Accepted ? ReadValue(*member, depth + 1) : verdict;
     }
 
-    // A member's name and its colon; member: where its value goes.
-    Verdict ReadName(Json::Value& object, Json::Value*& member) {
+    // A member's name and its colon; member: where its value goes, named: counts a name new to the text.
+    Verdict ReadName(Json::Value& object, Json::Value*& member, Json::ArrayIndex& named) {
         if (!SkipBlanks()) return Verdict::Unfinished;
         // A closing brace after a comma is for the library, which takes one after an empty name.
         if (*m_at != '"') return Verdict::NotPlain;
@@ -229,9 +231,14 @@ private:
         if (!SkipBlanks()) return Verdict::Unfinished;
         if (*m_at != ':') return Verdict::NotPlain;
         ++m_at;
+        const Json::ArrayIndex before = object.size();
         member = object.demand(name.begin(), name.end());
-        // A kept member is read into; the last of duplicate names wins, what the first held wiped first.
-        if (!IsUnread(*member)) JsonReader::Discard(*member);
+        // A new or kept member is read into; the last of duplicate names wins, what the first held wiped
+        // before it goes.
+        if (object.size() != before || IsUnread(*member))
+            ++named;
+        else
+            JsonReader::Discard(*member);
         return Verdict::Accepted;
     }
 
@@ -252,7 +259,7 @@ private:
     static void Assign(Json::Value& node, const StringText& text) {
         const char* begin = nullptr;
         const char* end = nullptr;
-        if (node.isString() && node.getString(&begin, &end) && end - begin == text.end() - text.begin()) {
+        if (node.getString(&begin, &end) && end - begin == text.end() - text.begin()) {
             // The tree allocated the text: writing to it is writing to memory it owns.
             std::copy(text.begin(), text.end(), const_cast<char*>(begin));
             return;
@@ -320,12 +327,14 @@ private:
 bool BlankKept(Json::Value& node, const std::unordered_set<std::string_view>& keptNames) {
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (node.isString() && node.getString(&begin, &end)) {
-        explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
-    } else if (node.isObject() || node.isArray()) {
-        const bool named = node.isObject();
-        for (auto member = node.begin(); member != node.end(); ++member) {
-            if (named) {
+    const Json::ValueType type = node.type();
+    if (type == Json::stringValue) {
+        if (node.getString(&begin, &end))
+            explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
+    } else if (type == Json::objectValue || type == Json::arrayValue) {
+        const auto last = node.end();
+        for (auto member = node.begin(); member != last; ++member) {
+            if (type == Json::objectValue) {
                 const char* name = member.memberName(&end);
                 if (!keptNames.contains(std::string_view(name, static_cast<std::size_t>(end - name))))
                     return false;

@@ -72,7 +72,8 @@ private:
     CLogLineLimiter m_unparsableLog;
     std::string m_recvScratch;  // reused for every received block, wiped after each
     JsonReader m_requestReader;
-    // The tree of the line being handled, blanked after each line and read into again by the next.
+    // Window thread: the tree of the line being handled, blanked after each line and read into again by
+    // the next, and the names a blanked tree may keep.
     Json::Value m_request;
     const std::unordered_set<std::string_view> m_requestNames;
 };
