@@ -176,6 +176,51 @@ def quotes(conn):
     return price
 
 
+def place_buy(conn, buy_price, lot):
+    """Places the buy and returns its LocalID (None when unknown) and the order of its first push.
+
+    A 502 to a placement does not say that the order failed: the host may still place it. Placing again at
+    once could buy twice, so the order's push is awaited first and today's orders are searched for it; only
+    an order found in neither is placed again, once.
+    """
+    ours = dict(StockCode=CODE, OrderSide="0", Price=buy_price, Qty=lot)
+    for attempt in ("place", "place again"):
+        deadline = step(f"6003 {attempt}: a simulated buy {STEPS_BELOW_BID} price steps below the best bid")
+        reply = conn.trade("6003", deadline, EnvType=ENV, OrderSide="0", OrderType="0", Price=buy_price,
+                           Qty=lot, StockCode=CODE)
+        if reply is not None and reply.get("ErrCode") == "502":
+            show("no answer in time (502): the order may stand, so it is looked for before placing again")
+            deadline = step("6200 the order's push, if it was placed")
+            pushed = conn.wait_for(order_push(Status="1", **ours), deadline)
+            order = answer(pushed) if pushed is not None else find_order(conn, ours)
+            if order is not None:
+                show(describe(order) + " (placed after all)")
+                return None, order
+            continue
+        placed = answer(reply)
+        local_id, order_id = placed["LocalID"], placed.get("OrderID", "0")
+        numbered = "" if order_id != "0" else " (the broker has not numbered it yet)"
+        show(f"placed: LocalID {local_id}, OrderID {order_id}{numbered}")
+
+        deadline = step("6200 the order's push")
+        # The order's first push comes once the broker has numbered it; 6008 later checks that it is ours.
+        wanted = order_push(OrderID=order_id, Status="1") if order_id != "0" else order_push(Status="1", **ours)
+        order = answer(conn.wait_for(wanted, deadline))
+        show(describe(order))
+        return local_id, order
+    raise StepFailed("the order was neither answered nor found")
+
+
+def find_order(conn, fields):
+    """A live order of today's with these field values, or None."""
+    deadline = step("6008 today's orders: look for it")
+    listed = answer(conn.trade("6008", deadline, EnvType=ENV, StockCode=fields["StockCode"]))
+    listed = listed.get("HKOrderArr") or []
+    found = [item for item in listed
+             if item["Status"] == "1" and all(item.get(key) == fields[key] for key in fields)]
+    return found[-1] if found else None
+
+
 def trading(conn, price):
     deadline = step("6100 subscribe to the orders and deals of simulated HK trading")
     sub = answer(conn.trade("6100", deadline, EnvType=ENV, OrderID="", SubOrder="1", SubDeal="1",
@@ -194,29 +239,15 @@ def trading(conn, price):
     # The market has moved while the ticks came: the order's price is taken from the book as it is now.
     bid = best_bid(conn, "1002 the best bid now", levels=1)
     buy_price = str(bid - STEPS_BELOW_BID * step_price)
-    deadline = step(f"6003 place a simulated buy {STEPS_BELOW_BID} price steps below the best bid")
-    placed = answer(conn.trade("6003", deadline, EnvType=ENV, OrderSide="0", OrderType="0", Price=buy_price,
-                               Qty=lot, StockCode=CODE))
-    local_id, order_id = placed["LocalID"], placed.get("OrderID", "0")
-    numbered = "" if order_id != "0" else " (the broker has not numbered it yet)"
-    show(f"placed: LocalID {local_id}, OrderID {order_id}{numbered}")
-
-    deadline = step("6200 the order's push")
-    if order_id != "0":
-        wanted = order_push(OrderID=order_id, Status="1")
-    else:
-        # The order's first push comes once the broker has numbered it; 6008 below checks that it is ours.
-        wanted = order_push(StockCode=CODE, OrderSide="0", Price=buy_price, Qty=lot, Status="1")
-    order = answer(conn.wait_for(wanted, deadline))
+    local_id, order = place_buy(conn, buy_price, lot)
     order_id = order["OrderID"]
-    show(describe(order))
 
     deadline = step("6008 today's orders: find it")
     listed = answer(conn.trade("6008", deadline, EnvType=ENV, OrderID=order_id)).get("HKOrderArr") or []
-    ours = [item for item in listed if item["LocalID"] == local_id and item["OrderID"] == order_id]
+    ours = [item for item in listed if item["OrderID"] == order_id and local_id in (None, item["LocalID"])]
     if not ours:
         raise StepFailed(f"6008 lists no order {order_id} with LocalID {local_id}: {listed}")
-    show(describe(ours[0]) + f", LocalID {local_id}")
+    show(describe(ours[0]) + f", LocalID {ours[0]['LocalID']}")
 
     # Simulated trading refuses a LocalID without an OrderID: change and cancel by OrderID.
     new_price, new_qty = str(int(buy_price) - step_price), str(2 * int(lot))
