@@ -111,8 +111,8 @@ constexpr long long kUSOrderPrice = 850;
 
 struct OverflowCase {
     const char* name;
-    int protocol;  // 6003, 7003 a placement; 6005, 7005 a change of its market's waiting order
-    const char* code;
+    int protocol;      // 6003, 7003 a placement; 6005, 7005 a change of its market's waiting order
+    const char* code;  // of the stock placed or of the order changed
     long long price;
     long long qty;
 };
@@ -159,7 +159,8 @@ TEST(HostSimProgramBuyingPower, ABuyWhoseCostIsPast64BitsIsRefusedWith1206AndCha
     const auto unlocked = client.ReadMessage(10s);
     ASSERT_TRUE(unlocked);
     ASSERT_EQ(Member(*unlocked, "SvrResult"), "0") << *unlocked;
-    // The orders the changes are for, within the buying power; nothing fills.
+    // The orders the changes are for, within the buying power, by the protocol that changes them; nothing
+    // fills.
     std::map<int, std::string> orderIds;
     for (const auto& [protocol, code, price] :
          {std::tuple{6003, "00700", kHKOrderPrice}, std::tuple{7003, "PNSL", kUSOrderPrice}}) {
@@ -168,10 +169,12 @@ TEST(HostSimProgramBuyingPower, ABuyWhoseCostIsPast64BitsIsRefusedWith1206AndCha
         const auto placed = client.ReadMessage(10s);
         ASSERT_TRUE(placed);
         ASSERT_EQ(Member(*placed, "Status"), "1") << *placed;
-        orderIds[protocol + 2] = Member(*placed, "OrderID");
+        orderIds[protocol == 6003 ? 6005 : 7005] = Member(*placed, "OrderID");
     }
     const std::string hk = Figures(client, 6007);
     const std::string us = Figures(client, 7007);
+    ASSERT_NE(hk.find("DJZJ=35000000 "), std::string::npos) << hk;
+    ASSERT_NE(us.find("DJZJ=8500 "), std::string::npos) << us;
 
     int cookie = 10;
     for (const OverflowCase& c : kOverflows) {
