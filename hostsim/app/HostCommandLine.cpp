@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "hostsim/broker/TradePassword.h"
+
 namespace hostsim {
 
 namespace {
@@ -293,6 +295,10 @@ bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& e
     }
     ApplyServerIdDelays();
     return true;
+}
+
+void HostCommandLine::WipeTradePassword() {
+    TradePassword::Wipe(m_options.broker.password);
 }
 
 void HostCommandLine::ApplyServerIdDelays() {

@@ -29,6 +29,8 @@ public:
     std::uint64_t Seed() const { return m_options.seed; }
     const SimHostOptions& Options() const { return m_options; }
     bool HelpWanted() const { return m_help; }
+    // Once the broker has taken the digest of the trade password, the options' copy of it goes.
+    void WipeTradePassword();
     // Where the host writes how often each host operation was called, once the plug-in is unloaded (empty:
     // nowhere, and nothing is counted).
     const std::string& CallCountsPath() const { return m_callCountsPath; }

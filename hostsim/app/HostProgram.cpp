@@ -10,6 +10,7 @@
 #include "hostsim/app/ListenerProbe.h"
 #include "hostsim/app/PluginLibrary.h"
 #include "hostsim/app/SignalWatcher.h"
+#include "hostsim/broker/TradePassword.h"
 #include "hostsim/plugincopy/PluginCopy.h"
 #include "hostsim/services/SimHost.h"
 #include "platform/WindowThread.h"
@@ -32,7 +33,7 @@ bool WriteCallCounts(const CallRecorder& recorder, const std::string& path) {
 
 }  // namespace
 
-int HostProgram::Main(const std::vector<std::string>& args) {
+int HostProgram::Main(std::vector<std::string> args) {
     // Before any thread exists, so that only the watcher receives the two signals.
     if (!SignalWatcher::BlockTermination()) {
         std::fprintf(stderr, "vorn-host: cannot block SIGINT and SIGTERM\n");
@@ -40,7 +41,12 @@ int HostProgram::Main(const std::vector<std::string>& args) {
     }
     HostCommandLine commandLine;
     std::string error;
-    if (!commandLine.Parse(args, error)) {
+    const bool parsed = commandLine.Parse(args, error);
+    // From here on the options hold the one copy of the trade password the program made.
+    for (std::string& arg : args) {
+        TradePassword::Wipe(arg);
+    }
+    if (!parsed) {
         std::fprintf(stderr, "vorn-host: %s\n%s\n(vorn-host --help lists the options)\n", error.c_str(),
                      HostCommandLine::kUsage);
         return kExitUsage;
@@ -74,11 +80,12 @@ int HostProgram::Main(const std::vector<std::string>& args) {
     return status;
 }
 
-int HostProgram::RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine,
+int HostProgram::RunPlugin(IVkPluginMoudle& module, HostCommandLine& commandLine,
                            const ListenAddress& address) {
-    SimHostOptions options = commandLine.Options();
-    options.recordCalls = false;
-    SimHost host(options);
+    commandLine.OptionsToSet().recordCalls = false;
+    SimHost host(commandLine.Options());
+    // The broker keeps only the digest.
+    commandLine.WipeTradePassword();
     host.Recorder().SetCounting(!commandLine.CallCountsPath().empty());
     // The main thread is the plug-in's window thread; a signal asks its message loop to end.
     platform::ThreadHandle mainThread = platform::CurrentThread();

@@ -19,12 +19,12 @@ public:
     static constexpr int kExitUsage = 2;
     static constexpr int kExitSystem = 3;
 
-    // Exit status of the program.
-    static int Main(const std::vector<std::string>& args);
+    // Exit status of the program. The arguments are wiped once read, as one may be the trade password.
+    static int Main(std::vector<std::string> args);
 
 private:
-    static int RunPlugin(IVkPluginMoudle& module, const HostCommandLine& commandLine,
-                         const ListenAddress& address);
+    // Wipes the command line's trade password once the host's broker has its digest.
+    static int RunPlugin(IVkPluginMoudle& module, HostCommandLine& commandLine, const ListenAddress& address);
 };
 
 }  // namespace hostsim

@@ -225,7 +225,7 @@ int Broker::PlacementErrorLocked(const BrokerAccount& account, const Placement& 
         return error;
     }
     if (placement.side == BROKER_SIDE_BUY) {
-        return placement.price * placement.qty > account.Available() ? BROKER_ERR_NO_BUYING_POWER : BROKER_OK;
+        return account.CanPay(placement.price, placement.qty, 0) ? BROKER_OK : BROKER_ERR_NO_BUYING_POWER;
     }
     return placement.qty > account.SellableQty(stock.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
 }
@@ -261,7 +261,7 @@ void Broker::ProcessPlacement(const Placement& placement) {
     entry.lotSize = stock.lotSize;
     OrderEntry& placed = account.AddOrder(std::move(entry));
     if (placed.record.status == BROKER_STATUS_WAITING && placed.record.side == BROKER_SIDE_BUY) {
-        account.HoldCash(placed, placed.record.price * placed.record.qty);
+        account.HoldRest(placed);
     }
 
     Outbox out;
@@ -520,8 +520,8 @@ int Broker::ChangeErrorLocked(const BrokerAccount& account, const OrderEntry& en
         return BROKER_ERR_QTY_BELOW_DEALT;
     }
     if (order.side == BROKER_SIDE_BUY) {
-        std::int64_t more = price * (qty - order.dealtQty) - entry.frozen;
-        return more > account.Available() ? BROKER_ERR_NO_BUYING_POWER : BROKER_OK;
+        return account.CanPay(price, qty - order.dealtQty, entry.frozen) ? BROKER_OK
+                                                                         : BROKER_ERR_NO_BUYING_POWER;
     }
     return qty - order.qty > account.SellableQty(order.code) ? BROKER_ERR_NO_POSITION : BROKER_OK;
 }
@@ -532,7 +532,7 @@ void Broker::ApplyLocked(BrokerAccount& account, OrderEntry& entry, const OrderR
         case OrderAction::Change:
             account.SetPriceQty(entry, request.price, request.qty);
             if (order.side == BROKER_SIDE_BUY) {
-                account.HoldCash(entry, order.price * (order.qty - order.dealtQty) - entry.frozen);
+                account.HoldRest(entry);
             }
             break;
         case OrderAction::Cancel:

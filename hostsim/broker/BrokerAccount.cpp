@@ -192,13 +192,21 @@ const OrderEntry* BrokerAccount::FindLocal(std::int64_t localId) const {
     return place ? &m_orders[*place] : nullptr;
 }
 
-void BrokerAccount::HoldCash(OrderEntry& entry, std::int64_t amount) {
-    entry.frozen += amount;
-    m_frozen += amount;
+bool BrokerAccount::CanPay(std::int64_t price, std::int64_t qty, std::int64_t held) const {
+    const std::optional<std::int64_t> cost = CheckedProduct(price, qty);
+    return cost.has_value() && *cost <= ClampedSum(Available(), held);
+}
+
+void BrokerAccount::HoldRest(OrderEntry& entry) {
+    const BrokerOrder& order = entry.record;
+    const std::int64_t rest = ClampedProduct(order.price, ClampedDifference(order.qty, order.dealtQty));
+    m_frozen = ClampedSum(m_frozen, ClampedDifference(rest, entry.frozen));
+    entry.frozen = rest;
 }
 
 void BrokerAccount::ReleaseCash(OrderEntry& entry) {
-    HoldCash(entry, -entry.frozen);
+    m_frozen = ClampedDifference(m_frozen, entry.frozen);
+    entry.frozen = 0;
 }
 
 Holding& BrokerAccount::HoldingOf(const BrokerOrder& order) {
@@ -217,28 +225,31 @@ const BrokerDeal& BrokerAccount::BookDeal(OrderEntry& entry, std::int64_t price,
                                           std::int64_t time) {
     BrokerOrder& order = entry.record;
     Holding& holding = HoldingOf(order);
-    std::int64_t value = price * qty;
+    const std::int64_t value = ClampedProduct(price, qty);
     if (order.side == BROKER_SIDE_BUY) {
-        // The order held its own price for each share; the deal may have cost less.
-        HoldCash(entry, -std::min(entry.frozen, order.price * qty));
-        m_cash -= value;
-        holding.qty += qty;
-        holding.costValue += value;
-        holding.todayBuyQty += qty;
-        holding.todayBuyValue += value;
+        m_cash = ClampedDifference(m_cash, value);
+        holding.qty = ClampedSum(holding.qty, qty);
+        holding.costValue = ClampedSum(holding.costValue, value);
+        holding.todayBuyQty = ClampedSum(holding.todayBuyQty, qty);
+        holding.todayBuyValue = ClampedSum(holding.todayBuyValue, value);
     } else {
         // The rest keeps its average cost.
-        holding.costValue -= holding.qty == 0 ? 0 : holding.costValue * qty / holding.qty;
-        holding.qty -= qty;
-        m_cash += value;
-        holding.todaySellQty += qty;
-        holding.todaySellValue += value;
+        holding.costValue =
+            ClampedDifference(holding.costValue, ClampedShare(holding.costValue, qty, holding.qty));
+        holding.qty = ClampedDifference(holding.qty, qty);
+        m_cash = ClampedSum(m_cash, value);
+        holding.todaySellQty = ClampedSum(holding.todaySellQty, qty);
+        holding.todaySellValue = ClampedSum(holding.todaySellValue, value);
     }
     Unlist(entry);
-    order.dealtQty += qty;
-    order.dealtValue += value;
+    order.dealtQty = ClampedSum(order.dealtQty, qty);
+    order.dealtValue = ClampedSum(order.dealtValue, value);
     order.updatedTime = time;
     List(entry);
+    if (order.side == BROKER_SIDE_BUY) {
+        // The order held its own price for each share; the deal may have cost less.
+        HoldRest(entry);
+    }
 
     m_dealsByOrderId[order.orderId].push_back(m_deals.size());
     m_deals.push_back(NewDeal(order, price, qty, time));
@@ -290,13 +301,14 @@ std::int64_t BrokerAccount::LastPrice(const BrokerPriceSource& prices, const Hol
 AccountFigures BrokerAccount::Figures(const BrokerPriceSource& prices) const {
     AccountFigures figures;
     for (const Holding& holding : m_holdings) {
-        figures.marketValue += holding.qty * LastPrice(prices, holding);
+        figures.marketValue =
+            ClampedSum(figures.marketValue, ClampedProduct(holding.qty, LastPrice(prices, holding)));
     }
     figures.cash = m_cash;
     figures.frozen = m_frozen;
     figures.buyingPower = Available();
     figures.withdrawable = Available();
-    figures.totalAssets = m_cash + figures.marketValue;
+    figures.totalAssets = ClampedSum(m_cash, figures.marketValue);
     return figures;
 }
 
@@ -309,7 +321,7 @@ std::vector<BrokerPosition> BrokerAccount::Positions(const BrokerPriceSource& pr
         position.qty = holding.qty;
         position.canSellQty = std::max<std::int64_t>(SellableQty(holding.code), 0);
         position.nominalPrice = LastPrice(prices, holding);
-        position.marketValue = holding.qty * position.nominalPrice;
+        position.marketValue = ClampedProduct(holding.qty, position.nominalPrice);
         position.costPriceValid = holding.costKnown && holding.qty > 0;
         position.plValueValid = holding.costKnown;
         position.plRatioValid = holding.costKnown && holding.costValue > 0;
@@ -318,13 +330,15 @@ std::vector<BrokerPosition> BrokerAccount::Positions(const BrokerPriceSource& pr
                 static_cast<double>(holding.costValue) / static_cast<double>(holding.qty) / 1000.0;
         }
         if (position.plValueValid) {
-            position.plValue = position.marketValue - holding.costValue;
+            position.plValue = ClampedDifference(position.marketValue, holding.costValue);
         }
         if (position.plRatioValid) {
             position.plRatio = static_cast<double>(position.plValue) / static_cast<double>(holding.costValue);
         }
-        position.todayPLValue = position.marketValue - holding.openQty * holding.openPrice -
-                                holding.todayBuyValue + holding.todaySellValue;
+        const std::int64_t opened = ClampedProduct(holding.openQty, holding.openPrice);
+        position.todayPLValue = ClampedSum(
+            ClampedDifference(ClampedDifference(position.marketValue, opened), holding.todayBuyValue),
+            holding.todaySellValue);
         position.todayBuyQty = holding.todayBuyQty;
         position.todayBuyValue = holding.todayBuyValue;
         position.todaySellQty = holding.todaySellQty;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostsim/broker/BrokerRecords.h"
+#include "hostsim/broker/Money.h"
 #include "hostsim/broker/PriceSource.h"
 #include "hostsim/broker/StableList.h"
 
@@ -86,7 +87,10 @@ public:
 
     std::int64_t Cash() const { return m_cash; }
     std::int64_t Frozen() const { return m_frozen; }
-    std::int64_t Available() const { return m_cash - m_frozen; }
+    std::int64_t Available() const { return ClampedDifference(m_cash, m_frozen); }
+    // Whether the buying power pays for qty shares at price, beyond held (what the order holds already).
+    // Never for a cost past what 64 bits hold: no account has that much.
+    bool CanPay(std::int64_t price, std::int64_t qty, std::int64_t held) const;
     // The held quantity of code less what its sell orders in the market (or on their way to it) hold.
     std::int64_t SellableQty(const std::wstring& code) const;
 
@@ -113,8 +117,9 @@ public:
     // The places of one order's deals among Deals(), in booking order; valid until the next deal is booked.
     std::span<const std::size_t> DealIndexesOf(std::int64_t orderId) const;
 
-    // Holds amount more (or less, when negative) for the entry.
-    void HoldCash(OrderEntry& entry, std::int64_t amount);
+    // Holds what the rest of a buy order costs at its price, more or less than the entry held before. The
+    // broker holds only a rest CanPay allowed, or a smaller one.
+    void HoldRest(OrderEntry& entry);
     // Gives back whatever the entry holds.
     void ReleaseCash(OrderEntry& entry);
     // Books a deal of qty at price: cash, holdings, the order's dealt quantity and value. Returns the deal.

@@ -54,8 +54,12 @@ bool IsEmpty(const wchar_t* text) {
 
 TradePassword::TradePassword(std::string& password) {
     m_valid = DigestOf(password.data(), password.size(), m_digest);
-    OPENSSL_cleanse(password.data(), password.size());
-    password.clear();
+    Wipe(password);
+}
+
+void TradePassword::Wipe(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.capacity());
+    text.clear();
 }
 
 TradePassword::~TradePassword() {

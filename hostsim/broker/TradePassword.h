@@ -24,6 +24,9 @@ public:
     // The lower-case hex digest of a UTF-8 text (for tests and the README's example).
     static std::string HexDigestOf(const std::string& text);
 
+    // Zeroes every byte of the text's buffer and empties it: for each copy of a password once it is read.
+    static void Wipe(std::string& text);
+
 private:
     bool PasswordMatches(const wchar_t* password) const;
     bool DigestTextMatches(const wchar_t* digestText) const;

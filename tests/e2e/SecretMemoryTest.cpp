@@ -1,7 +1,8 @@
 // After the plug-in has handled a request line that holds a password or a digest, and many more requests
-// after it, no copy of that line is left in the memory of the process that runs it. The plug-in runs in
-// vorn-host as a child process, which this process scans; the secret is made at run time, so only the
-// request lines this test sends can have put it there with its key.
+// after it, no copy of that line is left in the memory of the process that runs it; nor is any copy of the
+// trade password vorn-host was started with, but its command line. The plug-in runs in vorn-host as a child
+// process, which this process scans; the secret is made at run time, so only the request lines this test
+// sends (or the command line it starts vorn-host with) can have put it there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,5 +138,47 @@ INSTANTIATE_TEST_SUITE_P(
                     MemoryCase{"UnlockSplitAcrossTwoReceiveBlocks", 6006, "Password",
                                Delivery::SplitAcrossBlocks, true}),
     [](const auto& info) { return info.param.name; });
+
+struct CommandLinePasswordCase {
+    const char* name;
+    std::size_t length;  // a text of up to 15 bytes sits inside a string object, a longer one in the heap
+};
+void PrintTo(const CommandLinePasswordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommandLinePasswordInMemory : public testing::TestWithParam<CommandLinePasswordCase> {};
+
+// vorn-host reads its trade password from its command line and keeps only the digest: once it runs, the
+// password's one copy is the command line itself.
+TEST_P(CommandLinePasswordInMemory, OnlyTheArgumentsHoldThePasswordOnceTheHostRuns) {
+    std::string password = MadeAtRunTime();
+    password.resize(GetParam().length, 'x');
+    e2e::PluginHarness plugin;  // only its copy of the plug-in and config.ini: vorn-host runs it
+    HostProcess host;
+    ASSERT_TRUE(host.Start({"--plugin", plugin.PluginPath(), "--trade-password", password, "--tick-ms", "0",
+                            "--heartbeat-ms", "0", "--answer-ms", "1"}));
+    ASSERT_TRUE(host.WaitForStderr("running", kStartTimeout)) << host.Stderr();
+    testsupport::TcpClient client(plugin.Port());
+    ASSERT_TRUE(client.Connected()) << host.Stderr();
+    // The digest unlocks; its reply also shows that the host has long been past reading its options.
+    ASSERT_TRUE(client.Send(R"({"Version":"1","Protocol":"6006","ReqParam":{"Cookie":"1","PasswordMD5":")" +
+                            hostsim::TradePassword::HexDigestOf(password) + "\"}}\r\n"));
+    const auto reply = client.ReadMessage(kReplyTimeout);
+    ASSERT_TRUE(reply.has_value()) << host.Stderr();
+    EXPECT_NE(reply->find(R"("SvrResult":"0")"), std::string::npos) << *reply;
+
+    const e2e::AddressRange arguments = e2e::ArgumentArea(host.Pid());
+    ASSERT_LT(arguments.begin, arguments.end);
+    const e2e::MemoryScan scan = e2e::ScanProcessMemory(host.Pid(), password, arguments);
+    EXPECT_GT(scan.bytesScanned, std::size_t{1} << 20);
+    EXPECT_EQ(scan.hits, 0u) << "copies of the password outside the command line";
+    EXPECT_EQ(scan.hitsSkipped, 1u) << "the command line holds it once, and the scan sees it there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, CommandLinePasswordInMemory,
+                         testing::Values(CommandLinePasswordCase{"HeldInsideTheStringObjects", 12},
+                                         CommandLinePasswordCase{"HeldInTheHeap", 40}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -4,6 +4,5 @@
 #include "hostsim/app/HostProgram.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return hostsim::HostProgram::Main(args);
+    return hostsim::HostProgram::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
