@@ -21,6 +21,9 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr int kStartSeconds = 60;  // a sanitizer build on a loaded machine is slow to load the plug-in
 constexpr int kStopSeconds = 60;
 constexpr std::size_t kTailBytes = 16 * 1024;
+constexpr int kPortAttempts = 5;
+// What vorn-host says when the port it was given was taken before the plug-in could listen on it.
+constexpr const char* kPortTaken = "Address already in use";
 // Lines of the host's standard error that mean a fault, whatever the exit status says.
 constexpr const char* kAlarmWords[] = {"ERROR: AddressSanitizer",  "ERROR: LeakSanitizer", "runtime error:",
                                        "WARNING: ThreadSanitizer", "Segmentation fault",   "Aborted"};
@@ -57,6 +60,18 @@ SoakHost::~SoakHost() {
 
 std::unique_ptr<SoakHost> SoakHost::Start(const std::string& hostPath, const std::string& pluginPath,
                                           const std::vector<std::string>& hostOptions, std::string& error) {
+    for (int attempt = 1;; ++attempt) {
+        error.clear();
+        std::unique_ptr<SoakHost> host = StartOnce(hostPath, pluginPath, hostOptions, error);
+        if (host != nullptr || attempt == kPortAttempts || error.find(kPortTaken) == std::string::npos) {
+            return host;
+        }
+    }
+}
+
+std::unique_ptr<SoakHost> SoakHost::StartOnce(const std::string& hostPath, const std::string& pluginPath,
+                                              const std::vector<std::string>& hostOptions,
+                                              std::string& error) {
     std::unique_ptr<hostsim::PluginCopy> copy = hostsim::PluginCopy::Make(pluginPath, kCopyPrefix, error);
     if (copy == nullptr) {
         return nullptr;

@@ -50,6 +50,10 @@ public:
 
 private:
     SoakHost(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output);
+    // One start on a port found free a moment before, which another program may have taken since.
+    static std::unique_ptr<SoakHost> StartOnce(const std::string& hostPath, const std::string& pluginPath,
+                                               const std::vector<std::string>& hostOptions,
+                                               std::string& error);
     void ReadOutput();
     bool WaitForRunning(int seconds);
 
