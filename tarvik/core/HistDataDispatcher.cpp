@@ -29,6 +29,8 @@ constexpr int kRestartPauseMaxSeconds = 30;
 constexpr uint32_t kMsPerSecond = 1000;
 constexpr int kFailureLimit = 5;
 constexpr int64_t kIndexMaxAgeSeconds = 3600;
+// No index answer is taken beyond this; a stock file's answer is bounded by the size its index gives it.
+constexpr int64_t kMaxIndexBodyBytes = int64_t{128} << 20;
 // The parse thread runs at most this many stock-file jobs ahead of the writers.
 constexpr int kMaxJobsAhead = 1;
 // Longest wait for a batch to be written before the pending jobs are counted again.
@@ -140,7 +142,7 @@ void CHistDataDispatcher::RetryDownload() {
     m_failureTick = 0;
     LogInfo(__LINE__, L"delay retry download url:");
     LogInfo(__LINE__, m_retryUrl.c_str());
-    StartDownload(m_retryName, m_retryPath, m_retryUrl);
+    StartDownload(m_retryName, m_retryPath, m_retryUrl, m_downloadBodyLimit);
 }
 
 void CHistDataDispatcher::RestartAfterFinish() {
@@ -158,9 +160,10 @@ void CHistDataDispatcher::RestartAfterFinish() {
 }
 
 bool CHistDataDispatcher::StartDownload(const std::wstring& name, const std::wstring& path,
-                                        const std::wstring& url) {
+                                        const std::wstring& url, int64_t maxBodyBytes) {
     if (m_exit.load() || !m_downloader) return false;
-    return m_downloader->Download(name.c_str(), path.c_str(), url.c_str(), this);
+    m_downloadBodyLimit = maxBodyBytes;
+    return m_downloader->Download(name.c_str(), path.c_str(), url.c_str(), this, maxBodyBytes);
 }
 
 void CHistDataDispatcher::RunSteps() {
@@ -233,7 +236,7 @@ bool CHistDataDispatcher::CheckAndDownloadIndex(CHistDataKLIndex* index, const s
         RemoveFile(path);
     }
     *pending = 1;
-    StartDownload(NameOf(path), path, GetHistDataServerUrl() + serverPath);
+    StartDownload(NameOf(path), path, GetHistDataServerUrl() + serverPath, kMaxIndexBodyBytes);
     return true;
 }
 
@@ -271,7 +274,7 @@ bool CHistDataDispatcher::CheckAndDownloadStock(Index* index, Record* record, St
     const HistDataMetaItem* item = downloads.Current();
     if (!item) return true;
     *pending = 1;
-    StartDownload(item->FileName, std::wstring(), item->FileUrl);
+    StartDownload(item->FileName, std::wstring(), item->FileUrl, item->FileSize);
     return true;
 }
 

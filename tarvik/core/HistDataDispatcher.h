@@ -120,7 +120,9 @@ private:
     bool LoadIndex(CHistDataKLIndex* index, const std::wstring& path, const wchar_t* finishText,
                    const wchar_t* failText);
     void PostStockProgress(int state, const StockDownloads& downloads);
-    bool StartDownload(const std::wstring& name, const std::wstring& path, const std::wstring& url);
+    // maxBodyBytes: the bound of the body (an index's, or the size the index gives a stock file).
+    bool StartDownload(const std::wstring& name, const std::wstring& path, const std::wstring& url,
+                       int64_t maxBodyBytes);
     void OnTimerInWindow();
     void RestartAfterFinish();
     void RetryDownload();
@@ -183,6 +185,7 @@ private:
     std::wstring m_retryName;
     std::wstring m_retryUrl;
     std::wstring m_retryPath;
+    int64_t m_downloadBodyLimit = 0;  // of the download started last, which a retry repeats
     std::map<std::wstring, ImportPackage> m_importPackages;
     uint32_t m_finishTick = 0;
 

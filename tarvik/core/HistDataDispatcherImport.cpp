@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,10 @@ constexpr size_t kZipSuffixLength = sizeof(kZipSuffix) - 1;
 constexpr int kImportLineBytes = 260;
 // Room for the "total=%d" batch count of the finish line.
 constexpr size_t kBucketStatChars = 32;
+// A stock file's entries together may inflate to this many times its size, or to the floor if that is
+// more; beyond it the stock file is damaged.
+constexpr int64_t kExpansionFactor = 100;
+constexpr int64_t kExpansionFloorBytes = int64_t{64} << 20;
 
 bool IsRegularFile(const std::wstring& path) {
     struct stat info;
@@ -40,6 +45,28 @@ bool IsRegularFile(const std::wstring& path) {
 
 void RemoveFile(const std::wstring& path) {
     std::remove(HistPathToNarrow(path).c_str());
+}
+
+int64_t FileBytes(const std::wstring& path) {
+    struct stat info;
+    return ::stat(HistPathToNarrow(path).c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+int64_t ExpansionBound(int64_t packageBytes) {
+    const int64_t scaled =
+        packageBytes > INT64_MAX / kExpansionFactor ? INT64_MAX : packageBytes * kExpansionFactor;
+    return std::max(scaled, kExpansionFloorBytes);
+}
+
+// What the entries' headers say they inflate to, together; an entry that cannot be read adds nothing (the
+// extraction then fails on it).
+int64_t DeclaredExpansion(ZipArchiveHandle* zip, int count) {
+    int64_t total = 0;
+    ZipEntryInfo info;
+    for (int i = 0; i < count; ++i) {
+        if (GetZipEntry(zip, i, &info) == ZIP_OK) total += info.uncompressedSize;
+    }
+    return total;
 }
 
 // The folders that extracting the entry below dir would create, outermost first.
@@ -104,6 +131,8 @@ bool CHistDataDispatcher::ParseExrDataFile(const char* path, std::vector<ExRight
     return ::ParseExrDataFile(path, batches, &m_exit);
 }
 
+// Entries that would inflate past the stock file's bound, by their headers or by the bytes actually
+// inflated, make it a damaged stock file: nothing of it is kept, neither rows nor files.
 template <class Batch, class Parse>
 bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<Batch>& batches,
                                           Parse parse) {
@@ -114,19 +143,33 @@ bool CHistDataDispatcher::ExtractAndParse(const std::wstring& path, std::vector<
     ZipEntryInfo info;
     bool result = GetZipEntry(zip, -1, &info) == ZIP_OK && info.index > 0;
     const int count = result ? info.index : 0;
+    const int64_t bound = ExpansionBound(FileBytes(path));
+    bool damaged = result && DeclaredExpansion(zip, count) > bound;
+    int64_t inflated = 0;
     const std::wstring dir = path.substr(0, slash + 1);
-    for (int i = 0; result && i < count; ++i) {
+    for (int i = 0; result && !damaged && i < count; ++i) {
         result = GetZipEntry(zip, i, &info) == ZIP_OK;
         if (!result) break;
         const std::wstring entryName = std::wstring(info.name) + L".dat";
         const std::wstring out = dir + entryName;
         const std::vector<std::string> createdFolders = MissingFolders(dir, entryName);
-        result = ExtractZipEntry(zip, i, out) == ZIP_OK && IsRegularFile(out);
-        if (result) result = (this->*parse)(HistPathToNarrow(out).c_str(), batches);
+        const ZipResult extracted = ExtractZipEntryBounded(zip, i, out, bound - inflated);
+        damaged = extracted == ZIP_ERR_TOO_LARGE;
+        result = extracted == ZIP_OK && IsRegularFile(out);
+        if (result) {
+            inflated += FileBytes(out);
+            result = (this->*parse)(HistPathToNarrow(out).c_str(), batches);
+        }
         RemoveExtracted(out, createdFolders);
     }
     CloseZipArchive(zip);
-    return result;
+    if (!damaged) return result;
+    WriteHistLogFormat(HIST_LOG_ERROR, kModule, __LINE__,
+                       L"damaged zip, entries expand past %lld bytes, file=%ls",
+                       static_cast<long long>(bound), path.substr(slash + 1).c_str());
+    batches.clear();
+    RemoveFile(path);
+    return false;
 }
 
 const HistDataMetaItem* CHistDataDispatcher::DownloadedItem(const std::wstring& path,
@@ -153,7 +196,8 @@ bool CHistDataDispatcher::LoadStockFile(const std::wstring& path, const HistData
     wchar_t stat[kBucketStatChars];
     FormatShortText(stat, L"total=%d", static_cast<int>(batches.size()));
     WriteHistLogFormat(HIST_LOG_INFO, kModule, __LINE__, finishFormat, item->FileName.c_str(), stat);
-    // Rows parsed before a failure are still written; a failed file gets no record.
+    // Rows parsed before a failure are still written (a damaged stock file leaves none); a failed file gets
+    // no record.
     (m_taskMgr.*hand)(*item, batches, result);
     return result;
 }

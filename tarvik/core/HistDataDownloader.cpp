@@ -18,7 +18,7 @@ CHistDataDownloader::~CHistDataDownloader() {
 }
 
 bool CHistDataDownloader::Download(const wchar_t* name, const wchar_t* path, const wchar_t* url,
-                                   IHistDataDownloadSink* dispatcher) {
+                                   IHistDataDownloadSink* dispatcher, int64_t maxBodyBytes) {
     if (!name || !url || !dispatcher || !m_client) return false;
     m_path = (path && *path) ? std::wstring(path) : GetDownloadCacheDir() + name;
     m_name = name;
@@ -28,6 +28,7 @@ bool CHistDataDownloader::Download(const wchar_t* name, const wchar_t* path, con
     m_client->SetRequestUrl(m_url);
     m_client->SetCharset(L"utf-8");
     m_client->ClearPostData();
+    m_client->SetMaxBodyBytes(maxBodyBytes);
     const bool received = m_client->SendHttpRequest(L"GET", nullptr);
     // A body that cannot be saved whole is no download: the retry path takes it.
     const bool success = received && m_client->SaveResponseToFile(m_path);

@@ -15,9 +15,10 @@ public:
     CHistDataDownloader(const CHistDataDownloader&) = delete;
     CHistDataDownloader& operator=(const CHistDataDownloader&) = delete;
 
-    // path null or empty: the download cache folder + name. True when the body was received and saved.
+    // path null or empty: the download cache folder + name. True when the body was received and saved; a
+    // body past maxBodyBytes is refused as it arrives, a failed download.
     bool Download(const wchar_t* name, const wchar_t* path, const wchar_t* url,
-                  IHistDataDownloadSink* dispatcher);
+                  IHistDataDownloadSink* dispatcher, int64_t maxBodyBytes = WinHttpClient::kUnboundedBody);
     void NotifyFinish(bool success);
 
     // Any thread: stops a running request at its next check.

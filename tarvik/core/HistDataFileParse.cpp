@@ -1,9 +1,12 @@
 #include "tarvik/core/HistDataFileParse.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "common/Utf8.h"
 #include "pluginpb/Kline.pb.h"
@@ -113,26 +116,108 @@ void LogEmptyMarketCode(int64_t stockId, int market, const std::string& code) {
                        static_cast<long long>(stockId), market, wideCode.c_str());
 }
 
-template <class Batch>
-Batch& FindOrAddBatch(std::vector<Batch>& batches, const std::wstring& path) {
-    for (Batch& batch : batches) {
-        if (batch.db_path == path) return batch;
+// Settles a stock's rows after a read: rows [0, settled) are in key order with one row per key, the rest
+// as they came. Of the rows of one key the first with the greatest update_time is kept: that is the
+// row that replacing a stored row only by a greater update_time, record by record, leaves.
+template <class Row, class KeyOf>
+void SettleRows(std::vector<Row>& rows, size_t settled, KeyOf keyOf) {
+    if (rows.size() == settled) return;
+    const auto less = [&](const Row& a, const Row& b) { return keyOf(a) < keyOf(b); };
+    const auto tail = rows.begin() + static_cast<std::ptrdiff_t>(settled);
+    if (!std::is_sorted(tail, rows.end(), less)) std::stable_sort(tail, rows.end(), less);
+    // Stable: of equal keys the settled row stays first, as it came first.
+    if (tail != rows.begin() && !less(*(tail - 1), *tail))
+        std::inplace_merge(rows.begin(), tail, rows.end(), less);
+    auto kept = rows.begin();
+    for (auto run = rows.begin(); run != rows.end();) {
+        auto winner = run;
+        auto next = run + 1;
+        for (; next != rows.end() && keyOf(*next) == keyOf(*run); ++next) {
+            if (std::strcmp(winner->update_time, next->update_time) < 0) winner = next;
+        }
+        if (kept != winner) *kept = *winner;
+        ++kept;
+        run = next;
     }
-    batches.emplace_back();
-    batches.back().db_path = path;
-    return batches.back();
+    rows.erase(kept, rows.end());
 }
 
-// Inserts the row in key order; an equal key is replaced only by a greater update_time.
-template <class Row, class KeyOf>
-void MergeRow(std::vector<Row>& rows, const Row& row, KeyOf keyOf) {
-    auto it = std::lower_bound(rows.begin(), rows.end(), row,
-                               [&](const Row& a, const Row& b) { return keyOf(a) < keyOf(b); });
-    if (it == rows.end() || keyOf(*it) != keyOf(row))
-        rows.insert(it, row);
-    else if (std::strcmp(it->update_time, row.update_time) < 0)
-        *it = row;
-}
+// The batches while one data file is read: a batch is found by its path and a stock by its key through
+// hash maps, new ones are appended, and rows are appended as they come; Settle() then puts the stocks
+// and rows in their order once. Each record so costs the same however many stocks a batch holds.
+template <class Traits>
+class BatchMerge {
+public:
+    using Batch = typename Traits::Batch;
+    using Stock = typename Traits::Stock;
+    using StockKey = typename Traits::StockKey;
+
+    explicit BatchMerge(std::vector<Batch>& batches) : m_batches(batches), m_states(batches.size()) {
+        for (size_t i = 0; i < batches.size(); ++i) m_batchOfPath.emplace(batches[i].db_path, i);
+    }
+
+    Stock& FindOrAddStock(const std::wstring& path, const StockKey& key, int market,
+                          const std::string& code) {
+        const auto [batchAt, newBatch] = m_batchOfPath.try_emplace(path, m_batches.size());
+        if (newBatch) {
+            m_batches.emplace_back();
+            m_batches.back().db_path = path;
+            m_states.emplace_back();
+        }
+        Batch& batch = m_batches[batchAt->second];
+        BatchState& state = m_states[batchAt->second];
+        if (!state.indexed) Index(batch, state);
+        const auto [stockAt, newStock] =
+            state.stockOfKey.try_emplace(key, StockSlot{batch.stocks.size(), false});
+        if (newStock) batch.stocks.push_back(Traits::MakeStock(key, market, code));
+        StockSlot& slot = stockAt->second;
+        Stock& stock = batch.stocks[slot.index];
+        if (!slot.touched) {
+            slot.touched = true;
+            state.touched.push_back(TouchedStock{slot.index, stock.rows.size()});
+        }
+        return stock;
+    }
+
+    void Settle() {
+        for (size_t b = 0; b < m_states.size(); ++b) {
+            BatchState& state = m_states[b];
+            if (!state.indexed) continue;
+            std::vector<Stock>& stocks = m_batches[b].stocks;
+            for (const TouchedStock& touched : state.touched)
+                SettleRows(stocks[touched.index].rows, touched.settledRows, Traits::RowKey);
+            Traits::OrderStocks(stocks, state.settledStocks);
+        }
+    }
+
+private:
+    struct StockSlot {
+        size_t index;
+        bool touched;  // rows added in this read
+    };
+    struct TouchedStock {
+        size_t index;
+        size_t settledRows;
+    };
+    struct BatchState {
+        bool indexed = false;
+        size_t settledStocks = 0;  // the stocks of earlier reads, in order
+        std::unordered_map<StockKey, StockSlot, typename Traits::StockKeyHash> stockOfKey;
+        std::vector<TouchedStock> touched;
+    };
+
+    static void Index(const Batch& batch, BatchState& state) {
+        state.indexed = true;
+        state.settledStocks = batch.stocks.size();
+        state.stockOfKey.reserve(batch.stocks.size());
+        for (size_t i = 0; i < batch.stocks.size(); ++i)
+            state.stockOfKey.emplace(Traits::KeyOf(batch.stocks[i]), StockSlot{i, false});
+    }
+
+    std::vector<Batch>& m_batches;
+    std::vector<BatchState> m_states;
+    std::unordered_map<std::wstring, size_t> m_batchOfPath;
+};
 
 float ScalePrice(uint64_t raw) {
     return static_cast<float>(static_cast<double>(raw) / kKLinePriceScale);
@@ -149,30 +234,42 @@ double ScaleFactor(int64_t raw) {
 struct KLineTraits {
     using Group = APKline::KlineGroup;
     using Batch = KLineDbBatch;
+    using Stock = KLineStockData;
     static constexpr const wchar_t* kFailText = L"parse hist kline failed.";
 
-    static int RecordCount(const Group& group) { return group.kline_record_size(); }
+    struct StockKey {
+        int64_t stockId;
+        int klineType;
+        bool operator==(const StockKey&) const = default;
+    };
+    struct StockKeyHash {
+        size_t operator()(const StockKey& key) const {
+            return std::hash<int64_t>()(key.stockId) * 31 + static_cast<size_t>(key.klineType);
+        }
+    };
 
-    static KLineStockData& FindOrAddStock(KLineDbBatch& batch, int64_t stockId, int klineType, int market,
-                                          const std::string& code) {
-        KLineStockData key;
-        key.stock_id = stockId;
-        key.kline_type = klineType;
-        auto& stocks = batch.stocks;
-        auto it = std::lower_bound(stocks.begin(), stocks.end(), key, KLineStockLess());
-        if (it != stocks.end() && it->stock_id == stockId && it->kline_type == klineType) return *it;
-        key.market = market;
-        key.stock_code = code;
-        stocks.push_back(std::move(key));
-        std::stable_sort(stocks.begin(), stocks.end(), KLineStockLess());
-        KLineStockData probe;
-        probe.stock_id = stockId;
-        probe.kline_type = klineType;
-        return *std::lower_bound(stocks.begin(), stocks.end(), probe, KLineStockLess());
+    static int RecordCount(const Group& group) { return group.kline_record_size(); }
+    static StockKey KeyOf(const Stock& stock) { return StockKey{stock.stock_id, stock.kline_type}; }
+    static uint32_t RowKey(const KLineRowData& row) { return row.time_key; }
+
+    static Stock MakeStock(const StockKey& key, int market, const std::string& code) {
+        Stock stock;
+        stock.stock_id = key.stockId;
+        stock.kline_type = key.klineType;
+        stock.market = market;
+        stock.stock_code = code;
+        return stock;
     }
 
-    static void AddRecord(const Group& group, int k, const char (&updateTime)[20],
-                          std::vector<Batch>& batches) {
+    // The stocks of earlier reads are in order and the new ones (unique keys) follow them.
+    static void OrderStocks(std::vector<Stock>& stocks, size_t settled) {
+        const auto tail = stocks.begin() + static_cast<std::ptrdiff_t>(settled);
+        std::sort(tail, stocks.end(), KLineStockLess());
+        std::inplace_merge(stocks.begin(), tail, stocks.end(), KLineStockLess());
+    }
+
+    template <class Merge>
+    static void AddRecord(const Group& group, int k, const char (&updateTime)[20], Merge& merge) {
         const APKline::KlineItem& item = group.kline_record(k);
         const int64_t stockId = static_cast<int64_t>(item.stock_id());
         const int market = static_cast<int>(static_cast<uint32_t>(item.market_code()));
@@ -180,8 +277,7 @@ struct KLineTraits {
         LogEmptyMarketCode(stockId, market, item.stock_code());
         std::wstring path;
         if (!GetKLDbPath(klineType, market, stockId, path)) return;
-        KLineStockData& stock =
-            FindOrAddStock(FindOrAddBatch(batches, path), stockId, klineType, market, item.stock_code());
+        Stock& stock = merge.FindOrAddStock(path, StockKey{stockId, klineType}, market, item.stock_code());
         KLineRowData row;
         row.time_key = item.time_key();
         row.open_price = ScalePrice(item.open_price());
@@ -193,31 +289,33 @@ struct KLineTraits {
         row.volume = static_cast<int64_t>(item.volume());
         row.turnover = static_cast<double>(static_cast<float>(item.turnover()) / kThousandths);
         std::memcpy(row.update_time, updateTime, sizeof(row.update_time));
-        MergeRow(stock.rows, row, [](const KLineRowData& r) { return r.time_key; });
+        stock.rows.push_back(row);
     }
 };
 
 struct ExRightTraits {
     using Group = ExRightGroup;
     using Batch = ExRightDbBatch;
+    using Stock = ExRightStockData;
+    using StockKey = int64_t;
+    using StockKeyHash = std::hash<int64_t>;
     static constexpr const wchar_t* kFailText = L"parse exright hist data failed.";
 
     static int RecordCount(const Group& group) { return group.exright_record_size(); }
+    static StockKey KeyOf(const Stock& stock) { return stock.stock_id; }
+    static uint32_t RowKey(const ExRightRowData& row) { return row.ex_date; }
 
-    // Unlike K-line stocks (kept ordered by stock and K-line type), ex-right stocks have no type and stay
-    // in the order they first appeared in.
-    static ExRightStockData& FindOrAddStock(ExRightDbBatch& batch, int64_t stockId, int market,
-                                            const std::string& code) {
-        for (ExRightStockData& stock : batch.stocks) {
-            if (stock.stock_id == stockId) return stock;
-        }
-        batch.stocks.emplace_back();
-        ExRightStockData& stock = batch.stocks.back();
+    static Stock MakeStock(StockKey stockId, int market, const std::string& code) {
+        Stock stock;
         stock.stock_id = stockId;
         stock.market = market;
         stock.stock_code = code;
         return stock;
     }
+
+    // Unlike K-line stocks (kept ordered by stock and K-line type), ex-right stocks have no type and stay
+    // in the order they first appeared in.
+    static void OrderStocks(std::vector<Stock>&, size_t) {}
 
     static ExRightRowData MakeRow(const ExRight_Item& item, int64_t stockId, const char (&updateTime)[20]) {
         ExRightRowData row;
@@ -252,20 +350,48 @@ struct ExRightTraits {
         return row;
     }
 
-    static void AddRecord(const Group& group, int k, const char (&updateTime)[20],
-                          std::vector<Batch>& batches) {
+    template <class Merge>
+    static void AddRecord(const Group& group, int k, const char (&updateTime)[20], Merge& merge) {
         const ExRight_Item& item = group.exright_record(k);
         const int64_t stockId = static_cast<int64_t>(item.stock_id());
         const int market = static_cast<int>(static_cast<uint32_t>(item.market_code()));
         LogEmptyMarketCode(stockId, market, item.stock_code());
         std::wstring path;
         if (!GetExrDbPath(market, path)) return;
-        ExRightStockData& stock =
-            FindOrAddStock(FindOrAddBatch(batches, path), stockId, market, item.stock_code());
-        MergeRow(stock.rows, MakeRow(item, stockId, updateTime),
-                 [](const ExRightRowData& r) { return r.ex_date; });
+        merge.FindOrAddStock(path, stockId, market, item.stock_code())
+            .rows.push_back(MakeRow(item, stockId, updateTime));
     }
 };
+
+enum class ReadResult {
+    Done,    // the counted groups were read
+    Failed,  // a group could not be read or parsed, or the file ended first
+    Exited,  // the exit flag was set
+};
+
+template <class Traits>
+ReadResult ReadGroups(DataFileFrames& frames, int32_t groupCount, BatchMerge<Traits>& merge,
+                      const std::atomic<bool>* exitFlag) {
+    int32_t counted = 0;
+    std::string bytes;
+    while (frames.NextGroup(bytes) == FrameResult::Group) {
+        typename Traits::Group group;
+        if (!group.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"parse PB buf failed.");
+            return ReadResult::Failed;
+        }
+        const int records = Traits::RecordCount(group);
+        if (records == 0) continue;  // an empty group is not counted
+        char updateTime[20] = {};  // whole, so that rows compare equal byte for byte
+        ApplyTextRule(group.update_time(), updateTime);
+        for (int k = 0; k < records; ++k) {
+            Traits::AddRecord(group, k, updateTime, merge);
+            if (k % kExitCheckEvery == 0 && exitFlag && exitFlag->load()) return ReadResult::Exited;
+        }
+        if (++counted == groupCount) return ReadResult::Done;
+    }
+    return ReadResult::Failed;
+}
 
 template <class Traits>
 bool ParseDataFile(const char* path, std::vector<typename Traits::Batch>& batches,
@@ -278,27 +404,12 @@ bool ParseDataFile(const char* path, std::vector<typename Traits::Batch>& batche
         WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"group count <= 0");
         return false;
     }
-    int32_t counted = 0;
-    bool done = false;
-    std::string bytes;
-    while (!done && frames.NextGroup(bytes) == FrameResult::Group) {
-        typename Traits::Group group;
-        if (!group.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-            WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, L"parse PB buf failed.");
-            break;
-        }
-        const int records = Traits::RecordCount(group);
-        if (records == 0) continue;  // an empty group is not counted
-        char updateTime[20];
-        ApplyTextRule(group.update_time(), updateTime);
-        for (int k = 0; k < records; ++k) {
-            Traits::AddRecord(group, k, updateTime, batches);
-            if (k % kExitCheckEvery == 0 && exitFlag && exitFlag->load()) return false;
-        }
-        done = ++counted == groupCount;
-    }
-    if (!done) WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, Traits::kFailText);
-    return done;
+    BatchMerge<Traits> merge(batches);
+    const ReadResult read = ReadGroups(frames, groupCount, merge, exitFlag);
+    // Whatever ended the read, the rows read so far stay, in order.
+    merge.Settle();
+    if (read == ReadResult::Failed) WriteHistLog(HIST_LOG_ERROR, kModule, __LINE__, Traits::kFailText);
+    return read == ReadResult::Done;
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include <new>
 #include <regex>
 #include <string_view>
+#include <utility>
 
 #include "common/Utf8.h"
 #include "tarvik/core/HistTextUtil.h"
 
 namespace {
+
+static_assert(WinHttpClient::kErrorBodyTooLarge == CURLE_FILESIZE_EXCEEDED);
+static_assert(WinHttpClient::kErrorHeaderTooLong == CURLE_WEIRD_SERVER_REPLY);
 
 constexpr size_t kInitialBodyBuffer = 10240;
 constexpr int kAttempts = 3;
@@ -43,10 +47,60 @@ bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
            });
 }
 
-std::wstring FirstMatch(const std::wstring& pattern, const std::wstring& text) {
-    std::vector<std::wstring> found;
-    WinHttpClient::MatchRegExp(pattern, text, found);
-    return found.empty() ? std::wstring() : found.front();
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+bool IsCharsetChar(wchar_t c) {
+    return IsDigit(c) || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'-' || c == L'_';
+}
+
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+
+// The header patterns are read by scans that take what the patterns took: the first run of the class
+// right after an occurrence of prefix ("prefix([class]+)"), and the values of the "Set-Cookie:" lines.
+template <class InClass>
+std::wstring FirstRunAfter(const std::wstring& text, std::wstring_view prefix, InClass inClass) {
+    for (size_t at = text.find(prefix); at != std::wstring::npos; at = text.find(prefix, at + 1)) {
+        const size_t begin = at + prefix.size();
+        size_t end = begin;
+        while (end < text.size() && inClass(text[end])) ++end;
+        if (end > begin) return text.substr(begin, end - begin);
+    }
+    return std::wstring();
+}
+
+void AddUnlessKnown(std::vector<std::wstring>& found, std::wstring value) {
+    const bool known = std::any_of(found.begin(), found.end(),
+                                   [&](const std::wstring& item) { return EqualsIgnoringCase(item, value); });
+    if (!known) found.push_back(std::move(value));
+}
+
+// As "Set-Cookie:[ \t]*([^\r\n]+?)\r?\n" matched again and again: leading blanks skipped (a value of
+// blanks alone keeps its last one), the value runs to the line's end, and a line that is empty after the
+// name or does not end in LF or CR LF gives nothing. Equal values (ignoring case) are kept once.
+std::vector<std::wstring> CookieValues(const std::wstring& text) {
+    static constexpr std::wstring_view kName = L"Set-Cookie:";
+    std::vector<std::wstring> values;
+    size_t from = 0;
+    for (size_t at = text.find(kName); at != std::wstring::npos; at = text.find(kName, from)) {
+        const size_t begin = at + kName.size();
+        const size_t lineEnd = std::min(text.find_first_of(L"\r\n", begin), text.size());
+        size_t value = begin;
+        while (value < lineEnd && IsBlank(text[value])) ++value;
+        if (value == lineEnd && value > begin) --value;
+        const bool endsInLf = lineEnd < text.size() && text[lineEnd] == L'\n';
+        const bool endsInCrLf =
+            lineEnd + 1 < text.size() && text[lineEnd] == L'\r' && text[lineEnd + 1] == L'\n';
+        // A failed line fails for every later name on it too, so the search goes on after its end.
+        from = lineEnd + 1;
+        if (value == lineEnd || !(endsInLf || endsInCrLf)) continue;
+        AddUnlessKnown(values, text.substr(value, lineEnd - value));
+        from = lineEnd + (endsInCrLf ? 2 : 1);
+    }
+    return values;
 }
 
 bool ContainsBytes(const std::vector<char>& body, std::string_view needle) {
@@ -160,7 +214,7 @@ WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb) 
     m_rawHeaderBytes.clear();
     m_rawHeaders.clear();
     m_body.clear();
-    m_bodyTooLarge = false;
+    m_refusal = 0;
     m_contentLength = 0;
     m_cookies.clear();
     m_location.clear();
@@ -176,9 +230,14 @@ WinHttpClient::AttemptResult WinHttpClient::RunAttempt(const std::string& verb) 
         m_lastError = kErrorAborted;
         return AttemptResult::Stop;
     }
+    if (m_refusal != 0) {
+        // The same server would send the same again.
+        m_lastError = m_refusal;
+        return AttemptResult::Stop;
+    }
     if (code != CURLE_OK) {
         m_lastError = code;
-        return m_bodyTooLarge ? AttemptResult::Stop : AttemptResult::Retry;
+        return AttemptResult::Retry;
     }
     NotifyProgress(static_cast<int64_t>(m_body.size()));
 
@@ -245,17 +304,16 @@ void WinHttpClient::SetRequestOptions(const std::string& verb, curl_slist*& head
 void WinHttpClient::ParseResponseHeaders() {
     m_rawHeaders = FromUtf8(m_rawHeaderBytes);
     if (!m_forceCharset) {
-        const std::wstring charset = FirstMatch(L"charset=([A-Za-z0-9\\-_]+)", m_rawHeaders);
+        const std::wstring charset = FirstRunAfter(m_rawHeaders, L"charset=", IsCharsetChar);
         if (!charset.empty()) m_charset = charset;
     }
-    const std::wstring length = FirstMatch(L"Content-Length: ([0-9]+)", m_rawHeaders);
+    const std::wstring length = FirstRunAfter(m_rawHeaders, L"Content-Length: ", IsDigit);
     m_contentLength = length.empty() ? 0 : std::wcstoll(length.c_str(), nullptr, 10);
-    m_location = FirstMatch(L"Location: ([0-9]+)", m_rawHeaders);
+    m_location = FirstRunAfter(m_rawHeaders, L"Location: ", IsDigit);
 
-    std::vector<std::wstring> cookies;
-    MatchRegExp(L"Set-Cookie:[ \\t]*([^\\r\\n]+?)\\r?\\n", m_rawHeaders, cookies);
     std::wstring joined;
-    for (const std::wstring& cookie : cookies) joined += (joined.empty() ? L"" : L"; ") + cookie;
+    for (const std::wstring& cookie : CookieValues(m_rawHeaders))
+        joined += (joined.empty() ? L"" : L"; ") + cookie;
     joined = TrimString(joined, L" ");
     m_cookies = joined.empty() ? joined : joined + L";";
 }
@@ -326,6 +384,10 @@ size_t WinHttpClient::OnHeader(char* data, size_t size, size_t count, void* self
     auto* client = static_cast<WinHttpClient*>(self);
     const size_t bytes = size * count;
     const std::string_view line(data, bytes);
+    if (bytes > kMaxHeaderLineBytes) {
+        client->m_refusal = kErrorHeaderTooLong;
+        return 0;
+    }
     // Each response of a redirect chain starts with its status line; only the last one counts.
     if (line.starts_with("HTTP/")) client->m_rawHeaderBytes.clear();
     client->m_rawHeaderBytes.append(line);
@@ -338,12 +400,30 @@ size_t WinHttpClient::OnBody(char* data, size_t size, size_t count, void* self) 
     const size_t bytes = size * count;
     if (client->m_abort.load()) return 0;
     client->NotifyProgress(static_cast<int64_t>(client->m_body.size()));
-    try {
-        if (client->m_body.capacity() == 0) client->m_body.reserve(kInitialBodyBuffer);
-        client->m_body.insert(client->m_body.end(), data, data + bytes);
-    } catch (const std::bad_alloc&) {
-        client->m_bodyTooLarge = true;
-        return 0;
+    return client->KeepBody(data, bytes) ? bytes : 0;
+}
+
+// The buffer doubles from kInitialBodyBuffer but never beyond the bound, so a body at its bound costs no
+// more than the bound.
+bool WinHttpClient::KeepBody(const char* data, size_t bytes) {
+    curl_off_t declared = -1;
+    if (m_body.empty())
+        curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    const uint64_t bound = static_cast<uint64_t>(m_maxBodyBytes);
+    if ((declared >= 0 && static_cast<uint64_t>(declared) > bound) || bytes > bound - m_body.size()) {
+        m_refusal = kErrorBodyTooLarge;
+        return false;
     }
-    return bytes;
+    try {
+        const size_t needed = m_body.size() + bytes;
+        if (needed > m_body.capacity()) {
+            const size_t doubled = std::max({needed, m_body.capacity() * 2, kInitialBodyBuffer});
+            m_body.reserve(static_cast<size_t>(std::min<uint64_t>(doubled, bound)));
+        }
+        m_body.insert(m_body.end(), data, data + bytes);
+    } catch (const std::bad_alloc&) {
+        m_refusal = CURLE_WRITE_ERROR;
+        return false;
+    }
+    return true;
 }

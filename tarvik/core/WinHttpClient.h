@@ -2,11 +2,14 @@
 // A small synchronous HTTP client: one request at a time, the whole response kept in memory, the body
 // saved to a file on request. One libcurl easy handle per client, opened by the first request. Only http
 // and https are fetched, redirects included; proxies come from the standard environment variables unless
-// an explicit proxy is set.
+// an explicit proxy is set. A response the client will not hold (a header line past kMaxHeaderLineBytes, a
+// body past the bound set) ends the request as failed at once; headers are read by plain scans, so no
+// header text can exhaust the stack.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,11 @@ public:
     static constexpr int kErrorHtmlNotClosed = 13;
     static constexpr int kErrorBadVerb = 87;
     static constexpr int kErrorAborted = -1;
+    // libcurl's codes for a body past its bound and for a header line no server should send.
+    static constexpr int kErrorBodyTooLarge = 63;  // CURLE_FILESIZE_EXCEEDED
+    static constexpr int kErrorHeaderTooLong = 8;  // CURLE_WEIRD_SERVER_REPLY
+    static constexpr size_t kMaxHeaderLineBytes = 16 * 1024;
+    static constexpr int64_t kUnboundedBody = std::numeric_limits<int64_t>::max();
 
     explicit WinHttpClient(const std::wstring& url);
     ~WinHttpClient();
@@ -49,6 +57,8 @@ public:
     void SetAdditionalRequestHeaders(const std::wstring& headers) { m_additionalHeaders = headers; }
     void SetAdditionalDataToSend(const std::vector<char>& data) { m_requestBody = data; }
     void SetProxy(const std::wstring& proxy, const std::wstring& user, const std::wstring& password);
+    // A body (declared or received) longer than this fails the request; kUnboundedBody by default.
+    void SetMaxBodyBytes(int64_t bytes) { m_maxBodyBytes = bytes < 0 ? 0 : bytes; }
 
     int GetLastError() const { return m_lastError; }
     const std::wstring& GetHost() const { return m_host; }
@@ -73,6 +83,7 @@ private:
     AttemptResult RunAttempt(const std::string& verb);
     void ParseResponseHeaders();
     bool BodyOpensHtmlWithoutClosing() const;
+    bool KeepBody(const char* data, size_t bytes);
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -85,7 +96,8 @@ private:
     std::string m_rawHeaderBytes;
     std::wstring m_charset;
     std::vector<char> m_body;
-    bool m_bodyTooLarge = false;
+    int64_t m_maxBodyBytes = kUnboundedBody;
+    int m_refusal = 0;  // the last error of a response this client refused to take, 0 while none
     HttpProgressCallback m_progress;
     int64_t m_contentLength = 0;
     std::wstring m_cookies;

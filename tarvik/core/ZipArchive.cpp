@@ -35,8 +35,13 @@ ZipResult GetZipEntry(ZipArchiveHandle* handle, int index, ZipEntryInfo* out) {
 }
 
 ZipResult ExtractZipEntry(ZipArchiveHandle* handle, int index, const std::wstring& target) {
+    return ExtractZipEntryBounded(handle, index, target, CZipArchiveReader::kUnbounded);
+}
+
+ZipResult ExtractZipEntryBounded(ZipArchiveHandle* handle, int index, const std::wstring& target,
+                                 int64_t maxBytes) {
     const ZipResult checked = CheckHandle(handle);
-    return checked != ZIP_OK ? checked : handle->reader->ExtractEntry(index, target);
+    return checked != ZIP_OK ? checked : handle->reader->ExtractEntry(index, target, maxBytes);
 }
 
 ZipResult CloseZipArchive(ZipArchiveHandle* handle) {

@@ -22,6 +22,10 @@ ZipResult GetZipEntry(ZipArchiveHandle* handle, int index, ZipEntryInfo* out);
 // A relative target is placed below the folder that was current when the archive was opened. The final
 // path must lie inside its folder; a failed extraction leaves no target file behind.
 ZipResult ExtractZipEntry(ZipArchiveHandle* handle, int index, const std::wstring& target);
+// The same, but an entry that inflates to more than maxBytes fails with ZIP_ERR_TOO_LARGE as soon as it
+// passes them, whatever sizes its headers declare.
+ZipResult ExtractZipEntryBounded(ZipArchiveHandle* handle, int index, const std::wstring& target,
+                                 int64_t maxBytes);
 // Frees the handle.
 ZipResult CloseZipArchive(ZipArchiveHandle* handle);
 

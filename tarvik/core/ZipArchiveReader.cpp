@@ -169,7 +169,7 @@ ZipResult CZipArchiveReader::ReadLocalExtraField(std::vector<unsigned char>& ext
     return result;
 }
 
-ZipResult CZipArchiveReader::ExtractEntry(int index, const std::wstring& target) {
+ZipResult CZipArchiveReader::ExtractEntry(int index, const std::wstring& target, int64_t maxBytes) {
     CloseOpenEntry();
     if (index < 0 || index >= m_entryCount) return ZIP_ERR_ARGUMENT;
     ZipEntryInfo info;
@@ -177,7 +177,7 @@ ZipResult CZipArchiveReader::ExtractEntry(int index, const std::wstring& target)
     if (read != ZIP_OK) return read;
     std::string path = HistPathToNarrow(target);
     std::replace(path.begin(), path.end(), '\\', '/');
-    return (info.attributes & ZIP_ATTR_DIRECTORY) ? ExtractDirectory(path) : ExtractFile(path);
+    return (info.attributes & ZIP_ATTR_DIRECTORY) ? ExtractDirectory(path) : ExtractFile(path, maxBytes);
 }
 
 ZipResult CZipArchiveReader::ExtractDirectory(const std::string& target) {
@@ -187,7 +187,7 @@ ZipResult CZipArchiveReader::ExtractDirectory(const std::string& target) {
     return ZIP_OK;
 }
 
-ZipResult CZipArchiveReader::ExtractFile(const std::string& target) {
+ZipResult CZipArchiveReader::ExtractFile(const std::string& target, int64_t maxBytes) {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -199,7 +199,7 @@ ZipResult CZipArchiveReader::ExtractFile(const std::string& target) {
 
     const int file = open(fullPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) return ZIP_ERR_OPEN;
-    ZipResult result = m_cachedEncrypted ? ZIP_ERR_PASSWORD : CopyEntryData(file);
+    ZipResult result = m_cachedEncrypted ? ZIP_ERR_PASSWORD : CopyEntryData(file, maxBytes);
     if (result == ZIP_OK) {
         // Linux keeps no creation time; access and last write are set.
         const timespec times[2] = {FileTimeToTimespec(m_cachedInfo.lastAccessTime),
@@ -211,12 +211,15 @@ ZipResult CZipArchiveReader::ExtractFile(const std::string& target) {
     return result;
 }
 
-ZipResult CZipArchiveReader::CopyEntryData(int file) {
+// The bytes are counted as they come out of the decompressor: the sizes in the headers are the sender's
+// claim.
+ZipResult CZipArchiveReader::CopyEntryData(int file, int64_t maxBytes) {
     if (unzOpenCurrentFilePassword(Zip(m_zip), m_password.empty() ? nullptr : m_password.c_str()) != UNZ_OK)
         return ZIP_ERR_LOCAL_HEADER;
     m_openEntry = m_currentEntry;
     if (m_buffer.empty()) m_buffer.resize(kTransferBufferSize);
     ZipResult result = ZIP_OK;
+    int64_t written = 0;
     for (;;) {
         const int read =
             unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
@@ -224,6 +227,11 @@ ZipResult CZipArchiveReader::CopyEntryData(int file) {
             result = ZIP_ERR_DATA;
             break;
         }
+        if (read > maxBytes - written) {
+            result = ZIP_ERR_TOO_LARGE;
+            break;
+        }
+        written += read;
         if (read > 0 && !platform::WriteAll(file, m_buffer.data(), static_cast<size_t>(read))) {
             result = ZIP_ERR_WRITE;
             break;

@@ -2,6 +2,8 @@
 // Reads one zip archive: entry information by index (cached for the last entry read) and extraction of
 // one entry into a file. Used by one thread at a time.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 class CZipArchiveReader {
 public:
+    static constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
+
     CZipArchiveReader() = default;
     ~CZipArchiveReader();
     CZipArchiveReader(const CZipArchiveReader&) = delete;
@@ -16,7 +20,8 @@ public:
 
     ZipResult Open(const std::wstring& path);
     ZipResult GetEntry(int index, ZipEntryInfo* out);
-    ZipResult ExtractEntry(int index, const std::wstring& target);
+    // More than maxBytes inflated: ZIP_ERR_TOO_LARGE, and the target file is removed.
+    ZipResult ExtractEntry(int index, const std::wstring& target, int64_t maxBytes = kUnbounded);
     ZipResult Close();
 
 private:
@@ -24,8 +29,8 @@ private:
     ZipResult ReadCurrentEntry(int index);
     ZipResult ReadLocalExtraField(std::vector<unsigned char>& extra);
     ZipResult ExtractDirectory(const std::string& target);
-    ZipResult ExtractFile(const std::string& target);
-    ZipResult CopyEntryData(int file);
+    ZipResult ExtractFile(const std::string& target, int64_t maxBytes);
+    ZipResult CopyEntryData(int file, int64_t maxBytes);
     void CloseOpenEntry();
 
     void* m_zip = nullptr;

@@ -15,7 +15,8 @@ inline constexpr ZipResult ZIP_ERR_ARGUMENT =
     0x10000;  // no handle, no out record, index out of range, bad target
 inline constexpr ZipResult ZIP_ERR_HANDLE_KIND = 0x80000;  // not an archive handle
 inline constexpr ZipResult ZIP_ERR_ALREADY_OPEN = 0x1000000;
-inline constexpr ZipResult ZIP_ERR_DATA = 0x5000000;  // decompression failed, data short or damaged
+inline constexpr ZipResult ZIP_ERR_DATA = 0x5000000;       // decompression failed, data short or damaged
+inline constexpr ZipResult ZIP_ERR_TOO_LARGE = 0x6000000;  // the entry inflates past the bound it was given
 
 // Windows file-attribute bits of an entry.
 inline constexpr uint32_t ZIP_ATTR_READONLY = 0x1;

@@ -1,10 +1,13 @@
 // The real program tarvik against the fixture server on loopback: a whole run (both indexes, every wanted
 // package, a wrap package from the import folder), its databases compared with what the builder put in, a
 // second run that fetches nothing; a run from a settings file with LF line ends; a second copy started while
-// one runs; a signal at moments of start-up; an exit during a download.
+// one runs; a signal at moments of start-up; an exit during a download; index answers no program should keep
+// and a stock file that inflates to a gigabyte.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <set>
 #include <tuple>
 
@@ -313,6 +316,123 @@ TEST_F(ProgramTest, AnExitDuringADownloadEndsWithinTheLimitsAndKeepsTheDatabases
     }
     EXPECT_TRUE(StoredRows(m_world.DataDir() + "hist_hk/hknor_kl_day_1.db").empty());
     m_server.ReleaseSlowBodies();
+}
+
+// What a program holding the whole of a bounded answer may reach, with room for the sanitizers' own use;
+// a program that kept what it was sent would pass it long before the server gave up.
+constexpr int64_t kMemoryCeiling = int64_t{1} << 30;
+constexpr int64_t kIndexBound = int64_t{128} << 20;
+
+// The largest regular file below the folder, in bytes.
+int64_t LargestFileBelow(const std::string& folder) {
+    int64_t largest = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            largest = std::max<int64_t>(largest, static_cast<int64_t>(entry.file_size()));
+    }
+    return largest;
+}
+
+struct HostileIndexCase {
+    const char* label;
+    std::string headerName;  // empty: no header of its own
+    std::string headerValue;
+    int error;
+};
+
+void PrintTo(const HostileIndexCase& hostile, std::ostream* out) {
+    *out << hostile.label;
+}
+
+class HostileIndexProgramTest : public ProgramTest, public ::testing::WithParamInterface<HostileIndexCase> {};
+
+// The index answer's body never ends; the case may add a header line no server should send. The program
+// stops taking it (the server sees it close), keeps running with bounded memory, writes no index file and
+// logs a failed download; it then ends cleanly when asked.
+TEST_P(HostileIndexProgramTest, IsAFailedDownloadAndTheProgramGoesOn) {
+    const HostileIndexCase& hostile = GetParam();
+    histbuild::SampleOptions options;
+    options.barsPerFile = 4;
+    Publish(histbuild::MakeSampleDataSet(options));
+    m_server.SetFault("/data_index", histserver::Fault::EndlessBody);
+    if (!hostile.headerName.empty())
+        m_server.SetHeader("/data_index", hostile.headerName, hostile.headerValue);
+    m_world.WriteSettings(m_server.GetBaseUrl());
+    TarvikProcess process;
+    ASSERT_TRUE(m_world.Start(process));
+    ASSERT_TRUE(m_server.WaitForStreamedBodies(1, 120s)) << ReadFileBytes(m_world.ErrorLog());
+
+    EXPECT_TRUE(process.IsRunning()) << ReadFileBytes(m_world.ErrorLog());
+    const int64_t peak = process.PeakResidentBytes();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kMemoryCeiling);
+    RecordProperty("peak_resident_bytes", std::to_string(peak));
+    EXPECT_LT(m_server.GetStreamedBodies()[0].bytes, kMemoryCeiling);
+    EXPECT_LE(LargestFileBelow(m_world.Root() + "/xdg"), kIndexBound);
+    process.Signal(SIGTERM);
+    ASSERT_TRUE(process.WaitForExit(30s));
+    EXPECT_TRUE(process.ExitedCleanly()) << process.Status() << ReadFileBytes(m_world.ErrorLog());
+
+    const std::string log = ReadFileBytes(m_world.DataDir() + "histdata.log");
+    EXPECT_NE(
+        log.find("download failed, error=" + std::to_string(hostile.error) + ", status=, file=kl_index_"),
+        std::string::npos)
+        << log;
+    for (const auto& entry : std::filesystem::directory_iterator(m_world.DataDir()))
+        EXPECT_NE(entry.path().filename().string().rfind("kl_index_", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostileIndexProgramTest,
+                         ::testing::Values(HostileIndexCase{"ASetCookieOf50000Characters", "Set-Cookie",
+                                                            std::string(50000, 'c'), 8},
+                                           HostileIndexCase{"ALocationOf90000DigitsOnA200", "Location",
+                                                            std::string(90000, '7'), 8},
+                                           HostileIndexCase{"ABodyWithoutEnd", "", "", 63}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A stock file whose size and MD5 match its index and whose one entry inflates to 1 GiB: the program takes
+// it for damaged without writing it out, deletes it and keeps no row of it.
+TEST_F(ProgramTest, AStockFileThatExpandsToAGigabyteIsDamagedAndNothingOfItStays) {
+    APKline::KlineGroup group;
+    group.set_kline_type(2);
+    group.set_update_time("20261215080000");
+    APKline::KlineItem* item = group.add_kline_record();
+    item->set_stock_id(1001);
+    item->set_market_code(1);
+    item->set_stock_code("01234");
+    item->set_time_key(1765756800u);
+    histbuild::CDataSet dataSet;
+    dataSet.AddKLinePackage(histbuild::PackageSpec{
+        "hk_day_01234.zip",
+        "20261215080000",
+        {histbuild::ZipEntrySpec{"bars", histbuild::BuildKLineDataFile({group}), true, uint64_t{1} << 30}}});
+    Publish(dataSet);
+    m_world.WriteSettings(m_server.GetBaseUrl());
+    const std::string cache = m_world.DataDir() + "DownloadCache";
+    FolderWatch deleted(cache, IN_DELETE);
+    FolderWatch created(cache, IN_CREATE);
+    TarvikProcess process;
+    ASSERT_TRUE(m_world.Start(process));
+    ASSERT_TRUE(deleted.WaitFor("hk_day_01234.zip", 120s)) << ReadFileBytes(m_world.ErrorLog());
+
+    EXPECT_TRUE(process.IsRunning());
+    const int64_t peak = process.PeakResidentBytes();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kMemoryCeiling);
+    RecordProperty("peak_resident_bytes", std::to_string(peak));
+    EXPECT_TRUE(created.WaitFor("hk_day_01234.zip.part", 10s)) << "the download was seen";
+    EXPECT_FALSE(created.WaitFor("bars.dat", 100ms)) << "the entry was extracted";
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
+    EXPECT_FALSE(std::filesystem::exists(m_world.DataDir() + "hist_hk/hknor_kl_day_1.db"));
+    EXPECT_LT(LargestFileBelow(m_world.Root() + "/xdg"), int64_t{64} << 20);
+    process.Signal(SIGTERM);
+    ASSERT_TRUE(process.WaitForExit(30s));
+    EXPECT_TRUE(process.ExitedCleanly()) << process.Status();
+
+    const std::string log = ReadFileBytes(m_world.DataDir() + "histdata.log");
+    EXPECT_NE(log.find("damaged zip, entries expand past "), std::string::npos) << log;
+    EXPECT_NE(log.find("LoadKLStockFile() failed."), std::string::npos) << log;
+    EXPECT_TRUE(RecordNames(m_world.DataDir() + "record_download_kl_v2.db", "kl_download_record").empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,6 +68,15 @@ public:
     }
 
     void Signal(int signal) { ::kill(m_pid, signal); }
+
+    // The most memory the running process has held resident so far (VmHWM), in bytes; -1 if unknown.
+    int64_t PeakResidentBytes() const {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+        }
+        return -1;
+    }
     bool ExitedCleanly() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
     int Status() const { return m_status; }
 

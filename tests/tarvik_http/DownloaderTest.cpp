@@ -132,6 +132,24 @@ TEST_F(DownloaderTest, ABodyOfTheWrongSizeIsSavedButFailsTheFileCheck) {
     EXPECT_FALSE(CheckDownloadedFile(static_cast<int64_t>(bytes.size()), Wide(kPatternMd5), Wide(saved)));
 }
 
+// The body's bound is the size the index gives: one byte more is a failed download that saves nothing.
+TEST_F(DownloaderTest, ABodyPastItsBoundIsAFailedDownloadThatSavesNothing) {
+    const std::string bytes = PatternBytes();
+    const std::string url = Publish("us_day_00003.zip", bytes);
+    const std::wstring name = L"us_day_00003.zip", wideUrl = Wide(url);
+    const int64_t size = static_cast<int64_t>(bytes.size());
+
+    EXPECT_FALSE(m_downloader.Download(name.c_str(), nullptr, wideUrl.c_str(), &m_sink, size - 1));
+    EXPECT_FALSE(m_downloader.GetSuccess());
+    EXPECT_FALSE(FileExists(CachePath("us_day_00003.zip")));
+    EXPECT_FALSE(FileExists(CachePath("us_day_00003.zip.part")));
+    EXPECT_NE(LogText().find("download failed, error=63, status=, file=us_day_00003.zip"), std::string::npos);
+
+    EXPECT_TRUE(m_downloader.Download(name.c_str(), nullptr, wideUrl.c_str(), &m_sink, size));
+    EXPECT_EQ(ReadFileBytes(CachePath("us_day_00003.zip")), bytes);
+    EXPECT_EQ(m_server->GetRequestCount("/files/us_day_00003.zip"), 2);
+}
+
 // An empty body cannot be saved, so it is no download.
 TEST_F(DownloaderTest, AnEmptyBodyIsAFailedDownload) {
     const std::string url = Publish("empty.zip", "");

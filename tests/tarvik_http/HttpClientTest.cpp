@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tarvik/core/WinHttpClient.h"
@@ -164,5 +168,195 @@ TEST(TrimStringTest, RemovesTheSetFromBothEnds) {
     EXPECT_EQ(WinHttpClient::TrimString(L";; x ;", L"; "), L"x");
     EXPECT_EQ(WinHttpClient::TrimString(L"   ", L" "), L"");
 }
+
+// Headers as the fixture server sends them, read back through the client; the library's regular
+// expressions over the same raw headers give the same values (the header patterns of the client).
+struct HeaderCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::wstring cookies;
+    std::wstring charset;
+    std::wstring location;
+};
+
+void PrintTo(const HeaderCase& header, std::ostream* out) {
+    *out << header.label;
+}
+
+class HeaderReadTest : public HttpTestFixture, public ::testing::WithParamInterface<HeaderCase> {};
+
+std::wstring FirstCapture(const wchar_t* pattern, const std::wstring& text) {
+    std::vector<std::wstring> found;
+    WinHttpClient::MatchRegExp(pattern, text, found);
+    return found.empty() ? std::wstring() : found.front();
+}
+
+TEST_P(HeaderReadTest, TakesTheValuesTheHeaderPatternsTake) {
+    const HeaderCase& header = GetParam();
+    const std::string url = Publish("h.zip", "abc");
+    for (const auto& [name, value] : header.headers) m_server->SetHeader("/files/h.zip", name, value);
+    WinHttpClient client(Wide(url));
+    client.SetCharset(L"utf-8");
+    ASSERT_TRUE(client.SendHttpRequest(L"GET", nullptr));
+
+    EXPECT_EQ(client.GetResponseCookies(), header.cookies);
+    EXPECT_EQ(client.GetResponseCharset(), header.charset);
+    EXPECT_EQ(client.GetLocation(), header.location);
+    EXPECT_EQ(client.GetContentLength(), 3);
+
+    const std::wstring& raw = client.GetRawResponseHeaders();
+    if (raw.size() > 4096) return;  // the library's matcher recurses once per character
+    std::vector<std::wstring> cookies;
+    WinHttpClient::MatchRegExp(L"Set-Cookie:[ \\t]*([^\\r\\n]+?)\\r?\\n", raw, cookies);
+    std::wstring joined;
+    for (const std::wstring& cookie : cookies) joined += (joined.empty() ? L"" : L"; ") + cookie;
+    joined = WinHttpClient::TrimString(joined, L" ");
+    EXPECT_EQ(client.GetResponseCookies(), joined.empty() ? joined : joined + L";");
+    const std::wstring charset = FirstCapture(L"charset=([A-Za-z0-9\\-_]+)", raw);
+    EXPECT_EQ(client.GetResponseCharset(), charset.empty() ? std::wstring(L"utf-8") : charset);
+    EXPECT_EQ(client.GetLocation(), FirstCapture(L"Location: ([0-9]+)", raw));
+    EXPECT_EQ(std::to_wstring(client.GetContentLength()), FirstCapture(L"Content-Length: ([0-9]+)", raw));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderReadTest,
+    ::testing::Values(
+        HeaderCase{"NoneOfThem", {}, L"", L"utf-8", L""},
+        HeaderCase{"CookiesJoinedOnceEachIgnoringCase",
+                   {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2; path=/"}, {"Set-Cookie", "A=1"}},
+                   L"a=1; b=2; path=/;",
+                   L"utf-8",
+                   L""},
+        HeaderCase{"ACookieOfBlanksOnlyAddsNothing", {{"Set-Cookie", "   "}}, L"", L"utf-8", L""},
+        HeaderCase{"ACookieKeepsItsInnerAndTrailingBlanks",
+                   {{"Set-Cookie", "\t x = 1 "}, {"Set-Cookie", "y"}},
+                   L"x = 1 ; y;",
+                   L"utf-8",
+                   L""},
+        HeaderCase{
+            "ACookieNamedInAnotherHeaderCounts", {{"X-Note", "Set-Cookie: z=9"}}, L"z=9;", L"utf-8", L""},
+        HeaderCase{"CharsetFromTheContentType",
+                   {{"Content-Type", "text/plain; charset=GB2312"}},
+                   L"",
+                   L"GB2312",
+                   L""},
+        HeaderCase{"CharsetStopsAtTheFirstOtherCharacter",
+                   {{"Content-Type", "text/plain; charset=ISO-8859_1;x"}},
+                   L"",
+                   L"ISO-8859_1",
+                   L""},
+        HeaderCase{"AnEmptyCharsetIsPassedForALaterOne",
+                   {{"X-First", "charset=;"}, {"X-Second", "charset=big5"}},
+                   L"",
+                   L"big5",
+                   L""},
+        HeaderCase{"ALocationOfDigits", {{"Location", "12345/rest"}}, L"", L"utf-8", L"12345"},
+        HeaderCase{"ALocationThatIsAUrlGivesNothing", {{"Location", "http://x/y"}}, L"", L"utf-8", L""},
+        HeaderCase{"ALongCookieWithinTheBound",
+                   {{"Set-Cookie", std::string(16000, 'k')}},
+                   std::wstring(16000, L'k') + L";",
+                   L"utf-8",
+                   L""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// "Name: value\r\n" of exactly this many bytes.
+std::pair<std::string, std::string> HeaderLineOf(size_t bytes, const std::string& name, char fill) {
+    return {name, std::string(bytes - name.size() - 4, fill)};
+}
+
+struct LongHeaderCase {
+    const char* label;
+    std::pair<std::string, std::string> header;
+    bool kept;
+};
+
+void PrintTo(const LongHeaderCase& header, std::ostream* out) {
+    *out << header.label;
+}
+
+class LongHeaderTest : public HttpTestFixture, public ::testing::WithParamInterface<LongHeaderCase> {};
+
+// A header line no server should send makes the response one the client does not take: a failed request,
+// not tried again, and the process goes on.
+TEST_P(LongHeaderTest, ALinePastTheBoundFailsTheRequestOnce) {
+    const LongHeaderCase& header = GetParam();
+    const std::string url = Publish("index", "{\"Version\":1}");
+    m_server->SetHeader("/files/index", header.header.first, header.header.second);
+    WinHttpClient client(Wide(url));
+
+    EXPECT_EQ(client.SendHttpRequest(L"GET", nullptr), header.kept);
+    if (header.kept) {
+        EXPECT_EQ(std::string(client.GetResponseBody().begin(), client.GetResponseBody().end()),
+                  "{\"Version\":1}");
+    } else {
+        EXPECT_EQ(client.GetLastError(), WinHttpClient::kErrorHeaderTooLong);
+        EXPECT_TRUE(client.GetResponseBody().empty());
+    }
+    EXPECT_EQ(m_server->GetRequestCount("/files/index"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongHeaderTest,
+    ::testing::Values(
+        LongHeaderCase{"ASetCookieOf50000Characters", {"Set-Cookie", std::string(50000, 'c')}, false},
+        LongHeaderCase{"ALocationOf90000DigitsOnA200", {"Location", std::string(90000, '7')}, false},
+        LongHeaderCase{"ALineOneBytePastTheBound",
+                       HeaderLineOf(WinHttpClient::kMaxHeaderLineBytes + 1, "X-Filler", 'f'), false},
+        LongHeaderCase{"ALineAtTheBound", HeaderLineOf(WinHttpClient::kMaxHeaderLineBytes, "X-Filler", 'f'),
+                       true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+constexpr int64_t kSmallBound = 1 << 20;
+// What the kernel's socket buffers may take from the server before the client's close reaches it.
+constexpr int64_t kSocketSlack = int64_t{32} << 20;
+
+TEST_F(HttpClientTest, ABodyAtItsBoundIsKeptAndOneBytePastItIsRefused) {
+    const std::string bytes = PatternBytes();
+    WinHttpClient client(Wide(Publish("p.zip", bytes)));
+    client.SetMaxBodyBytes(static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(client.SendHttpRequest(L"GET", nullptr));
+    EXPECT_EQ(std::string(client.GetResponseBody().begin(), client.GetResponseBody().end()), bytes);
+    EXPECT_LE(client.GetResponseBody().capacity(), bytes.size());
+
+    client.SetMaxBodyBytes(static_cast<int64_t>(bytes.size()) - 1);
+    EXPECT_FALSE(client.SendHttpRequest(L"GET", nullptr));
+    EXPECT_EQ(client.GetLastError(), WinHttpClient::kErrorBodyTooLarge);
+    EXPECT_EQ(m_server->GetRequestCount("/files/p.zip"), 2) << "the refused body is not asked for again";
+}
+
+struct EndlessCase {
+    const char* label;
+    histserver::Fault fault;
+    int64_t leastStreamed;  // the body is taken up to the bound unless its announced length is past it
+};
+
+void PrintTo(const EndlessCase& endless, std::ostream* out) {
+    *out << endless.label;
+}
+
+class EndlessBodyTest : public HttpTestFixture, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessBodyTest, IsCutAtTheBoundAndHeldNoLargerThanIt) {
+    const EndlessCase& endless = GetParam();
+    const std::string url = Publish("index", "unused");
+    m_server->SetFault("/files/index", endless.fault);
+    WinHttpClient client(Wide(url));
+    client.SetMaxBodyBytes(kSmallBound);
+
+    EXPECT_FALSE(client.SendHttpRequest(L"GET", nullptr));
+    EXPECT_EQ(client.GetLastError(), WinHttpClient::kErrorBodyTooLarge);
+    EXPECT_LE(client.GetResponseBody().capacity(), static_cast<size_t>(kSmallBound));
+    ASSERT_TRUE(m_server->WaitForStreamedBodies(1, std::chrono::seconds(60)));
+    const std::vector<histserver::StreamedBody> streamed = m_server->GetStreamedBodies();
+    EXPECT_GE(streamed[0].bytes, endless.leastStreamed);
+    EXPECT_LT(streamed[0].bytes, kSmallBound + kSocketSlack);
+    EXPECT_EQ(m_server->GetRequestCount("/files/index"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, EndlessBodyTest,
+                         ::testing::Values(EndlessCase{"ChunkedWithoutEnd", histserver::Fault::EndlessBody,
+                                                       kSmallBound},
+                                           EndlessCase{"AnnouncedAs4GiB", histserver::Fault::HugeBody, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -359,6 +359,50 @@ INSTANTIATE_TEST_SUITE_P(
                                  ZIP_ERR_LOCAL_HEADER, ZIP_ERR_LOCAL_HEADER}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A bounded extraction counts the bytes as they are inflated; the sizes in the headers do not widen it.
+struct BoundCase {
+    const char* label;
+    int64_t slack;          // the bound minus the entry's true size
+    uint32_t declaredSize;  // written over both headers' uncompressed size; 0 leaves them true
+    ZipResult result;
+};
+
+void PutLe32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+class BoundedExtractTest : public ZipArchiveTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(BoundedExtractTest, StopsOnceTheInflatedBytesPassTheBound) {
+    const BoundCase& bound = GetParam();
+    const std::string data(100000, 'z');
+    ASSERT_NE(Open({{"big.dat", data}}), nullptr);
+    if (bound.declaredSize != 0) {
+        std::string bytes = ReadFileBytes(m_zipPath);
+        PutLe32(bytes, bytes.find("PK\x03\x04") + 22, bound.declaredSize);
+        PutLe32(bytes, bytes.find("PK\x01\x02") + 24, bound.declaredSize);
+        WriteFileBytes(m_zipPath, bytes);
+        ASSERT_NE(Reopen(), nullptr);
+    }
+    const int64_t maxBytes = static_cast<int64_t>(data.size()) + bound.slack;
+    EXPECT_EQ(ExtractZipEntryBounded(m_handle, 0, Wide(m_out + "big.dat"), maxBytes), bound.result);
+    if (bound.result == ZIP_OK) {
+        EXPECT_EQ(ReadFileBytes(m_out + "big.dat"), data);
+    } else {
+        EXPECT_TRUE(ListTree(m_out).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BoundedExtractTest,
+    ::testing::Values(BoundCase{"AtTheBound", 0, 0, ZIP_OK},
+                      BoundCase{"OneBytePast", -1, 0, ZIP_ERR_TOO_LARGE},
+                      BoundCase{"FarPast", -90000, 0, ZIP_ERR_TOO_LARGE},
+                      BoundCase{"DeclaredLargerThanItIs", -1, 0x7fffffff, ZIP_ERR_TOO_LARGE},
+                      // Inflating stops at the declared end, and the CRC of what came out fails.
+                      BoundCase{"DeclaredWithinTheBoundButLarger", -50000, 1000, ZIP_ERR_DATA}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The end record claims more entries than the central directory holds: the walk ends with an error.
 TEST_F(ZipArchiveTest, ACentralDirectoryWithMissingEntriesEndsTheWalk) {
     ASSERT_NE(Open({{"a.dat", "x"}, {"b.dat", "y"}}), nullptr);

@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kContentType = "application/octet-stream";
 // Asked by Start() itself: once it is answered the accept loop runs, and Stop() can end it.
 constexpr const char* kReadyPath = "/.histdata-server-ready";
+// Endless and huge bodies go out in pieces of this size, all zero bytes.
+constexpr size_t kStreamPieceBytes = 64 * 1024;
+constexpr size_t kHugeBodyBytes = size_t{4} << 30;
 
 // The kernel's table of IPv4 TCP sockets gives the inode of the connection with these two ports.
 unsigned long FindConnectionInode(int localPort, int remotePort) {
@@ -147,6 +150,11 @@ void CHistDataServer::SetRedirect(const std::string& path, const std::string& lo
     m_rules[path].redirect = location;
 }
 
+void CHistDataServer::SetHeader(const std::string& path, const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rules[path].headers.emplace_back(name, value);
+}
+
 void CHistDataServer::ClearFaults() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rules.clear();
@@ -163,6 +171,17 @@ void CHistDataServer::ReleaseSlowBodies() {
 bool CHistDataServer::WaitForSlowBodyStarted(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_changed.wait_for(guard, timeout, [this] { return m_slowBodiesStarted > 0; });
+}
+
+bool CHistDataServer::WaitForStreamedBodies(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, timeout,
+                              [&] { return static_cast<int>(m_streamedBodies.size()) >= count; });
+}
+
+std::vector<StreamedBody> CHistDataServer::GetStreamedBodies() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_streamedBodies;
 }
 
 int CHistDataServer::GetRequestCount(const std::string& path) const {
@@ -204,6 +223,13 @@ void CHistDataServer::Handle(const httplib::Request& request, httplib::Response&
             {request.method, request.path, {request.headers.begin(), request.headers.end()}, request.body});
     }
     const PathRule rule = RuleFor(request.path);
+    Answer(request, rule, response);
+    for (const auto& header : rule.headers) response.headers.erase(header.first);
+    for (const auto& [name, value] : rule.headers) response.headers.emplace(name, value);
+}
+
+void CHistDataServer::Answer(const httplib::Request& request, const PathRule& rule,
+                             httplib::Response& response) {
     if (!rule.redirect.empty()) return response.set_redirect(rule.redirect, 302);
     switch (rule.fault) {
         case Fault::NotFound:
@@ -215,6 +241,9 @@ void CHistDataServer::Handle(const httplib::Request& request, httplib::Response&
         case Fault::ConnectionReset:
             response.status = 500;
             return ResetConnection(request.local_port, request.remote_port);
+        case Fault::EndlessBody:
+        case Fault::HugeBody:
+            return ServeEndlessly(request.path, rule.fault, response);
         default:
             break;
     }
@@ -254,6 +283,38 @@ void CHistDataServer::ServeSlowly(std::shared_ptr<const std::string> body, httpl
             sink.write(body->data() + offset, body->size() - offset);
             return true;
         });
+}
+
+// The body ends only when the client stops taking it (or the server stops); what went out is noted then.
+void CHistDataServer::ServeEndlessly(const std::string& path, Fault fault, httplib::Response& response) {
+    auto sent = std::make_shared<int64_t>(0);
+    const auto provider = [this, sent](size_t, httplib::DataSink& sink) {
+        static const std::string piece(kStreamPieceBytes, '\0');
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_stopping) return false;
+        }
+        if (!sink.write(piece.data(), piece.size())) return false;
+        *sent += static_cast<int64_t>(piece.size());
+        return true;
+    };
+    const auto released = [this, path, sent](bool) { NoteStreamEnded(path, *sent); };
+    if (fault == Fault::HugeBody) {
+        response.set_content_provider(
+            kHugeBodyBytes, kContentType,
+            [provider](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); },
+            released);
+    } else {
+        response.set_chunked_content_provider(kContentType, provider, released);
+    }
+}
+
+void CHistDataServer::NoteStreamEnded(const std::string& path, int64_t bytes) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_streamedBodies.push_back(StreamedBody{path, bytes});
+    }
+    m_changed.notify_all();
 }
 
 bool CHistDataServer::WaitForRelease() {

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -28,6 +30,14 @@ enum class Fault {
     TruncatedBody,  // the full Content-Length is announced, half the body is sent, then the connection closes
     WrongSize,      // a well-formed answer whose body has one byte more than the file
     SlowBody,       // a first part is sent, the rest only after ReleaseSlowBodies() (or never, until Stop)
+    EndlessBody,    // 200, chunked, and the chunks never end: sent until the client closes (or Stop)
+    HugeBody,       // 200 announcing a 4 GiB body, sent until the client closes (or Stop)
+};
+
+// One endless or huge body that has ended, and the bytes of it that went out.
+struct StreamedBody {
+    std::string path;
+    int64_t bytes = 0;
 };
 
 struct RecordedRequest {
@@ -55,11 +65,17 @@ public:
     void SetFault(const std::string& path, Fault fault);
     // Answers the path with 302 and this Location.
     void SetRedirect(const std::string& path, const std::string& location);
+    // Adds a header to every answer of the path (replacing one of that name), with or without a fault.
+    void SetHeader(const std::string& path, const std::string& name, const std::string& value);
     void ClearFaults();
 
     void ReleaseSlowBodies();
     // True once a slow body has sent its first part (waits up to timeout).
     bool WaitForSlowBodyStarted(std::chrono::milliseconds timeout);
+
+    // True once count endless or huge bodies have ended (waits up to timeout).
+    bool WaitForStreamedBodies(int count, std::chrono::milliseconds timeout);
+    std::vector<StreamedBody> GetStreamedBodies() const;
 
     int GetRequestCount(const std::string& path) const;
     std::vector<RecordedRequest> GetRequests() const;
@@ -68,13 +84,17 @@ private:
     struct PathRule {
         Fault fault = Fault::None;
         std::string redirect;
+        std::vector<std::pair<std::string, std::string>> headers;
     };
 
     void Handle(const httplib::Request& request, httplib::Response& response);
+    void Answer(const httplib::Request& request, const PathRule& rule, httplib::Response& response);
     PathRule RuleFor(const std::string& path) const;
     bool ReadServedFile(const std::string& path, std::string& bytes) const;
     void ServeSlowly(std::shared_ptr<const std::string> body, httplib::Response& response);
     void ServeTruncated(std::shared_ptr<const std::string> body, httplib::Response& response);
+    void ServeEndlessly(const std::string& path, Fault fault, httplib::Response& response);
+    void NoteStreamEnded(const std::string& path, int64_t bytes);
     bool WaitForRelease();
 
     std::string m_root;
@@ -90,6 +110,7 @@ private:
     bool m_released = false;
     bool m_stopping = false;
     int m_slowBodiesStarted = 0;
+    std::vector<StreamedBody> m_streamedBodies;
 };
 
 }  // namespace histserver
