@@ -8,6 +8,7 @@
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/frame/RequestNames.h"
+#include "selvane/frame/RequestValueBound.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/service/ErrorReply.h"
@@ -161,7 +162,9 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     const HandledLineWipe wipe(line, len, m_request, m_requestNames);
     if (line == nullptr || len <= 2) return;
-    if (!m_requestReader.Read(line, len, m_request)) {
+    // A line that would cost the window thread long to read is refused for the cost of counting its values.
+    if (HoldsTooManyValues(std::string_view(line, static_cast<std::size_t>(len))) ||
+        !m_requestReader.Read(line, len, m_request)) {
         LogUnparsableLine(s, len);
         return;
     }
