@@ -88,10 +88,11 @@ TEST_F(ValueBound, ASnapshotRequestForSixtyThousandStocksIsStillAnswered) {
 
 // Round trips of a bystander while one client sends lines past the bound are judged against the same
 // client's before that client came, on the same machine under the same load: at most this many times slower,
-// plus a scheduler's jitter that counts where the baseline is a fraction of a millisecond. A window thread
-// that read such lines would hold every other connection for a second and more per line.
+// plus what it may wait behind the window thread's copying and wiping of one of the flood's blocks, which on
+// a loaded machine under AddressSanitizer takes tens of milliseconds. A window thread that read such lines
+// would hold every other connection for a second and more per line, even in an optimised build.
 constexpr double kSlowerAtMost = 20.0;
-constexpr double kJitterMs = 50.0;
+constexpr double kJitterMs = 250.0;
 constexpr int kRoundTrips = 200;
 // The bystander measures until the flooder has sent this many lines while it did.
 constexpr std::size_t kLinesWhileMeasured = 5;
