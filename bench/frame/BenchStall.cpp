@@ -85,6 +85,14 @@ double MiB(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The length of the 403 reply, from a connection of its own; 0 when none came.
+std::size_t ReplyLength(int port) {
+    const int fd = Connect(port);
+    const std::size_t length = BenchClient::Exchange(fd, kRequestLine).size();
+    close(fd);
+    return length;
+}
+
 // One 403 round trip on an open connection; negative when it failed or took longer than the limit.
 double RoundTripMs(int fd, std::size_t replyLength) {
     const auto start = Clock::now();
@@ -142,12 +150,32 @@ private:
     std::thread m_thread;  // last, so that it starts once the members above exist
 };
 
+// A probe that measured the round trip for a while, and vorn-host's share of one core meanwhile.
+struct ProbeRun {
+    std::unique_ptr<RoundTripProbe> probe;  // ended
+    double cpuShare;
+};
+
+// Measures the 403 round trip for the given time on a connection of its own (the trips of the second half
+// noted apart), then sets stop and ends the probe.
+ProbeRun ProbeFor(const ServerProcess& host, std::size_t replyLength, double seconds,
+                  std::atomic<bool>& stop) {
+    const auto start = Clock::now();
+    auto probe = std::make_unique<RoundTripProbe>(host.Port(), replyLength, stop, [start, seconds] {
+        return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
+    });
+    const double cpuBefore = host.CpuSeconds();
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
+    const double cpu = host.CpuSeconds() - cpuBefore;
+    stop = true;
+    probe->Join();
+    return {std::move(probe), cpu / seconds};
+}
+
 int Stall(int writers, double seconds) {
     auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
-    const int first = Connect(host->Port());
-    const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
-    close(first);
+    const std::size_t replyLength = ReplyLength(host->Port());
     if (replyLength == 0) return 1;
     std::string batch;
     while (batch.size() < 64 * 1024) batch += kRequest;
@@ -326,9 +354,7 @@ int PushFlood(int flooders, double seconds) {
     {
         auto host = ServerProcess::StartBuiltHost({"--tick-ms", kFloodTickMs, "--call-counts", callCounts});
         if (host == nullptr) return 1;
-        const int first = Connect(host->Port());
-        const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
-        close(first);
+        const std::size_t replyLength = ReplyLength(host->Port());
         stocks = ListUniverse(host->Port());
         if (replyLength == 0 || stocks.empty()) return 1;
         const std::string flood = RegistrationLines(stocks, kFirstKLinePushType, kLastKLinePushType);
@@ -341,15 +367,7 @@ int PushFlood(int flooders, double seconds) {
         std::vector<std::thread> threads;
         for (int i = 0; i < flooders; ++i)
             threads.emplace_back([&] { testsupport::FloodWithoutReading(host->Port(), flood, stop, cuts); });
-        const auto start = Clock::now();
-        RoundTripProbe probe(host->Port(), replyLength, stop, [&] {
-            return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
-        });
-        const double cpuBefore = host->CpuSeconds();
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
-        const double cpu = host->CpuSeconds() - cpuBefore;
-        stop = true;
-        probe.Join();
+        const ProbeRun run = ProbeFor(*host, replyLength, seconds, stop);
         readerThread.join();
         for (std::thread& t : threads) t.join();
 
@@ -358,11 +376,11 @@ int PushFlood(int flooders, double seconds) {
             "%.0f s\n",
             flooders, stocks.size() * (kLastKLinePushType - kFirstKLinePushType + 1), kFloodTickMs, seconds);
         std::printf("  vorn-host CPU %.0f %% of one core; flooders cut by the server: %d\n",
-                    100.0 * cpu / seconds, cuts.load());
+                    100.0 * run.cpuShare, cuts.load());
         std::printf("  reading client: %lld K-line pushes, %lld tick pushes, %.1f MiB, %s\n",
                     reader.klinePushes, reader.tickPushes, MiB(reader.bytes),
                     reader.cut ? "CUT by the server" : "never cut");
-        probe.Print("probe", "probe in the second half");
+        run.probe->Print("probe", "probe in the second half");
     }
     const std::map<std::string, long long> counts = ReadCallCounts(callCounts);
     for (const char* call : kFloodCalls) {
@@ -536,9 +554,7 @@ constexpr std::size_t kBigLineNumbers = 2000000;
 int BigLines(double seconds) {
     auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
-    const int first = Connect(host->Port());
-    const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
-    close(first);
+    const std::size_t replyLength = ReplyLength(host->Port());
     if (replyLength == 0) return 1;
     std::string line = R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[)";
     for (std::size_t i = 0; i < kBigLineNumbers; ++i) line += i > 0 ? ",1" : "1";
@@ -560,19 +576,11 @@ int BigLines(double seconds) {
                 if (fd >= 0) close(fd);
             });
         }
-        const auto start = Clock::now();
-        RoundTripProbe probe(host->Port(), replyLength, stop, [&] {
-            return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
-        });
-        const double cpuBefore = host->CpuSeconds();
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
-        const double cpu = host->CpuSeconds() - cpuBefore;
-        stop = true;
-        probe.Join();
+        const ProbeRun run = ProbeFor(*host, replyLength, seconds, stop);
         if (flooder.joinable()) flooder.join();
         std::printf("  %s: vorn-host CPU %.0f %% of one core, %lld lines sent\n", flood ? "flood" : "alone",
-                    100.0 * cpu / seconds, lines.load());
-        probe.Print("probe", "probe in the second half");
+                    100.0 * run.cpuShare, lines.load());
+        run.probe->Print("probe", "probe in the second half");
     }
     return 0;
 }

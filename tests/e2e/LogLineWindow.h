@@ -28,13 +28,20 @@ struct LinesOfKind {
     std::uint64_t leftOut = 0;     // the sum of the counts those name (the pattern's first group)
 };
 
+// Calls onLine(const std::string&) for every line of the log, without its line end.
+template <class OnLine>
+void ForEachLogLine(const std::string& log, OnLine&& onLine) {
+    std::size_t start = 0;
+    for (std::size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
+        onLine(log.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
 inline LinesOfKind CountLinesOfKind(const std::string& log, std::string_view text,
                                     const std::regex& leftOut) {
     LinesOfKind found;
-    std::size_t start = 0;
-    for (std::size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
-        const std::string line = log.substr(start, end - start);
-        start = end + 2;
+    ForEachLogLine(log, [&](const std::string& line) {
         std::smatch match;
         if (line.find(text) != std::string::npos) {
             ++found.written;
@@ -42,7 +49,7 @@ inline LinesOfKind CountLinesOfKind(const std::string& log, std::string_view tex
             ++found.leftOutLines;
             found.leftOut += std::stoull(match[1]);
         }
-    }
+    });
     return found;
 }
 

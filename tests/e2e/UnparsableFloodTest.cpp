@@ -41,10 +41,7 @@ struct UnparsableLog {
 
 UnparsableLog ReadUnparsableLog(const std::string& log) {
     UnparsableLog found;
-    std::size_t start = 0;
-    for (std::size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
-        const std::string line = log.substr(start, end - start);
-        start = end + 2;
+    e2e::ForEachLogLine(log, [&](const std::string& line) {
         std::smatch match;
         if (line.find(kUnparsableHead) != std::string::npos) {
             ++found.written;
@@ -53,7 +50,7 @@ UnparsableLog ReadUnparsableLog(const std::string& log) {
             found.leftOut.push_back(std::stoull(match[1]));
             found.sockets.push_back(match[2]);
         }
-    }
+    });
     return found;
 }
 
