@@ -6,11 +6,17 @@
 //   pushflood: in a market ticking every 20 ms, clients that register every K-line push of every stock and
 //          never read (each reconnects and registers again once the server cuts it), beside a client with
 //          the same registrations that reads everything and a probe client measuring its 403 round trip;
-//          reports the probe's figures, the reader's pushes, the cuts and the host calls the flood made.
+//          reports the probe's figures, the reader's pushes, the cuts and the host calls the flood made;
+//   logflood: with 64 connections held, refused connects from several threads, then connect-and-close
+//          churn; reports the bytes each added to the API log;
+//   biglines: a probe client measuring its 403 round trip alone, then beside a client that keeps sending
+//          4 MB lines of two million numbers; reports the probe's figures.
 //
 // Usage: bench_frame_stall stall [writers] [seconds]
 //        bench_frame_stall burst [connections] [repeats] [cycle threads] [cycles]
 //        bench_frame_stall pushflood [flooders] [seconds]
+//        bench_frame_stall logflood [seconds]
+//        bench_frame_stall biglines [seconds]
 // BENCH_HOST and BENCH_PLUGIN name other programs to measure than the built ones.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +83,14 @@ double Percentile(std::vector<double> values, double fraction) {
 
 double MiB(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The length of the 403 reply, from a connection of its own; 0 when none came.
+std::size_t ReplyLength(int port) {
+    const int fd = Connect(port);
+    const std::size_t length = BenchClient::Exchange(fd, kRequestLine).size();
+    close(fd);
+    return length;
 }
 
 // One 403 round trip on an open connection; negative when it failed or took longer than the limit.
@@ -135,12 +150,32 @@ private:
     std::thread m_thread;  // last, so that it starts once the members above exist
 };
 
+// A probe that measured the round trip for a while, and vorn-host's share of one core meanwhile.
+struct ProbeRun {
+    std::unique_ptr<RoundTripProbe> probe;  // ended
+    double cpuShare;
+};
+
+// Measures the 403 round trip for the given time on a connection of its own (the trips of the second half
+// noted apart), then sets stop and ends the probe.
+ProbeRun ProbeFor(const ServerProcess& host, std::size_t replyLength, double seconds,
+                  std::atomic<bool>& stop) {
+    const auto start = Clock::now();
+    auto probe = std::make_unique<RoundTripProbe>(host.Port(), replyLength, stop, [start, seconds] {
+        return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
+    });
+    const double cpuBefore = host.CpuSeconds();
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
+    const double cpu = host.CpuSeconds() - cpuBefore;
+    stop = true;
+    probe->Join();
+    return {std::move(probe), cpu / seconds};
+}
+
 int Stall(int writers, double seconds) {
     auto host = ServerProcess::StartBuiltHost();
     if (host == nullptr) return 1;
-    const int first = Connect(host->Port());
-    const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
-    close(first);
+    const std::size_t replyLength = ReplyLength(host->Port());
     if (replyLength == 0) return 1;
     std::string batch;
     while (batch.size() < 64 * 1024) batch += kRequest;
@@ -319,9 +354,7 @@ int PushFlood(int flooders, double seconds) {
     {
         auto host = ServerProcess::StartBuiltHost({"--tick-ms", kFloodTickMs, "--call-counts", callCounts});
         if (host == nullptr) return 1;
-        const int first = Connect(host->Port());
-        const std::size_t replyLength = BenchClient::Exchange(first, kRequestLine).size();
-        close(first);
+        const std::size_t replyLength = ReplyLength(host->Port());
         stocks = ListUniverse(host->Port());
         if (replyLength == 0 || stocks.empty()) return 1;
         const std::string flood = RegistrationLines(stocks, kFirstKLinePushType, kLastKLinePushType);
@@ -334,15 +367,7 @@ int PushFlood(int flooders, double seconds) {
         std::vector<std::thread> threads;
         for (int i = 0; i < flooders; ++i)
             threads.emplace_back([&] { testsupport::FloodWithoutReading(host->Port(), flood, stop, cuts); });
-        const auto start = Clock::now();
-        RoundTripProbe probe(host->Port(), replyLength, stop, [&] {
-            return std::chrono::duration<double>(Clock::now() - start).count() > seconds / 2;
-        });
-        const double cpuBefore = host->CpuSeconds();
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));  // the measured time
-        const double cpu = host->CpuSeconds() - cpuBefore;
-        stop = true;
-        probe.Join();
+        const ProbeRun run = ProbeFor(*host, replyLength, seconds, stop);
         readerThread.join();
         for (std::thread& t : threads) t.join();
 
@@ -351,11 +376,11 @@ int PushFlood(int flooders, double seconds) {
             "%.0f s\n",
             flooders, stocks.size() * (kLastKLinePushType - kFirstKLinePushType + 1), kFloodTickMs, seconds);
         std::printf("  vorn-host CPU %.0f %% of one core; flooders cut by the server: %d\n",
-                    100.0 * cpu / seconds, cuts.load());
+                    100.0 * run.cpuShare, cuts.load());
         std::printf("  reading client: %lld K-line pushes, %lld tick pushes, %.1f MiB, %s\n",
                     reader.klinePushes, reader.tickPushes, MiB(reader.bytes),
                     reader.cut ? "CUT by the server" : "never cut");
-        probe.Print("probe", "probe in the second half");
+        run.probe->Print("probe", "probe in the second half");
     }
     const std::map<std::string, long long> counts = ReadCallCounts(callCounts);
     for (const char* call : kFloodCalls) {
@@ -468,6 +493,98 @@ int Burst(int connections, int repeats, int cycleThreads, int cycles) {
     return 0;
 }
 
+// ---- log flood ----------------------------------------------------------------------------------------
+
+constexpr int kFloodThreads = 4;
+
+// Runs connect from kFloodThreads threads for the given time; returns the connects made.
+long long ConnectFromThreads(double seconds, const std::function<bool()>& connect) {
+    std::atomic<long long> connects{0};
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kFloodThreads; ++i) {
+        threads.emplace_back([&] {
+            while (Clock::now() < end && connect()) ++connects;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    return connects;
+}
+
+void PrintLogGrowth(const char* what, long long connects, long long bytes, double seconds) {
+    std::printf("  %s: %lld connects, API log +%lld bytes (%.1f KiB per 10 s)\n", what, connects, bytes,
+                static_cast<double>(bytes) * 10.0 / seconds / 1024.0);
+}
+
+int LogFlood(double seconds) {
+    auto host = ServerProcess::StartBuiltHost();
+    if (host == nullptr) return 1;
+    const int port = host->Port();
+    std::vector<int> held;
+    for (int i = 0; i < 64; ++i) {
+        held.push_back(Connect(port));
+        if (BenchClient::Exchange(held.back(), kRequestLine).empty()) return 1;
+    }
+    std::printf("connect floods against vorn-host, %d threads, %.0f s each\n", kFloodThreads, seconds);
+    long long before = host->ApiLogBytes();
+    long long connects = ConnectFromThreads(seconds, [&] {
+        const int fd = Connect(port);
+        if (fd < 0) return false;
+        CloseAndWaitForServer(fd);  // a refused connection is closed by the server at once
+        return true;
+    });
+    PrintLogGrowth("64 held, refused connects", connects, host->ApiLogBytes() - before, seconds);
+    for (int fd : held) CloseAndWaitForServer(fd);
+
+    before = host->ApiLogBytes();
+    connects = ConnectFromThreads(seconds, [&] {
+        const int fd = Connect(port);
+        if (fd < 0) return false;
+        CloseAndWaitForServer(fd);  // the slot is free again once the server has closed its side
+        return true;
+    });
+    PrintLogGrowth("connect-and-close churn", connects, host->ApiLogBytes() - before, seconds);
+    return 0;
+}
+
+// ---- lines past the value bound ----------------------------------------------------------------------
+
+constexpr std::size_t kBigLineNumbers = 2000000;
+
+int BigLines(double seconds) {
+    auto host = ServerProcess::StartBuiltHost();
+    if (host == nullptr) return 1;
+    const std::size_t replyLength = ReplyLength(host->Port());
+    if (replyLength == 0) return 1;
+    std::string line = R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[)";
+    for (std::size_t i = 0; i < kBigLineNumbers; ++i) line += i > 0 ? ",1" : "1";
+    line += "]}}\r\n";
+
+    std::printf(
+        "a 403 probe alone, then beside a client sending %.1f MB lines (1015, %zu numbers), %.0f s each\n",
+        static_cast<double>(line.size()) / 1e6, kBigLineNumbers, seconds);
+    for (const bool flood : {false, true}) {
+        std::atomic<bool> stop{false};
+        std::atomic<long long> lines{0};
+        std::thread flooder;
+        if (flood) {
+            flooder = std::thread([&] {
+                const int fd = Connect(host->Port());
+                while (!stop && fd >= 0 &&
+                       send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()))
+                    ++lines;
+                if (fd >= 0) close(fd);
+            });
+        }
+        const ProbeRun run = ProbeFor(*host, replyLength, seconds, stop);
+        if (flooder.joinable()) flooder.join();
+        std::printf("  %s: vorn-host CPU %.0f %% of one core, %lld lines sent\n", flood ? "flood" : "alone",
+                    100.0 * run.cpuShare, lines.load());
+        run.probe->Print("probe", "probe in the second half");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,9 +596,11 @@ int main(int argc, char** argv) {
         return Burst(static_cast<int>(arg(2, 60)), static_cast<int>(arg(3, 20)), static_cast<int>(arg(4, 32)),
                      static_cast<int>(arg(5, 20000)));
     }
+    if (mode == "logflood") return LogFlood(arg(2, 10));
+    if (mode == "biglines") return BigLines(arg(2, 10));
     std::fprintf(
         stderr,
         "usage: bench_frame_stall stall [writers] [seconds] | burst [n] [repeats] [threads] [cycles] | "
-        "pushflood [flooders] [seconds]\n");
+        "pushflood [flooders] [seconds] | logflood [seconds] | biglines [seconds]\n");
     return 2;
 }

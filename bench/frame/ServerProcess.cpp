@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -125,4 +126,16 @@ double ServerProcess::CpuSeconds() const {
         if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long long ServerProcess::ApiLogBytes() const {
+    if (m_copy == nullptr) return 0;
+    std::error_code error;
+    long long bytes = 0;
+    // The data folder vorn-host was given, as StartHost sets it; the log's name holds the day it was made.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_copy->Folder() + "/xdg/vorn/1.0/logs", error)) {
+        if (entry.is_regular_file(error)) bytes += static_cast<long long>(entry.file_size(error));
+    }
+    return bytes;
 }

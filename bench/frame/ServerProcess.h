@@ -29,6 +29,8 @@ public:
     pid_t Pid() const { return m_pid; }
     // User and system CPU time of all its threads so far.
     double CpuSeconds() const;
+    // Bytes of vorn-host's API log so far (0 for a floor server).
+    long long ApiLogBytes() const;
 
 private:
     ServerProcess(pid_t pid, int port, std::unique_ptr<hostsim::PluginCopy> copy, int output);

@@ -1,14 +1,14 @@
 #pragma once
-// How many log lines of one kind each connection may write: at most kMaxLines in any kWindowMs, counted on
-// the platform's tick count, so that a client sending bad requests cannot fill the disk through the log.
-// The plug-in module asks it before each line on the window thread and drops a connection's count when
-// the connection closes.
+// How many log lines of one kind may be written: at most kMaxLines in any kWindowMs, counted on the
+// platform's tick count, so that no client (nor one stuck in a reconnect loop) can fill the disk through
+// the log. One limiter bounds one stream of lines: the plug-in module keeps one per connection for its
+// unparsable requests, the TCP server one for refused and one for closed connections. A limiter is not
+// locked: its owner asks it from one thread at a time (the one thread that writes its kind, or under the
+// lock that thread's writers already share).
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
-
-#include "platform/WinTypes.h"
+#include <string_view>
 
 class CLogLineLimiter {
 public:
@@ -17,21 +17,21 @@ public:
 
     struct Verdict {
         bool write;             // the line may be written now
-        std::uint64_t leftOut;  // with write: the lines of s left out since its last written line
+        std::uint64_t leftOut;  // with write: the lines left out since the last written one
     };
-    // Counts a line of s as written when it may be.
-    Verdict Admit(SOCKET s);
-    void Drop(SOCKET s) { m_connections.erase(s); }
-    void Clear() { m_connections.clear(); }
+    // Counts the line as written when it may be.
+    Verdict Admit();
 
 private:
-    // The tick counts of the connection's last kMaxLines written lines; next is the oldest once all are
-    // used.
-    struct Connection {
-        std::array<std::uint32_t, kMaxLines> written{};
-        std::size_t used = 0;
-        std::size_t next = 0;
-        std::uint64_t leftOut = 0;
-    };
-    std::unordered_map<SOCKET, Connection> m_connections;
+    // The tick counts of the last kMaxLines written lines; next is the oldest once all are used.
+    std::array<std::uint32_t, kMaxLines> m_written{};
+    std::size_t m_used = 0;
+    std::size_t m_next = 0;
+    std::uint64_t m_leftOut = 0;
 };
+
+// Asks limiter for a line of its kind; true when the line may be written now. When lines were left out
+// before it, the line saying how many goes to the API log first: head, the count, " ", what, " not logged",
+// tail ("X Error : 7 unparsable lines not logged, socket=5").
+bool AdmitApiLogLine(CLogLineLimiter& limiter, std::string_view head, std::string_view what,
+                     std::string_view tail = {});

@@ -8,6 +8,7 @@
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/frame/RequestNames.h"
+#include "selvane/frame/RequestValueBound.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/service/ErrorReply.h"
@@ -81,7 +82,7 @@ int CPluginModule::UnInit() {
     m_usTradeServer->UnInit();
     m_network.Stop();
     m_lineFramer.Clear();
-    m_unparsableLog.Clear();
+    m_unparsableLog.clear();
     JsonReader::Discard(m_request);
     m_msgHandler.DestroyWindow();
     m_msgHandler.m_pEventInterface = nullptr;
@@ -136,7 +137,7 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
         m_hkTradeServer->NotifySocketClosed(s);
         m_usTradeServer->NotifySocketClosed(s);
         m_lineFramer.Drop(s);
-        m_unparsableLog.Drop(s);
+        m_unparsableLog.erase(s);
     }
 }
 
@@ -161,7 +162,9 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     const HandledLineWipe wipe(line, len, m_request, m_requestNames);
     if (line == nullptr || len <= 2) return;
-    if (!m_requestReader.Read(line, len, m_request)) {
+    // A line that would cost the window thread long to read is refused for the cost of counting its values.
+    if (HoldsTooManyValues(std::string_view(line, static_cast<std::size_t>(len))) ||
+        !m_requestReader.Read(line, len, m_request)) {
         LogUnparsableLine(s, len);
         return;
     }
@@ -182,12 +185,9 @@ void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
 // The line's text is never logged: a line broken by a stray line break leaves a fragment that holds a secret
 // without its key.
 void CPluginModule::LogUnparsableLine(SOCKET s, int len) {
-    const CLogLineLimiter::Verdict verdict = m_unparsableLog.Admit(s);
-    if (!verdict.write) return;
-    if (verdict.leftOut != 0) {
-        WriteApiLog(std::string(kUnparsableLine) + std::to_string(verdict.leftOut) +
-                    " unparsable lines not logged, socket=" + std::to_string(s));
-    }
+    if (!AdmitApiLogLine(m_unparsableLog[s], kUnparsableLine, "unparsable lines",
+                         ", socket=" + std::to_string(s)))
+        return;
     WriteApiLog(std::string(kUnparsableLine) + " bufLen=" + std::to_string(len) + " Str=");
 }
 

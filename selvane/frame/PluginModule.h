@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/WinTypes.h"
@@ -69,7 +70,7 @@ private:
     CMsgHandler m_msgHandler;
     CPluginNetwork m_network;
     CLineFramer m_lineFramer;
-    CLogLineLimiter m_unparsableLog;
+    std::unordered_map<SOCKET, CLogLineLimiter> m_unparsableLog;  // per connection, dropped at its close
     std::string m_recvScratch;  // reused for every received block, wiped after each
     JsonReader m_requestReader;
     // Window thread: the tree of the line being handled, blanked after each line and read into again by

@@ -38,6 +38,10 @@ std::string ReasonText(const char* format, int bytes, int bad) {
     return buffer;
 }
 
+// Heads of the refused and closed connection lines, which log readers match byte for byte.
+constexpr const char* kRefusedHead = "CPluginNetwork::AccpetLoop Error - ";
+constexpr const char* kClosedHead = "CPluginNetwork::NotifySocketClosed ";
+
 // The connection limit: a burst of local clients connecting at once must not overflow the queue, or the
 // kernel drops their handshakes and each waits a second for its retry.
 constexpr int kListenBacklog = 64;
@@ -336,8 +340,8 @@ bool CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     connection->reportedClosed = true;
     if (m_pSink != nullptr) m_pSink->OnClose(s);
     m_waitToClose.push_back(s);
-    if (reason != nullptr) {
-        WriteApiLog("CPluginNetwork::NotifySocketClosed socket=" + std::to_string(s) + " Reason:" + reason);
+    if (reason != nullptr && AdmitApiLogLine(m_closedLog, kClosedHead, "closed connections")) {
+        WriteApiLog(std::string(kClosedHead) + "socket=" + std::to_string(s) + " Reason:" + reason);
     }
     m_acceptWake.Signal();
     return true;
@@ -501,8 +505,10 @@ void CPluginNetwork::AcceptOne(int listener, int& spare) {
     if (count < kMaxConnections) {
         SetNewConnectSocket(g_nextSocketHandle++, fd);
     } else {
-        WriteApiLog("CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = " +
-                    std::to_string(kMaxConnections));
+        if (AdmitApiLogLine(m_refusedLog, kRefusedHead, "refused connections")) {
+            WriteApiLog(std::string(kRefusedHead) +
+                        "Only Support Conntect Count = " + std::to_string(kMaxConnections));
+        }
         close(fd);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/WinTypes.h"
 #include "platform/WindowThread.h"
+#include "selvane/frame/LogLineLimiter.h"
 #include "selvane/frame/SocketIOContext.h"
 #include "selvane/frame/TransDataInfo.h"
 
@@ -157,6 +158,7 @@ private:
     platform::Event m_threadsEnded;        // set by the last network thread to end
     platform::Event m_listenerConfigured;  // set once the accept thread has set up its listener
     std::atomic<int> m_listenPort{0};
+    CLogLineLimiter m_refusedLog;  // accept thread only
 
     // Declared before every map of blocks, so that it outlives the blocks it takes back.
     TransDataPool m_pool{kMinSendBlockSize, kMaxPooledBlocks};
@@ -165,6 +167,7 @@ private:
     std::mutex m_socketLock;
     std::vector<Connection> m_connections;  // accept order
     std::vector<SOCKET> m_waitToClose;
+    CLogLineLimiter m_closedLog;  // the closes the send and receive threads report under the socket lock
 
     std::mutex m_recvLock;
     ContextMap m_recvContexts;

@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/ApiText.h"
 #include "HandOffWatch.h"
+#include "LogLineWindow.h"
 #include "LoopbackProbe.h"
+#include "support/ApiText.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
@@ -246,6 +250,100 @@ TEST_F(Connections, BurstOfSixtyConnectsRepeatedNeverWaitsForARetry) {
     }
     EXPECT_LT(slowest, milliseconds(500));
     EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "Only Support Conntect Count"), 0u);
+}
+
+// Clients that connect without end cannot fill the disk through the API log: over all connections
+// together, at most 20 lines of refused connections and 20 of closed connections are written in any second,
+// a line of each kind's own says how many were left out, and every close still reaches the services.
+
+// Long enough to pass two windows of the limit.
+constexpr auto kFloodFor = milliseconds(2500);
+constexpr auto kFloodDeadline = std::chrono::seconds(60);
+// A refused or closed connection's line, or one that says how many were left out, with its time stamp,
+// the longest reason and its line end.
+constexpr std::size_t kMostBytesPerLine = 160;
+constexpr const char* kRefusedLine = "] CPluginNetwork::AccpetLoop Error - Only Support Conntect Count = 64";
+const std::regex kRefusedLeftOut(
+    R"(\] CPluginNetwork::AccpetLoop Error - (\d+) refused connections not logged$)");
+constexpr const char* kClosedLine = "] CPluginNetwork::NotifySocketClosed socket=";
+const std::regex kClosedLeftOut(
+    R"(\] CPluginNetwork::NotifySocketClosed (\d+) closed connections not logged$)");
+
+struct ConnectFlood {
+    e2e::LinesOfKind lines;  // of the kind the connects write
+    std::size_t connects = 0;
+    steady_clock::duration took{};
+};
+
+// Runs connectOnce (a connect that sees the server close it: its log line, written or left out, is decided
+// by then) for kFloodFor, then on until the lines left out since the last one written have been told,
+// before the next one written: the counts then add up to the connects made.
+ConnectFlood FloodWith(const e2e::PluginHarness& plugin, const std::function<bool()>& connectOnce,
+                       const char* text, const std::regex& leftOut) {
+    ConnectFlood flood;
+    const steady_clock::time_point start = steady_clock::now();
+    while (steady_clock::now() < start + kFloodFor && connectOnce()) ++flood.connects;
+    flood.lines = e2e::CountLinesOfKind(plugin.ReadApiLog(), text, leftOut);
+    while (flood.lines.written + flood.lines.leftOut < flood.connects &&
+           steady_clock::now() < start + kFloodDeadline && connectOnce()) {
+        ++flood.connects;
+        flood.lines = e2e::CountLinesOfKind(plugin.ReadApiLog(), text, leftOut);
+    }
+    flood.took = steady_clock::now() - start;
+    return flood;
+}
+
+// The bounds every kind keeps.
+void ExpectBounded(const ConnectFlood& flood, std::size_t logGrowth) {
+    const e2e::LinesOfKind& lines = flood.lines;
+    EXPECT_EQ(lines.written + lines.leftOut, flood.connects);
+    // The first window's lines, and one written once it had passed.
+    EXPECT_GT(lines.written, e2e::kMaxLinesPerWindow);
+    EXPECT_LE(lines.written, e2e::MostLinesWithin(flood.took))
+        << "flood of " << flood.connects << " connects";
+    EXPECT_GT(lines.leftOutLines, 0u);
+    EXPECT_LE(lines.leftOutLines, lines.written);  // at most one before each line written
+    EXPECT_LE(logGrowth, 2 * e2e::MostLinesWithin(flood.took) * kMostBytesPerLine)
+        << "after " << flood.connects << " connects";
+}
+
+TEST_F(Connections, RefusedConnectsAtTheLimitLogAtMostTwentyLinesASecondAndSayHowManyWereLeftOut) {
+    std::vector<std::unique_ptr<testsupport::TcpClient>> held;
+    for (int i = 0; i < 64; ++i) {
+        held.push_back(std::make_unique<testsupport::TcpClient>(m_plugin.Port()));
+        ExpectServed(*held.back(), 9000 + i);
+    }
+    const std::size_t logBefore = m_plugin.ReadApiLog().size();
+    const ConnectFlood flood = FloodWith(
+        m_plugin,
+        [&] {
+            testsupport::TcpClient refused(m_plugin.Port());
+            return refused.Connected() && refused.WaitForClose();
+        },
+        kRefusedLine, kRefusedLeftOut);
+    ExpectBounded(flood, m_plugin.ReadApiLog().size() - logBefore);
+    EXPECT_EQ(Recorder().Count(kClosedCall), 0u);  // never registered, never reported
+    ExpectServed(*held.front(), 9100);
+    ExpectServed(*held.back(), 9101);
+}
+
+TEST_F(Connections, ConnectAndCloseChurnLogsAtMostTwentyClosesASecondAndEveryCloseReachesTheServices) {
+    const std::size_t logBefore = m_plugin.ReadApiLog().size();
+    // The server closes its side once the services have been told of the close.
+    const ConnectFlood flood = FloodWith(
+        m_plugin,
+        [&] {
+            testsupport::TcpClient client(m_plugin.Port());
+            if (!client.Connected()) return false;
+            client.ShutdownWrite();
+            return client.WaitForClose();
+        },
+        kClosedLine, kClosedLeftOut);
+    ExpectBounded(flood, m_plugin.ReadApiLog().size() - logBefore);
+    EXPECT_EQ(Recorder().Count(kClosedCall), flood.connects);
+    EXPECT_EQ(e2e::CountOf(m_plugin.ReadApiLog(), "Only Support Conntect Count"), 0u);
+    testsupport::TcpClient after(m_plugin.Port());
+    ExpectServed(after, 9200);
 }
 
 struct ListenerCase {

@@ -255,7 +255,7 @@ TEST_F(SlowReaders, AClientCutForItsQueueSeesTheCloseWithinASecondEveryTime) {
 #else
     constexpr int kTries = 10;
 #endif
-    constexpr int kStocks = 70000;
+    constexpr int kStocks = 66665;  // the most a request line may name: 199 999 JSON values
     constexpr auto kCloseSeenWithin = std::chrono::seconds(1);
     std::string line = R"({"Version":"1","Protocol":"1015","ReqParam":{"StockArr":[)";
     for (int i = 0; i < kStocks; ++i)

@@ -1,7 +1,6 @@
 // A client that sends unparsable lines without end cannot fill the disk through the API log: each
 // connection writes at most 20 of their log lines in any second, and a line of its own says how many were
-// left out. The plug-in's clock is its own here, so the checks count lines against the time the test itself
-// measured around them, a bound that holds however fast the machine is.
+// left out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLineWindow.h"
 #include "support/ApiText.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
@@ -17,11 +17,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using e2e::MostLinesWithin;
 using e2e::Reply403;
 using e2e::Request403;
 
-constexpr std::size_t kMaxPerWindow = 20;
-constexpr auto kWindow = std::chrono::milliseconds(1000);
+constexpr std::size_t kMaxPerWindow = e2e::kMaxLinesPerWindow;
+constexpr auto kWindow = e2e::kLogLineWindow;
 constexpr int kLinesPerBatch = 50;
 constexpr std::size_t kLineBytes = 2000;
 // A log line about an unparsable line or about those left out, with its time stamp and line end.
@@ -40,10 +41,7 @@ struct UnparsableLog {
 
 UnparsableLog ReadUnparsableLog(const std::string& log) {
     UnparsableLog found;
-    std::size_t start = 0;
-    for (std::size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
-        const std::string line = log.substr(start, end - start);
-        start = end + 2;
+    e2e::ForEachLogLine(log, [&](const std::string& line) {
         std::smatch match;
         if (line.find(kUnparsableHead) != std::string::npos) {
             ++found.written;
@@ -52,15 +50,8 @@ UnparsableLog ReadUnparsableLog(const std::string& log) {
             found.leftOut.push_back(std::stoull(match[1]));
             found.sockets.push_back(match[2]);
         }
-    }
+    });
     return found;
-}
-
-// The most lines a connection may write within a stretch of time: kMaxPerWindow for every window it
-// touches (a tick count in milliseconds, so one more millisecond at each end).
-std::size_t MostLinesWithin(Clock::duration stretch) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stretch).count() + 2;
-    return kMaxPerWindow * static_cast<std::size_t>(ms / kWindow.count() + 1);
 }
 
 std::string Batch(int count, int probe) {

@@ -10,6 +10,7 @@
 
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LineFramer.h"
+#include "selvane/frame/RequestValueBound.h"
 #include "selvane/quote/PluginBasicPrice.h"
 #include "selvane/quote/PluginBatchBasic.h"
 #include "selvane/quote/PluginBrokerQueue.h"
@@ -97,6 +98,7 @@ std::map<std::string, std::string> Numbers() {
     return {
         {"line.min-bytes", std::to_string(CLineFramer::kMinLineLength)},
         {"line.max-mib", std::to_string(CLineFramer::kMaxPendingLength / kBytesPerMiB)},
+        {"line.max-values", std::to_string(kMaxRequestValues)},
         {"quote.timeout-s", Seconds(Quote::kRequestTimeoutMs)},
         {"quote.cache-s", Seconds(Quote::kCacheLifeMs)},
         {"quote.sweep-ms", std::to_string(QuoteShapeTraits::kTimeoutSweepMs)},
