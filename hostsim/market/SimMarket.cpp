@@ -488,6 +488,20 @@ std::vector<BarRecord> SimMarket::BarsOf(INT64 stockId, int klType, int rehabTyp
     return series == nullptr ? std::vector<BarRecord>() : series->Bars(kind, rehabType);
 }
 
+std::optional<BarTail> SimMarket::BarsChangedSince(INT64 stockId, int klType, int rehabType,
+                                                   const BarMark& seen) const {
+    const int kind = KLineKindIndex(klType);
+    if (kind < 0 || rehabType < REHAB_NONE || rehabType > REHAB_BACKWARD) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    if (series == nullptr) {
+        return std::nullopt;
+    }
+    return series->BarsChangedSince(kind, rehabType, seen);
+}
+
 int SimMarket::StateOf(int market) const {
     if (market < kFirstMarket || market > kLastMarket) {
         return 0;

@@ -80,6 +80,10 @@ public:
     std::vector<TickRecord> TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const;
     std::vector<MinuteRecord> MinutesOf(INT64 stockId) const;
     std::vector<BarRecord> BarsOf(INT64 stockId, int klType, int rehabType) const;
+    // What changed in those bars since a reader stood at seen (StockSeries::BarsChangedSince); nothing where
+    // BarsOf has nothing.
+    std::optional<BarTail> BarsChangedSince(INT64 stockId, int klType, int rehabType,
+                                            const BarMark& seen) const;
     int StateOf(int market) const;
     // The trading day a market is in (or last closed); 0 for a market it does not have.
     int TradingDayOf(int market) const;
