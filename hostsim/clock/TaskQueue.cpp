@@ -1,6 +1,7 @@
 #include "hostsim/clock/TaskQueue.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hostsim {
 
@@ -51,14 +52,26 @@ std::optional<std::int64_t> TaskQueue::NextDue() const {
 }
 
 std::optional<std::pair<std::int64_t, SimClock::Task>> TaskQueue::TakeDue(std::int64_t nowMs) {
+    return TakeDueAddedBy(nowMs, std::numeric_limits<SimClock::TaskId>::max());
+}
+
+// A task added after lastId is due no earlier than nowMs, so it comes after every task due by then that
+// was added before it: once the first one is such a task, none of the others is due.
+std::optional<std::pair<std::int64_t, SimClock::Task>> TaskQueue::TakeDueAddedBy(std::int64_t nowMs,
+                                                                                 SimClock::TaskId lastId) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_heap.empty() || m_heap.front().dueMs > nowMs) {
+    if (m_heap.empty() || m_heap.front().dueMs > nowMs || m_heap.front().id > lastId) {
         return std::nullopt;
     }
     std::pop_heap(m_heap.begin(), m_heap.end(), &TaskQueue::Later);
     const Pending first = m_heap.back();
     m_heap.pop_back();
     return std::pair<std::int64_t, SimClock::Task>{first.dueMs, TakeSlotLocked(first.slot)};
+}
+
+SimClock::TaskId TaskQueue::LastAdded() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastId;
 }
 
 bool TaskQueue::Empty() const {

@@ -26,6 +26,12 @@ public:
     std::optional<std::int64_t> NextDue() const;
     // Removes and returns the first task due at or before nowMs, with its due time; nothing when none is due.
     std::optional<std::pair<std::int64_t, SimClock::Task>> TakeDue(std::int64_t nowMs);
+    // The same among the tasks added up to the one with id lastId (ids rise as tasks are added), where
+    // lastId was read after nowMs, so that every task added after it is due at nowMs or later.
+    std::optional<std::pair<std::int64_t, SimClock::Task>> TakeDueAddedBy(std::int64_t nowMs,
+                                                                          SimClock::TaskId lastId);
+    // The id of the task added last; 0 before the first.
+    SimClock::TaskId LastAdded() const;
     bool Empty() const;
 
 private:

@@ -22,7 +22,7 @@ SimClock::TaskId WindowClock::After(std::int64_t delayMs, Task task) {
     // without a hop through the alarm thread.
     if (added.earliest) {
         if (delayMs <= 0) {
-            platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
+            PostRunDue();
         } else {
             AlarmNoLaterThan(due);
         }
@@ -48,6 +48,7 @@ bool WindowClock::Start() {
         m_alarmStopping = false;
         m_alarmSleepsUntil.reset();
     }
+    m_runDuePosted.store(false);
     m_window.store(window);
     m_alarm = std::thread([this] { AlarmLoop(); });
     ArmForNextTask();
@@ -73,8 +74,15 @@ void WindowClock::StopAlarm() {
     }
 }
 
+void WindowClock::PostRunDue() {
+    if (!m_runDuePosted.exchange(true) && !platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0)) {
+        m_runDuePosted.store(false);
+    }
+}
+
 platform::LRESULT WindowClock::Handle(UINT message) {
     if (message == kRunDueMessage) {
+        m_runDuePosted.store(false);  // before the run, so that what it adds is posted anew
         RunDueTasks();
         if (IsRunning()) {
             ArmForNextTask();
@@ -84,11 +92,12 @@ platform::LRESULT WindowClock::Handle(UINT message) {
 }
 
 void WindowClock::RunDueTasks() {
-    // Only what is due now: tasks that schedule more at delay 0 wait for the next message, so the loop
-    // keeps dispatching the plug-in's own messages in between.
+    // Only what is due now and was there before: tasks that schedule more at delay 0 wait for the next
+    // message, so the loop keeps dispatching the plug-in's own messages in between.
     const std::int64_t now = NowMs();
+    const TaskId last = m_tasks.LastAdded();
     while (IsRunning()) {
-        auto due = m_tasks.TakeDue(now);
+        auto due = m_tasks.TakeDueAddedBy(now, last);
         if (!due) {
             break;
         }
@@ -102,7 +111,7 @@ void WindowClock::ArmForNextTask() {
     if (next && *next <= NowMs()) {
         m_alarmAt.reset();
         guard.unlock();
-        platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
+        PostRunDue();
         return;
     }
     SetAlarmLocked(guard, next);
@@ -142,7 +151,7 @@ void WindowClock::AlarmLoop() {
         // Rings once; the owning thread sets the next alarm after running what is due.
         m_alarmAt.reset();
         guard.unlock();
-        platform::PostMessage(m_window.load(), kRunDueMessage, 0, 0);
+        PostRunDue();
         guard.lock();
     }
 }

@@ -40,6 +40,8 @@ private:
     static constexpr UINT kRunDueMessage = platform::WM_USER + 1;
 
     platform::LRESULT Handle(UINT message);
+    // Any thread: one message to the window, unless one is waiting there already.
+    void PostRunDue();
     void RunDueTasks();
     // Owning thread, after running what was due: a message now when the next task is already due, else the
     // alarm at its due time.
@@ -55,6 +57,7 @@ private:
     const std::chrono::steady_clock::time_point m_origin;
     TaskQueue m_tasks;
     std::atomic<platform::HWND> m_window{0};
+    std::atomic<bool> m_runDuePosted{false};  // a message is waiting: the next one would find nothing
 
     // Taken before the queue's lock, so that a task added meanwhile is either seen by ArmForNextTask or
     // moves the alarm itself.

@@ -2,7 +2,7 @@
 // What the simulated market tells its host: data that moved, pushes due, state changes, heartbeats and pull
 // answers.
 // Every call comes from a task of the market's clock, on the thread that drives it, with no lock held, so
-// the listener may read the market again.
+// the listener may read the market again; the calls of one tick may come from several tasks in a row.
 #include <vector>
 
 #include "hostsim/market/MarketRecords.h"

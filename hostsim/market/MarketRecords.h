@@ -4,6 +4,7 @@
 // currency units.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -103,6 +104,22 @@ struct BarRecord {
     std::int64_t turnover = 0;
 
     bool operator==(const BarRecord&) const = default;
+};
+
+// Where a reader of one K-line series stands: bar n is the n-th bar the series ever had (its history
+// first), the window holds the bars [first, end), and the series had made `changes` changes when read.
+struct BarMark {
+    std::uint64_t changes = 0;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;  // 0: nothing read yet
+};
+
+// The bars of a series from place `from` to the end of its window, with the series' mark. Only the newest
+// bar of a series changes (with every trade); the others stay as they were until they leave the window.
+struct BarTail {
+    BarMark mark;
+    std::uint64_t from = 0;
+    std::vector<BarRecord> bars;
 };
 
 // A bar as the history store hands it out: a bar of the market's series with its change against the bar

@@ -80,26 +80,50 @@ const StockSeries* SimMarket::SeriesOfLocked(INT64 stockId) const {
 }
 
 void SimMarket::RunTick() {
-    std::vector<Update> updates;
-    std::vector<PushRegistration> pushes;
+    if (m_delivered < m_dueUpdates.size() + m_duePushes.size()) {
+        m_tickWaits = true;
+        return;
+    }
+    m_dueUpdates.clear();
+    m_duePushes.clear();
+    m_delivered = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_ticksRun;
         for (int market = kFirstMarket; market <= kLastMarket; ++market) {
-            TickSessionLocked(m_sessions[static_cast<std::size_t>(market)], updates, pushes);
+            TickSessionLocked(m_sessions[static_cast<std::size_t>(market)], m_dueUpdates, m_duePushes);
         }
     }
     ScheduleTick();
-    if (MarketListener* listener = m_listener.load()) {
-        for (const Update& update : updates) {
+    DeliverSome();
+}
+
+void SimMarket::DeliverSome() {
+    const std::size_t due = m_dueUpdates.size() + m_duePushes.size();
+    const std::size_t end = std::min(due, m_delivered + kCallbacksPerTurn);
+    MarketListener* listener = m_listener.load();
+    if (listener == nullptr) {
+        m_delivered = due;  // nobody to tell
+    }
+    for (; m_delivered < end; ++m_delivered) {
+        if (m_delivered < m_dueUpdates.size()) {
+            const Update& update = m_dueUpdates[m_delivered];
             listener->OnDataMoved(update.first, update.second);
-        }
-        for (const PushRegistration& push : pushes) {
+        } else {
+            const PushRegistration& push = m_duePushes[m_delivered - m_dueUpdates.size()];
             listener->OnPushDue(push.socket, push.stockId, push.pushType);
         }
     }
+    if (m_delivered < due) {
+        After(0, [this] { DeliverSome(); });
+        return;
+    }
     if (m_onTicked) {
         m_onTicked();
+    }
+    if (m_tickWaits) {
+        m_tickWaits = false;
+        After(0, [this] { RunTick(); });
     }
 }
 
@@ -486,6 +510,20 @@ std::vector<BarRecord> SimMarket::BarsOf(INT64 stockId, int klType, int rehabTyp
     std::lock_guard<std::mutex> guard(m_lock);
     const StockSeries* series = SeriesOfLocked(stockId);
     return series == nullptr ? std::vector<BarRecord>() : series->Bars(kind, rehabType);
+}
+
+std::optional<BarTail> SimMarket::BarsChangedSince(INT64 stockId, int klType, int rehabType,
+                                                   const BarMark& seen) const {
+    const int kind = KLineKindIndex(klType);
+    if (kind < 0 || rehabType < REHAB_NONE || rehabType > REHAB_BACKWARD) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    const StockSeries* series = SeriesOfLocked(stockId);
+    if (series == nullptr) {
+        return std::nullopt;
+    }
+    return series->BarsChangedSince(kind, rehabType, seen);
 }
 
 int SimMarket::StateOf(int market) const {

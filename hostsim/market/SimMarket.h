@@ -3,7 +3,7 @@
 // subscriptions and push registrations per connection, pulls that make data ready, and heartbeats. Every
 // moving part runs as a task of the clock (the host's main thread, or a test stepping a ManualClock); reads
 // and requests may come from any thread (one lock guards the state). The same seed and the same clock steps
-// give the same market.
+// give the same market and the same callbacks in the same order.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -56,6 +56,9 @@ public:
     static constexpr int kFirstMarket = 1;
     static constexpr int kLastMarket = 4;
     static constexpr int kTradePercent = 60;  // chance that a stock trades in a tick of its open market
+    // Update and push callbacks of a tick made in one task of the clock; the rest follow in tasks of their
+    // own, so that the clock's thread handles its other messages in between.
+    static constexpr std::size_t kCallbacksPerTurn = 64;
     // Heartbeat time stamps count Unix seconds from the first trading day's midnight (UTC) on.
     static constexpr std::int64_t kEpochUnixSeconds = std::int64_t{TradingCalendar::kFirstDay} * 86400;
 
@@ -66,8 +69,8 @@ public:
 
     // Null stops the calls; set and cleared on the clock's thread.
     void SetListener(MarketListener* listener) { m_listener.store(listener); }
-    // Called after every tick (also one in which nothing traded), on the clock's thread, with no lock held;
-    // set before the clock runs. The host hands the ticks to its broker.
+    // Called after every tick (also one in which nothing traded) once its callbacks are all made, on the
+    // clock's thread, with no lock held; set before the clock runs. The host hands the ticks to its broker.
     void SetTickListener(std::function<void()> onTicked) { m_onTicked = std::move(onTicked); }
     const StockUniverse& Universe() const { return m_universe; }
     const MarketOptions& Options() const { return m_options; }
@@ -80,6 +83,10 @@ public:
     std::vector<TickRecord> TicksOf(INT64 stockId, std::int64_t afterSequence, int maxCount) const;
     std::vector<MinuteRecord> MinutesOf(INT64 stockId) const;
     std::vector<BarRecord> BarsOf(INT64 stockId, int klType, int rehabType) const;
+    // What changed in those bars since a reader stood at seen (StockSeries::BarsChangedSince); nothing where
+    // BarsOf has nothing.
+    std::optional<BarTail> BarsChangedSince(INT64 stockId, int klType, int rehabType,
+                                            const BarMark& seen) const;
     int StateOf(int market) const;
     // The trading day a market is in (or last closed); 0 for a market it does not have.
     int TradingDayOf(int market) const;
@@ -151,6 +158,8 @@ private:
     void ScheduleHeartbeat();
     void ScheduleStateChange();
     void RunTick();
+    // The next kCallbacksPerTurn callbacks of the tick; the tick's listener once they are all made.
+    void DeliverSome();
     void RunHeartbeat();
     void RunStateChange();
     void TickSessionLocked(Session& session, std::vector<Update>& updates,
@@ -171,6 +180,12 @@ private:
     SimClock& m_clock;
     std::atomic<MarketListener*> m_listener{nullptr};
     std::function<void()> m_onTicked;
+    // The callbacks of the last tick, made in order on the clock's thread; a tick that falls due before they
+    // are all made waits for them.
+    std::vector<Update> m_dueUpdates;
+    std::vector<PushRegistration> m_duePushes;
+    std::size_t m_delivered = 0;  // of the updates, then the pushes
+    bool m_tickWaits = false;
 
     mutable std::mutex m_lock;
     std::vector<StockSeries> m_series;  // in universe order

@@ -230,8 +230,10 @@ void StockSeries::OpenBarsWhereNewPeriod() {
         bar.open = bar.close = bar.high = bar.low = m_quote.price;
         FillRatios(bar);
         m_bars[i].push_back(bar);
+        ++m_changes;
         if (m_bars[i].size() > kMaxBars) {
             m_bars[i].pop_front();
+            ++m_barsDropped[i];
         }
     }
 }
@@ -276,6 +278,7 @@ void StockSeries::Trade(SeededRandom& random, std::int32_t time) {
     minute.turnover += turnover;
     minute.averagePrice = ClampToInt32(m_quote.turnover * 1000 / m_quote.volume);
 
+    ++m_changes;
     for (std::deque<BarRecord>& bars : m_bars) {
         BarRecord& bar = bars.back();
         if (bar.volume == 0) {
@@ -320,38 +323,56 @@ std::vector<TickRecord> StockSeries::TicksAfter(std::int64_t afterSequence, int 
     return found;
 }
 
-std::vector<BarRecord> StockSeries::Bars(int kind, int rehabType) const {
+// Place n: history[n] while n is within the history, then the bars since the first day, of which the oldest
+// were dropped. The window is the last kMaxBars places.
+BarTail StockSeries::BarsFrom(int kind, int rehabType, std::uint64_t from) const {
     std::vector<BarRecord>& history = m_history[static_cast<std::size_t>(kind)];
     if (history.empty()) {
         history = DrawHistory(kind);
     }
     const std::deque<BarRecord>& live = m_bars[static_cast<std::size_t>(kind)];
-    const std::size_t fromHistory =
-        live.size() >= kMaxBars ? 0 : std::min(history.size(), kMaxBars - live.size());
-    std::vector<BarRecord> out(history.end() - static_cast<std::ptrdiff_t>(fromHistory), history.end());
-    out.insert(out.end(), live.begin(), live.end());
-    if (rehabType == REHAB_NONE) {
-        return out;
+    const std::uint64_t liveFirst = history.size() + m_barsDropped[static_cast<std::size_t>(kind)];
+    BarTail tail;
+    tail.mark.changes = m_changes;
+    tail.mark.end = liveFirst + live.size();
+    tail.mark.first = tail.mark.end - std::min<std::uint64_t>(tail.mark.end, kMaxBars);
+    tail.from = std::max(from, tail.mark.first);
+    tail.bars.reserve(tail.mark.end - std::min(tail.from, tail.mark.end));
+    for (std::uint64_t place = tail.from; place < tail.mark.end; ++place) {
+        tail.bars.push_back(place < liveFirst ? history[place] : live[place - liveFirst]);
     }
-    const std::int32_t exRightTime = TradingCalendar::MinuteTime(m_stock.market, m_exRightDay, 0);
-    for (BarRecord& bar : out) {
-        bool before = bar.time < exRightTime;
-        std::int64_t num = 0, den = 0;
-        if (rehabType == REHAB_FORWARD && before) {
-            num = m_forwardFactor;
-            den = 1000;
-        } else if (rehabType == REHAB_BACKWARD && !before) {
-            num = 1000;
-            den = m_forwardFactor;
-        } else {
-            continue;
+    if (rehabType != REHAB_NONE) {
+        const std::int32_t exRightTime = TradingCalendar::MinuteTime(m_stock.market, m_exRightDay, 0);
+        for (BarRecord& bar : tail.bars) {
+            Adjust(bar, rehabType, exRightTime);
         }
-        bar.open = Scale(bar.open, num, den);
-        bar.close = Scale(bar.close, num, den);
-        bar.high = Scale(bar.high, num, den);
-        bar.low = Scale(bar.low, num, den);
     }
-    return out;
+    return tail;
+}
+
+BarTail StockSeries::BarsChangedSince(int kind, int rehabType, const BarMark& seen) const {
+    if (seen.end > 0 && seen.changes == m_changes) {
+        return BarTail{seen, seen.end, {}};
+    }
+    return BarsFrom(kind, rehabType, seen.end > 0 ? seen.end - 1 : 0);
+}
+
+void StockSeries::Adjust(BarRecord& bar, int rehabType, std::int32_t exRightTime) const {
+    const bool before = bar.time < exRightTime;
+    std::int64_t num = 0, den = 0;
+    if (rehabType == REHAB_FORWARD && before) {
+        num = m_forwardFactor;
+        den = 1000;
+    } else if (rehabType == REHAB_BACKWARD && !before) {
+        num = 1000;
+        den = m_forwardFactor;
+    } else {
+        return;
+    }
+    bar.open = Scale(bar.open, num, den);
+    bar.close = Scale(bar.close, num, den);
+    bar.high = Scale(bar.high, num, den);
+    bar.low = Scale(bar.low, num, den);
 }
 
 }  // namespace hostsim

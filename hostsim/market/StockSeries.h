@@ -38,7 +38,12 @@ public:
     const std::vector<MinuteRecord>& Minutes() const { return m_minutes; }
     // Bars of kKLineKinds[kind] in the given adjustment, oldest first: the history, then the bars since the
     // first trading day, at most kMaxBars. The history is drawn on the first read of its kind.
-    std::vector<BarRecord> Bars(int kind, int rehabType) const;
+    std::vector<BarRecord> Bars(int kind, int rehabType) const { return BarsFrom(kind, rehabType, 0).bars; }
+    // The same bars from place `from` on (from the window's first when that is later).
+    BarTail BarsFrom(int kind, int rehabType, std::uint64_t from) const;
+    // What changed since a reader stood at seen: the bars from its newest one on (all of the window when it
+    // has none or is behind the window), none when nothing changed since.
+    BarTail BarsChangedSince(int kind, int rehabType, const BarMark& seen) const;
     // First trading day traded without the dividend; prices before it are adjusted by num / 1000.
     int ExRightDay() const { return m_exRightDay; }
     int ForwardFactorThousandths() const { return m_forwardFactor; }
@@ -62,6 +67,7 @@ private:
     void DrawBook(SeededRandom& random);
     void OpenBarsWhereNewPeriod();
     void FillRatios(BarRecord& bar) const;
+    void Adjust(BarRecord& bar, int rehabType, std::int32_t exRightTime) const;
 
     const SimStock& m_stock;
     const PriceStepLadder& m_ladder;
@@ -79,7 +85,9 @@ private:
     std::deque<TickRecord> m_ticks;
     std::int64_t m_lastSequence = 0;
     std::vector<MinuteRecord> m_minutes;
-    std::array<std::deque<BarRecord>, kKLineKinds.size()> m_bars;  // since the first trading day
+    std::array<std::deque<BarRecord>, kKLineKinds.size()> m_bars;   // since the first trading day
+    std::array<std::uint64_t, kKLineKinds.size()> m_barsDropped{};  // from the front of m_bars
+    std::uint64_t m_changes = 0;  // trades and bars opened: the bars of every kind stay while it stays
     mutable std::array<std::vector<BarRecord>, kKLineKinds.size()> m_history;
     std::array<std::int64_t, kKLineKinds.size()> m_barKeys{};
 };

@@ -41,21 +41,6 @@ HostRTDataRecord ToHost(const MinuteRecord& minute) {
     return record;
 }
 
-HostKLDataRecord ToHost(const BarRecord& bar) {
-    HostKLDataRecord record{};
-    record.Status = bar.status;
-    record.Time = bar.time;
-    record.Open = bar.open;
-    record.Close = bar.close;
-    record.High = bar.high;
-    record.Low = bar.low;
-    record.PERatio = bar.peRatio;
-    record.TurnoverRate = bar.turnoverRate;
-    record.Volume = bar.volume;
-    record.Turnover = bar.turnover;
-    return record;
-}
-
 HostTickerRecord ToHost(const TickRecord& tick) {
     HostTickerRecord record{};
     record.Price = tick.price;
@@ -166,6 +151,7 @@ SimQuoteData::SimQuoteData(SimMarket& market, CallRecorder& recorder, bool refus
     : m_market(market),
       m_universe(market.Universe()),
       m_reference(market),
+      m_klines(market),
       m_recorder(recorder),
       m_refuseReads(refuseReads) {}
 
@@ -313,12 +299,12 @@ bool SimQuoteData::GetKLData(INT64 stockId, HostKLDataRecord** items, int* count
     if (items == nullptr || count == nullptr || !m_market.IsKLDataReady(stockId, klType)) {
         return false;
     }
-    std::vector<BarRecord> bars = m_market.BarsOf(stockId, klType, rehabType);
-    if (bars.empty()) {
+    const KeptKLines::Loan loan = m_klines.Lend(stockId, klType, rehabType);
+    if (loan.items == nullptr) {
         return false;
     }
-    *items = NewHostArray<HostKLDataRecord>(bars);
-    *count = static_cast<int>(bars.size());
+    *items = loan.items;
+    *count = loan.count;
     ++m_outstandingArrays;
     return true;
 }
@@ -330,9 +316,8 @@ int SimQuoteData::IsKLDataReady(INT64 stockId, int klType) {
 
 void SimQuoteData::FreeKLData(HostKLDataRecord* items) {
     Note("IHostQuoteData::FreeKLData", {});
-    if (items != nullptr) {
+    if (items != nullptr && m_klines.GiveBack(items)) {
         --m_outstandingArrays;
-        delete[] items;
     }
 }
 

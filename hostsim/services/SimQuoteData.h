@@ -3,7 +3,7 @@
 // quotes, books, ticks, intraday data and K-lines, batch basics, plate lists, broker queues, the global
 // state, push registrations, the market's date and time texts, and the history store and reference data
 // (history K-lines, trading days, stock lists, ex-right events, suspension days; their arrays stay valid
-// until the next call of the same read). Every call is recorded.
+// until the next call of the same read). K-line arrays are lent from KeptKLines. Every call is recorded.
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "hostsim/market/ReferenceData.h"
 #include "hostsim/market/SimMarket.h"
 #include "hostsim/recording/CallRecorder.h"
+#include "hostsim/services/KeptKLines.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 
 namespace hostsim {
@@ -72,6 +73,7 @@ private:
     SimMarket& m_market;
     const StockUniverse& m_universe;
     const ReferenceData m_reference;
+    KeptKLines m_klines;
     CallRecorder& m_recorder;
     const bool m_refuseReads;
     std::atomic<int> m_outstandingArrays{0};

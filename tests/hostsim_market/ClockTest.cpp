@@ -151,6 +151,7 @@ public:
     WindowClock& Clock() { return m_clock; }
     bool Started() const { return m_started; }
     std::thread::id Id() const { return m_thread.get_id(); }
+    platform::ThreadHandle Handle() const { return m_handle; }
 
 private:
     WindowClock m_clock;
@@ -218,6 +219,48 @@ TEST(HostSimWindowClock, ShortDelaysAreNotStretchedToTheTimerMinimum) {
     // A stretched wait lasts the timer minimum every time. An unstretched one lasts that long only when its
     // threads wait to be scheduled, which a busy machine does to some of the steps, not to every one.
     EXPECT_LT(fastest, std::chrono::milliseconds(platform::USER_TIMER_MINIMUM));
+}
+
+// A task that schedules the next at delay 0 ends its turn: what was posted to the thread before that is
+// handled first, and the chain posts one message of its own per task.
+TEST(HostSimWindowClock, ATaskScheduledWithoutDelayByATaskWaitsForTheMessagesPostedBeforeIt) {
+    constexpr int kChain = 50;
+    constexpr UINT kMarkerMessage = platform::WM_USER + 7;
+    WindowClockThread owner;
+    ASSERT_TRUE(owner.Started());
+    WindowClock& clock = owner.Clock();
+    // Written on the owning thread only.
+    int markersHandled = 0;
+    int stepsAfterTheirMarker = 0;
+    platform::HWND markers = 0;
+    std::uint64_t postsAtStart = 0;
+    std::uint64_t posts = 0;
+    platform::Event done;
+    std::function<void(int)> step = [&](int n) {
+        if (n == 0) {
+            markers = platform::CreateHiddenWindow(
+                [&](platform::HWND, UINT message, platform::WPARAM, platform::LPARAM) {
+                    if (message == kMarkerMessage) ++markersHandled;
+                    return platform::LRESULT{0};
+                });
+            postsAtStart = platform::PostedCountForTest(owner.Handle());
+        } else if (markersHandled == n) {
+            ++stepsAfterTheirMarker;
+        }
+        if (n == kChain) {
+            posts = platform::PostedCountForTest(owner.Handle()) - postsAtStart;
+            platform::DestroyWindow(markers);
+            done.Set();
+            return;
+        }
+        platform::PostMessage(markers, kMarkerMessage, 0, 0);
+        clock.After(0, [&step, n] { step(n + 1); });
+    };
+    clock.After(0, [&step] { step(0); });
+    ASSERT_TRUE(done.Wait(10000));
+    EXPECT_EQ(stepsAfterTheirMarker, kChain);
+    EXPECT_LE(posts, static_cast<std::uint64_t>(2 * kChain))
+        << "a marker and a message of the clock per step";
 }
 
 TEST(HostSimWindowClock, ScheduledBeforeStartRunsOnceStarted) {
