@@ -1,9 +1,9 @@
 // Nanoseconds to parse one request line (and free its tree) with the JSON library's reader under a lock, as
 // the codec base once did, against our reader's fast path alone, the codec base's whole-text parse, and one
-// reader and tree kept from line to line, the tree blanked after each, as the plug-in reads requests. The
-// arms take turns for several rounds (the machine may be shared); the median of each is reported.
+// reader kept from line to line whose tree is wiped after each, as the plug-in reads requests. The arms take
+// turns for several rounds (the machine may be shared); the median of each is reported.
 //
-// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText or kept, to
+// Usage: bench_parse [parses per round] [rounds] [arm]   (arm: library, ours, ParseJsonText or wiped, to
 // profile one)
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,6 @@
 
 #include "selvane/codecs/JsonReader.h"
 #include "selvane/codecs/ProtoParseBase.h"
-#include "selvane/frame/RequestNames.h"
 
 namespace {
 
@@ -51,15 +50,12 @@ bool ParseBase(const std::string& text, Json::Value& root) {
     return CProtoParseBase::ParseJsonText(text.data(), static_cast<int>(text.size()), root);
 }
 
-// As the plug-in reads its requests: one reader and one tree for every line, the tree blanked once the line
-// is handled.
+// As the plug-in reads its requests: one reader for every line, the tree wiped once the line is handled.
 JsonReader g_reader;
-Json::Value g_request;
-const std::unordered_set<std::string_view> g_requestNames = RequestNames();
 
-bool ParseKept(const std::string& text, Json::Value&) {
-    const bool read = g_reader.Read(text.data(), static_cast<int>(text.size()), g_request);
-    JsonReader::Blank(g_request, g_requestNames);
+bool ParseWiped(const std::string& text, Json::Value& root) {
+    const bool read = g_reader.Read(text.data(), static_cast<int>(text.size()), root);
+    JsonReader::Discard(root);
     return read;
 }
 
@@ -69,7 +65,7 @@ struct Arm {
 };
 
 const Arm kArms[] = {
-    {"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}, {"kept", ParseKept}};
+    {"library", ParseLibrary}, {"ours", ParseOurs}, {"ParseJsonText", ParseBase}, {"wiped", ParseWiped}};
 
 double NanosecondsPerParse(const Arm& arm, const std::string& text, int count) {
     const auto start = std::chrono::steady_clock::now();
@@ -100,7 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("%-6s %12s %12s %14s %8s  (ns per line, median of %d rounds of %d)\n", "line", "library",
-                "ours", "ParseJsonText", "kept", rounds, count);
+                "ours", "ParseJsonText", "wiped", rounds, count);
     for (const Line& line : kLines) {
         std::vector<double> figures[std::size(kArms)];
         for (int round = 0; round < rounds; ++round) {

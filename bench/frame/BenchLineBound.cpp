@@ -1,6 +1,6 @@
 // What one request line costs the window thread at the value bound: the count of its values, and the
-// reading of those within the bound as the plug-in module reads them (one reader and one tree kept from
-// line to line, the tree blanked after each). Lines of about 200 000 values in every shape that makes the
+// reading of those within the bound as the plug-in module reads them (each into a fresh tree, discarded
+// after it). Lines of about 200 000 values in every shape that makes the
 // reading slow (numbers, which the JSON library reads; long numbers it reads as doubles; long keys with a
 // common head; escaped strings; deep nesting), up to the framer's 16 MiB, and lines past the bound, which
 // are only counted now and were read whole before. The median of several rounds is reported.
@@ -12,11 +12,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "selvane/codecs/JsonReader.h"
-#include "selvane/frame/RequestNames.h"
 #include "selvane/frame/RequestValueBound.h"
 
 namespace {
@@ -116,9 +114,7 @@ double Ms(Clock::duration d) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::unordered_set<std::string_view> names = RequestNames();
     JsonReader reader;
-    Json::Value tree;
     std::printf("%-48s %10s %9s %10s %12s %12s\n", "line", "bytes", "values", "count ms", "read ms",
                 "count+read");
     for (const Shape& shape : Shapes()) {
@@ -132,8 +128,9 @@ int main(int argc, char** argv) {
             const Clock::time_point counted = Clock::now();
             countMs.push_back(Ms(counted - start));
             // Lines past the bound are read only to show what they cost before they were refused.
+            Json::Value tree;
             read = reader.Read(shape.line.data(), static_cast<int>(shape.line.size()), tree);
-            JsonReader::Blank(tree, names);
+            JsonReader::Discard(tree);
             readMs.push_back(Ms(Clock::now() - counted));
         }
         const bool within = values <= kMaxRequestValues;

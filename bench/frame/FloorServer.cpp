@@ -24,8 +24,7 @@ bool Write403(int protocol, std::string& text) {
     ret.ErrCode = 403;
     ret.ErrDesc = "协议命令号错误";
     CProtoBasicPrice codec(nullptr, &ret);
-    Json::Value root;
-    return codec.MakeRetJson(root) && CProtoParseBase::SerializeJson(root, text);
+    return codec.MakeRetText(text);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // aborts when they differ: where the fast path accepts a text, its tree must be the library's (kind, value,
 // member order, offsets, size); where it finds the text unfinished, the library must refuse it; and the
 // whole reader must give the library's verdict and tree for every text. The input's lines are also read
-// one after another by one reader into one root, as the plug-in reads its requests: once as they come, once
-// with the tree blanked after each line (the names kept: the head's and every name of at most one byte).
+// one after another by one reader, each into a fresh tree discarded after it, as the plug-in reads its
+// requests.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
 #include "selvane/codecs/JsonReader.h"
 #include "tests/codecs/JsonTreeDifference.h"
@@ -66,34 +64,21 @@ void Compare(JsonReader& reader, const char* begin, const char* end, Json::Value
     CompareReader(reader, begin, end, root);
 }
 
-std::unordered_set<std::string_view> KeptNames() {
-    static char bytes[256];
-    std::unordered_set<std::string_view> names = {"", "Version", "Protocol", "ReqParam"};
-    for (int b = 0; b < 256; ++b) {
-        bytes[b] = static_cast<char>(b);
-        names.emplace(&bytes[b], 1);
-    }
-    return names;
-}
-
 }  // namespace
 
-// The whole input as one text, then each of its lines in turn through one reader into one root, then the
-// lines again with the tree blanked after each.
+// The whole input as one text, then each of its lines in turn through one reader.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::unordered_set<std::string_view> kept = KeptNames();
     const char* begin = reinterpret_cast<const char*>(data);
     const char* end = begin + size;
     JsonReader reader;
     Json::Value root;
     Compare(reader, begin, end, root);
-    for (const bool blanked : {false, true}) {
-        for (const char* line = begin; line < end;) {
-            const char* lineEnd = std::find(line, end, '\n');
-            Compare(reader, line, lineEnd, root);
-            if (blanked) JsonReader::Blank(root, kept);
-            line = lineEnd + 1;
-        }
+    for (const char* line = begin; line < end;) {
+        const char* lineEnd = std::find(line, end, '\n');
+        Json::Value request;
+        Compare(reader, line, lineEnd, request);
+        JsonReader::Discard(request);
+        line = lineEnd + 1;
     }
     return 0;
 }

@@ -123,7 +123,7 @@ bool CppJsonConv::GetInt(const char* key, std::int32_t& out) const {
     out = 0;
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
+    if (!GetMemberText(*m_value, key, begin, end)) return false;
     out = ParseInt32Text(begin, end);
     return true;
 }
@@ -132,21 +132,21 @@ bool CppJsonConv::GetInt64(const char* key, std::int64_t& out) const {
     out = 0;
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
+    if (!GetMemberText(*m_value, key, begin, end)) return false;
     out = ParseInt64Text(begin, end);
     return true;
 }
 
 bool CppJsonConv::GetString(const char* key, std::string& out) const {
     out.clear();
-    return m_pValue != nullptr && GetMemberString(*m_pValue, key, out);
+    return GetMemberString(*m_value, key, out);
 }
 
 bool CppJsonConv::GetWString(const char* key, std::wstring& out) const {
     out.clear();
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (m_pValue == nullptr || !GetMemberText(*m_pValue, key, begin, end)) return false;
+    if (!GetMemberText(*m_value, key, begin, end)) return false;
     Utf8RangeToWide(begin, end, out);
     return true;
 }
@@ -154,38 +154,37 @@ bool CppJsonConv::GetWString(const char* key, std::wstring& out) const {
 bool CppJsonConv::SetInt(const char* key, std::int32_t value) {
     char buffer[24];
     const char* end = nullptr;
-    return m_pValue != nullptr && FormatDecimal(value, buffer, end) &&
-           SetMemberText(*m_pValue, key, buffer, end);
+    return m_target != nullptr && FormatDecimal(value, buffer, end) &&
+           SetMemberText(*m_target, key, buffer, end);
 }
 
 bool CppJsonConv::SetInt64(const char* key, std::int64_t value) {
     char buffer[24];
     const char* end = nullptr;
-    return m_pValue != nullptr && FormatDecimal(value, buffer, end) &&
-           SetMemberText(*m_pValue, key, buffer, end);
+    return m_target != nullptr && FormatDecimal(value, buffer, end) &&
+           SetMemberText(*m_target, key, buffer, end);
 }
 
 bool CppJsonConv::SetString(const char* key, const std::string& text) {
-    return m_pValue != nullptr && SetMemberString(*m_pValue, key, text);
+    return m_target != nullptr && SetMemberString(*m_target, key, text);
 }
 
 bool CppJsonConv::SetWString(const char* key, const std::wstring& text) {
-    if (m_pValue == nullptr) return false;
+    if (m_target == nullptr) return false;
     std::string utf8 = WideToUtf8(text.c_str());
-    return SetMemberString(*m_pValue, key, utf8);
+    return SetMemberString(*m_target, key, utf8);
 }
 
 const Json::Value* CppJsonConv::ArrayElement(int index) const {
-    if (m_pValue == nullptr || !m_pValue->isArray() || index < 0 ||
-        static_cast<Json::ArrayIndex>(index) >= m_pValue->size())
+    if (!m_value->isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= m_value->size())
         return nullptr;
-    return &(*m_pValue)[static_cast<Json::ArrayIndex>(index)];
+    return &(*m_value)[static_cast<Json::ArrayIndex>(index)];
 }
 
 Json::Value* CppJsonConv::ArraySlot(int index) {
-    if (m_pValue == nullptr || index < 0 || !(m_pValue->isNull() || m_pValue->isArray())) return nullptr;
+    if (m_target == nullptr || index < 0 || !(m_target->isNull() || m_target->isArray())) return nullptr;
     try {
-        return &(*m_pValue)[static_cast<Json::ArrayIndex>(index)];
+        return &(*m_target)[static_cast<Json::ArrayIndex>(index)];
     } catch (const std::exception&) {
         return nullptr;
     }

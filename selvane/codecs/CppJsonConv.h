@@ -1,6 +1,7 @@
 #pragma once
 // Typed access to the members and elements of one JSON value. Readers accept integers and texts only from
-// JSON strings (a boolean counts as the text "true" or "false"); nothing here throws.
+// JSON strings (a boolean counts as the text "true" or "false") and never change the value; setters write
+// only into a value given as non-const. Nothing here throws.
 #include <json/value.h>
 
 #include <cstdint>
@@ -8,10 +9,9 @@
 
 class CppJsonConv {
 public:
-    explicit CppJsonConv(Json::Value& value) : m_pValue(&value) {}
-    // Read-only use: the getters never modify the value.
-    explicit CppJsonConv(const Json::Value& value) : m_pValue(const_cast<Json::Value*>(&value)) {}
-    virtual ~CppJsonConv() = default;
+    explicit CppJsonConv(Json::Value& value) : m_value(&value), m_target(&value) {}
+    // Read-only: the setters fail.
+    explicit CppJsonConv(const Json::Value& value) : m_value(&value) {}
 
     // The value is an object holding the key with a member that is not JSON null.
     static bool HasMember(const Json::Value& value, const char* key);
@@ -45,8 +45,6 @@ public:
     static std::int32_t ParseInt32Text(const char* begin, const char* end);
     static std::int64_t ParseInt64Text(const char* begin, const char* end);
 
-    Json::Value* m_pValue;  // not owned
-
 private:
     // The member named key (not empty) of an object value, or null.
     static const Json::Value* LookUp(const Json::Value& value, const char* key);
@@ -55,4 +53,7 @@ private:
     static bool SetMemberText(Json::Value& value, const char* key, const char* begin, const char* end);
     const Json::Value* ArrayElement(int index) const;
     Json::Value* ArraySlot(int index);
+
+    const Json::Value* m_value;       // not owned
+    Json::Value* m_target = nullptr;  // the same value when it may be written
 };

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -20,13 +19,6 @@ constexpr unsigned kFirstSurrogate = 0xD800;
 constexpr unsigned kLastSurrogate = 0xDFFF;
 
 constexpr const char* kLiterals[] = {"true", "false", "null"};
-
-// The offset Blank gives every value it keeps: a node the next text has not read yet.
-constexpr std::ptrdiff_t kUnread = -1;
-
-bool IsUnread(const Json::Value& node) {
-    return node.getOffsetStart() == kUnread;
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -123,9 +115,10 @@ public:
         if (!SkipBlanks()) return Verdict::Unfinished;
         switch (*m_at) {
             case '{':
-                return ReadObject(node, depth);
+                return ReadContainer(node, Json::objectValue, '}', [&] { return ReadMember(node, depth); });
             case '[':
-                return ReadArray(node, depth);
+                return ReadContainer(node, Json::arrayValue, ']',
+                                     [&] { return ReadValue(node.append(Json::Value()), depth + 1); });
             case '"':
                 return ReadString(node);
             default:
@@ -155,13 +148,11 @@ private:
         return Verdict::Accepted;
     }
 
-    // The items of an object or an array from its opening bracket at m_at, read by readItem up to the
-    // closing one. A node of the kind kept from an earlier text keeps its items for the new text to read
-    // into.
+    // An object or an array from its opening bracket at m_at: items read by readItem up to the closing one.
     template <typename ReadItem>
-    Verdict ReadItems(Json::Value& node, Json::ValueType kind, char close, ReadItem&& readItem) {
-        ++m_at;
-        if (node.type() != kind) node = Json::Value(kind);
+    Verdict ReadContainer(Json::Value& node, Json::ValueType kind, char close, ReadItem&& readItem) {
+        const char* const start = m_at++;
+        node = Json::Value(kind);
         if (!SkipBlanks()) return Verdict::Unfinished;
         bool done = *m_at == close;
         if (done) ++m_at;
@@ -170,54 +161,18 @@ private:
             if (verdict == Verdict::Accepted) verdict = ReadSeparator(close, done);
             if (verdict != Verdict::Accepted) return verdict;
         }
+        Finish(node, start);
         return Verdict::Accepted;
     }
 
-    Verdict ReadObject(Json::Value& object, int depth) {
-        const char* const start = m_at;
-        Json::ArrayIndex named = 0;  // members the text names, each once
-        const Verdict verdict =
-            ReadItems(object, Json::objectValue, '}', [&] { return ReadMember(object, depth, named); });
-        if (verdict != Verdict::Accepted) return verdict;
-        if (named != object.size()) DropUnread(object);
-        Finish(object, start);
-        return verdict;
-    }
-
-    // The kept members the text did not name again.
-    static void DropUnread(Json::Value& object) {
-        const auto last = object.end();  // erasing a member leaves the others' iterators valid
-        for (auto member = object.begin(); member != last;) {
-            const auto unread = member++;
-            if (!IsUnread(*unread)) continue;
-            const char* end = nullptr;
-            const char* name = unread.memberName(&end);
-            object.removeMember(name, end, nullptr);
-        }
-    }
-
-    Verdict ReadArray(Json::Value& array, int depth) {
-        const char* const start = m_at;
-        Json::ArrayIndex count = 0;
-        const Verdict verdict = ReadItems(array, Json::arrayValue, ']', [&] {
-            Json::Value& element = count < array.size() ? array[count] : array.append(Json::Value());
-            ++count;
-            return ReadValue(element, depth + 1);
-        });
-        if (verdict != Verdict::Accepted) return verdict;
-        array.resize(count);  // resets the offsets when it empties the array
-        Finish(array, start);
-        return verdict;
-    }
-
-    Verdict ReadMember(Json::Value& object, int depth, Json::ArrayIndex& named) {
+    Verdict ReadMember(Json::Value& object, int depth) {
         Json::Value* member = nullptr;
-        const Verdict verdict = ReadName(object, member, named);
+        const Verdict verdict = ReadName(object, member);
         return verdict == Verdict::Accepted ? ReadValue(*member, depth + 1) : verdict;
     }
 
-    // A member's name and its colon; member: where its value goes, named: counts a name new to the text.
-    Verdict ReadName(Json::Value& object, Json::Value*& member, Json::ArrayIndex& named) {
+    // A member's name and its colon; member: where its value goes.
+    Verdict ReadName(Json::Value& object, Json::Value*& member) {
         if (!SkipBlanks()) return Verdict::Unfinished;
         // A closing brace after a comma is for the library, which takes one after an empty name.
         if (*m_at != '"') return Verdict::NotPlain;
@@ -233,12 +188,8 @@ private:
         ++m_at;
         const Json::ArrayIndex before = object.size();
         member = object.demand(name.begin(), name.end());
-        // A new or kept member is read into; the last of duplicate names wins, what the first held wiped
-        // before it goes.
-        if (object.size() != before || IsUnread(*member))
-            ++named;
-        else
-            JsonReader::Discard(*member);
+        // The last of duplicate names wins; what the first held is wiped before it goes.
+        if (object.size() == before) JsonReader::Discard(*member);
         return Verdict::Accepted;
     }
 
@@ -249,22 +200,10 @@ private:
         if (verdict != Verdict::Accepted) return verdict;
         const char* const start = m_at;
         const StringText text(start, close, escaped);
-        Assign(node, text);
+        node = Json::Value(text.begin(), text.end());
         m_at = close + 1;
         Finish(node, start);
         return Verdict::Accepted;
-    }
-
-    // A kept string of the same length takes the new text in place, without a new allocation.
-    static void Assign(Json::Value& node, const StringText& text) {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        if (node.getString(&begin, &end) && end - begin == text.end() - text.begin()) {
-            // The tree allocated the text: writing to it is writing to memory it owns.
-            std::copy(text.begin(), text.end(), const_cast<char*>(begin));
-            return;
-        }
-        node = Json::Value(text.begin(), text.end());
     }
 
     // The string token whose opening quote is at m_at: close is its closing quote.
@@ -323,35 +262,10 @@ private:
     const char* const m_end;
 };
 
-// False at the first member name outside keptNames.
-bool BlankKept(Json::Value& node, const std::unordered_set<std::string_view>& keptNames) {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    const Json::ValueType type = node.type();
-    if (type == Json::stringValue) {
-        if (node.getString(&begin, &end))
-            explicit_bzero(const_cast<char*>(begin), static_cast<std::size_t>(end - begin));
-    } else if (type == Json::objectValue || type == Json::arrayValue) {
-        const auto last = node.end();
-        for (auto member = node.begin(); member != last; ++member) {
-            if (type == Json::objectValue) {
-                const char* name = member.memberName(&end);
-                if (!keptNames.contains(std::string_view(name, static_cast<std::size_t>(end - name))))
-                    return false;
-            }
-            if (!BlankKept(*member, keptNames)) return false;
-        }
-    } else {
-        node = Json::Value();
-    }
-    node.setOffsetStart(kUnread);
-    return true;
-}
-
 }  // namespace
 
 bool JsonReader::Read(const char* text, int len, Json::Value& root) {
-    if (!IsUnread(root)) Discard(root);
+    Discard(root);
     if (text != nullptr && len >= 0) {
         while (len > 0 && IsLineEnd(text[len - 1])) --len;
         if (len >= 2 && ReadText(text, text + len, root)) return true;
@@ -397,10 +311,6 @@ void JsonReader::Wipe(Json::Value& tree) {
 void JsonReader::Discard(Json::Value& tree) {
     Wipe(tree);
     tree = Json::Value();
-}
-
-void JsonReader::Blank(Json::Value& tree, const std::unordered_set<std::string_view>& keptNames) {
-    if (!BlankKept(tree, keptNames)) Discard(tree);
 }
 
 std::unique_ptr<Json::CharReader> JsonReader::MakeLibraryReader() {

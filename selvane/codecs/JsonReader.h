@@ -8,8 +8,6 @@
 #include <json/value.h>
 
 #include <memory>
-#include <string_view>
-#include <unordered_set>
 
 class JsonReader {
 public:
@@ -26,12 +24,11 @@ public:
 
     // Trailing CR and LF are dropped; less than 2 bytes left, an unparsable text or too deep nesting:
     // false, root null. Text after the first complete value is ignored. The tree owns all its strings. A
-    // tree root held before is discarded first, unless Blank left it to be read into again: then the fast
-    // path reuses its nodes and strings. Never throws.
+    // tree root held before is discarded first. Never throws.
     bool Read(const char* text, int len, Json::Value& root);
 
-    // The fast path alone over [begin, end), into a null root or one Blank left. Not Accepted: root holds
-    // part of a tree, to be discarded. Throws only for lack of memory.
+    // The fast path alone over [begin, end), into a null root. Not Accepted: root holds part of a tree, to
+    // be discarded. Throws only for lack of memory.
     static Verdict ReadPlain(const char* begin, const char* end, Json::Value& root);
 
     // Zeroes the bytes of every string and member name in the tree, which is left fit only to be emptied:
@@ -40,9 +37,6 @@ public:
     static void Wipe(Json::Value& tree);
     // Wipe, then an empty (null) tree.
     static void Discard(Json::Value& tree);
-    // Zeroes the bytes of every string and empties every other scalar, keeping the tree's shape for the next
-    // Read. Member names are kept only where every one is in keptNames; otherwise the tree is discarded.
-    static void Blank(Json::Value& tree, const std::unordered_set<std::string_view>& keptNames);
 
     // The library's reader with the settings of the texts it reads here: comments allowed and not kept, any
     // root, nothing after the value checked, no trailing commas, duplicate keys allowed (the last wins),

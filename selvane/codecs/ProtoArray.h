@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "selvane/codecs/ProtoFieldDesc.h"
-
-class JsonTextScratch;
-struct ProtoFieldInfo;
+#include "selvane/codecs/ProtoFieldInfo.h"
 
 // Wanted-field numbers of a codec that filters item rows; null or empty keeps every row.
 using ProtoFieldSet = const std::set<int>*;
@@ -42,15 +40,10 @@ public:
     virtual bool ReadFlat(const Json::Value& array, Rec& rec, ProtoFieldSet selection) const = 0;
     // Writes item i as element i; an empty vector leaves the array value as it is (null).
     virtual bool WriteFlat(Json::Value& array, const Rec& rec, ProtoFieldSet selection) const = 0;
-    // The text WriteFlat makes of a null value ("null" for an empty vector); object elements are built at
-    // level depth of the scratch.
-    virtual bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
-                           ProtoFieldSet selection) const = 0;
-    // The text the descriptor engine's MakeJsonTree makes of the array in a body: as WriteText, except that
-    // an item without members is null and an array inside an item is null (the engine walks no deeper than
-    // an item's own rows). False when the item table has no known writing order: the caller then writes
-    // through the value tree.
-    virtual bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet selection) const = 0;
+    // The text the engine's value tree of the array has ("null" for an empty vector): WriteFlat's for the
+    // field-table engine, MakeJsonTree's in a body for the descriptor engine.
+    virtual bool WriteText(std::string& out, const Rec& rec, ProtoFieldSet selection,
+                           ProtoEngine engine) const = 0;
     // Resizes the vector to count and gives one descriptor per element, keyed with the array's key.
     virtual void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const = 0;
     // One descriptor per existing element.

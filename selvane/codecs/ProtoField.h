@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "selvane/codecs/ProtoArray.h"
@@ -75,6 +76,21 @@ private:
 
 template <class Rec>
 using ProtoTable = std::span<const ProtoField<Rec>>;
+
+// The rows of several tables in one, in order: for messages whose tables share a run of rows.
+template <class Rec, std::size_t... N>
+constexpr std::array<ProtoField<Rec>, (N + ...)> JoinProtoTables(const ProtoField<Rec> (&... tables)[N]) {
+    const ProtoTable<Rec> parts[] = {tables...};
+    const auto row = [&parts](std::size_t i) {
+        std::size_t part = 0;
+        for (; i >= parts[part].size(); ++part) i -= parts[part].size();
+        return parts[part][i];
+    };
+    const auto rows = [&row]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<ProtoField<Rec>, (N + ...)>{row(I)...};
+    };
+    return rows(std::make_index_sequence<(N + ...)>());
+}
 
 // Every row of a table described, in table order.
 template <class Rec>

@@ -5,10 +5,8 @@
 #include <json/value.h>
 
 #include "selvane/codecs/CppJsonConv.h"
-#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoParseBase.h"
-#include "selvane/codecs/ProtoTextOrder.h"
 
 enum class ProtoBodyRead {
     Absent,  // no body member, or JSON null: nothing was read
@@ -71,90 +69,6 @@ bool WriteFlatObject(Json::Value& object, const Rec& rec, ProtoTable<Rec> table,
     return true;
 }
 
-// The text of WriteFlatObject: the object's members go into object, its array items into the scratch from
-// level depth on.
-template <class Rec>
-bool WriteFlatObjectText(JsonObjectText& object, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
-                         ProtoTable<Rec> table, ProtoFieldSet selection = nullptr) {
-    for (const ProtoField<Rec>& row : table) {
-        if (row.IsArray() || !row.Selected(selection)) continue;
-        const ProtoFieldDesc field = row.Bind(const_cast<Rec&>(rec));
-        if (!CProtoParseBase::MakeTextFields(object, {&field, 1})) return false;
-    }
-    for (const ProtoField<Rec>& row : table) {
-        if (!row.IsArray()) continue;
-        if (object.Holds(row.Key())) return false;
-        std::string& out = object.BeginMember(row.Key());
-        if (!row.Array().WriteText(out, scratch, depth, rec, selection)) return false;
-        object.EndMember();
-    }
-    return true;
-}
-
-// The selected scalar rows and every array row of a table whose order is known, straight into out in the
-// library's order; writeArray(out, row) appends an array row's value. An object without members is
-// emptyText. False when an array fails (out then holds part of the object).
-template <class Rec, class WriteArray>
-bool WriteOrderedRowsText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
-                          const ProtoTextOrder<Rec>& order, ProtoFieldSet selection, const char* emptyText,
-                          WriteArray&& writeArray) {
-    const std::size_t start = out.size();
-    out += '{';
-    for (const std::uint8_t index : order.Rows()) {
-        const ProtoField<Rec>& row = table[index];
-        if (!row.IsArray() && !row.Selected(selection)) continue;
-        AppendMemberStart(out, order.Key(table, index), out.size() == start + 1);
-        if (row.IsArray()) {
-            if (!writeArray(out, row)) return false;
-        } else {
-            CProtoParseBase::MakeScalarValueText(out, row.Bind(const_cast<Rec&>(rec)));
-        }
-    }
-    if (out.size() == start + 1) {
-        out.resize(start);
-        out += emptyText;
-        return true;
-    }
-    out += '}';
-    return true;
-}
-
-// The text of WriteFlatObjectText followed by WriteTo, straight into out, for a table whose order is known.
-// An object without members is "{}", or "null" when nullWhenEmpty.
-template <class Rec>
-bool WriteOrderedObjectText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
-                            ProtoTable<Rec> table, const ProtoTextOrder<Rec>& order, ProtoFieldSet selection,
-                            bool nullWhenEmpty) {
-    return WriteOrderedRowsText(out, rec, table, order, selection, nullWhenEmpty ? "null" : "{}",
-                                [&](std::string& text, const ProtoField<Rec>& row) {
-                                    return row.Array().WriteText(text, scratch, depth, rec, selection);
-                                });
-}
-
-// The text the descriptor engine makes of a body (an object at depth 1) whose order is known: its arrays
-// as WriteTreeText writes them, and "null" for a body without members. False when an array cannot be
-// written straight.
-template <class Rec>
-bool WriteTreeBodyText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
-                       const ProtoTextOrder<Rec>& order, ProtoFieldSet selection) {
-    return WriteOrderedRowsText(out, rec, table, order, selection, "null",
-                                [&](std::string& text, const ProtoField<Rec>& row) {
-                                    return row.Array().WriteTreeText(text, rec, selection);
-                                });
-}
-
-// The text the descriptor engine makes of an array item (an object at depth 3): it asks for no elements
-// deeper than that, so an array inside the item stays null, and an item without members is null.
-template <class Rec>
-void WriteTreeItemText(std::string& out, const Rec& rec, ProtoTable<Rec> table,
-                       const ProtoTextOrder<Rec>& order, ProtoFieldSet selection) {
-    WriteOrderedRowsText(out, rec, table, order, selection, "null",
-                         [](std::string& text, const ProtoField<Rec>&) {
-                             text += "null";
-                             return true;
-                         });
-}
-
 template <class Rec>
 ProtoBodyRead ReadFlatBody(const Json::Value& root, const char* bodyKey, Rec& rec, ProtoTable<Rec> table,
                            ProtoFieldSet selection = nullptr) {
@@ -169,17 +83,4 @@ bool WriteFlatBody(Json::Value& root, const char* bodyKey, const Rec& rec, Proto
                    ProtoFieldSet selection = nullptr) {
     if (!(root.isNull() || root.isObject()) || (root.isObject() && root.isMember(bodyKey))) return false;
     return WriteFlatObject(root[bodyKey], rec, table, selection);
-}
-
-// The text of WriteFlatBody on the root's object, the body built at level depth of the scratch.
-template <class Rec>
-bool WriteFlatBodyText(JsonObjectText& root, JsonTextScratch& scratch, std::size_t depth, const char* bodyKey,
-                       const Rec& rec, ProtoTable<Rec> table, ProtoFieldSet selection = nullptr) {
-    if (root.Holds(bodyKey)) return false;
-    JsonObjectText& body = scratch.Level(depth);
-    body.Clear();
-    if (!WriteFlatObjectText(body, scratch, depth + 1, rec, table, selection)) return false;
-    body.WriteTo(root.BeginMember(bodyKey), true);
-    root.EndMember();
-    return true;
 }

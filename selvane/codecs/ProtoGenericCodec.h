@@ -1,77 +1,55 @@
 #pragma once
 // Base of the generic codecs: the four message operations run the descriptor engine, and the providers
 // answer from two constant tables whose array rows name the arrays of the message. Every reply carries its
-// body, whatever ErrCode says. Replies are written straight as text, byte for byte as the descriptor engine's
-// value tree would be, when every table has a writing order.
+// body, whatever ErrCode says.
 #include <json/value.h>
 
 #include <cstring>
-#include <exception>
-#include <string>
 
 #include "selvane/codecs/ProtoField.h"
-#include "selvane/codecs/ProtoFlatTable.h"
+#include "selvane/codecs/ProtoFieldInfo.h"
+#include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/codecs/ProtoTableCodec.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
 template <class Req, class Ret>
 struct ProtoGenericLayout {
+    static constexpr ProtoEngine kEngine = ProtoEngine::Generic;
+
+    consteval ProtoGenericLayout(ProtoTable<Req> requestRows, ProtoTable<Ret> replyRows)
+        : request(requestRows), reply(replyRows), replyOrder(replyRows) {}
+
+    constexpr bool ErrorsCarryBody() const { return true; }
+    constexpr bool CarriesRetBody(const ProtoHead&) const { return true; }
+
     ProtoTable<Req> request;
     ProtoTable<Ret> reply;
-    ProtoTextOrder<Ret> replyOrder{reply};
+    ProtoTextOrder<Ret> replyOrder;
 };
 
 template <class Req, class Ret>
-class CProtoGenericCodec : public CProtoParseBase {
+class CProtoGenericCodec : public CProtoTableCodec<Req, Ret, ProtoGenericLayout<Req, Ret>> {
+    using Base = CProtoTableCodec<Req, Ret, ProtoGenericLayout<Req, Ret>>;
+
 public:
-    // The records the codec reads and writes (the service protocol tables name them through the codec).
-    using ReqRecord = Req;
-    using RetRecord = Ret;
+    using Base::m_pReq;
+    using Base::m_pRet;
 
     bool ParseReqJson(const Json::Value& root) override {
-        return m_pReq != nullptr && ParseJsonTree(root, true, "", &Request(), 0);
+        return m_pReq != nullptr && CProtoParseBase::ParseJsonTree(root, true, "", &Request(), 0);
     }
 
     bool ParseRetJson(const Json::Value& root) override {
-        return m_pRet != nullptr && ParseJsonTree(root, false, "", &Reply(), 0);
+        return m_pRet != nullptr && CProtoParseBase::ParseJsonTree(root, false, "", &Reply(), 0);
     }
 
     bool MakeReqJson(Json::Value& root) override {
-        return m_pReq != nullptr && MakeJsonTree(root, true, "", &Request(), 0, true);
+        return m_pReq != nullptr && CProtoParseBase::MakeJsonTree(root, true, "", &Request(), 0, true);
     }
 
     bool MakeRetJson(Json::Value& root) override {
-        return m_pRet != nullptr && MakeJsonTree(root, false, "", &Reply(), 0, true);
-    }
-
-    // The text is appended to the caller's emptied string, so that its capacity is reused.
-    bool MakeRetText(std::string& text) override {
-        text.clear();
-        if (m_pRet == nullptr) return false;
-        if (m_layout->replyOrder.Known()) {
-            try {
-                const Ret& ret = Reply();
-                const bool written = MakeRetTextAround(text, ret, kRetBodyKey, [&](std::string& out) {
-                    return WriteTreeBodyText(out, ret, m_layout->reply, m_layout->replyOrder,
-                                             FieldSelection());
-                });
-                if (written) {
-                    text += kTerminator;
-                    return true;
-                }
-            } catch (const std::exception&) {
-            }
-            text.clear();
-        }
-        return CProtoParseBase::MakeRetText(text);
-    }
-
-    // The codec's tables described (for the protocol reference).
-    ProtoMessageInfo Describe() const {
-        return {.engine = ProtoEngine::Generic,
-                .errorsCarryBody = true,
-                .request = DescribeProtoTable(m_layout->request),
-                .reply = DescribeProtoTable(m_layout->reply)};
+        return m_pRet != nullptr && CProtoParseBase::MakeJsonTree(root, false, "", &Reply(), 0, true);
     }
 
     void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields,
@@ -107,20 +85,13 @@ public:
     }
 
 protected:
-    CProtoGenericCodec(const ProtoGenericLayout<Req, Ret>& layout, Req* req, Ret* ret) : m_layout(&layout) {
-        m_pReq = req;
-        m_pRet = ret;
-    }
-
-    virtual ProtoFieldSet FieldSelection() const { return nullptr; }
-
-    Req& Request() const { return static_cast<Req&>(*m_pReq); }
-    Ret& Reply() const { return static_cast<Ret&>(*m_pRet); }
+    using Base::Base;
+    using Base::FieldSelection;
+    using Base::m_layout;
+    using Base::Reply;
+    using Base::Request;
 
 private:
-    static constexpr char kRetBodyKey[] = "RetData";
-    static constexpr char kTerminator[] = "\r\n\r\n";
-
     template <class Rec>
     static const ProtoField<Rec>* FindArray(ProtoTable<Rec> table, const char* key) {
         if (key == nullptr) return nullptr;
@@ -137,10 +108,10 @@ private:
         if (depth == 0) {
             Rec& rec = *static_cast<Rec*>(data);
             if (bReq)
-                GetReqHeadFields(fields, &rec);
+                CProtoParseBase::GetReqHeadFields(fields, &rec);
             else
-                GetRetHeadFields(fields, &rec);
-            AddFieldDesc(fields, kProtoRequired, FLD_OBJECT, &rec, bodyKey);
+                CProtoParseBase::GetRetHeadFields(fields, &rec);
+            CProtoParseBase::AddFieldDesc(fields, kProtoRequired, FLD_OBJECT, &rec, bodyKey);
         } else if (depth == 1 && key != nullptr && std::strcmp(key, bodyKey) == 0) {
             BindProtoFields(table, *static_cast<Rec*>(data), fields, FieldSelection(), true);
         } else if (depth == 3) {
@@ -156,6 +127,4 @@ private:
         else
             SideFields(m_layout->reply, false, depth, key, fields, data);
     }
-
-    const ProtoGenericLayout<Req, Ret>* m_layout;
 };

@@ -4,16 +4,16 @@
 #include <utility>
 #include <vector>
 
-#include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoArray.h"
 #include "selvane/codecs/ProtoField.h"
 #include "selvane/codecs/ProtoFlatTable.h"
+#include "selvane/codecs/ProtoObjectText.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
 template <class Rec, class Item>
 class ProtoObjectArray final : public ProtoArray<Rec> {
 public:
-    constexpr ProtoObjectArray(std::vector<Item> Rec::*member, ProtoTable<Item> items)
+    consteval ProtoObjectArray(std::vector<Item> Rec::*member, ProtoTable<Item> items)
         : m_member(member), m_items(items), m_order(items) {}
 
     void* Vector(Rec& rec) const override { return &(rec.*m_member); }
@@ -39,24 +39,10 @@ public:
         return true;
     }
 
-    bool WriteText(std::string& out, JsonTextScratch& scratch, std::size_t depth, const Rec& rec,
-                   ProtoFieldSet selection) const override {
+    bool WriteText(std::string& out, const Rec& rec, ProtoFieldSet selection,
+                   ProtoEngine engine) const override {
         return WriteArrayText(out, rec.*m_member, [&](std::string& text, const Item& item) {
-            if (m_order.Known())
-                return WriteOrderedObjectText(text, scratch, depth, item, m_items, m_order, selection, false);
-            JsonObjectText& element = scratch.Level(depth);
-            element.Clear();
-            if (!WriteFlatObjectText(element, scratch, depth + 1, item, m_items, selection)) return false;
-            element.WriteTo(text, false);
-            return true;
-        });
-    }
-
-    bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet selection) const override {
-        if (!m_order.Known()) return false;
-        return WriteArrayText(out, rec.*m_member, [&](std::string& text, const Item& item) {
-            WriteTreeItemText(text, item, m_items, m_order, selection);
-            return true;
+            return WriteObjectText(text, item, m_items, m_order, selection, engine, ProtoObjectRole::Item);
         });
     }
 

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <ostream>
-#include <streambuf>
 
 #include "common/Utf8.h"
 #include "selvane/codecs/CppJsonConv.h"
@@ -33,59 +29,12 @@ constexpr ProtoField<ProtoHead> kRetHead[] = {
     {"ErrDesc", &ProtoHead::ErrDesc, kProtoOptional},
 };
 
-// Every header row is a scalar with a plain key of its own, so the header always has a writing order.
 constexpr ProtoTextOrder<ProtoHead> kRetHeadOrder{kRetHead};
-static_assert(kRetHeadOrder.Known());
 
 constexpr char kTerminator[] = "\r\n\r\n";
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
-}
-
-// Stream buffer that appends straight to a caller's string, so the text is never copied.
-class StringSink : public std::streambuf {
-public:
-    void Target(std::string* target) { m_target = target; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (m_target == nullptr) return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            m_target->push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        if (m_target == nullptr) return 0;
-        m_target->append(text, static_cast<std::size_t>(count));
-        return count;
-    }
-
-private:
-    std::string* m_target = nullptr;
-};
-
-// The library's writer, for the floating-point numbers, is built once per process and used under a lock. It
-// is not thread_local: an object with a destructor in thread-local storage keeps the library from being
-// unloaded.
-struct CompactWriter {
-    std::mutex lock;
-    StringSink sink;
-    std::ostream stream{&sink};
-    std::unique_ptr<Json::StreamWriter> writer;
-
-    CompactWriter() {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["emitUTF8"] = true;
-        builder["commentStyle"] = "None";
-        writer.reset(builder.newStreamWriter());
-    }
-};
-
-CompactWriter& Writer() {
-    static CompactWriter writer;
-    return writer;
 }
 
 bool ParseScalar(const CppJsonConv& object, const ProtoFieldDesc& field) {
@@ -125,17 +74,6 @@ void AppendQuotedDecimal(std::string& out, std::int64_t value) {
     char* end = std::to_chars(text + 1, text + sizeof text - 1, value).ptr;
     *end++ = '"';
     out.append(text, static_cast<std::size_t>(end - text));  // the (pointer, length) form copies at once
-}
-
-// A scalar member's text as CppJsonConv sets it; false for a key that is no key or a type that is no scalar,
-// as there.
-bool MakeScalarText(JsonObjectText& object, const ProtoFieldDesc& field) {
-    if (field.strKey == nullptr || field.strKey[0] == '\0' || field.nType < FLD_INT32 ||
-        field.nType > FLD_WSTRING)
-        return false;
-    CProtoParseBase::MakeScalarValueText(object.BeginMember(field.strKey), field);
-    object.EndMember();
-    return true;
 }
 
 bool IsScalar(std::int32_t type) {
@@ -181,45 +119,21 @@ bool CProtoParseBase::ParseJsonText(const char* text, int len, Json::Value& root
     return reader.Read(text, len, root);
 }
 
-bool CProtoParseBase::MakeRetText(std::string& text) {
-    Json::Value root;
-    if (MakeRetJson(root) && SerializeJson(root, text)) return true;
-    text.clear();
-    return false;
-}
-
+// The library's own writer: the plug-in writes its replies with MakeRetText, so only tests and tools write a
+// value tree as text.
 bool CProtoParseBase::SerializeJson(const Json::Value& root, std::string& text) {
     text.clear();
     try {
-        if (AppendJsonValue(text, root)) {
-            text.append(kTerminator);
-            return true;
-        }
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        builder["emitUTF8"] = true;
+        builder["commentStyle"] = "None";
+        text = Json::writeString(builder, root);
     } catch (const std::exception&) {
         text.clear();
-        return false;
     }
-    return SerializeWithLibrary(root, text);
-}
-
-// Floating-point numbers are written by the library itself.
-bool CProtoParseBase::SerializeWithLibrary(const Json::Value& root, std::string& text) {
-    text.clear();
-    CompactWriter& writer = Writer();
-    std::lock_guard guard(writer.lock);
-    writer.sink.Target(&text);
-    bool written = false;
-    try {
-        written = writer.writer->write(root, &writer.stream) == 0 && writer.stream.good();
-    } catch (const std::exception&) {
-    }
-    writer.stream.clear();
-    writer.sink.Target(nullptr);
     while (!text.empty() && IsLineEnd(text.back())) text.pop_back();
-    if (!written || text.empty()) {
-        text.clear();
-        return false;
-    }
+    if (text.empty()) return false;
     text.append(kTerminator);
     return true;
 }
@@ -270,12 +184,6 @@ bool CProtoParseBase::MakeJsonFields(Json::Value& object, std::span<const ProtoF
     return true;
 }
 
-bool CProtoParseBase::MakeTextFields(JsonObjectText& object, std::span<const ProtoFieldDesc> fields) {
-    for (const ProtoFieldDesc& field : fields)
-        if (!MakeScalarText(object, field) && field.nOptional == kProtoRequired) return false;
-    return true;
-}
-
 // Integers as decimal strings, wide text as UTF-8 up to its first zero.
 void CProtoParseBase::MakeScalarValueText(std::string& out, const ProtoFieldDesc& field) {
     switch (field.nType) {
@@ -310,10 +218,6 @@ ProtoTable<ProtoHead> CProtoParseBase::RetHeadRows() {
 
 const ProtoTextOrder<ProtoHead>& CProtoParseBase::RetHeadOrder() {
     return kRetHeadOrder;
-}
-
-bool CProtoParseBase::MakeRetHeadText(JsonObjectText& object, const ProtoHead& head) {
-    return MakeTextFields(object, BindProtoFields(kRetHead, const_cast<ProtoHead&>(head)));
 }
 
 bool CProtoParseBase::MakeArrElementText(std::string& out, const ProtoFieldDesc& field) {

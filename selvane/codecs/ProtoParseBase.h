@@ -14,8 +14,6 @@
 #include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoTextOrder.h"
 
-class JsonObjectText;
-
 class CProtoParseBase {
 public:
     // Deepest level the descriptor engine walks (root = 0).
@@ -30,9 +28,9 @@ public:
     virtual bool ParseRetJson(const Json::Value& root) = 0;
     virtual bool MakeReqJson(Json::Value& root) = 0;
     virtual bool MakeRetJson(Json::Value& root) = 0;
-    // The reply as SerializeJson writes what MakeRetJson makes of a fresh root, "\r\n\r\n" included; false
-    // (text empty) when either fails. Codecs that can write their text without a value tree do so.
-    virtual bool MakeRetText(std::string& text);
+    // The reply as SerializeJson writes what MakeRetJson makes of a fresh root, "\r\n\r\n" included, written
+    // without the value tree; false (text empty) when MakeRetJson would fail.
+    virtual bool MakeRetText(std::string& text) = 0;
 
     // Descriptor providers of the generic codecs; the base gives none.
     virtual void GetParseObjFields(bool bReq, int depth, const char* key, ProtoFieldList& fields, void* data);
@@ -62,9 +60,6 @@ public:
     // Field-table engine: scalar fields in order; a failing required field stops the walk with false.
     static bool ParseJsonFields(const Json::Value& object, std::span<const ProtoFieldDesc> fields);
     static bool MakeJsonFields(Json::Value& object, std::span<const ProtoFieldDesc> fields);
-    // The same fields as members of an object's text.
-    static bool MakeTextFields(JsonObjectText& object, std::span<const ProtoFieldDesc> fields);
-    static bool MakeRetHeadText(JsonObjectText& object, const ProtoHead& head);
     // The reply's text without its terminator: the header's members and, when bodyKey is not null, the member
     // bodyKey (a key that needs no escape and names no header member) whose value body(text) appends, in the
     // library's order. False when body fails; text then holds part of the reply.
@@ -94,7 +89,7 @@ public:
         text += '}';
         return true;
     }
-    // The value text of a scalar field (types 1-4) as MakeTextFields writes it; nothing for other types.
+    // The value text of a scalar field (types 1-4) as MakeJsonFields writes it; nothing for other types.
     static void MakeScalarValueText(std::string& out, const ProtoFieldDesc& field);
     // An array element of types 1-4 as MakeArrElement writes it.
     static bool MakeArrElementText(std::string& out, const ProtoFieldDesc& field);
@@ -116,7 +111,6 @@ public:
 private:
     static ProtoTable<ProtoHead> RetHeadRows();
     static const ProtoTextOrder<ProtoHead>& RetHeadOrder();
-    static bool SerializeWithLibrary(const Json::Value& root, std::string& text);
     struct TreeScratch;
     bool ParseTreeNode(const Json::Value& node, bool bReq, const char* key, void* data, int depth,
                        TreeScratch& scratch);

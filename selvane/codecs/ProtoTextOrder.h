@@ -1,9 +1,9 @@
 #pragma once
 // The order in which the JSON library writes the members of an object that one constant field table fills
-// (keys sorted bytewise), worked out when the table object is built, so that the object's text can be
-// written straight in that order. Only tables whose keys are all distinct, non-empty, no longer than
-// kProtoMaxKeyLength and free of characters that need an escape get an order; the others are written through
-// JsonObjectText.
+// (keys sorted bytewise), worked out at compile time, so that the object's text is written straight in that
+// order. Every table has one: its keys are distinct, not empty, no longer than kProtoMaxKeyLength and free
+// of characters that need an escape, or the table's layout or array does not compile (the constructor is
+// consteval and calls TableKeysHaveNoWritingOrder, which is not constexpr).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,18 +17,20 @@
 
 inline constexpr std::size_t kProtoMaxKeyLength = 120;
 
+// Named so that the compiler's message says what is wrong with the table.
+inline void TableKeysHaveNoWritingOrder() {}
+
 template <class Rec>
 class ProtoTextOrder {
 public:
     static constexpr std::size_t kMaxRows = 128;
 
-    constexpr explicit ProtoTextOrder(ProtoTable<Rec> table) {
-        if (table.size() > kMaxRows) return;
+    consteval explicit ProtoTextOrder(ProtoTable<Rec> table) : m_count(table.size()) {
+        if (table.size() > kMaxRows) TableKeysHaveNoWritingOrder();
         for (std::size_t i = 0; i < table.size(); ++i) {
             const char* key = table[i].Key();
-            if (!PlainKey(key)) return;
-            const std::size_t length = std::string_view(key).size();
-            if (length > kProtoMaxKeyLength) return;
+            const std::size_t length = PlainKey(key) ? std::string_view(key).size() : 0;
+            if (length == 0 || length > kProtoMaxKeyLength) TableKeysHaveNoWritingOrder();
             m_rows[i] = static_cast<std::uint8_t>(i);
             m_keyLengths[i] = static_cast<std::uint8_t>(length);
         }
@@ -36,13 +38,9 @@ public:
         std::sort(m_rows.begin(), m_rows.begin() + table.size(),
                   [keyOf](std::uint8_t a, std::uint8_t b) { return keyOf(a) < keyOf(b); });
         for (std::size_t i = 1; i < table.size(); ++i)
-            if (keyOf(m_rows[i - 1]) == keyOf(m_rows[i])) return;
-        m_count = table.size();
-        m_known = true;
+            if (keyOf(m_rows[i - 1]) == keyOf(m_rows[i])) TableKeysHaveNoWritingOrder();
     }
 
-    // False: the table's objects are written through JsonObjectText.
-    constexpr bool Known() const { return m_known; }
     // The table's row numbers in writing order.
     constexpr std::span<const std::uint8_t> Rows() const { return {m_rows.data(), m_count}; }
     // The key of a row, its length known from the start.
@@ -52,7 +50,7 @@ public:
 
 private:
     static constexpr bool PlainKey(const char* key) {
-        if (key == nullptr || key[0] == '\0') return false;
+        if (key == nullptr) return false;
         for (const char* c = key; *c != '\0'; ++c) {
             const auto byte = static_cast<unsigned char>(*c);
             if (byte < 0x20 || byte == '"' || byte == '\\') return false;
@@ -62,8 +60,7 @@ private:
 
     std::array<std::uint8_t, kMaxRows> m_rows{};
     std::array<std::uint8_t, kMaxRows> m_keyLengths{};  // by row number
-    std::size_t m_count = 0;
-    bool m_known = false;
+    std::size_t m_count;
 };
 
 // Appends the start of an object member, a comma unless it is the first, then the quoted key and the colon,

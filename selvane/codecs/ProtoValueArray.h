@@ -38,14 +38,11 @@ public:
         return true;
     }
 
-    bool WriteText(std::string& out, JsonTextScratch&, std::size_t, const Rec& rec,
-                   ProtoFieldSet) const override {
-        return WriteValuesText(out, rec);
-    }
-
     // Plain elements are written alike by both engines.
-    bool WriteTreeText(std::string& out, const Rec& rec, ProtoFieldSet) const override {
-        return WriteValuesText(out, rec);
+    bool WriteText(std::string& out, const Rec& rec, ProtoFieldSet, ProtoEngine) const override {
+        return WriteArrayText(out, rec.*m_member, [](std::string& text, const Value& value) {
+            return CProtoParseBase::MakeArrElementText(text, Element(const_cast<Value*>(&value), ""));
+        });
     }
 
     void ResizeElementFields(void* vector, int count, const char* key, ProtoFieldList& out) const override {
@@ -65,12 +62,6 @@ public:
     void DescribeElements(ProtoFieldInfo& array) const override { array.elementType = ElementType(); }
 
 private:
-    bool WriteValuesText(std::string& out, const Rec& rec) const {
-        return WriteArrayText(out, rec.*m_member, [](std::string& text, const Value& value) {
-            return CProtoParseBase::MakeArrElementText(text, Element(const_cast<Value*>(&value), ""));
-        });
-    }
-
     static ProtoFieldDesc Element(Value* value, const char* key) {
         return ProtoFieldDesc{kProtoRequired, ElementType(), value, key};
     }

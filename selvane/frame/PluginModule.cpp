@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
-#include "selvane/frame/RequestNames.h"
 #include "selvane/frame/RequestValueBound.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/quote/PluginQuoteServer.h"
@@ -23,15 +22,12 @@ constexpr const char* kUnparsableLine = "CPluginModule::ParseRecvData Error : ";
 
 // The one wipe of a request line once it has been handled, however its handling ends: its bytes where the
 // framer handed them over (the module's receive block or the framer's pending line, both writable) and the
-// tree read from it, whose shape is kept for the next line only where the plug-in knows every name in it.
-// A line can hold a secret anywhere, even a fragment of one without its key.
+// tree read from it. A line can hold a secret anywhere, even a fragment of one without its key.
 class HandledLineWipe {
 public:
-    HandledLineWipe(const char* line, int len, Json::Value& tree,
-                    const std::unordered_set<std::string_view>& keptNames)
-        : m_line(line), m_len(len), m_tree(tree), m_keptNames(keptNames) {}
+    HandledLineWipe(const char* line, int len, Json::Value& tree) : m_line(line), m_len(len), m_tree(tree) {}
     ~HandledLineWipe() {
-        JsonReader::Blank(m_tree, m_keptNames);
+        JsonReader::Discard(m_tree);
         if (m_line != nullptr && m_len > 0)
             WipeSecretBytes(const_cast<char*>(m_line), static_cast<std::size_t>(m_len));
     }
@@ -42,7 +38,6 @@ private:
     const char* m_line;
     int m_len;
     Json::Value& m_tree;
-    const std::unordered_set<std::string_view>& m_keptNames;
 };
 
 bool InRange(int value, int low, int high) {
@@ -54,8 +49,7 @@ bool InRange(int value, int low, int high) {
 CPluginModule::CPluginModule()
     : m_quoteServer(std::make_unique<CPluginQuoteServer>()),
       m_hkTradeServer(std::make_unique<CPluginHKTradeServer>()),
-      m_usTradeServer(std::make_unique<CPluginUSTradeServer>()),
-      m_requestNames(RequestNames()) {}
+      m_usTradeServer(std::make_unique<CPluginUSTradeServer>()) {}
 
 CPluginModule::~CPluginModule() {
     UnInit();
@@ -83,7 +77,6 @@ int CPluginModule::UnInit() {
     m_network.Stop();
     m_lineFramer.Clear();
     m_unparsableLog.clear();
-    JsonReader::Discard(m_request);
     m_msgHandler.DestroyWindow();
     m_msgHandler.m_pEventInterface = nullptr;
     return 0;
@@ -160,16 +153,17 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 }
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
-    const HandledLineWipe wipe(line, len, m_request, m_requestNames);
+    Json::Value request;
+    const HandledLineWipe wipe(line, len, request);
     if (line == nullptr || len <= 2) return;
     // A line that would cost the window thread long to read is refused for the cost of counting its values.
     if (HoldsTooManyValues(std::string_view(line, static_cast<std::size_t>(len))) ||
-        !m_requestReader.Read(line, len, m_request)) {
+        !m_requestReader.Read(line, len, request)) {
         LogUnparsableLine(s, len);
         return;
     }
     // Handlers read the tree during their call and keep none of it.
-    const Json::Value& root = m_request;
+    const Json::Value& root = request;
     const int protocol = CProtoParseBase::GetProtocolID(root);
     if (InRange(protocol, 1001, 1999)) {
         m_quoteServer->SetQuoteReqData(protocol, root, s);

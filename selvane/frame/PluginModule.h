@@ -1,11 +1,7 @@
 #pragma once
-#include <json/value.h>
-
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/WinTypes.h"
 #include "selvane/codecs/JsonReader.h"
@@ -73,8 +69,4 @@ private:
     std::unordered_map<SOCKET, CLogLineLimiter> m_unparsableLog;  // per connection, dropped at its close
     std::string m_recvScratch;  // reused for every received block, wiped after each
     JsonReader m_requestReader;
-    // Window thread: the tree of the line being handled, blanked after each line and read into again by
-    // the next, and the names a blanked tree may keep.
-    Json::Value m_request;
-    const std::unordered_set<std::string_view> m_requestNames;
 };

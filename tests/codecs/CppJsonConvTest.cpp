@@ -162,6 +162,18 @@ TEST(CppJsonConvWrite, MembersGoOnlyIntoNullOrObjectValues) {
     EXPECT_EQ(text.asString(), "x");
 }
 
+// The request tree reaches the codecs as const: a conversion over it reads and never writes.
+TEST(CppJsonConvWrite, AValueGivenAsConstIsNeverWritten) {
+    const Json::Value empty;
+    const Json::Value array(Json::arrayValue);
+    EXPECT_FALSE(CppJsonConv(empty).SetInt("A", 1));
+    EXPECT_FALSE(CppJsonConv(empty).SetString("A", "y"));
+    EXPECT_FALSE(CppJsonConv(array).SetArrInt(0, 1));
+    EXPECT_FALSE(CppJsonConv(array).SetArrString(0, "y"));
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_TRUE(array.empty());
+}
+
 TEST(CppJsonConvArray, ElementsAreJsonIntegersAndStrings) {
     const Json::Value array = ParseText(R"([5, -7, 5.0, "5", 18446744073709551615, "s", true, null])");
     const CppJsonConv conv(array);

@@ -2,7 +2,10 @@
 // array, and a reply with two arrays, in both reply-body rules.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -343,69 +346,22 @@ TEST(FlatEngine, ArrayAndItemOperationsWorkOnTheirOwn) {
 
 namespace {
 
-// Tables a codec should never have, and the odd ones: the reply's text and its value tree fail or succeed
-// together and read the same.
-constexpr ProtoField<Shelf_Ret> kArrayOverScalar[] = {
-    {"LeftArr", &Shelf_Ret::Room},
-    {"LeftArr", kLeftArr},
-};
-constexpr ProtoField<Shelf_Ret> kArrayTwice[] = {
-    {"LeftArr", kLeftArr},
-    {"LeftArr", kRightArr},
-};
-constexpr ProtoField<Shelf_Ret> kScalarTwice[] = {
-    {"Room", &Shelf_Ret::Room},
-    {"Room", &Shelf_Ret::ErrDesc},
-};
-constexpr ProtoField<Shelf_Ret> kNoKey[] = {
-    {"", &Shelf_Ret::Room, kProtoOptional},
-    {"LeftArr", kLeftArr},
-};
-constexpr ProtoField<Shelf_Ret> kNoKeyRequired[] = {
-    {"", &Shelf_Ret::Room},
-};
-constexpr ProtoField<Shelf_Ret> kOnlyOptionalNoKey[] = {
-    {"", &Shelf_Ret::Room, kProtoOptional},
-};
+constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kNoReplyRows{kReqBody, ProtoTable<Shelf_Ret>{},
+                                                             ProtoRetBody::OnSuccess};
 
-TEST(FlatEngine, ReplyTextAgreesWithTheValueTreeForOddTables) {
-    const struct {
-        const char* name;
-        ProtoTable<Shelf_Ret> reply;
-        bool written;
-        const char* body;  // the "RetData" text when written
-    } cases[] = {
-        {"array over a scalar of the same key", kArrayOverScalar, false, ""},
-        {"two arrays of one key", kArrayTwice, false, ""},
-        {"the last of two scalars of one key", kScalarTwice, true, R"({"Room":"e"})"},
-        {"an optional row without a key", kNoKey, true,
-         R"({"LeftArr":[{"Id":"7","NoteArr":null,"Title":""}]})"},
-        {"a required row without a key", kNoKeyRequired, false, ""},
-        {"a body that no row wrote to", kOnlyOptionalNoKey, true, "null"},
-        {"a body without rows", {}, true, "null"},
-    };
-    for (const auto& c : cases) {
-        const ProtoFlatLayout<Shelf_Req, Shelf_Ret> layout{kReqBody, c.reply, ProtoRetBody::OnSuccess};
-        Shelf_Ret ret;
-        ret.ErrDesc = "e";
-        ret.Room = 3;
-        ret.LeftArr.push_back(Book(7, L""));
-        CProtoShelf codec(layout, nullptr, &ret);
-        Json::Value root;
-        const bool tree = codec.MakeRetJson(root);
-        std::string text = "left over";
-        EXPECT_EQ(codec.MakeRetText(text), tree) << c.name;
-        EXPECT_EQ(tree, c.written) << c.name;
-        if (!tree) {
-            EXPECT_EQ(text, "") << c.name;
-            continue;
-        }
-        EXPECT_EQ(Unterminated(text), WireText(root)) << c.name;
-        EXPECT_EQ(Unterminated(text),
-                  std::string(R"({"ErrCode":"0","ErrDesc":"e","Protocol":"0","RetData":)") + c.body +
-                      R"(,"Version":"1"})")
-            << c.name;
-    }
+TEST(FlatEngine, ReplyTextAgreesWithTheValueTreeForABodyWithoutRows) {
+    Shelf_Ret ret;
+    ret.ErrDesc = "e";
+    ret.Room = 3;
+    ret.LeftArr.push_back(Book(7, L""));
+    CProtoShelf codec(kNoReplyRows, nullptr, &ret);
+    Json::Value root;
+    ASSERT_TRUE(codec.MakeRetJson(root));
+    std::string text = "left over";
+    ASSERT_TRUE(codec.MakeRetText(text));
+    EXPECT_EQ(Unterminated(text), WireText(root));
+    EXPECT_EQ(Unterminated(text),
+              R"({"ErrCode":"0","ErrDesc":"e","Protocol":"0","RetData":null,"Version":"1"})");
 }
 
 }  // namespace
@@ -413,52 +369,61 @@ TEST(FlatEngine, ReplyTextAgreesWithTheValueTreeForOddTables) {
 namespace {
 
 // Item and body tables whose keys test the writing order: a key before the longer keys it begins, bytes
-// compared unsigned, and keys that need an escape.
+// compared unsigned, and the longest key a table may have. The same two keys name the members of the items
+// and of the body ("LeftArr" sorts first).
+template <const auto& First, const auto& Second>
+struct KeyOrderTables {
+    static constexpr ProtoField<Shelf_NoteArrItem> kItem[] = {
+        {std::data(First), &Shelf_NoteArrItem::Text},
+        {std::data(Second), &Shelf_NoteArrItem::Page},
+    };
+    static constexpr ProtoObjectArray<Shelf_BookArrItem, Shelf_NoteArrItem> kNotes{
+        &Shelf_BookArrItem::NoteArr, kItem};
+    static constexpr ProtoField<Shelf_BookArrItem> kBook[] = {{"NoteArr", kNotes}};
+    static constexpr ProtoObjectArray<Shelf_Ret, Shelf_BookArrItem> kLeft{&Shelf_Ret::LeftArr, kBook};
+    static constexpr ProtoField<Shelf_Ret> kBody[] = {
+        {std::data(First), &Shelf_Ret::ErrDesc},
+        {std::data(Second), &Shelf_Ret::Room},
+        {"LeftArr", kLeft},
+    };
+    static constexpr ProtoFlatLayout<Shelf_Req, Shelf_Ret> kLayout{kReqBody, kBody, ProtoRetBody::OnSuccess};
+};
+
+constexpr char kText[] = "Text";
+constexpr char kPage[] = "Page";
+constexpr char kAb[] = "ab";
+constexpr char kA[] = "a";
+constexpr char kAcute[] = "\xC3\xA9";
+constexpr char kZ[] = "z";
+constexpr std::array<char, kProtoMaxKeyLength + 1> kLongest = [] {
+    std::array<char, kProtoMaxKeyLength + 1> key{};
+    for (std::size_t i = 0; i < kProtoMaxKeyLength; ++i) key[i] = 'k';
+    return key;
+}();
+
 struct KeyOrderCase {
     const char* name;
-    const char* first;
-    const char* second;
-    const char* item;  // the text of the item {Text "t", Page 4}
+    const ProtoFlatLayout<Shelf_Req, Shelf_Ret>& layout;
+    std::string item;  // the text of the item {Text "t", Page 4}
 };
 
 TEST(FlatEngine, ReplyTextKeepsTheLibrarysKeyOrderForAnyKeys) {
-    // The longest key a table written straight may have, and one byte more (that table goes the long way).
     const std::string longest(kProtoMaxKeyLength, 'k');
-    const std::string tooLong(kProtoMaxKeyLength + 1, 'k');
-    const std::string longestItem = R"({"a":"4",")" + longest + R"(":"t"})";
-    const std::string tooLongItem = R"({"a":"4",")" + tooLong + R"(":"t"})";
     const KeyOrderCase cases[] = {
-        {"plain keys", "Text", "Page", R"({"Page":"4","Text":"t"})"},
-        {"a key before the longer key it begins", "ab", "a", R"({"a":"4","ab":"t"})"},
-        {"bytes above 127 after ASCII", "\xC3\xA9", "z", R"({"z":"4","é":"t"})"},
-        {"a key that needs an escape", "q\"", "p", R"({"p":"4","q\"":"t"})"},
-        {"a key with a control character", "a\n", "a", R"({"a":"4","a\n":"t"})"},
-        {"the longest key written straight", longest.c_str(), "a", longestItem.c_str()},
-        {"a key longer than that", tooLong.c_str(), "a", tooLongItem.c_str()},
+        {"plain keys", KeyOrderTables<kText, kPage>::kLayout, R"({"Page":"4","Text":"t"})"},
+        {"a key before the longer key it begins", KeyOrderTables<kAb, kA>::kLayout, R"({"a":"4","ab":"t"})"},
+        {"bytes above 127 after ASCII", KeyOrderTables<kAcute, kZ>::kLayout, R"({"z":"4","é":"t"})"},
+        {"the longest key written straight", KeyOrderTables<kLongest, kA>::kLayout,
+         R"({"a":"4",")" + longest + R"(":"t"})"},
     };
     for (const auto& c : cases) {
-        // The same two keys name the members of the items and of the body ("LeftArr" sorts first).
-        const ProtoField<Shelf_NoteArrItem> item[] = {
-            {c.first, &Shelf_NoteArrItem::Text},
-            {c.second, &Shelf_NoteArrItem::Page},
-        };
-        const ProtoObjectArray<Shelf_BookArrItem, Shelf_NoteArrItem> notes{&Shelf_BookArrItem::NoteArr, item};
-        const ProtoField<Shelf_BookArrItem> book[] = {{"NoteArr", notes}};
-        const ProtoObjectArray<Shelf_Ret, Shelf_BookArrItem> left{&Shelf_Ret::LeftArr, book};
-        const ProtoField<Shelf_Ret> body[] = {
-            {c.first, &Shelf_Ret::ErrDesc},
-            {c.second, &Shelf_Ret::Room},
-            {"LeftArr", left},
-        };
-        const ProtoFlatLayout<Shelf_Req, Shelf_Ret> layout{kReqBody, body, ProtoRetBody::OnSuccess};
         Shelf_Ret ret;
         ret.ErrDesc = "t";
         ret.Room = 4;
         ret.LeftArr.push_back(Book(1, L"", {{"t", 4}, {"t", 4}}));
-        const std::string itemText = c.item;
-        EXPECT_EQ(WrittenReply(layout, ret),
+        EXPECT_EQ(WrittenReply(c.layout, ret),
                   R"({"ErrCode":"0","ErrDesc":"t","Protocol":"0","RetData":{"LeftArr":[{"NoteArr":[)" +
-                      itemText + "," + itemText + "]}]," + itemText.substr(1) + R"(,"Version":"1"})")
+                      c.item + "," + c.item + "]}]," + c.item.substr(1) + R"(,"Version":"1"})")
             << c.name;
     }
 }

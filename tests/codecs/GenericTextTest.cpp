@@ -1,7 +1,7 @@
 // Replies of the generic codecs written straight as text against the text of their value tree, which the
 // JSON library's own writer checks: numbers at their bounds, texts that need escapes, UTF-8 and wide texts,
-// empty arrays and items, the corners of the descriptor engine (an item's own arrays stay null, an item
-// without wanted rows is null) and tables without a writing order, which go through the tree.
+// empty arrays and items, and the corners of the descriptor engine (an item's own arrays stay null, an item
+// without wanted rows is null).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,22 +68,8 @@ constexpr ProtoField<Pad_Ret> kRetBody[] = {
     {"Words", kWords},          {"LineArr", kLineArr},  {"BoxArr", kBoxArr, kProtoOptional},
 };
 constexpr ProtoGenericLayout<ProtoHead, Pad_Ret> kLayout{ProtoTable<ProtoHead>{}, kRetBody};
-static_assert(kLayout.replyOrder.Known(), "the test's reply is written straight");
-
-// A body key that needs an escape, two rows of one key, and an item key that needs an escape: no writing
-// order, so these replies go through the value tree.
-constexpr ProtoField<Pad_Ret> kEscapedKey[] = {{"Te\"xt", &Pad_Ret::Text}, {"Small", &Pad_Ret::Small}};
-constexpr ProtoField<Pad_Ret> kRepeatedKey[] = {{"Text", &Pad_Ret::Text}, {"Text", &Pad_Ret::Wide}};
-constexpr ProtoField<Pad_LineArrItem> kEscapedItemKey[] = {{"N\\um", &Pad_LineArrItem::Num}};
-constexpr ProtoObjectArray<Pad_Ret, Pad_LineArrItem> kEscapedLineArr{&Pad_Ret::LineArr, kEscapedItemKey};
-constexpr ProtoField<Pad_Ret> kEscapedItem[] = {{"Small", &Pad_Ret::Small}, {"LineArr", kEscapedLineArr}};
-constexpr ProtoGenericLayout<ProtoHead, Pad_Ret> kEscapedKeyLayout{ProtoTable<ProtoHead>{}, kEscapedKey};
-constexpr ProtoGenericLayout<ProtoHead, Pad_Ret> kRepeatedKeyLayout{ProtoTable<ProtoHead>{}, kRepeatedKey};
-constexpr ProtoGenericLayout<ProtoHead, Pad_Ret> kEscapedItemLayout{ProtoTable<ProtoHead>{}, kEscapedItem};
 constexpr ProtoGenericLayout<ProtoHead, Pad_Ret> kNoRowsLayout{ProtoTable<ProtoHead>{},
                                                                ProtoTable<Pad_Ret>{}};
-static_assert(!kEscapedKeyLayout.replyOrder.Known() && !kRepeatedKeyLayout.replyOrder.Known());
-static_assert(kEscapedItemLayout.replyOrder.Known(), "only the item's table lacks an order");
 
 class CProtoPad : public CProtoGenericCodec<ProtoHead, Pad_Ret> {
 public:
@@ -252,17 +238,6 @@ const GenericTextCase kCases[] = {
      },
      CProtoPad(kLayout, {kNoRow}), Wire(BaselineBody("[null,null]"))},
     {"a_body_without_rows_is_null", [] { return Baseline(); }, CProtoPad(kNoRowsLayout), Wire("null")},
-    {"a_body_key_that_needs_an_escape_goes_through_the_tree", [] { return Baseline(); },
-     CProtoPad(kEscapedKeyLayout), Wire(R"({"Small":"7","Te\"xt":"t"})")},
-    {"two_rows_of_one_key_go_through_the_tree", [] { return Baseline(); }, CProtoPad(kRepeatedKeyLayout),
-     Wire(R"({"Text":"w"})")},
-    {"an_item_key_that_needs_an_escape_goes_through_the_tree",
-     [] {
-         Pad_Ret ret = Baseline();
-         ret.LineArr = {{3, L"x"}};
-         return ret;
-     },
-     CProtoPad(kEscapedItemLayout), Wire(R"({"LineArr":[{"N\\um":"3"}],"Small":"7"})")},
 };
 
 INSTANTIATE_TEST_SUITE_P(GenericText, GenericTextTest, ::testing::ValuesIn(kCases),
@@ -286,14 +261,12 @@ TEST(GenericText, WritingReplacesWhatTheTextHeldAndKeepsItsMemory) {
     EXPECT_EQ(text, "");
 }
 
-TEST(GenericText, ObjectArraysWriteStraightOnlyWithAWritingOrder) {
+TEST(GenericText, AnObjectArrayIsWrittenOnItsOwnAsInABody) {
     Pad_Ret ret = Baseline();
     ret.LineArr = {{1, L"a"}};
     std::string out;
-    EXPECT_TRUE(kLineArr.WriteTreeText(out, ret, nullptr));
+    EXPECT_TRUE(kLineArr.WriteText(out, ret, nullptr, ProtoEngine::Generic));
     EXPECT_EQ(out, R"([{"Num":"1","Title":"a"}])");
-    out.clear();
-    EXPECT_FALSE(kEscapedLineArr.WriteTreeText(out, ret, nullptr));
 }
 
 }  // namespace

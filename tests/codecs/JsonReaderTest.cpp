@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -484,16 +482,6 @@ std::string WideObject(int count, int step, int nestAt) {
     return text + "}";
 }
 
-void AddNames(const Json::Value& node, std::set<std::string>& names) {
-    if (!node.isObject() && !node.isArray()) return;
-    for (auto member = node.begin(); member != node.end(); ++member) {
-        const char* end = nullptr;
-        const char* name = member.memberName(&end);
-        if (node.isObject()) names.emplace(name, end);
-        AddNames(*member, names);
-    }
-}
-
 // One text after another through one reader into one root, as the plug-in reads its requests: each text
 // gets the library's verdict and, when accepted, the library's tree, whatever the texts before it left.
 TEST(JsonReader, OneReaderReadsEveryTextOfASequenceAsTheLibrary) {
@@ -533,27 +521,10 @@ TEST(JsonReader, OneReaderReadsEveryTextOfASequenceAsTheLibrary) {
          {WideObject(40, 1, 35), WideObject(40, 7, 35), WideObject(30, 11, 3), WideObject(45, 1, 44),
           WideObject(45, 13, 0)}},
     };
-    // Every member name of the sequences, and a few of them: a blanked tree that holds another is discarded.
-    std::set<std::string> allNames;
-    for (const auto& [name, texts] : sequences)
-        for (const std::string& text : texts) AddNames(ParseWithLibrary(text).root, allNames);
-    using Names = std::unordered_set<std::string_view>;
-    const Names every(allNames.begin(), allNames.end());
-    const Names few = {"Version", "Protocol", "ReqParam", "Market", "a", "c"};
-    struct After {
-        const char* name;
-        void (*end)(Json::Value& root, const Names& kept);
-        const Names* kept;
-    };
-    const After afters[] = {
-        {"nothing after each", [](Json::Value&, const Names&) {}, nullptr},
-        {"discarded after each", [](Json::Value& root, const Names&) { JsonReader::Discard(root); }, nullptr},
-        {"blanked after each, every name kept", JsonReader::Blank, &every},
-        {"blanked after each, a few names kept", JsonReader::Blank, &few},
-    };
-    for (const After& after : afters) {
+    // The plug-in discards the tree after each request; a root read into again is discarded by the reader.
+    for (const bool discarded : {false, true}) {
         for (const auto& [name, texts] : sequences) {
-            SCOPED_TRACE(std::string(name) + ", " + after.name);
+            SCOPED_TRACE(std::string(name) + (discarded ? ", discarded after each" : ""));
             JsonReader reader;
             Json::Value root;
             for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -566,14 +537,14 @@ TEST(JsonReader, OneReaderReadsEveryTextOfASequenceAsTheLibrary) {
                 } else {
                     EXPECT_TRUE(root.isNull());
                 }
-                after.end(root, after.kept != nullptr ? *after.kept : every);
+                if (discarded) JsonReader::Discard(root);
             }
         }
     }
 }
 
-// The texts of every string and (with names) member name in the tree, one after another.
-std::string TextsOf(const Json::Value& node, bool names = true) {
+// The texts of every string and member name in the tree, one after another.
+std::string TextsOf(const Json::Value& node) {
     const char* begin = nullptr;
     const char* end = nullptr;
     if (node.isString() && node.getString(&begin, &end)) return std::string(begin, end);
@@ -581,8 +552,8 @@ std::string TextsOf(const Json::Value& node, bool names = true) {
     if (!node.isObject() && !node.isArray()) return all;
     for (auto member = node.begin(); member != node.end(); ++member) {
         const char* name = member.memberName(&end);
-        if (name != nullptr && names) all.append(name, end);
-        all += TextsOf(*member, names);
+        if (name != nullptr) all.append(name, end);
+        all += TextsOf(*member);
     }
     return all;
 }
@@ -614,41 +585,6 @@ TEST(JsonReader, AWipedTreeHoldsNoByteOfItsLine) {
         EXPECT_EQ(texts.find_first_not_of('\0'), std::string::npos);
         JsonReader::Discard(root);
         EXPECT_TRUE(root.isNull());
-    }
-}
-
-// A blanked tree keeps its shape but no byte of a value; one with a name the plug-in does not know is
-// discarded, so a secret sent as a member name does not outlive its line either.
-TEST(JsonReader, ABlankedTreeHoldsNoByteOfItsLine) {
-    const std::unordered_set<std::string_view> kept = {"Protocol", "ReqParam", "Note", "Notes", "Price"};
-    const struct {
-        const char* name;
-        std::string text;
-        bool keepsShape;
-    } cases[] = {
-        {"plain", R"({"Protocol":"6006","ReqParam":{"Note":"hunter2zqx"}})", true},
-        {"escaped", R"({"Protocol":"6006","ReqParam":{"Note":"hunter\u0032zqx"}})", true},
-        {"in an array", R"({"Protocol":"6006","ReqParam":{"Notes":["a","hunter2zqx"]}})", true},
-        {"read by the library", R"({"Protocol":"6006","ReqParam":{"Note":"hunter2zqx","Price":1.5}})", true},
-        {"as a member name", R"({"Protocol":"6006","ReqParam":{"hunter2zqx":"1"}})", false},
-        {"as an escaped member name", R"({"Protocol":"6006","ReqParam":{"hunter\u0032zqx":"1"}})", false},
-        {"a member name read by the library", R"({"Protocol":"6006","ReqParam":{"hunter2zqx":1.5}})", false},
-        {"a string root", R"("hunter2zqx" and more)", true},
-    };
-    JsonReader reader;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Json::Value root;
-        ASSERT_TRUE(reader.Read(c.text.data(), static_cast<int>(c.text.size()), root));
-        ASSERT_NE(TextsOf(root).find("hunter2zqx"), std::string::npos);
-        const Json::Value::Members names = root.isObject() ? root.getMemberNames() : Json::Value::Members();
-        JsonReader::Blank(root, kept);
-        EXPECT_EQ(TextsOf(root).find("hunter2zqx"), std::string::npos);
-        EXPECT_EQ(root.isNull(), !c.keepsShape);
-        if (c.keepsShape) {
-            EXPECT_EQ(root.isObject() ? root.getMemberNames() : Json::Value::Members(), names);
-            EXPECT_EQ(TextsOf(root, false).find_first_not_of('\0'), std::string::npos);
-        }
     }
 }
 

@@ -1,12 +1,12 @@
-// The plug-in's own JSON writer against the JSON library's compact writer, byte for byte: texts of every
-// byte, value trees of every kind, and the member order of objects written without a tree.
+// The pieces of the plug-in's reply writer against the JSON library's compact writer, byte for byte: texts of
+// every byte and integers at their bounds; and value trees with floating-point numbers, which only tests and
+// tools write, left to the library.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "selvane/codecs/JsonText.h"
 #include "selvane/codecs/ProtoParseBase.h"
@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string OwnText(const Json::Value& value) {
+std::string OwnText(const std::string& value) {
     std::string text;
-    EXPECT_TRUE(AppendJsonValue(text, value));
+    AppendJsonString(text, value);
     return text;
 }
 
@@ -26,7 +26,7 @@ TEST(JsonText, EveryByteAloneAndAmongOthersIsWrittenAsTheLibraryWritesIt) {
         const std::string among = "a" + alone + "b" + alone;
         for (const std::string& text : {alone, among}) {
             const Json::Value value(text.data(), text.data() + text.size());
-            EXPECT_EQ(OwnText(value), LibraryText(value)) << "byte " << c;
+            EXPECT_EQ(OwnText(text), LibraryText(value)) << "byte " << c;
         }
     }
 }
@@ -47,104 +47,32 @@ TEST(JsonText, TextsAreWrittenAsTheLibraryWritesThem) {
     };
     for (const auto& c : cases) {
         const Json::Value value(c.text.data(), c.text.data() + c.text.size());
-        EXPECT_EQ(OwnText(value), LibraryText(value)) << c.name;
+        EXPECT_EQ(OwnText(c.text), LibraryText(value)) << c.name;
     }
 }
 
-Json::Value Tree(const char* text) {
-    return ParseText(text);
-}
-
-TEST(JsonText, TreesOfEveryKindAreWrittenAsTheLibraryWritesThem) {
-    Json::Value keys;
-    keys["ab"] = "1";
-    keys["a"] = "2";
-    keys["B"] = "3";
-    keys[""] = "4";
-    keys["参"] = "5";
-    keys[std::string("a\0c", 3)] = "6";
-    Json::Value numbers(Json::arrayValue);
-    numbers.append(Json::Value(INT64_MIN));
-    numbers.append(Json::Value(INT64_MAX));
-    numbers.append(Json::Value(UINT64_MAX));
-    numbers.append(Json::Value(0));
-    numbers.append(Json::Value(-1));
-    const struct {
-        const char* name;
-        Json::Value value;
-    } cases[] = {
-        {"null", Json::Value()},
-        {"true", Json::Value(true)},
-        {"false", Json::Value(false)},
-        {"integers at their bounds", numbers},
-        {"an empty array", Json::Value(Json::arrayValue)},
-        {"an empty object", Json::Value(Json::objectValue)},
-        {"keys that begin others, upper case, empty, non-ASCII and with a zero byte", keys},
-        {"nested", Tree(R"({"b":[{"x":null,"y":[[],{}]},"s"],"a":{"c":{"d":["1",2,true]}}})")},
-        {"a reply",
-         Tree(R"({"Version":"1","Protocol":"1001","ErrCode":"0","ErrDesc":"","RetData":{"Z":"1"}})")},
-    };
-    for (const auto& c : cases) EXPECT_EQ(OwnText(c.value), LibraryText(c.value)) << c.name;
+TEST(JsonText, IntegersAtTheirBoundsAreWrittenAsTheLibraryWritesThem) {
+    for (const std::int64_t value : {INT64_MIN, INT64_MIN + 1, std::int64_t{-1}, std::int64_t{0},
+                                     std::int64_t{INT32_MAX} + 1, INT64_MAX}) {
+        std::string text;
+        AppendDecimal(text, value);
+        EXPECT_EQ(text, LibraryText(Json::Value(static_cast<Json::Int64>(value)))) << value;
+    }
+    for (const std::uint64_t value : {std::uint64_t{0}, std::uint64_t{INT64_MAX} + 1, UINT64_MAX}) {
+        std::string text;
+        AppendDecimal(text, value);
+        EXPECT_EQ(text, LibraryText(Json::Value(static_cast<Json::UInt64>(value)))) << value;
+    }
 }
 
 TEST(JsonText, FloatingPointIsLeftToTheLibrary) {
     Json::Value root;
     root["a"] = "x";
-    root["b"] = 0.1;
-    std::string text = "kept";
-    EXPECT_FALSE(AppendJsonValue(text, root));
-    EXPECT_EQ(text, "kept");
+    std::string text;
     for (const double number : {0.1, 1e300, -2.5, 3.0}) {
         root["b"] = number;
         EXPECT_TRUE(CProtoParseBase::SerializeJson(root, text));
         EXPECT_EQ(text, LibraryText(root) + "\r\n\r\n") << number;
-    }
-}
-
-struct MemberRow {
-    const char* key;
-    const char* value;
-};
-
-std::string ObjectOf(JsonObjectText& object, const std::vector<MemberRow>& members, bool nullWhenEmpty) {
-    object.Clear();
-    for (const MemberRow& member : members) {
-        AppendJsonString(object.BeginMember(member.key), member.value);
-        object.EndMember();
-    }
-    std::string out;
-    object.WriteTo(out, nullWhenEmpty);
-    return out;
-}
-
-TEST(JsonObjectText, MembersComeInTheLibrarysOrderAndTheLastOfARepeatedKeyIsKept) {
-    const struct {
-        const char* name;
-        std::vector<MemberRow> members;
-        bool nullWhenEmpty;
-        const char* text;
-    } cases[] = {
-        {"sorted bytewise, a key before the longer keys it begins",
-         {{"ab", "1"}, {"a", "2"}, {"B", "3"}, {"b", "4"}},
-         false,
-         R"({"B":"3","a":"2","ab":"1","b":"4"})"},
-        {"the same keys in another order",
-         {{"b", "4"}, {"B", "3"}, {"a", "2"}, {"ab", "1"}},
-         false,
-         R"({"B":"3","a":"2","ab":"1","b":"4"})"},
-        {"a repeated key keeps its last value",
-         {{"k", "1"}, {"j", "2"}, {"k", "3"}},
-         false,
-         R"({"j":"2","k":"3"})"},
-        {"no members, an item", {}, false, "{}"},
-        {"no members, a body", {}, true, "null"},
-        {"keys that need escapes", {{"q\"", "1"}, {"\n", "2"}}, false, R"({"\n":"2","q\"":"1"})"},
-    };
-    // One object for all rows, as a pooled scratch is used for message after message.
-    JsonObjectText object;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& c : cases)
-            EXPECT_EQ(ObjectOf(object, c.members, c.nullWhenEmpty), c.text) << c.name << ", pass " << pass;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "selvane/codecs/quote/ProtoPlateSubIDs.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
@@ -13,16 +14,9 @@ constexpr ProtoField<Req> kReqBody[] = {
     {"StockCode", &Req::StockCode},
 };
 
-constexpr ProtoField<Item> kStockItem[] = {
-    {"LotSize", &Item::LotSize},
-    {"Market", &Item::Market},
-    {"StockName", &Item::StockName},
-    {"StockCode", &Item::StockCode},
-    {"StockType", &Item::StockType},
-    {"StockChildType", &Item::StockChildType, kProtoOptional},
-    {"OwnerStockCode", &Item::OwnerStockCode, kProtoOptional},
-    {"OwnerMarketType", &Item::OwnerMarketType, kProtoOptional},
-};
+constexpr ProtoField<Item> kMarket[] = {{"Market", &Item::Market}};
+// A flat codec keeps an item only when it reads whole, so where "Market" stands among the rows shows nowhere.
+constexpr auto kStockItem = JoinProtoTables(kMarket, kListedStockFields);
 
 constexpr ProtoObjectArray<Ret, Item> kPlateSubIDsArr{&Ret::PlateSubIDsArr, kStockItem};
 

@@ -1,6 +1,7 @@
 #include "selvane/codecs/quote/ProtoStockList.h"
 
 #include "selvane/codecs/ProtoObjectArray.h"
+#include "selvane/codecs/quote/QuoteItemTables.h"
 
 namespace {
 
@@ -13,17 +14,10 @@ constexpr ProtoField<Req> kReqBody[] = {
     {"StockType", &Req::StockType},
 };
 
-constexpr ProtoField<Item> kStockItem[] = {
-    {"StockID", &Item::StockID},
-    {"LotSize", &Item::LotSize},
-    {"StockName", &Item::StockName},
-    {"StockCode", &Item::StockCode},
-    {"StockType", &Item::StockType},
-    {"StockChildType", &Item::StockChildType, kProtoOptional},
-    {"OwnerStockCode", &Item::OwnerStockCode, kProtoOptional},
-    {"OwnerMarketType", &Item::OwnerMarketType, kProtoOptional},
-    {"ListTime", &Item::ListTime, kProtoOptional},
-};
+constexpr ProtoField<Item> kStockID[] = {{"StockID", &Item::StockID}};
+constexpr ProtoField<Item> kListTime[] = {{"ListTime", &Item::ListTime, kProtoOptional}};
+// A generic codec reads item rows in table order and keeps what it read before a failing row.
+constexpr auto kStockItem = JoinProtoTables(kStockID, kListedStockFields, kListTime);
 
 constexpr ProtoObjectArray<Ret, Item> kBasicInfoArr{&Ret::BasicInfoArr, kStockItem};
 
