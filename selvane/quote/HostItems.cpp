@@ -30,6 +30,10 @@ std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT6
     return text;
 }
 
+std::wstring HostDateTimeText(IHostQuoteData& quoteData, INT64 stockId, int timeValue) {
+    return HostTimeText(quoteData, &IHostQuoteData::FormatDateTimeText, stockId, timeValue);
+}
+
 void AssignHostTimeText(std::wstring& out, IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId,
                         int timeValue) {
     wchar_t text[HOST_TIME_TEXT_UNITS] = {};

@@ -31,6 +31,8 @@ using HostTimeFormat = void (IHostQuoteData::*)(INT64 stockId, int timeValue, wc
 
 // The host's text of a time value in the stock's market, through a zeroed buffer.
 std::wstring HostTimeText(IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId, int timeValue);
+// Its date and time text (FormatDateTimeText).
+std::wstring HostDateTimeText(IHostQuoteData& quoteData, INT64 stockId, int timeValue);
 // The same into out, which keeps its room (for items that are refilled on every update).
 void AssignHostTimeText(std::wstring& out, IHostQuoteData& quoteData, HostTimeFormat format, INT64 stockId,
                         int timeValue);

@@ -10,7 +10,7 @@ constexpr int kPriceSpreadMode = 1;
 bool CPluginBasicPrice::ReadOnUpdate(const Key& key, INT64 stockId) {
     HostBasicPriceRecord record{};
     if (!QuoteData()->GetBasicPrice(stockId, &record)) return false;
-    Cached& body = CacheOf(key);
+    Answer& body = AnswerFor(key);
     body.Open = record.Open;
     body.LastClose = record.LastClose;
     body.Close = record.CurPrice;
@@ -25,9 +25,9 @@ bool CPluginBasicPrice::ReadOnUpdate(const Key& key, INT64 stockId) {
     return true;
 }
 
-bool CPluginBasicPrice::WriteReplyText(const Pending& pending, const Cached& body, std::string& text) {
-    BasicPrice_Ret ret = body;
-    StampReply(ret, pending.request);
-    Codec codec(nullptr, &ret);
-    return WriteCodecReply(ret.Protocol, codec, text);
+// Equal requests in a row get the one text written for the first of them.
+void CPluginBasicPrice::ReplyReqData(const WaitingReq& waiting, const Answer& body) {
+    BasicPrice_Ret reply = body;
+    StampReply(reply, waiting.request);
+    SendKeptReply(waiting, reply);
 }

@@ -6,21 +6,13 @@
 #include "selvane/quote/QuoteReqHandler.h"
 
 struct BasicPriceTraits : QuoteShapeTraits, RequestRow<1001, CProtoBasicPrice> {
-    using Cached = BasicPrice_Ret;  // the body, in reply form
+    using Answer = BasicPrice_Ret;  // the body, in reply form
     static constexpr const char* kName = "BasicPrice";
     static constexpr int kStockSubType = 1;
-    static constexpr bool kSharesReplyText = true;
 };
 
-class CPluginBasicPrice : public CQuoteReqHandler<CPluginBasicPrice, BasicPriceTraits> {
+class CPluginBasicPrice : public CQuoteReqHandler<BasicPriceTraits> {
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::ReadOnUpdate, QuoteHook::WriteReplyText,
-                                       QuoteHook::SameReply};
-    bool ReadOnUpdate(const Key& key, INT64 stockId);
-    bool WriteReplyText(const Pending& pending, const Cached& body, std::string& text);
-    // Every request field the reply takes.
-    static bool SameReply(const Req& a, const Req& b) {
-        return SameHead(a, b) && a.Market == b.Market && a.StockCode == b.StockCode;
-    }
+    bool ReadOnUpdate(const Key& key, INT64 stockId) override;
+    void ReplyReqData(const WaitingReq& waiting, const Answer& body) override;
 };

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "selvane/quote/HostItems.h"
+
 namespace {
 
 constexpr std::int32_t kSuspendedState = 1;
@@ -23,11 +25,11 @@ QuoteError CPluginBatchBasic::CheckRequest(const Req& req) {
     return {};
 }
 
-// Cached only when every stock could be read.
-bool CPluginBatchBasic::ReadForPass(const Key& key, const Pending& pending) {
+// An answer only when every stock could be read.
+bool CPluginBatchBasic::ReadForPass(const Key& key, const WaitingReq& waiting) {
     std::vector<BatchBasic_SubSnapshotArrItem> items;
-    items.reserve(pending.request.ReqArr.size());
-    for (const BatchBasic_ReqArrItem& stock : pending.request.ReqArr) {
+    items.reserve(waiting.request.ReqArr.size());
+    for (const BatchBasic_ReqArrItem& stock : waiting.request.ReqArr) {
         const INT64 stockId = CStockIDCache::GetStockID(stock.StockCode.c_str(), stock.Market);
         HostBatchBasicRecord record{};
         if (!QuoteData()->GetBatchBasic(stockId, &record)) return false;
@@ -37,6 +39,6 @@ bool CPluginBatchBasic::ReadForPass(const Key& key, const Pending& pending) {
         item.StockCode = stock.StockCode;
         item.Suspension = record.TradeState == kSuspendedState ? 1 : 0;
     }
-    CacheOf(key).SubSnapshotArr = std::move(items);
+    AnswerFor(key).SubSnapshotArr = std::move(items);
     return true;
 }

@@ -18,20 +18,20 @@ std::string BrokerName(const HostBrokerItem& item) {
 }  // namespace
 
 // A stock without a broker-queue subscription is answered alone, with 401.
-bool CPluginBrokerQueue::PrepareRequest(Pending& pending) {
-    if (QuoteData()->IsStockSubscribed(pending.stockId, BrokerQueueTraits::kStockSubType)) return true;
-    ReplyReqError(pending, 401, errtext::kStockNotSubscribed);
+bool CPluginBrokerQueue::PrepareRequest(WaitingReq& waiting) {
+    if (QuoteData()->IsStockSubscribed(waiting.stockId, BrokerQueueTraits::kStockSubType)) return true;
+    ReplyReqError(waiting, 401, errtext::kStockNotSubscribed);
     return false;
 }
 
-CPluginBrokerQueue::Next CPluginBrokerQueue::OnQueued(const Key&, Pending& pending, bool) {
+CPluginBrokerQueue::Next CPluginBrokerQueue::OnQueued(const Key&, WaitingReq& waiting, bool) {
     int count = 0;
-    return QuoteData()->GetBrokerQueue(pending.stockId, nullptr, &count) ? Next::AnswerSoon : Next::Wait;
+    return QuoteData()->GetBrokerQueue(waiting.stockId, nullptr, &count) ? Next::AnswerSoon : Next::Wait;
 }
 
 // Answered whatever the host could give.
-bool CPluginBrokerQueue::ReadForPass(const Key& key, const Pending& pending) {
-    GetBrokerData(pending.stockId, CacheOf(key));
+bool CPluginBrokerQueue::ReadForPass(const Key& key, const WaitingReq& waiting) {
+    GetBrokerData(waiting.stockId, AnswerFor(key));
     return true;
 }
 
@@ -40,7 +40,7 @@ void CPluginBrokerQueue::OnQuoteDataUpdate(CPluginQuoteServer*, INT64 stockId) {
     if (stockId == 0 || !IsInitialised() ||
         !QuoteData()->IsStockSubscribed(stockId, BrokerQueueTraits::kStockSubType))
         return;
-    if (AnyWaiting([stockId](const Pending& pending) { return pending.stockId == stockId; }))
+    if (AnyWaiting([stockId](const WaitingReq& waiting) { return waiting.stockId == stockId; }))
         ReplyAllReadyReq();
 }
 

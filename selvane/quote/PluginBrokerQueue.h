@@ -3,16 +3,14 @@
 // positions). Every waiting request is answered by the next event 368, host update of a waiting stock or
 // 1000 ms sweep with what the host has then, possibly nothing; the push sends the same body to the
 // connection the host names. Owned by CPluginQuoteServer; window thread.
-#include <cstdint>
-
 #include "selvane/codecs/quote/ProtoBrokerQueue.h"
 #include "selvane/quote/QuoteReqHandler.h"
 
 struct BrokerQueueTraits : QuoteShapeTraits, RequestRow<1028, CProtoBrokerQueue> {
-    using Key = std::uint64_t;       // a sequence number per request
-    using Cached = BrokerQueue_Ret;  // the reply read for the request
+    using Key = RequestNumber;
+    using Answer = BrokerQueue_Ret;  // the reply read for the request
     static constexpr const char* kName = "BrokerQueue";
-    static constexpr bool kKeepsCache = false;
+    static constexpr bool kKeepsAnswers = false;
     static constexpr UINT kTimeoutSweepMs = 1000;
     static constexpr int kStockSubType = 14;
     using Pushed = PushRow<1035, CProtoBrokerQueue>;
@@ -20,7 +18,7 @@ struct BrokerQueueTraits : QuoteShapeTraits, RequestRow<1028, CProtoBrokerQueue>
     static constexpr int kPushProtocol = Pushed::kProtocol;
 };
 
-class CPluginBrokerQueue : public CQuoteReqHandler<CPluginBrokerQueue, BrokerQueueTraits> {
+class CPluginBrokerQueue : public CQuoteReqHandler<BrokerQueueTraits> {
 public:
     // IQuoteInfoCallback::OnBrokerQueueUpdate; the server argument is not used.
     void OnQuoteDataUpdate(CPluginQuoteServer* server, INT64 stockId);
@@ -28,14 +26,11 @@ public:
     void SendPushData(INT64 stockId, SOCKET socket);
 
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::PrepareRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
-                                       QuoteHook::ReadForPass};
-    bool PrepareRequest(Pending& pending);
-    Key KeyOf(const Pending&) { return ++m_lastKey; }
-    Next OnQueued(const Key& key, Pending& pending, bool first);
-    bool ReadForPass(const Key& key, const Pending& pending);
+    bool PrepareRequest(WaitingReq& waiting) override;
+    Next OnQueued(const Key& key, WaitingReq& waiting, bool first) override;
+    bool ReadForPass(const Key& key, const WaitingReq& waiting) override;
+    void ReplyReqData(const WaitingReq& waiting, const Answer& answer) override {
+        SendAnswerAsReply(waiting, answer);
+    }
     bool GetBrokerData(INT64 stockId, BrokerQueue_Ret& body);
-
-    std::uint64_t m_lastKey = 0;
 };

@@ -8,9 +8,9 @@ constexpr double kScale = 100000.0;  // ratios, amounts and factors go out in hu
 
 }  // namespace
 
-CPluginExRightInfo::Answer CPluginExRightInfo::ReadHost(const Pending& pending) {
+CPluginExRightInfo::Answer CPluginExRightInfo::ReadHost(const WaitingReq& waiting) {
     std::vector<INT64> ids;
-    LookUpStocks(pending.request.StockArr, [&ids](INT64 id, const QuoteStockItem&) { ids.push_back(id); });
+    LookUpStocks(waiting.request.StockArr, [&ids](INT64 id, const QuoteStockItem&) { ids.push_back(id); });
     HostExRightItem* items = nullptr;
     int count = 0;
     Answer answer;

@@ -16,16 +16,13 @@ struct ExRightInfoTraits : HostReadTraits<1025, CProtoExRightInfo> {
     static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
-class CPluginExRightInfo : public CQuoteHostReadHandler<CPluginExRightInfo, ExRightInfoTraits> {
+class CPluginExRightInfo : public CQuoteHostReadHandler<ExRightInfoTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::OnStockFound, HostReadHook::ReadHost};
-
     // Stocks found before an unknown one are still remembered.
-    void OnStockFound(INT64 id, const QuoteStockItem& stock) {
+    void OnStockFound(INT64 id, const QuoteStockItem& stock) override {
         m_stockNames[id] = {stock.Market, stock.StockCode};
     }
-    Answer ReadHost(const Pending& pending);
+    Answer ReadHost(const WaitingReq& waiting) override;
     ExRightInfo_ExRightInfoArrItem ItemOf(const HostExRightItem& host) const;
 
     std::map<INT64, std::pair<std::int32_t, std::string>> m_stockNames;  // market and code; never emptied

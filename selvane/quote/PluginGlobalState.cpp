@@ -2,7 +2,7 @@
 
 #include <string>
 
-CPluginGlobalState::Answer CPluginGlobalState::ReadHost(const Pending&) {
+CPluginGlobalState::Answer CPluginGlobalState::ReadHost(const WaitingReq&) {
     HostGlobalStateRecord record{};
     QuoteData()->GetGlobalState(&record);
     Answer answer;

@@ -10,10 +10,7 @@ struct GlobalStateTraits : HostReadTraits<1029, CProtoGlobalState> {
     static constexpr const char* kName = "GlobalState";
 };
 
-class CPluginGlobalState : public CQuoteHostReadHandler<CPluginGlobalState, GlobalStateTraits> {
+class CPluginGlobalState : public CQuoteHostReadHandler<GlobalStateTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
-
-    Answer ReadHost(const Pending& pending);
+    Answer ReadHost(const WaitingReq& waiting) override;
 };

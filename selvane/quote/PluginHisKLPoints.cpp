@@ -5,6 +5,7 @@
 #include "common/StringSplit.h"
 #include "common/Utf8.h"
 #include "selvane/quote/HistoryKLines.h"
+#include "selvane/quote/HostItems.h"
 #include "selvane/quote/PluginQuoteServer.h"
 
 namespace {
@@ -26,15 +27,6 @@ std::size_t StocksConsidered(const HisKLPoints_Req& req, std::size_t timePoints)
 
 }  // namespace
 
-void CPluginHisKLPoints::OnQuoteReqResult(int cookie, const HostKLItem* items, int count) {
-    bool answered = false;
-    ForEachWaitingWithCookie(cookie, [&](const Key& key, const Pending& pending) {
-        CacheOf(key) = AnswerOf(pending.request, items, count);
-        answered = true;
-    });
-    if (answered) ReplyAllReadyReq();
-}
-
 QuoteError CPluginHisKLPoints::CheckRequest(const Req& req) {
     const std::size_t points = TimePointsOf(req).size();
     if (points == 0) return {400, errtext::kNoTimePoint};
@@ -44,10 +36,9 @@ QuoteError CPluginHisKLPoints::CheckRequest(const Req& req) {
     return {};
 }
 
-// Looks the stocks up and asks the host; an equal cookie still waiting is answered as failed, since its
-// answer can no longer be told apart.
-bool CPluginHisKLPoints::PrepareRequest(Pending& pending) {
-    const Req& req = pending.request;
+// Looks the stocks up and asks the host.
+int CPluginHisKLPoints::AskHost(const WaitingReq& waiting) {
+    const Req& req = waiting.request;
     const std::vector<std::wstring> points = TimePointsOf(req);
     std::vector<INT64> ids;
     std::string notFound;
@@ -61,8 +52,8 @@ bool CPluginHisKLPoints::PrepareRequest(Pending& pending) {
         }
     }
     if (!notFound.empty()) {
-        ReplyReqError(pending, 402, std::string(errtext::kStocksNotFound) + notFound);
-        return false;
+        ReplyReqError(waiting, 402, std::string(errtext::kStocksNotFound) + notFound);
+        return 0;
     }
     std::vector<const wchar_t*> pointTexts;
     for (const std::wstring& point : points) pointTexts.push_back(point.c_str());
@@ -71,17 +62,17 @@ bool CPluginHisKLPoints::PrepareRequest(Pending& pending) {
         &cookie, ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()), pointTexts.data(),
         static_cast<int>(pointTexts.size()), req.KLType, req.RehabType, req.NoDataMode, req.MaxKLNum);
     if (result != 0 || cookie == 0) {
-        ReplyReqError(pending, 400, errtext::kRequestFailed);
-        return false;
+        ReplyReqError(waiting, 400, errtext::kRequestFailed);
+        return 0;
     }
-    FailKey(cookie, 400, errtext::kRequestFailed);
-    pending.cookie = cookie;
-    return true;
+    return cookie;
 }
 
 // The stocks the host answered for in full or in part, in the order asked; "HasNext" when it answered for
 // fewer than were asked.
-CPluginHisKLPoints::Ret CPluginHisKLPoints::AnswerOf(const Req& req, const HostKLItem* items, int count) {
+CPluginHisKLPoints::Ret CPluginHisKLPoints::AnswerOf(const WaitingReq& waiting, const HostKLItem* items,
+                                                     int count) {
+    const Req& req = waiting.request;
     const std::vector<std::wstring> points = TimePointsOf(req);
     const std::size_t stocks = StocksConsidered(req, points.size());
     const std::size_t total = items == nullptr || count < 0 ? 0 : static_cast<std::size_t>(count);
@@ -105,17 +96,15 @@ CPluginHisKLPoints::Ret CPluginHisKLPoints::AnswerOf(const Req& req, const HostK
         for (std::size_t j = 0; j < points.size() && s * points.size() + j < total; ++j) {
             const HostKLItem& host = items[s * points.size() + j];
             HisKLPoints_HistoryKLArrItem& item = klines.HistoryKLArr.emplace_back();
-            FillKLineItem(item, host, DateTimeText(id, host.Time));
+            FillKLineItem(item, host, HostDateTimeText(*QuoteData(), id, host.Time));
             item.TimePoint = points[j];
         }
     }
     return ret;
 }
 
-void CPluginHisKLPoints::ReplyReqData(const Pending& pending, const Cached& cached) {
-    Ret ret = cached;
-    StampHead(ret, pending.request);
+void CPluginHisKLPoints::SendAnswer(const WaitingReq& waiting, Ret& ret) {
     Codec codec(nullptr, &ret);
-    codec.SetNeedKLData(ParseNeedKLData(pending.request.NeedKLData));
-    SendReply(pending, ret, codec);
+    codec.SetNeedKLData(ParseNeedKLData(waiting.request.NeedKLData));
+    SendReply(waiting, ret, codec);
 }

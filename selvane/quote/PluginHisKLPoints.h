@@ -4,37 +4,23 @@
 // points of each stock in turn. Only the item fields named by "NeedKLData" are sent. Owned by
 // CPluginQuoteServer; window thread.
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "selvane/codecs/quote/ProtoHisKLPoints.h"
-#include "selvane/quote/QuoteReqHandler.h"
+#include "selvane/hostapi/HostQuoteRecords.h"
+#include "selvane/quote/QuoteHostRequest.h"
 
-struct HisKLPointsTraits : QuoteShapeTraits, RequestRow<1038, CProtoHisKLPoints> {
-    using Key = int;  // the host's cookie
-    using Cached = HisKLPoints_Ret;
+struct HisKLPointsTraits : HostRequestTraits<1038, CProtoHisKLPoints, HostKLItem> {
     static constexpr const char* kName = "HisKLPoints";
-    static constexpr bool kNeedsStock = false;
-    static constexpr bool kKeepsCache = false;
     static constexpr UINT kTimeoutSweepMs = 1000;
+    static constexpr bool kEqualCookieDisplaces = true;
     static constexpr std::size_t kMaxTimePoints = 5;
 };
 
-class CPluginHisKLPoints : public CQuoteReqHandler<CPluginHisKLPoints, HisKLPointsTraits> {
-public:
-    // IQuoteInfoCallback::OnHisKLPointsResult: t consecutive items per stock, stocks in the order asked.
-    void OnQuoteReqResult(int cookie, const HostKLItem* items, int count);
-
+class CPluginHisKLPoints : public CQuoteHostRequestHandler<HisKLPointsTraits> {
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::PrepareRequest,
-                                       QuoteHook::KeyOf,        QuoteHook::OnQueued,
-                                       QuoteHook::ReplyReqData, QuoteHook::OnTimedOut};
-    QuoteError CheckRequest(const Req& req);
-    bool PrepareRequest(Pending& pending);
-    Key KeyOf(const Pending& pending) { return pending.cookie; }
-    Next OnQueued(const Key&, Pending&, bool) { return Next::Wait; }
-    void ReplyReqData(const Pending& pending, const Cached& ret);
-    void OnTimedOut(const Pending&) {}  // no debug line, the host is not told
-    Ret AnswerOf(const Req& req, const HostKLItem* items, int count);
+    QuoteError CheckRequest(const Req& req) override;
+    int AskHost(const WaitingReq& waiting) override;
+    // t consecutive items per stock, stocks in the order asked.
+    Ret AnswerOf(const WaitingReq& waiting, const HostKLItem* items, int count) override;
+    void SendAnswer(const WaitingReq& waiting, Ret& ret) override;
 };

@@ -2,10 +2,11 @@
 
 #include "common/Utf8.h"
 #include "selvane/quote/HistoryKLines.h"
+#include "selvane/quote/HostItems.h"
 
 // The request's values go to the host unchecked: their meaning is the host's.
-CPluginHistoryKL::Answer CPluginHistoryKL::ReadHost(const Pending& pending) {
-    const Req& req = pending.request;
+CPluginHistoryKL::Answer CPluginHistoryKL::ReadHost(const WaitingReq& waiting) {
+    const Req& req = waiting.request;
     const HostDateArg start(req.start_date);
     const HostDateArg end(req.end_date);
     int hasNext = 0;
@@ -13,7 +14,7 @@ CPluginHistoryKL::Answer CPluginHistoryKL::ReadHost(const Pending& pending) {
     HostKLItem* items = nullptr;
     int count = 0;
     Answer answer;
-    if (!QuoteData()->GetHistoryKL(req.Market, pending.stockId, req.KLType, req.RehabType, start.get(),
+    if (!QuoteData()->GetHistoryKL(req.Market, waiting.stockId, req.KLType, req.RehabType, start.get(),
                                    end.get(), req.MaxKLNum, &hasNext, &nextTime, &items, &count)) {
         answer.error = {400, errtext::kNoLocalData};
         return answer;
@@ -28,16 +29,17 @@ CPluginHistoryKL::Answer CPluginHistoryKL::ReadHost(const Pending& pending) {
     body.end_date = req.end_date;
     body.NeedKLData = req.NeedKLData;
     body.HasNext = hasNext;
-    if (hasNext != 0) body.NextKLTime = WideToUtf8(DateTimeText(pending.stockId, nextTime).c_str());
+    if (hasNext != 0)
+        body.NextKLTime = WideToUtf8(HostDateTimeText(*QuoteData(), waiting.stockId, nextTime).c_str());
     for (int index = 0; items != nullptr && index < count; ++index) {
         FillKLineItem(body.HistoryKLArr.emplace_back(), items[index],
-                      DateTimeText(pending.stockId, items[index].Time));
+                      HostDateTimeText(*QuoteData(), waiting.stockId, items[index].Time));
     }
     return answer;
 }
 
-void CPluginHistoryKL::SendAnswer(const Pending& pending, Ret& ret) {
+void CPluginHistoryKL::SendAnswer(const WaitingReq& waiting, Ret& ret) {
     Codec codec(nullptr, &ret);
-    codec.SetNeedKLData(ParseNeedKLData(pending.request.NeedKLData));
-    SendReply(pending, ret, codec);
+    codec.SetNeedKLData(ParseNeedKLData(waiting.request.NeedKLData));
+    SendReply(waiting, ret, codec);
 }

@@ -10,11 +10,8 @@ struct HistoryKLTraits : HostReadTraits<1024, CProtoHistoryKL> {
     static constexpr bool kNeedsStock = true;
 };
 
-class CPluginHistoryKL : public CQuoteHostReadHandler<CPluginHistoryKL, HistoryKLTraits> {
+class CPluginHistoryKL : public CQuoteHostReadHandler<HistoryKLTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost, HostReadHook::SendAnswer};
-
-    Answer ReadHost(const Pending& pending);
-    void SendAnswer(const Pending& pending, Ret& ret);
+    Answer ReadHost(const WaitingReq& waiting) override;
+    void SendAnswer(const WaitingReq& waiting, Ret& ret) override;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "selvane/quote/HostItems.h"
 #include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/quote/QuoteSubTypes.h"
 
@@ -33,7 +34,7 @@ void CPluginKLData::OnQuoteDataUpdate(CPluginQuoteServer*, INT64 stockId, int kl
 
 void CPluginKLData::OnQuoteReqResult(int cookie, int result) {
     if (result != 0) return;
-    ForEachWaitingWithCookie(cookie, [this](const Key& key, const Pending&) {
+    ForEachWaitingWithCookie(cookie, [this](const Key& key, const WaitingReq&) {
         if (ReadOnUpdate(key, key.first)) PostReplyReady();
     });
 }
@@ -46,20 +47,16 @@ QuoteError CPluginKLData::CheckRequest(const Req& req) {
     return valid ? QuoteError{} : QuoteError{404, errtext::kBadParameters};
 }
 
-CPluginKLData::Key CPluginKLData::KeyOf(const Pending& pending) {
-    return {pending.stockId, pending.request.KLType};
-}
-
 // Only the first request of a key asks the host; the others are answered with it.
-CPluginKLData::Next CPluginKLData::OnQueued(const Key& key, Pending& pending, bool first) {
+CPluginKLData::Next CPluginKLData::OnQueued(const Key& key, WaitingReq& waiting, bool first) {
     if (!first) return Next::Wait;
-    const Req& req = pending.request;
-    if (!RequireSubscription(key, pending.stockId, KLTypeToSubType(req.KLType))) return Next::Done;
-    if (QuoteData()->IsKLDataReady(pending.stockId, req.KLType) != 0) {
+    const Req& req = waiting.request;
+    if (!RequireSubscription(key, waiting.stockId, KLTypeToSubType(req.KLType))) return Next::Done;
+    if (QuoteData()->IsKLDataReady(waiting.stockId, req.KLType) != 0) {
         ReadAllAdjustments(key, &req);
         return Next::AnswerSoon;
     }
-    if (Owner()->RequestKLData(&pending.cookie, req.StockCode.c_str(), req.Market, req.KLType) != 0) {
+    if (Owner()->RequestKLData(&waiting.cookie, req.StockCode.c_str(), req.Market, req.KLType) != 0) {
         FailKey(key, 400, errtext::kPullFailed);
         return Next::Done;
     }
@@ -77,7 +74,7 @@ bool CPluginKLData::ReadOnUpdate(const Key& key, INT64 stockId) {
 // the read (none for an update), whose Market and StockCode the entries keep. The host's arrays go back to
 // it in any case. An entry's items are written over those of the previous read, keeping their room.
 void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
-    Cached& byRehab = CacheOf(key);
+    Answer& byRehab = AnswerFor(key);
     for (const std::int32_t rehabType : kRehabTypes) {
         HostKLDataRecord* records = nullptr;
         int count = 0;
@@ -104,11 +101,11 @@ void CPluginKLData::ReadAllAdjustments(const Key& key, const Req* cause) {
 }
 
 // The request's own adjustment, cut to its last Num K-lines; 400 when the host could not read that one.
-void CPluginKLData::ReplyReqData(const Pending& pending, const Cached& cached) {
-    const Req& req = pending.request;
-    const KLData_Ret* entry = cached.Find(req.RehabType);
+void CPluginKLData::ReplyReqData(const WaitingReq& waiting, const Answer& answer) {
+    const Req& req = waiting.request;
+    const KLData_Ret* entry = answer.Find(req.RehabType);
     if (entry == nullptr) {
-        ReplyReqError(pending, 400, errtext::kDataReadFailed);
+        ReplyReqError(waiting, 400, errtext::kDataReadFailed);
         return;
     }
     KLData_Ret ret;
@@ -118,5 +115,5 @@ void CPluginKLData::ReplyReqData(const Pending& pending, const Cached& cached) {
     const auto& lines = entry->KLDataArr;
     const std::size_t kept = std::min(lines.size(), static_cast<std::size_t>(req.Num));
     ret.KLDataArr.assign(lines.end() - static_cast<std::ptrdiff_t>(kept), lines.end());
-    SendReply(pending, ret);
+    SendReply(waiting, ret);
 }

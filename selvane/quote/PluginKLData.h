@@ -29,12 +29,17 @@ private:
 
 struct KLDataTraits : QuoteShapeTraits, RequestRow<1011, CProtoKLData> {
     using Key = std::pair<INT64, std::int32_t>;  // stock id, KLType
-    using Cached = KLDataByRehab;
+    using Answer = KLDataByRehab;
     static constexpr const char* kName = "KLData";
     static constexpr int kMaxNum = 1000;
+
+    template <class Fields>
+    static Key KeyOf(const Fields& waiting) {
+        return {waiting.stockId, waiting.request.KLType};
+    }
 };
 
-class CPluginKLData : public CQuoteReqHandler<CPluginKLData, KLDataTraits> {
+class CPluginKLData : public CQuoteReqHandler<KLDataTraits> {
 public:
     // IQuoteInfoCallback::OnKLDataUpdate; the server argument is not used.
     void OnQuoteDataUpdate(CPluginQuoteServer* server, INT64 stockId, int klType);
@@ -42,13 +47,9 @@ public:
     void OnQuoteReqResult(int cookie, int result);
 
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
-                                       QuoteHook::ReadOnUpdate, QuoteHook::ReplyReqData};
-    QuoteError CheckRequest(const Req& req);
-    Key KeyOf(const Pending& pending);
-    Next OnQueued(const Key& key, Pending& pending, bool first);
-    bool ReadOnUpdate(const Key& key, INT64 stockId);
+    QuoteError CheckRequest(const Req& req) override;
+    Next OnQueued(const Key& key, WaitingReq& waiting, bool first) override;
+    bool ReadOnUpdate(const Key& key, INT64 stockId) override;
     void ReadAllAdjustments(const Key& key, const Req* cause);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
+    void ReplyReqData(const WaitingReq& waiting, const Answer& answer) override;
 };

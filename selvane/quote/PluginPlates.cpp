@@ -31,25 +31,25 @@ INT64 GetPlatesetID(std::int32_t market, std::int32_t plateClass) {
 
 }  // namespace
 
-template <class Handler, class Traits>
-bool CPlateMembers<Handler, Traits>::PrepareRequest(Pending& pending) {
-    pending.stockId = GroupOf(pending.request);
-    if (pending.stockId != 0) return true;
-    this->ReplyReqError(pending, 402, Traits::kUnknownGroup);
+template <class Traits>
+bool CPlateMembers<Traits>::PrepareRequest(WaitingReq& waiting) {
+    waiting.stockId = GroupOf(waiting.request);
+    if (waiting.stockId != 0) return true;
+    this->ReplyReqError(waiting, 402, Traits::kUnknownGroup);
     return false;
 }
 
-template <class Handler, class Traits>
-bool CPlateMembers<Handler, Traits>::CanRead(INT64 groupId) {
+template <class Traits>
+bool CPlateMembers<Traits>::CanRead(INT64 groupId) {
     int count = 0;
     return (this->QuoteData()->*Traits::kList)(groupId, nullptr, &count);
 }
 
 // A list the host holds already is answered on the event 368; otherwise the host fetches it.
-template <class Handler, class Traits>
-auto CPlateMembers<Handler, Traits>::OnQueued(const Key& key, Pending& pending, bool) -> Next {
-    if (CanRead(pending.stockId)) return Next::AnswerSoon;
-    if (Fetch(&pending.cookie, pending.stockId) != 0) {
+template <class Traits>
+auto CPlateMembers<Traits>::OnQueued(const Key& key, WaitingReq& waiting, bool) -> Next {
+    if (CanRead(waiting.stockId)) return Next::AnswerSoon;
+    if (Fetch(&waiting.cookie, waiting.stockId) != 0) {
         this->FailKey(key, 400, errtext::kPullFailed);
         return Next::Done;
     }
@@ -57,45 +57,45 @@ auto CPlateMembers<Handler, Traits>::OnQueued(const Key& key, Pending& pending, 
 }
 
 // Only the request whose fetch failed is answered; a fetch that succeeded lets every pass read.
-template <class Handler, class Traits>
-void CPlateMembers<Handler, Traits>::OnQuoteReqResult(int result, int cookie) {
+template <class Traits>
+void CPlateMembers<Traits>::OnQuoteReqResult(int result, int cookie) {
     if (result == 0) {
         this->ReplyAllReadyReq();
         return;
     }
     std::optional<Key> failed;
-    this->ForEachWaitingWithCookie(cookie, [&](const Key& key, const Pending&) {
+    this->ForEachWaitingWithCookie(cookie, [&](const Key& key, const WaitingReq&) {
         if (!failed) failed = key;
     });
     if (failed) this->FailKey(*failed, 400, errtext::kFetchFailed);
 }
 
 // The second read gets a zeroed buffer and is read no further than both the buffer and its own count.
-template <class Handler, class Traits>
-bool CPlateMembers<Handler, Traits>::ReadForPass(const Key& key, const Pending& pending) {
+template <class Traits>
+bool CPlateMembers<Traits>::ReadForPass(const Key& key, const WaitingReq& waiting) {
     IHostQuoteData& quoteData = *this->QuoteData();
     int count = 0;
-    if (!(quoteData.*Traits::kList)(pending.stockId, nullptr, &count)) return false;
+    if (!(quoteData.*Traits::kList)(waiting.stockId, nullptr, &count)) return false;
     std::vector<INT64> ids(static_cast<std::size_t>(std::max(count, 0)), 0);
     if (!ids.empty()) {
         int returned = count;
-        (quoteData.*Traits::kList)(pending.stockId, ids.data(), &returned);
+        (quoteData.*Traits::kList)(waiting.stockId, ids.data(), &returned);
         ids.resize(std::min(ids.size(), static_cast<std::size_t>(std::max(returned, 0))));
     }
-    Cached& reply = this->CacheOf(key);
-    CopyPlainMembers(reply, pending.request);
+    Answer& reply = this->AnswerFor(key);
+    CopyPlainMembers(reply, waiting.request);
     for (const INT64 id : ids) AddMember(reply, id);
     return true;
 }
 
-template <class Handler, class Traits>
-void CPlateMembers<Handler, Traits>::OnTimedOut(const Pending& pending) {
-    const std::string line = "req timeout, cookie=" + std::to_string(pending.cookie);
+template <class Traits>
+void CPlateMembers<Traits>::OnTimedOut(const WaitingReq& waiting) {
+    const std::string line = "req timeout, cookie=" + std::to_string(waiting.cookie);
     platform::OutputDebugString(line.c_str());
 }
 
-using PlatesetIDs = CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits>;
-using PlateSubIDs = CPlateMembers<CPluginPlateSubIDs, PlateSubIDsTraits>;
+using PlatesetIDs = CPlateMembers<PlatesetIDsTraits>;
+using PlateSubIDs = CPlateMembers<PlateSubIDsTraits>;
 
 template <>
 INT64 PlatesetIDs::GroupOf(const Req& req) {
@@ -103,7 +103,7 @@ INT64 PlatesetIDs::GroupOf(const Req& req) {
 }
 
 template <>
-void PlatesetIDs::CopyPlainMembers(Cached& reply, const Req& req) {
+void PlatesetIDs::CopyPlainMembers(Answer& reply, const Req& req) {
     reply.PlateClass = req.PlateClass;
     reply.Market = req.Market;
 }
@@ -115,7 +115,7 @@ int PlatesetIDs::Fetch(int* cookie, INT64 groupId) {
 
 // A plate the host cannot describe is left out.
 template <>
-void PlatesetIDs::AddMember(Cached& reply, INT64 id) {
+void PlatesetIDs::AddMember(Answer& reply, INT64 id) {
     const HostStock plate = DescribeStock(*QuoteData(), id, 0);
     if (!plate.described) return;
     reply.PlatesetIDsArr.push_back(
@@ -128,7 +128,7 @@ INT64 PlateSubIDs::GroupOf(const Req& req) {
 }
 
 template <>
-void PlateSubIDs::CopyPlainMembers(Cached& reply, const Req& req) {
+void PlateSubIDs::CopyPlainMembers(Answer& reply, const Req& req) {
     reply.Market = req.Market;
     reply.StockCode = req.StockCode;
 }
@@ -140,7 +140,7 @@ int PlateSubIDs::Fetch(int* cookie, INT64 groupId) {
 
 // A stock the host cannot describe is left out; its underlying, when it has one, is described as well.
 template <>
-void PlateSubIDs::AddMember(Cached& reply, INT64 id) {
+void PlateSubIDs::AddMember(Answer& reply, INT64 id) {
     const HostStock stock = DescribeStock(*QuoteData(), id, 0);
     if (!stock.described) return;
     StockList_BasicInfoArrItem& item = reply.PlateSubIDsArr.emplace_back();
@@ -157,5 +157,5 @@ void PlateSubIDs::AddMember(Cached& reply, INT64 id) {
     }
 }
 
-template class CPlateMembers<CPluginPlatesetIDs, PlatesetIDsTraits>;
-template class CPlateMembers<CPluginPlateSubIDs, PlateSubIDsTraits>;
+template class CPlateMembers<PlatesetIDsTraits>;
+template class CPlateMembers<PlateSubIDsTraits>;

@@ -9,17 +9,13 @@ constexpr int kUndescribedMarket = 1;  // what a subscription of a stock the hos
 
 }  // namespace
 
-CPluginQueryStockSub::Key CPluginQueryStockSub::KeyOf(const Pending&) {
-    return ++m_lastKey;
-}
-
-CPluginQueryStockSub::Next CPluginQueryStockSub::OnQueued(const Key& key, Pending& pending, bool) {
+CPluginQueryStockSub::Next CPluginQueryStockSub::OnQueued(const Key& key, WaitingReq& waiting, bool) {
     HostSubscribedItem* items = nullptr;
     int count = 0;
     QuoteData()->GetSubscribedList(&items, &count,
-                                   pending.request.QueryAllSocket != 0 ? kAllConnections : pending.socket);
-    Cached& cached = CacheOf(key);
-    cached.SubInfoArr.clear();
+                                   waiting.request.QueryAllSocket != 0 ? kAllConnections : waiting.socket);
+    Answer& answer = AnswerFor(key);
+    answer.SubInfoArr.clear();
     for (int index = 0; items != nullptr && index < count; ++index) {
         int market = kUndescribedMarket;
         wchar_t code[HOST_CODE_UNITS] = {};
@@ -27,14 +23,14 @@ CPluginQueryStockSub::Next CPluginQueryStockSub::OnQueued(const Key& key, Pendin
         QuoteData()->GetStockInfo(items[index].StockID, &market, code, name, nullptr, nullptr, nullptr,
                                   nullptr);
         code[HOST_CODE_UNITS - 1] = L'\0';
-        cached.SubInfoArr.push_back(
+        answer.SubInfoArr.push_back(
             {.StockSubType = items[index].StockSubType, .Market = market, .StockCode = code});
     }
     return Next::AnswerSoon;
 }
 
-void CPluginQueryStockSub::ReplyReqData(const Pending& pending, const Cached& cached) {
-    QueryStockSub_Ret ret = cached;
-    StampReply(ret, pending.request);
-    SendReply(pending, ret);
+void CPluginQueryStockSub::ReplyReqData(const WaitingReq& waiting, const Answer& answer) {
+    QueryStockSub_Ret ret = answer;
+    StampReply(ret, waiting.request);
+    SendReply(waiting, ret);
 }

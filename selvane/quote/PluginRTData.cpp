@@ -1,5 +1,6 @@
 #include "selvane/quote/PluginRTData.h"
 
+#include "selvane/quote/HostItems.h"
 #include "selvane/quote/PluginQuoteServer.h"
 
 namespace {
@@ -10,24 +11,24 @@ constexpr int kValidStatus = 1;
 
 void CPluginRTData::OnQuoteReqResult(int cookie, int result) {
     if (result != 0) return;
-    ForEachWaitingWithCookie(cookie, [this](const Key& key, const Pending& pending) {
-        if (!ReadRTData(key, pending.stockId)) return;
-        QuoteData()->MarkRTDataRead(pending.stockId);
+    ForEachWaitingWithCookie(cookie, [this](const Key& key, const WaitingReq& waiting) {
+        if (!ReadRTData(key, waiting.stockId)) return;
+        QuoteData()->MarkRTDataRead(waiting.stockId);
         PostReplyReady();
     });
 }
 
 // Every request pulls; the first of a stock reads at once when the data is ready, else pulls once more
 // (its record keeps that second cookie), and a refused pull answers it 400.
-CPluginRTData::Next CPluginRTData::OnQueued(const Key& key, Pending& pending, bool first) {
-    Pull(pending);
+CPluginRTData::Next CPluginRTData::OnQueued(const Key& key, WaitingReq& waiting, bool first) {
+    Pull(waiting);
     if (!first) return Next::Wait;
-    if (!RequireSubscription(key, pending.stockId, RTDataTraits::kStockSubType)) return Next::Done;
-    if (QuoteData()->IsRTDataReady(pending.stockId) != 0) {
-        ReadRTData(key, pending.stockId);
+    if (!RequireSubscription(key, waiting.stockId, RTDataTraits::kStockSubType)) return Next::Done;
+    if (QuoteData()->IsRTDataReady(waiting.stockId) != 0) {
+        ReadRTData(key, waiting.stockId);
         return Next::AnswerSoon;
     }
-    if (Pull(pending) != 0) {
+    if (Pull(waiting) != 0) {
         FailKey(key, 400, errtext::kPullFailed);
         return Next::Done;
     }
@@ -50,22 +51,22 @@ bool CPluginRTData::ReadRTData(const Key& key, INT64 stockId) {
         std::size_t valid = 0;
         while (records != nullptr && static_cast<int>(valid) < count && records[valid].Status == kValidStatus)
             ++valid;
-        Cached& cached = CacheOf(key);
-        cached.RTDataArr.resize(valid);
+        Answer& answer = AnswerFor(key);
+        answer.RTDataArr.resize(valid);
         for (std::size_t index = 0; index < valid; ++index)
-            SetRTDataItem(cached.RTDataArr[index], *QuoteData(), stockId, records[index]);
-        cached.Num = static_cast<std::int32_t>(valid);
+            SetRTDataItem(answer.RTDataArr[index], *QuoteData(), stockId, records[index]);
+        answer.Num = static_cast<std::int32_t>(valid);
     }
     QuoteData()->FreeRTData(records);
     return read;
 }
 
-int CPluginRTData::Pull(Pending& pending) {
-    return Owner()->RequestRTData(&pending.cookie, pending.request.StockCode.c_str(), pending.request.Market);
+int CPluginRTData::Pull(WaitingReq& waiting) {
+    return Owner()->RequestRTData(&waiting.cookie, waiting.request.StockCode.c_str(), waiting.request.Market);
 }
 
-void CPluginRTData::ReplyReqData(const Pending& pending, const Cached& cached) {
-    RTData_Ret ret = cached;
-    StampReply(ret, pending.request);
-    SendReply(pending, ret);
+void CPluginRTData::ReplyReqData(const WaitingReq& waiting, const Answer& answer) {
+    RTData_Ret ret = answer;
+    StampReply(ret, waiting.request);
+    SendReply(waiting, ret);
 }

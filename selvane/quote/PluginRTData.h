@@ -6,22 +6,20 @@
 #include "selvane/quote/QuoteReqHandler.h"
 
 struct RTDataTraits : QuoteShapeTraits, RequestRow<1010, CProtoRTData> {
-    using Cached = RTData_Ret;
+    using Answer = RTData_Ret;
     static constexpr const char* kName = "RTData";
     static constexpr int kStockSubType = 5;
 };
 
-class CPluginRTData : public CQuoteReqHandler<CPluginRTData, RTDataTraits> {
+class CPluginRTData : public CQuoteReqHandler<RTDataTraits> {
 public:
     // IQuoteKLCallback::OnRTDataResult, after the server's re-pull bookkeeping; result 0: the data is ready.
     void OnQuoteReqResult(int cookie, int result);
 
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::OnQueued, QuoteHook::ReadOnUpdate, QuoteHook::ReplyReqData};
-    Next OnQueued(const Key& key, Pending& pending, bool first);
-    bool ReadOnUpdate(const Key& key, INT64 stockId);
+    Next OnQueued(const Key& key, WaitingReq& waiting, bool first) override;
+    bool ReadOnUpdate(const Key& key, INT64 stockId) override;
     bool ReadRTData(const Key& key, INT64 stockId);
-    int Pull(Pending& pending);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
+    int Pull(WaitingReq& waiting);
+    void ReplyReqData(const WaitingReq& waiting, const Answer& answer) override;
 };

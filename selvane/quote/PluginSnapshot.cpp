@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Utf8.h"
+#include "selvane/quote/HostItems.h"
 #include "selvane/service/HostNumbers.h"
 #include "selvane/service/HostResult.h"
 
@@ -33,71 +34,52 @@ QuoteError CPluginSnapshot::CheckRequest(const Req& req) {
 }
 
 // Every stock must be known before the host is asked once for all of them.
-bool CPluginSnapshot::PrepareRequest(Pending& pending) {
+int CPluginSnapshot::AskHost(const WaitingReq& waiting) {
     std::vector<INT64> stockIds;
-    stockIds.reserve(pending.request.StockArr.size());
-    for (const Snapshot_StockArrItem& stock : pending.request.StockArr) {
-        const INT64 stockId = CStockIDCache::GetStockID(stock.StockCode.c_str(), stock.Market);
-        if (stockId == 0) {
-            ReplyReqError(pending, 402, errtext::kStockNotFound);
-            return false;
-        }
-        stockIds.push_back(stockId);
+    stockIds.reserve(waiting.request.StockArr.size());
+    const bool known = LookUpStocks(waiting.request.StockArr,
+                                    [&](INT64 stockId, const auto&) { stockIds.push_back(stockId); });
+    if (!known) {
+        ReplyReqError(waiting, 402, errtext::kStockNotFound);
+        return 0;
     }
-    if (m_pQuoteRequest == nullptr) return false;
+    if (m_pQuoteRequest == nullptr) return 0;
+    int cookie = 0;
     const int result = m_pQuoteRequest->RequestSnapshot(&PLUGIN_GUID_SELVANE, stockIds.data(),
-                                                        static_cast<int>(stockIds.size()), &pending.cookie);
-    if (result == 0 && pending.cookie != 0) return true;
+                                                        static_cast<int>(stockIds.size()), &cookie);
+    if (result == 0 && cookie != 0) return cookie;
     // An accepted request without a cookie could never be answered.
     if (result == 0) {
-        ReplyRefusal(pending, 400, errtext::kUnknownRequestError);
+        ReplyRefusal(waiting, 400, errtext::kUnknownRequestError);
     } else {
         std::string text;
-        ReplyRefusal(pending, HostResultToErrCode(result), HostResultToErrDesc(text, result));
+        ReplyRefusal(waiting, HostResultToErrCode(result), HostResultToErrDesc(text, result));
     }
-    return false;
+    return 0;
 }
 
-void CPluginSnapshot::ReplyRefusal(const Pending& pending, INT64 code, std::string_view text) {
+void CPluginSnapshot::ReplyRefusal(const WaitingReq& waiting, INT64 code, std::string_view text) {
     Ret ret;
     ret.Version = kRefusalVersion;
     ret.Protocol = SnapshotTraits::kProtocol;
     ret.ErrCode = code;
     ret.ErrDesc = text;
-    SendReply(pending, ret);
+    SendReply(waiting, ret);
 }
 
-void CPluginSnapshot::OnQuoteReqResult(int cookie, const HostSnapshotRecord* records, int count) {
-    const Pending* asked = nullptr;
-    ForEachWaitingWithCookie(cookie, [&](const Key&, const Pending& pending) {
-        if (asked == nullptr) asked = &pending;
-    });
-    if (asked == nullptr) return;
-    SnapshotAnswer& answer = CacheOf(cookie);
-    answer.request = asked;
-    answer.items.clear();
+// One item per record, in the host's order.
+CPluginSnapshot::Ret CPluginSnapshot::AnswerOf(const WaitingReq&, const HostSnapshotRecord* records,
+                                               int count) {
+    Ret body;
     for (int index = 0; records != nullptr && index < count; ++index)
-        answer.items.push_back(ItemOf(records[index]));
-    ReplyAllReadyReq();
+        body.SnapshotArr.push_back(ItemOf(records[index]));
+    return body;
 }
 
-// A request that got the cookie of one already waiting (a host fault) is answered as failed, not with the
-// stocks of the other.
-void CPluginSnapshot::ReplyReqData(const Pending& pending, const Cached& answer) {
-    if (&pending != answer.request) {
-        ReplyReqError(pending, 400, errtext::kRequestFailed);
-        return;
-    }
-    Ret ret;
-    StampHead(ret, pending.request);
-    ret.SnapshotArr = answer.items;
-    SendReply(pending, ret);
-}
-
-void CPluginSnapshot::OnTimedOut(const Pending& pending) {
-    const std::string line = "snapshot req timeout, cookie=" + std::to_string(pending.cookie);
+void CPluginSnapshot::OnTimedOut(const WaitingReq& waiting) {
+    const std::string line = "snapshot req timeout, cookie=" + std::to_string(waiting.cookie);
     platform::OutputDebugString(line.c_str());
-    if (m_pQuoteRequest != nullptr) m_pQuoteRequest->CancelSnapshot(pending.cookie);
+    if (m_pQuoteRequest != nullptr) m_pQuoteRequest->CancelSnapshot(waiting.cookie);
 }
 
 Snapshot_SnapshotArrItem CPluginSnapshot::ItemOf(const HostSnapshotRecord& record) const {
@@ -115,7 +97,8 @@ Snapshot_SnapshotArrItem CPluginSnapshot::ItemOf(const HostSnapshotRecord& recor
     item.LastClose = Price(record.LastClose);
     item.OpenPrice = Price(record.OpenPrice);
     item.UpdateTime = record.UpdateTime;
-    item.UpdateTimeStr = WideToUtf8(DateTimeText(stockId, TimeValue(record.UpdateTime)).c_str());
+    item.UpdateTimeStr =
+        WideToUtf8(HostDateTimeText(*QuoteData(), stockId, TimeValue(record.UpdateTime)).c_str());
     item.SuspendFlag = record.SuspendFlag;
     item.ListingStatus = record.ListingStatus;
     item.ListingDate = record.ListingDate;
@@ -160,8 +143,10 @@ Snapshot_SnapshotArrItem CPluginSnapshot::ItemOf(const HostSnapshotRecord& recor
     item.Wrt_ImpliedVolatility = Ratio(record.ImpliedVolatility, kPriceScale);
     item.Wrt_Premium = Ratio(record.Premium, kRatioScale);
     if (record.WrtValid != 0) {
-        item.Wrt_MaturityDateStr = WideToUtf8(DateTimeText(stockId, TimeValue(record.MaturityDate)).c_str());
-        item.Wrt_EndTradeDateStr = WideToUtf8(DateTimeText(stockId, TimeValue(record.EndTradeDate)).c_str());
+        item.Wrt_MaturityDateStr =
+            WideToUtf8(HostDateTimeText(*QuoteData(), stockId, TimeValue(record.MaturityDate)).c_str());
+        item.Wrt_EndTradeDateStr =
+            WideToUtf8(HostDateTimeText(*QuoteData(), stockId, TimeValue(record.EndTradeDate)).c_str());
         if (record.OwnerStockID != 0) {
             const HostStock owner = DescribeStock(*QuoteData(), record.OwnerStockID, 0);
             item.Wrt_OwnerStockCode = owner.code;

@@ -16,8 +16,8 @@ std::string TextOf(const wchar_t (&buffer)[kUnits]) {
 }  // namespace
 
 // The plain "Market" is the one asked for, whatever the items' own markets; a failed read lists nothing.
-CPluginStockList::Answer CPluginStockList::ReadHost(const Pending& pending) {
-    const Req& req = pending.request;
+CPluginStockList::Answer CPluginStockList::ReadHost(const WaitingReq& waiting) {
+    const Req& req = waiting.request;
     Answer answer;
     answer.body.Market = req.Market;
     HostStockListItem** items = nullptr;

@@ -9,11 +9,8 @@ struct StockListTraits : HostReadTraits<1014, CProtoStockList> {
     static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
-class CPluginStockList : public CQuoteHostReadHandler<CPluginStockList, StockListTraits> {
+class CPluginStockList : public CQuoteHostReadHandler<StockListTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
-
-    Answer ReadHost(const Pending& pending);
+    Answer ReadHost(const WaitingReq& waiting) override;
     StockList_BasicInfoArrItem ItemOf(const HostStockListItem& host, int market);
 };

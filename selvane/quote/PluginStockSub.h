@@ -12,7 +12,12 @@
 
 struct StockSubscriptionTraits : QuoteShapeTraits {
     using Key = std::tuple<INT64, std::int32_t, SOCKET>;  // stock id, StockSubType, connection
-    using Cached = StockSub_Ret;                          // empty: every member of a reply is the request's
+    using Answer = StockSub_Ret;                          // empty: every member of a reply is the request's
+
+    template <class Fields>
+    static Key KeyOf(const Fields& waiting) {
+        return {waiting.stockId, waiting.request.StockSubType, waiting.socket};
+    }
 };
 
 struct StockSubTraits : StockSubscriptionTraits, RequestRow<1005, CProtoStockSub> {
@@ -31,27 +36,23 @@ struct StockUnSubTraits : StockSubscriptionTraits, RequestRow<1006, CProtoStockU
     static constexpr std::string_view kRefusalText = errtext::kUnsubscribeTooEarly;
 };
 
-template <class Handler, class Traits>
-class CStockSubscription : public CQuoteReqHandler<Handler, Traits> {
-    using Shape = CQuoteReqHandler<Handler, Traits>;
-    friend Shape;
+template <class Traits>
+class CStockSubscription : public CQuoteReqHandler<Traits> {
+    using Shape = CQuoteReqHandler<Traits>;
 
 protected:
     using typename Shape::Key;
     using typename Shape::Next;
-    using typename Shape::Pending;
     using typename Shape::Req;
+    using typename Shape::WaitingReq;
 
-    static constexpr QuoteHooks kHooks{QuoteHook::CheckRequest, QuoteHook::KeyOf, QuoteHook::OnQueued,
-                                       QuoteHook::ReplyReqData};
-    QuoteError CheckRequest(const Req& req);
-    Key KeyOf(const Pending& pending);
-    Next OnQueued(const Key& key, Pending& pending, bool first);
-    void ReplyReqData(const Pending& pending, const StockSub_Ret& cached);
+    QuoteError CheckRequest(const Req& req) override;
+    Next OnQueued(const Key& key, WaitingReq& waiting, bool first) override;
+    void ReplyReqData(const WaitingReq& waiting, const StockSub_Ret& answer) override;
 
 private:
     void WarmUp(const Req& req);
 };
 
-class CPluginStockSub : public CStockSubscription<CPluginStockSub, StockSubTraits> {};
-class CPluginStockUnSub : public CStockSubscription<CPluginStockUnSub, StockUnSubTraits> {};
+class CPluginStockSub final : public CStockSubscription<StockSubTraits> {};
+class CPluginStockUnSub final : public CStockSubscription<StockUnSubTraits> {};

@@ -15,8 +15,8 @@ constexpr std::uint64_t kDayBits = 0xFFFFFFFFU;  // the day value is the element
 
 // One item per stock of the request, in its order; a stock whose days cannot be read has none. A stock named
 // twice appears twice, with the code it was named by last.
-CPluginSuspend::Answer CPluginSuspend::ReadHost(const Pending& pending) {
-    const Req& req = pending.request;
+CPluginSuspend::Answer CPluginSuspend::ReadHost(const WaitingReq& waiting) {
+    const Req& req = waiting.request;
     std::vector<INT64> ids;
     std::map<INT64, std::pair<std::string, std::int32_t>> names;
     LookUpStocks(req.StockArr, [&](INT64 id, const QuoteStockItem& stock) {

@@ -11,12 +11,9 @@ struct SuspendTraits : HostReadTraits<1039, CProtoSuspend> {
     static constexpr bool kAnswerOtherProtocol = true;
 };
 
-class CPluginSuspend : public CQuoteHostReadHandler<CPluginSuspend, SuspendTraits> {
+class CPluginSuspend : public CQuoteHostReadHandler<SuspendTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
-
-    Answer ReadHost(const Pending& pending);
+    Answer ReadHost(const WaitingReq& waiting) override;
     std::vector<Suspend_SuspendArrItem> DaysOf(INT64 stockId, const HostDateArg& start,
                                                const HostDateArg& end);
 };

@@ -8,21 +8,19 @@
 #include "selvane/quote/QuoteReqHandler.h"
 
 struct TickerPriceTraits : QuoteShapeTraits, RequestRow<1012, CProtoTickerPrice> {
-    using Cached = TickerPrice_Ret;
+    using Answer = TickerPrice_Ret;
     static constexpr const char* kName = "TickerPrice";
     static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerUnderOwnProtocol;
-    static constexpr bool kKeepsCache = false;
+    static constexpr bool kKeepsAnswers = false;
     static constexpr int kStockSubType = 4;
     static constexpr int kMaxTicks = 1000;
 };
 
-class CPluginTickerPrice : public CQuoteReqHandler<CPluginTickerPrice, TickerPriceTraits> {
+class CPluginTickerPrice : public CQuoteReqHandler<TickerPriceTraits> {
 private:
-    friend CQuoteReqHandler;
-    static constexpr QuoteHooks kHooks{QuoteHook::AdmitRequest, QuoteHook::OnQueued, QuoteHook::ReplyReqData};
-    bool AdmitRequest(Req& req);
-    Next OnQueued(const Key& key, Pending& pending, bool first);
-    void ReplyReqData(const Pending& pending, const Cached& cached);
+    bool AdmitRequest(Req& req) override;
+    Next OnQueued(const Key& key, WaitingReq& waiting, bool first) override;
+    void ReplyReqData(const WaitingReq& waiting, const Answer& answer) override;
 
     std::vector<HostTickerRecord> m_buffer;  // reused by every read
 };

@@ -1,8 +1,8 @@
 #include "selvane/quote/PluginTradeDate.h"
 
 // The dates exactly as sent come back with the days; a failed read leaves the days empty.
-CPluginTradeDate::Answer CPluginTradeDate::ReadHost(const Pending& pending) {
-    const Req& req = pending.request;
+CPluginTradeDate::Answer CPluginTradeDate::ReadHost(const WaitingReq& waiting) {
+    const Req& req = waiting.request;
     Answer answer;
     answer.body.Market = req.Market;
     answer.body.start_date = req.start_date;

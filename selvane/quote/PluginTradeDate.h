@@ -9,10 +9,7 @@ struct TradeDateTraits : HostReadTraits<1013, CProtoTradeDate> {
     static constexpr UnreadableRequest kUnreadable = UnreadableRequest::Drop;
 };
 
-class CPluginTradeDate : public CQuoteHostReadHandler<CPluginTradeDate, TradeDateTraits> {
+class CPluginTradeDate : public CQuoteHostReadHandler<TradeDateTraits> {
 private:
-    friend CQuoteHostReadHandler;
-    static constexpr HostReadHooks kHostReadHooks{HostReadHook::ReadHost};
-
-    Answer ReadHost(const Pending& pending);
+    Answer ReadHost(const WaitingReq& waiting) override;
 };

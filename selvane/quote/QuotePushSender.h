@@ -4,19 +4,18 @@
 // current data when the host asks it to push, and sends to the one connection the host names; nothing is
 // queued or retried. Window thread.
 #include <string>
-#include <utility>
 
 #include "platform/WinTypes.h"
 #include "selvane/hostapi/IHostQuoteData.h"
+#include "selvane/quote/QuoteKeptText.h"
 #include "selvane/quote/QuoteReply.h"
 
 class CPluginQuoteServer;
 
-// The record a sender builds its pushes in and the text of the last push it wrote. The host asks for one
+// The record a sender builds its pushes in, and the text of the last push it wrote. The host asks for one
 // stock's push once per registered connection, one connection after the other, and the connections that
-// are up to date get the same push: its text is then sent again as it is instead of being written again
-// (the text is a function of the record alone). Both records and the text keep their memory from push to
-// push.
+// are up to date get the same push: its text is then sent again as it is (CKeptText). The record and the
+// text keep their memory from push to push.
 template <class Codec>
 class CQuotePushText {
 public:
@@ -25,29 +24,19 @@ public:
     // Where the next push is built; it holds the push built before.
     Ret& Record() { return m_push; }
 
-    // The text of Record() as push `protocol` (Version 1, ErrCode 0, an empty ErrDesc); empty when it cannot
+    // The text of Record() as push `protocol` (Version 1, ErrCode 0, an empty ErrDesc); null when it cannot
     // be written.
-    const std::string& Text(int protocol) {
+    const std::string* Text(int protocol) {
         m_push.Version = 1;
         m_push.Protocol = protocol;
         m_push.ErrCode = 0;
         m_push.ErrDesc.clear();
-        if (m_written && m_push == m_last) return m_text;
-        Codec codec(nullptr, &m_push);
-        m_written = codec.MakeRetText(m_text);
-        if (m_written) {
-            m_last = m_push;
-        } else {
-            m_text.clear();
-        }
-        return m_text;
+        return m_kept.TextOf(m_push);
     }
 
 private:
     Ret m_push;
-    Ret m_last;  // the record m_text was written from, while m_written
-    bool m_written = false;
-    std::string m_text;
+    CKeptText<Codec> m_kept;
 };
 
 class CQuotePushSender {
@@ -79,8 +68,7 @@ protected:
     template <class Codec>
     void SendPush(SOCKET socket, int protocol, CQuotePushText<Codec>& pushText) {
         if (protocol == 0 || socket == INVALID_SOCKET || m_pOwner == nullptr) return;
-        const std::string& text = pushText.Text(protocol);
-        if (!text.empty()) SendQuoteText(m_pOwner, socket, text);
+        if (const std::string* text = pushText.Text(protocol)) SendQuoteText(m_pOwner, socket, *text);
     }
 
 private:

@@ -1,39 +1,17 @@
 #pragma once
 // The one shape of the quote request handlers that wait for the host, written once for all of them. A
-// handler keeps each request as a waiting record under its key, asks the host once for all records of a key,
-// answers them together from the record it keeps per key (the result cache), keeps that record for 60 s after
-// its last answer, and answers 502 to what has waited more than 10 s. Event 368 (posted to the handler's own
-// message window) answers what is ready; timer 355 sweeps answers and time-outs, timer 354 expires the cache.
+// handler keeps each request waiting under its key, asks the host once for all requests of a key, answers
+// them together from the answer it keeps per key, keeps that answer for 60 s after its last use (where
+// Traits::kKeepsAnswers), and answers 502 to what has waited more than 10 s. Event 368 (posted to the
+// handler's own message window) answers what is ready; timer 355 sweeps answers and time-outs, timer 354
+// expires the kept answers. Everything runs on the plug-in's window thread, with no locks.
 //
-// A handler derives from CQuoteReqHandler<Handler, Traits>. Traits holds the handler's facts (key, records,
-// codec, protocol, name in the time-out line, whether it looks up a stock, what becomes of an unreadable
-// request, whether it keeps its cache, and the sweep period); Handler adds its steps as the hooks below and
-// names those it declares in `static constexpr QuoteHooks kHooks`, which the shape checks at compile time
-// (selvane/service/HandlerHooks.h). The waiting requests are kept by CWaitingRequests. Everything runs on
-// the plug-in's window thread, with no locks.
-//
-// Hooks the shape calls on Handler (defaults here where a handler may leave them out):
-//   bool AdmitRequest(Req&)                        false: drop the request without a reply (before the stock)
-//   QuoteError CheckRequest(const Req&)            an error code answers the request (after the stock)
-//   bool PrepareRequest(Pending&)                  the handler's own lookups or host step before the request
-//                                                  is keyed; false: it answered or dropped the request
-//   Key KeyOf(const Pending&)                      the waiting and cache key (default: the stock id)
-//   Next OnQueued(const Key&, Pending&, bool first) the handler's host steps for a queued request (default:
-//                                                  the first request of a key checks the subscription of
-//                                                  Traits::kStockSubType and reads as an update does)
-//   void ReplyReqData(const Pending&, const Cached&) the answer from the key's cached record (default, where
-//                                                  the record is the reply: it under the request's header)
-//   With Traits::kSharesReplyText (Cached then compares with ==), in place of ReplyReqData:
-//   bool WriteReplyText(const Pending&, const Cached&, std::string&) the answer's text, made of the request
-//                                                  and the record alone; false: none is sent
-//   bool SameReply(const Req&, const Req&)         true when the two requests' answers from one cached
-//                                                  record are the same text (they read the same fields)
-//   bool ReadOnUpdate(const Key&, INT64 stockId)   a host update's read; true: answer what waits
-//   bool ReadForPass(const Key&, const Pending&)   a waiting key without a cached record, on every pass
-//                                                  that answers: true once it cached its record (default:
-//                                                  no read, the key keeps waiting)
-//   void OnTimedOut(const Pending&)                before the 502: the debug line (default: name, market
-//                                                  and code) and any host step
+// A handler derives from CQuoteReqHandler<Traits> and overrides the hooks below that it changes. Traits,
+// derived from QuoteShapeTraits and the handler's row of the protocol table, holds its facts: the key its
+// requests wait under, the answer kept per key, the protocol and codec, its name in the time-out line,
+// whether it looks up a stock, what becomes of an unreadable request, whether it keeps its answers and the
+// sweep period. The key is the stock id (Key INT64), a number of each request's own (Key RequestNumber), or
+// what Traits::KeyOf(waiting) makes of the waiting request.
 #include <json/value.h>
 
 #include <cstddef>
@@ -50,11 +28,9 @@
 #include "selvane/frame/MsgHandler.h"
 #include "selvane/frame/TimerMsgWndEx.h"
 #include "selvane/hostapi/IHostQuoteData.h"
-#include "selvane/quote/HostItems.h"
-#include "selvane/quote/PendingReqInfo.h"
+#include "selvane/quote/QuoteKeptText.h"
 #include "selvane/quote/QuoteReply.h"
 #include "selvane/service/ErrorReply.h"
-#include "selvane/service/HandlerHooks.h"
 #include "selvane/service/ProtocolTable.h"
 #include "selvane/service/StockIDCache.h"
 #include "selvane/service/WaitingRequests.h"
@@ -74,39 +50,46 @@ enum class UnreadableRequest {
     Drop,                    // no reply
 };
 
-// The hooks a handler may declare (see the list above), for its kHooks.
-enum class QuoteHook {
-    AdmitRequest,
-    CheckRequest,
-    PrepareRequest,
-    KeyOf,
-    OnQueued,
-    ReplyReqData,
-    WriteReplyText,
-    SameReply,
-    ReadOnUpdate,
-    ReadForPass,
-    OnTimedOut,
+// The key of handlers whose requests each wait and are answered on their own, in arrival order.
+enum class RequestNumber : std::uint64_t {};
+
+// What a quote handler keeps of a waiting request. It never moves while it waits, because the host writes
+// the cookie of a pull straight into it.
+template <class Req>
+struct QuoteReqFields {
+    SOCKET socket = INVALID_SOCKET;
+    int cookie = 0;  // host cookie of the pull made for this request; 0 = none
+    INT64 stockId = 0;
+    Req request;
 };
-// OnTimedOut is the last hook.
-inline constexpr std::size_t kQuoteHookCount = static_cast<std::size_t>(QuoteHook::OnTimedOut) + 1;
-using QuoteHooks = HookSet<QuoteHook>;
 
 // Defaults of the handler facts; a handler's traits derive from it and replace what differs.
 struct QuoteShapeTraits {
     using Key = INT64;
     static constexpr bool kNeedsStock = true;  // resolves (Market, StockCode) to a stock id
     static constexpr UnreadableRequest kUnreadable = UnreadableRequest::AnswerAsRead;
-    static constexpr bool kAnswerOtherProtocol =
-        false;  // a request that names another Protocol is answered 404 with the handler's
-    static constexpr bool kKeepsCache =
-        true;  // false: a cached record serves only the answers it was read for
+    // A request that names another Protocol is answered 404 with the handler's.
+    static constexpr bool kAnswerOtherProtocol = false;
+    // false: an answer serves only the requests waiting when it was made.
+    static constexpr bool kKeepsAnswers = true;
     static constexpr UINT kTimeoutSweepMs = 500;  // 0: no sweep, every request is answered on its event 368
-    static constexpr bool kSharesReplyText =
-        false;  // true: waiting requests that ask the same get the one text written for the first of them
+    // Not 0: the first request of a key checks this kind of subscription and reads as an update does.
+    static constexpr int kStockSubType = 0;
 };
 
-template <class Handler, class Traits>
+// found(stock id, stock) for each stock in order; false at the first stock the stock-id cache does not
+// know (found has then seen the stocks before it).
+template <class Stocks, class Fn>
+bool LookUpStocks(const Stocks& stocks, Fn&& found) {
+    for (const auto& stock : stocks) {
+        const INT64 id = CStockIDCache::GetStockID(stock.StockCode.c_str(), stock.Market);
+        if (id == 0) return false;
+        found(id, stock);
+    }
+    return true;
+}
+
+template <class Traits>
 class CQuoteReqHandler : public CTimerWndInterface, public CMsgHandlerEventInterface {
     // As many as a burst of pipelined requests on a few connections keeps waiting.
     static constexpr std::size_t kKeptRecords = 256;
@@ -115,26 +98,23 @@ public:
     using Key = typename Traits::Key;
     using Req = typename Traits::Req;
     using Ret = typename Traits::Ret;
-    using Cached = typename Traits::Cached;
+    using Answer = typename Traits::Answer;
     using Codec = typename Traits::Codec;
-    using Waiting = CWaitingRequests<PendingReqInfo<Req>, Key, kKeptRecords>;
-    using Pending = typename Waiting::Entry;
+    using Waiting = CWaitingRequests<QuoteReqFields<Req>, Key, kKeptRecords>;
+    using WaitingReq = typename Waiting::WaitingReq;
     using Protocols = typename Traits::Protocols;  // the rows the handler serves and writes
 
     static constexpr int TIMER_EVENT_REQ_TIMEOUT = Waiting::kSweepTimerEvent;
-    static constexpr int TIMER_EVENT_CACHE_EXPIRE = 354;
+    static constexpr int TIMER_EVENT_ANSWER_EXPIRE = 354;
     static constexpr int MSG_EVENT_REPLY_READY = 368;
     static constexpr std::uint32_t kRequestTimeoutMs = 10000;  // older than this: 502
-    static constexpr std::uint32_t kCacheLifeMs = 60000;       // after the last answer
-    static constexpr UINT kCacheSweepMs = 50;
+    static constexpr std::uint32_t kAnswerLifeMs = 60000;      // after the last use
+    static constexpr UINT kAnswerSweepMs = 50;
 
     CQuoteReqHandler() = default;
     CQuoteReqHandler(const CQuoteReqHandler&) = delete;
     CQuoteReqHandler& operator=(const CQuoteReqHandler&) = delete;
-    ~CQuoteReqHandler() override {
-        RequireHooksAsNamed<CQuoteReqHandler, QuoteHook, kQuoteHookCount>();
-        UnInit();
-    }
+    ~CQuoteReqHandler() override { UnInit(); }
 
     void Init(CPluginQuoteServer* owner, IHostQuoteData* quoteData) {
         if (IsInitialised() || owner == nullptr || quoteData == nullptr) return;
@@ -153,51 +133,48 @@ public:
         m_pQuoteData = nullptr;
         m_timerWnd.Destroy();
         m_msgHandler.DestroyWindow();
-        m_cacheTimerRunning = false;
+        m_expiryRunning = false;
         m_waiting.Clear();
-        m_cache.clear();
-        m_sharedText.clear();
-        m_answerTime.clear();
+        m_answers.clear();
     }
 
     void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != Traits::kProtocol || socket == INVALID_SOCKET || !IsInitialised()) return;
-        std::unique_ptr<Pending> pending = m_waiting.NewRecord();
-        pending->socket = socket;
-        pending->arrival = platform::GetTickCount();
-        Req& req = pending->request;
+        std::unique_ptr<WaitingReq> waiting = m_waiting.NewRecord();
+        waiting->socket = socket;
+        Req& req = waiting->request;
         Codec codec(&req, nullptr);
         if (!codec.ParseReqJson(request)) {
             if constexpr (Traits::kUnreadable == UnreadableRequest::Drop) return;
             if constexpr (Traits::kUnreadable == UnreadableRequest::AnswerUnderOwnProtocol)
                 req.Protocol = Traits::kProtocol;
-            ReplyReqError(*pending, 404, errtext::kBadParameters);
+            ReplyReqError(*waiting, 404, errtext::kBadParameters);
             return;
         }
         if (req.Protocol != Traits::kProtocol) {
             if constexpr (Traits::kAnswerOtherProtocol) {
                 req.Protocol = Traits::kProtocol;
-                ReplyReqError(*pending, 404, errtext::kBadParameters);
+                ReplyReqError(*waiting, 404, errtext::kBadParameters);
             }
             return;
         }
-        if (!Self().AdmitRequest(req)) return;
+        if (!AdmitRequest(req)) return;
         if constexpr (Traits::kNeedsStock) {
-            pending->stockId = CStockIDCache::GetStockID(req.StockCode.c_str(), req.Market);
-            if (pending->stockId == 0) {
-                ReplyReqError(*pending, 402, errtext::kStockNotFound);
+            waiting->stockId = CStockIDCache::GetStockID(req.StockCode.c_str(), req.Market);
+            if (waiting->stockId == 0) {
+                ReplyReqError(*waiting, 402, errtext::kStockNotFound);
                 return;
             }
         }
-        if (const QuoteError error = Self().CheckRequest(req); error.code != 0) {
-            ReplyReqError(*pending, error.code, error.text);
+        if (const QuoteError error = CheckRequest(req); error.code != 0) {
+            ReplyReqError(*waiting, error.code, error.text);
             return;
         }
-        if (!Self().PrepareRequest(*pending)) return;
-        const Key key = Self().KeyOf(*pending);
+        if (!PrepareRequest(*waiting)) return;
+        const Key key = KeyOf(*waiting);
         const bool first = !m_waiting.HasUnder(key);
-        Pending& queued = m_waiting.Add(std::move(pending), key);
-        switch (Self().OnQueued(key, queued, first)) {
+        WaitingReq& queued = m_waiting.Add(std::move(waiting), key);
+        switch (OnQueued(key, queued, first)) {
             case Next::AnswerSoon:
                 PostReplyReady();
                 break;
@@ -216,15 +193,15 @@ public:
     void NotifySocketClosed(SOCKET socket) {
         m_waiting.ForEachIndexValue([&](const Key& key) {
             m_waiting.EraseIfUnder(key,
-                                   [socket](const Pending& pending) { return pending.socket == socket; });
-            if (!m_waiting.HasUnder(key)) KeepCacheExpiring(key);
+                                   [socket](const WaitingReq& waiting) { return waiting.socket == socket; });
+            if (!m_waiting.HasUnder(key)) KeepAnswerExpiring(key);
         });
     }
 
     void OnTimeEvent(int event) override {
         const QuoteReplyBatch batch(m_pOwner);
-        if (event == TIMER_EVENT_CACHE_EXPIRE) {
-            CheckCacheExpire();
+        if (event == TIMER_EVENT_ANSWER_EXPIRE) {
+            ExpireAnswers();
         } else if (event == TIMER_EVENT_REQ_TIMEOUT) {
             CheckReqTimeout();
         }
@@ -241,80 +218,6 @@ public:
         RefreshWatched(stockId, stockId, Traits::kStockSubType);
     }
 
-    // Whether the hook is as Handler::kHooks names it: a named hook Handler's own, of exactly the form the
-    // shape calls; any other the default here (or absent, where there is none).
-    template <QuoteHook kHook>
-    static consteval bool HookAsNamedBy() {
-        using H = Handler;
-        using Shape = CQuoteReqHandler;
-        const bool named = H::kHooks.Has(kHook);
-        if constexpr (kHook == QuoteHook::AdmitRequest) {
-            return HookAsNamed(
-                named,
-                requires {
-                    requires std::is_same_v<decltype(&H::AdmitRequest), decltype(&Shape::AdmitRequest)>;
-                },
-                requires { static_cast<bool (H::*)(Req&)>(&H::AdmitRequest); });
-        } else if constexpr (kHook == QuoteHook::CheckRequest) {
-            return HookAsNamed(
-                named,
-                requires {
-                    requires std::is_same_v<decltype(&H::CheckRequest), decltype(&Shape::CheckRequest)>;
-                },
-                requires { static_cast<QuoteError (H::*)(const Req&)>(&H::CheckRequest); });
-        } else if constexpr (kHook == QuoteHook::PrepareRequest) {
-            return HookAsNamed(
-                named,
-                requires {
-                    requires std::is_same_v<decltype(&H::PrepareRequest), decltype(&Shape::PrepareRequest)>;
-                },
-                requires { static_cast<bool (H::*)(Pending&)>(&H::PrepareRequest); });
-        } else if constexpr (kHook == QuoteHook::KeyOf) {
-            return HookAsNamed(
-                named, requires { requires std::is_same_v<decltype(&H::KeyOf), decltype(&Shape::KeyOf)>; },
-                requires { static_cast<Key (H::*)(const Pending&)>(&H::KeyOf); });
-        } else if constexpr (kHook == QuoteHook::OnQueued) {
-            return HookAsNamed(
-                named,
-                requires { requires std::is_same_v<decltype(&H::OnQueued), decltype(&Shape::OnQueued)>; },
-                requires { static_cast<Next (H::*)(const Key&, Pending&, bool)>(&H::OnQueued); });
-        } else if constexpr (kHook == QuoteHook::ReplyReqData) {
-            return HookAsNamed(
-                named,
-                requires {
-                    requires std::is_same_v<decltype(&H::ReplyReqData), decltype(&Shape::ReplyReqData)>;
-                },
-                requires { static_cast<void (H::*)(const Pending&, const Cached&)>(&H::ReplyReqData); });
-        } else if constexpr (kHook == QuoteHook::WriteReplyText) {
-            return HookAsNamed(
-                named, !requires { &H::WriteReplyText; },
-                requires {
-                    static_cast<bool (H::*)(const Pending&, const Cached&, std::string&)>(&H::WriteReplyText);
-                });
-        } else if constexpr (kHook == QuoteHook::SameReply) {
-            return HookAsNamed(
-                named, !requires { &H::SameReply; },
-                requires { static_cast<bool (*)(const Req&, const Req&)>(&H::SameReply); });
-        } else if constexpr (kHook == QuoteHook::ReadOnUpdate) {
-            return HookAsNamed(
-                named, !requires { &H::ReadOnUpdate; },
-                requires { static_cast<bool (H::*)(const Key&, INT64)>(&H::ReadOnUpdate); });
-        } else if constexpr (kHook == QuoteHook::ReadForPass) {
-            return HookAsNamed(
-                named,
-                requires {
-                    requires std::is_same_v<decltype(&H::ReadForPass), decltype(&Shape::ReadForPass)>;
-                },
-                requires { static_cast<bool (H::*)(const Key&, const Pending&)>(&H::ReadForPass); });
-        } else {
-            static_assert(kHook == QuoteHook::OnTimedOut);
-            return HookAsNamed(
-                named,
-                requires { requires std::is_same_v<decltype(&H::OnTimedOut), decltype(&Shape::OnTimedOut)>; },
-                requires { static_cast<void (H::*)(const Pending&)>(&H::OnTimedOut); });
-        }
-    }
-
 protected:
     // What SetQuoteReqData does once the handler's steps have run.
     enum class Next {
@@ -324,55 +227,77 @@ protected:
         Done,        // the request was answered or dropped
     };
 
-    static constexpr QuoteHooks kHooks{};
-
-    bool AdmitRequest(Req&) { return true; }
-    QuoteError CheckRequest(const Req&) { return {}; }
-    bool PrepareRequest(Pending&) { return true; }
-    bool ReadForPass(const Key&, const Pending&) { return false; }
-    void OnTimedOut(const Pending& pending) { WriteTimeoutLine(pending.request); }
-    Key KeyOf(const Pending& pending) { return pending.stockId; }
-    void ReplyReqData(const Pending& pending, const Cached& cached) {
-        static_assert(std::is_same_v<Cached, Ret>,
-                      "a handler whose cached record is no reply answers itself");
-        Ret reply = cached;
-        StampHead(reply, pending.request);
-        SendReply(pending, reply);
-    }
-    Next OnQueued(const Key& key, Pending& pending, bool first) {
-        if (first) {
-            if (!RequireSubscription(key, pending.stockId, Traits::kStockSubType)) return Next::Done;
-            Self().ReadOnUpdate(key, pending.stockId);
+    // The hooks, in the order a request meets them.
+    // False: drop the request without a reply (before the stock is looked up).
+    virtual bool AdmitRequest(Req&) { return true; }
+    // An error code answers the request (after the stock).
+    virtual QuoteError CheckRequest(const Req&) { return {}; }
+    // The handler's own lookups or host step before the request is keyed; false: it answered or dropped
+    // the request.
+    virtual bool PrepareRequest(WaitingReq&) { return true; }
+    // The handler's host steps for a request queued under key, the key's first when first.
+    virtual Next OnQueued([[maybe_unused]] const Key& key, [[maybe_unused]] WaitingReq& waiting,
+                          [[maybe_unused]] bool first) {
+        if constexpr (Traits::kStockSubType != 0) {
+            if (first) {
+                if (!RequireSubscription(key, waiting.stockId, Traits::kStockSubType)) return Next::Done;
+                ReadOnUpdate(key, waiting.stockId);
+            }
         }
         return Next::AnswerSoon;
     }
+    // A host update's read of a watched key; true: answer what waits.
+    virtual bool ReadOnUpdate(const Key&, INT64) { return false; }
+    // A waiting key without an answer, on every pass that answers: true once it made its answer.
+    virtual bool ReadForPass(const Key&, const WaitingReq&) { return false; }
+    // The reply to a waiting request from its key's answer.
+    virtual void ReplyReqData(const WaitingReq& waiting, const Answer& answer) = 0;
+    // Before the 502: the debug line and any host step.
+    virtual void OnTimedOut(const WaitingReq& waiting) { WriteTimeoutLine(waiting.request); }
 
     bool IsInitialised() const { return m_pOwner != nullptr && m_pQuoteData != nullptr; }
     CPluginQuoteServer* Owner() const { return m_pOwner; }
     IHostQuoteData* QuoteData() const { return m_pQuoteData; }
-    const Cached* FindCache(const Key& key) const {
-        const auto it = m_cache.find(key);
-        return it == m_cache.end() ? nullptr : &it->second;
+    const Answer* FindAnswer(const Key& key) const {
+        const auto it = m_answers.find(key);
+        return it == m_answers.end() ? nullptr : &it->second.answer;
     }
-    Cached& CacheOf(const Key& key) { return m_cache[key]; }
+    // The key's answer, made empty when there is none.
+    Answer& AnswerFor(const Key& key) { return m_answers[key].answer; }
 
-    void ReplyReqError(const Pending& pending, INT64 code, std::string_view text) {
+    void ReplyReqError(const WaitingReq& waiting, INT64 code, std::string_view text) {
         if (!IsInitialised()) return;
-        SendQuoteError<Codec, Ret>(m_pOwner, pending.socket, pending.request, code, text);
+        SendQuoteError<Codec, Ret>(m_pOwner, waiting.socket, waiting.request, code, text);
     }
 
-    void SendReply(const Pending& pending, Ret& ret) {
-        if (IsInitialised()) SendQuoteReply<Codec>(m_pOwner, pending.socket, ret);
+    void SendReply(const WaitingReq& waiting, Ret& ret) {
+        if (IsInitialised()) SendQuoteReply<Codec>(m_pOwner, waiting.socket, ret);
     }
 
     // The reply a codec set up by the handler writes (for its own settings, such as wanted fields).
-    void SendReply(const Pending& pending, const Ret& ret, Codec& codec) {
-        if (IsInitialised()) SendCodecReply(m_pOwner, pending.socket, ret.Protocol, codec);
+    void SendReply(const WaitingReq& waiting, const Ret& ret, Codec& codec) {
+        if (IsInitialised()) SendCodecReply(m_pOwner, waiting.socket, ret.Protocol, codec);
+    }
+
+    // For handlers whose answer is the reply body: it under the request's header.
+    void SendAnswerAsReply(const WaitingReq& waiting, const Answer& answer) {
+        Ret reply = answer;
+        StampHead(reply, waiting.request);
+        SendReply(waiting, reply);
+    }
+
+    // The reply through the text kept with the key's answer: a reply equal to the one written last for the
+    // key goes as that text, so that a burst of requests that ask the same costs one reply's writing.
+    void SendKeptReply(const WaitingReq& waiting, const Ret& reply) {
+        const auto kept = m_answers.find(waiting.IndexValue());
+        if (!IsInitialised() || kept == m_answers.end()) return;
+        if (const std::string* text = kept->second.text.TextOf(reply))
+            SendQuoteText(m_pOwner, waiting.socket, *text);
     }
 
     // Answers every waiting request of the key with the error and forgets them.
     void FailKey(const Key& key, INT64 code, std::string_view text) {
-        m_waiting.ForEachUnder(key, [&](const Pending& pending) { ReplyReqError(pending, code, text); });
+        m_waiting.ForEachUnder(key, [&](const WaitingReq& waiting) { ReplyReqError(waiting, code, text); });
         m_waiting.EraseUnder(key);
     }
 
@@ -383,34 +308,30 @@ protected:
         return false;
     }
 
-    // A host update of a key that a request waits for or that is cached: read it again and answer.
+    // A host update of a key that a request waits for or that has an answer: read it again and answer.
     void RefreshWatched(const Key& key, INT64 stockId, int stockSubType) {
         if (stockId == 0 || !IsInitialised() || !m_pQuoteData->IsStockSubscribed(stockId, stockSubType))
             return;
-        if (!m_waiting.HasUnder(key) && !m_cache.contains(key)) return;
-        if (Self().ReadOnUpdate(key, stockId)) PostReplyReady();
+        if (!m_waiting.HasUnder(key) && !m_answers.contains(key)) return;
+        if (ReadOnUpdate(key, stockId)) PostReplyReady();
     }
 
-    // Whether pred(pending) holds for some waiting request.
+    // Whether pred(waiting) holds for some waiting request.
     template <class Pred>
     bool AnyWaiting(Pred&& pred) const {
         bool found = false;
-        m_waiting.ForEachFiled([&](const Key&, const Pending& pending) { found = found || pred(pending); });
+        m_waiting.ForEachFiled(
+            [&](const Key&, const WaitingReq& waiting) { found = found || pred(waiting); });
         return found;
     }
 
-    // fn(key, pending) for every waiting request that holds the pull cookie; a cookie of 0 matches nothing.
+    // fn(key, waiting) for every waiting request that holds the pull cookie; a cookie of 0 matches nothing.
     template <class Fn>
     void ForEachWaitingWithCookie(int cookie, Fn&& fn) {
         if (cookie == 0 || !IsInitialised()) return;
-        m_waiting.ForEachFiled([&](const Key& key, Pending& pending) {
-            if (pending.cookie == cookie) fn(key, pending);
+        m_waiting.ForEachFiled([&](const Key& key, WaitingReq& waiting) {
+            if (waiting.cookie == cookie) fn(key, waiting);
         });
-    }
-
-    // The host's date and time text of a time value in the stock's market.
-    std::wstring DateTimeText(INT64 stockId, int timeValue) const {
-        return HostTimeText(*m_pQuoteData, &IHostQuoteData::FormatDateTimeText, stockId, timeValue);
     }
 
     // One event answers everything ready; the handler window posts no second one while the first waits.
@@ -419,21 +340,17 @@ protected:
     void ReplyAllReadyReq() {
         const std::uint32_t now = platform::GetTickCount();
         m_waiting.ForEachIndexValue([&](const Key& key) {
-            auto cached = m_cache.find(key);
-            if (cached == m_cache.end() && Self().ReadForPass(key, *m_waiting.FirstUnder(key)))
-                cached = m_cache.find(key);
-            if (cached == m_cache.end()) return;
-            if constexpr (Traits::kSharesReplyText) {
-                ReplySharingText(key, cached->second);
+            auto kept = m_answers.find(key);
+            if (kept == m_answers.end() && ReadForPass(key, *m_waiting.FirstUnder(key)))
+                kept = m_answers.find(key);
+            if (kept == m_answers.end()) return;
+            m_waiting.ForEachUnder(
+                key, [&](const WaitingReq& waiting) { ReplyReqData(waiting, kept->second.answer); });
+            kept->second.text.ReleaseLargeRoom();
+            if constexpr (Traits::kKeepsAnswers) {
+                StampLastUse(kept->second, now);
             } else {
-                m_waiting.ForEachUnder(
-                    key, [&](const Pending& pending) { Self().ReplyReqData(pending, cached->second); });
-            }
-            if constexpr (Traits::kKeepsCache) {
-                StampAnswerTime(key, now);
-            } else {
-                m_sharedText.erase(key);
-                m_cache.erase(cached);
+                m_answers.erase(kept);
             }
             m_waiting.EraseUnder(key);
         });
@@ -451,36 +368,27 @@ protected:
     }
 
 private:
-    // The reply text last written for a key's cached record (handlers that share reply texts).
-    struct SharedText {
-        bool written = false;  // text answers request from source
-        Req request;
-        Cached source;
-        std::string text;
+    // What the handler keeps under a key: the answer, the text of the last reply written from it, and when
+    // it was last used (once it expires).
+    struct KeptAnswer {
+        Answer answer;
+        CKeptText<Codec> text;
+        bool expiring = false;
+        std::uint32_t lastUse = 0;  // GetTickCount, while expiring
     };
 
-    Handler& Self() { return static_cast<Handler&>(*this); }
-
-    // A key's requests in arrival order; a request that asks what the one before it asked gets the text
-    // written for that one, so a burst of equal requests costs one reply's writing. The last text is kept
-    // with the record it was written from, so that the next pass writes nothing while the host's record
-    // reads the same and the requests ask the same.
-    void ReplySharingText(const Key& key, const Cached& cached) {
-        if (!IsInitialised()) return;
-        SharedText& shared = m_sharedText[key];
-        if (shared.source != cached) {
-            shared.source = cached;
-            shared.written = false;
+    Key KeyOf(const WaitingReq& waiting) {
+        if constexpr (requires { Traits::KeyOf(waiting); }) {
+            return Traits::KeyOf(waiting);
+        } else if constexpr (std::is_same_v<Key, RequestNumber>) {
+            m_lastNumber = RequestNumber{static_cast<std::uint64_t>(m_lastNumber) + 1};
+            return m_lastNumber;
+        } else {
+            static_assert(std::is_same_v<Key, INT64>,
+                          "a key other than the stock id or a request number "
+                          "is made by Traits::KeyOf");
+            return waiting.stockId;
         }
-        m_waiting.ForEachUnder(key, [&](const Pending& pending) {
-            if (!shared.written || !Self().SameReply(shared.request, pending.request)) {
-                shared.written = Self().WriteReplyText(pending, cached, shared.text);
-                if (!shared.written) return;
-                shared.request = pending.request;
-            }
-            SendQuoteText(m_pOwner, pending.socket, shared.text);
-        });
-        if (shared.text.capacity() > kQuoteReplyKeptRoom) m_sharedText.erase(key);
     }
 
     void CheckReqTimeout() {
@@ -488,57 +396,60 @@ private:
             ReplyAllReadyReq();
             const std::uint32_t now = platform::GetTickCount();
             m_waiting.ForEachIndexValue([&](const Key& key) {
-                m_waiting.EraseIfUnder(key, [&](const Pending& pending) { return TimeOut(pending, now); });
+                m_waiting.EraseIfUnder(key, [&](const WaitingReq& waiting) { return TimeOut(waiting, now); });
             });
         }
         m_waiting.StopSweepWhenIdle();
     }
 
     // True (after the debug line and the 502) when the request has waited too long.
-    bool TimeOut(const Pending& pending, std::uint32_t now) {
-        if (now - pending.arrival <= kRequestTimeoutMs) return false;
-        Self().OnTimedOut(pending);
-        ReplyReqError(pending, 502, errtext::kRequestTimeout);
+    bool TimeOut(const WaitingReq& waiting, std::uint32_t now) {
+        if (!waiting.WaitedLonger(now, kRequestTimeoutMs)) return false;
+        OnTimedOut(waiting);
+        ReplyReqError(waiting, 502, errtext::kRequestTimeout);
         return true;
     }
 
-    // A key that requests still wait for keeps its answer time, so its cached record always expires.
-    void CheckCacheExpire() {
+    // A key that requests still wait for keeps its answer, so only an answer no request waits for expires.
+    void ExpireAnswers() {
         const std::uint32_t now = platform::GetTickCount();
-        for (auto it = m_answerTime.begin(); it != m_answerTime.end();) {
-            if (m_waiting.HasUnder(it->first) || now - it->second <= kCacheLifeMs) {
+        bool expiring = false;
+        for (auto it = m_answers.begin(); it != m_answers.end();) {
+            const KeptAnswer& kept = it->second;
+            if (!kept.expiring || m_waiting.HasUnder(it->first) ||
+                !LongerThan(kept.lastUse, now, kAnswerLifeMs)) {
+                expiring = expiring || kept.expiring;
                 ++it;
                 continue;
             }
-            m_cache.erase(it->first);
-            m_sharedText.erase(it->first);
-            it = m_answerTime.erase(it);
+            it = m_answers.erase(it);
         }
-        if (m_answerTime.empty() && m_cacheTimerRunning) {
-            m_timerWnd.StopTimer(TIMER_EVENT_CACHE_EXPIRE);
-            m_cacheTimerRunning = false;
+        if (!expiring && m_expiryRunning) {
+            m_timerWnd.StopTimer(TIMER_EVENT_ANSWER_EXPIRE);
+            m_expiryRunning = false;
         }
     }
 
-    void StampAnswerTime(const Key& key, std::uint32_t now) {
-        m_answerTime[key] = now;
-        if (!m_cacheTimerRunning)
-            m_cacheTimerRunning = m_timerWnd.StartTimer(kCacheSweepMs, TIMER_EVENT_CACHE_EXPIRE);
+    void StampLastUse(KeptAnswer& kept, std::uint32_t now) {
+        kept.expiring = true;
+        kept.lastUse = now;
+        if (!m_expiryRunning)
+            m_expiryRunning = m_timerWnd.StartTimer(kAnswerSweepMs, TIMER_EVENT_ANSWER_EXPIRE);
     }
 
-    // A record read for requests that went away unanswered still expires.
-    void KeepCacheExpiring(const Key& key) {
-        if (m_cache.contains(key) && !m_answerTime.contains(key))
-            StampAnswerTime(key, platform::GetTickCount());
+    // An answer made for requests that went away unanswered still expires.
+    void KeepAnswerExpiring(const Key& key) {
+        const auto kept = m_answers.find(key);
+        if (kept != m_answers.end() && !kept->second.expiring)
+            StampLastUse(kept->second, platform::GetTickCount());
     }
 
     CPluginQuoteServer* m_pOwner = nullptr;
     IHostQuoteData* m_pQuoteData = nullptr;
-    bool m_cacheTimerRunning = false;
+    bool m_expiryRunning = false;
     CTimerMsgWndEx m_timerWnd;
     CMsgHandler m_msgHandler;
     Waiting m_waiting{m_timerWnd, Traits::kTimeoutSweepMs};  // by key, in arrival order per key
-    std::map<Key, Cached> m_cache;
-    std::map<Key, SharedText> m_sharedText;     // erased with the key's cached record
-    std::map<Key, std::uint32_t> m_answerTime;  // GetTickCount of the key's last answer
+    std::map<Key, KeptAnswer> m_answers;
+    RequestNumber m_lastNumber{};
 };

@@ -10,24 +10,23 @@ constexpr int kNotAllowed = 10;  // host result "当前请求不允许"
 
 }  // namespace
 
-template <class Derived, class Market, int kChangeProtocol>
-std::optional<int> CChangeOrderBase<Derived, Market, kChangeProtocol>::DecideByStatus(
-    int status, const ChangeOrder_Req&) {
+template <class Market, class Row>
+std::optional<int> CChangeOrderBase<Market, Row>::DecideByStatus(int status, const ChangeOrder_Req&) const {
     if (std::find(kUnchangeableStatus.begin(), kUnchangeableStatus.end(), status) !=
         kUnchangeableStatus.end())
         return kNotAllowed;
     return std::nullopt;
 }
 
-template <class Derived, class Market, int kChangeProtocol>
-bool CChangeOrderBase<Derived, Market, kChangeProtocol>::SendToHost(PendingReqInfo& record, int& err) {
-    const ChangeOrder_Req& req = record.req;
-    return Market::ChangeOrder(this->m_pTrade, req.EnvType, &record.hostCookie, req.OrderID, req.Price,
+template <class Market, class Row>
+bool CChangeOrderBase<Market, Row>::SendToHost(WaitingReq& waiting, int& err) {
+    const ChangeOrder_Req& req = waiting.req;
+    return Market::ChangeOrder(this->m_pTrade, req.EnvType, &waiting.hostCookie, req.OrderID, req.Price,
                                req.Qty, &err);
 }
 
-template class CChangeOrderBase<CPluginChangeOrder_HK, HKTrade, 6005>;
-template class CChangeOrderBase<CPluginChangeOrder_US, USTrade, 7005>;
+template class CChangeOrderBase<HKTrade, RequestRow<6005, CProtoChangeOrder>>;
+template class CChangeOrderBase<USTrade, RequestRow<7005, CProtoChangeOrder>>;
 
 void CPluginChangeOrder_HK::OnChangeOrderResult(int env, int cookie, int svrResult, INT64,
                                                 HKTrade::HostErr err) {

@@ -3,37 +3,32 @@
 // Window thread.
 #include <optional>
 
+#include "selvane/codecs/trade/ProtoChangeOrder.h"
 #include "selvane/trade/OrderCommandBase.h"
 
-template <class Derived, class Market, int kChangeProtocol>
-class CChangeOrderBase : public COrderCommandBase<Derived, Market, kChangeProtocol> {
-    using Base = COrderCommandBase<Derived, Market, kChangeProtocol>;
-    friend Base;
-    friend CTradeReqHandler<Derived, Market, TradeProtocol<kChangeProtocol>, OrderCommandFlags>;
+template <class Market, class Row>
+class CChangeOrderBase : public COrderCommandBase<Market, Row> {
+    using Base = COrderCommandBase<Market, Row>;
 
 public:
-    using typename Base::PendingReqInfo;
+    using typename Base::WaitingReq;
 
 private:
-    static constexpr TradeHooks kHooks = Base::kHooks | TradeHooks{TradeHook::WaitsWithoutTimeout};
-    static constexpr OrderCommandHooks kOrderCommandHooks{
-        OrderCommandHook::HasBadParameters, OrderCommandHook::DecideByStatus, OrderCommandHook::SendToHost};
-
     // A change to no quantity is no change.
-    static bool HasBadParameters(const ChangeOrder_Req& req) { return req.Qty <= 0; }
+    bool HasBadParameters(const ChangeOrder_Req& req) const override { return req.Qty <= 0; }
     // An order in one of these statuses cannot be changed: answered at once with host result 10.
-    static std::optional<int> DecideByStatus(int status, const ChangeOrder_Req& req);
-    bool SendToHost(PendingReqInfo& record, int& err);
+    std::optional<int> DecideByStatus(int status, const ChangeOrder_Req& req) const override;
+    bool SendToHost(WaitingReq& waiting, int& err) override;
     // Requests waiting for their conversion are not timed out: the conversion ends first.
-    bool WaitsWithoutTimeout(const PendingReqInfo& record) const { return record.flags.notSent; }
+    bool WaitsWithoutTimeout(const WaitingReq& waiting) const override { return waiting.flags.notSent; }
 };
 
-class CPluginChangeOrder_HK : public CChangeOrderBase<CPluginChangeOrder_HK, HKTrade, 6005> {
+class CPluginChangeOrder_HK : public CChangeOrderBase<HKTrade, RequestRow<6005, CProtoChangeOrder>> {
 public:
     void OnChangeOrderResult(int env, int cookie, int svrResult, INT64 orderId, HKTrade::HostErr err);
 };
 
-class CPluginChangeOrder_US : public CChangeOrderBase<CPluginChangeOrder_US, USTrade, 7005> {
+class CPluginChangeOrder_US : public CChangeOrderBase<USTrade, RequestRow<7005, CProtoChangeOrder>> {
 public:
     void OnChangeOrderResult(int cookie, int svrResult, INT64 orderId, INT64 err);
 };

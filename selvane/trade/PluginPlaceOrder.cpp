@@ -13,58 +13,52 @@ constexpr int kPlaceFailed = -1;
 
 }  // namespace
 
-template <class Derived, class Market, int kPlaceProtocol>
-void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::SetTradeReqData(int protocol,
-                                                                       const Json::Value& request,
-                                                                       SOCKET socket) {
-    std::unique_ptr<PendingReqInfo> record = this->AcceptRequest(protocol, request, socket);
-    if (record == nullptr) return;
-    const PlaceOrder_Req& req = record->req;
+template <class Market, class Row>
+void CPlaceOrderBase<Market, Row>::SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
+    std::unique_ptr<WaitingReq> waiting = this->AcceptRequest(protocol, request, socket);
+    if (waiting == nullptr) return;
+    const PlaceOrder_Req& req = waiting->req;
     if (req.Qty <= 0) {
-        this->ReplyRecord(*record, kTradeErrBadParameters, errtext::kBadParameters);
+        this->ReplyRecord(*waiting, kTradeErrBadParameters, errtext::kBadParameters);
         return;
     }
     const std::wstring code = Utf8ToWide(req.StockCode.c_str());
     // Looked up for every placement, whatever PriceMode asks: the host sees one sequence of calls.
     const INT64 price = PriceOnStep(req, Market::OrderStockID(code.c_str()));
     int err = 0;
-    if (!Market::PlaceOrder(this->m_pTrade, req.EnvType, &record->hostCookie, req.OrderType, req.OrderSide,
+    if (!Market::PlaceOrder(this->m_pTrade, req.EnvType, &waiting->hostCookie, req.OrderType, req.OrderSide,
                             code.c_str(), price, req.Qty, &err)) {
-        this->ReplyRefused(*record, err);
+        this->ReplyRefused(*waiting, err);
         return;
     }
-    this->Waits(*this->Queue(std::move(record)));
+    this->Waits(*this->Queue(std::move(waiting)));
 }
 
 // A price of 0 or less is left as it is, for the host to judge: moving it would change its meaning.
-template <class Derived, class Market, int kPlaceProtocol>
-int CPlaceOrderBase<Derived, Market, kPlaceProtocol>::PriceOnStep(const PlaceOrder_Req& req,
-                                                                  INT64 stockId) const {
+template <class Market, class Row>
+int CPlaceOrderBase<Market, Row>::PriceOnStep(const PlaceOrder_Req& req, INT64 stockId) const {
     if (req.Price <= 0) return req.Price;
     return static_cast<int>(
         AdjustPriceBySpread(static_cast<unsigned>(req.Price), req.PriceMode, stockId, m_pQuoteData));
 }
 
-template <class Derived, class Market, int kPlaceProtocol>
-void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::FillErrorBody(const PlaceOrder_Req& req,
-                                                                     PlaceOrder_Ret& ret) const {
+template <class Market, class Row>
+void CPlaceOrderBase<Market, Row>::FillErrorBody(const PlaceOrder_Req& req, PlaceOrder_Ret& ret) const {
     ret.EnvType = req.EnvType;
     ret.Cookie = req.Cookie;
     ret.SvrResult = kPlaceFailed;
 }
 
-template <class Derived, class Market, int kPlaceProtocol>
-void CPlaceOrderBase<Derived, Market, kPlaceProtocol>::FillRecordBody(const PendingReqInfo& record,
-                                                                      PlaceOrder_Ret& ret) const {
-    FillErrorBody(record.req, ret);
+template <class Market, class Row>
+void CPlaceOrderBase<Market, Row>::FillRecordBody(const WaitingReq& waiting, PlaceOrder_Ret& ret) const {
+    FillErrorBody(waiting.req, ret);
 }
 
-template <class Derived, class Market, int kPlaceProtocol>
-PlaceOrder_Ret CPlaceOrderBase<Derived, Market, kPlaceProtocol>::OrderReply(const PendingReqInfo& record,
-                                                                            PlaceOrder_Ret ret, int env,
-                                                                            INT64 localId, INT64 orderId) {
+template <class Market, class Row>
+PlaceOrder_Ret CPlaceOrderBase<Market, Row>::OrderReply(const WaitingReq& waiting, PlaceOrder_Ret ret,
+                                                        int env, INT64 localId, INT64 orderId) {
     ret.EnvType = env;
-    ret.Cookie = record.req.Cookie;
+    ret.Cookie = waiting.req.Cookie;
     ret.LocalID = localId;
     ret.OrderID = orderId;
     if (orderId == 0) return ret;
@@ -73,74 +67,76 @@ PlaceOrder_Ret CPlaceOrderBase<Derived, Market, kPlaceProtocol>::OrderReply(cons
     return ret;
 }
 
-template class CPlaceOrderBase<CPluginPlaceOrder_HK, HKTrade, 6003>;
-template class CPlaceOrderBase<CPluginPlaceOrder_US, USTrade, 7003>;
+template class CPlaceOrderBase<HKTrade, RequestRow<6003, CProtoPlaceOrder>>;
+template class CPlaceOrderBase<USTrade, RequestRow<7003, CProtoPlaceOrder>>;
 
 bool CPluginPlaceOrder_HK::Init(CTradeServerBase<HKTrade>* server, IHostTrade_HK* trade,
                                 IHostQuoteData* quoteData) {
-    if (quoteData == nullptr || !CTradeReqHandler::Init(server, trade)) return false;
+    if (quoteData == nullptr || !CPlaceOrderBase::Init(server, trade)) return false;
     m_pQuoteData = quoteData;
     return true;
 }
 
 void CPluginPlaceOrder_HK::OnPlaceOrderResult(int env, int cookie, int svrResult, INT64 localId,
                                               HKTrade::HostErr err) {
-    const PendingReqInfo* record = FindAnswered(cookie);
-    if (record == nullptr) return;
-    PlaceOrder_Ret ret = AnswerTo(*record, HKTrade::WidenErr(err), svrResult);
+    const WaitingReq* waiting = FindAnswered(cookie);
+    if (waiting == nullptr) return;
+    PlaceOrder_Ret ret = AnswerTo(*waiting, HKTrade::WidenErr(err), svrResult);
     ret.SvrResult = svrResult;
     // Asked once: an order the host has no server id for yet is answered without it.
     const INT64 orderId = m_pTrade->GetSvrOrderID(env, localId);
-    ret = OrderReply(*record, std::move(ret), env, localId, orderId);
-    Finish(record, ret);
+    ret = OrderReply(*waiting, std::move(ret), env, localId, orderId);
+    Finish(waiting, ret);
 }
 
 bool CPluginPlaceOrder_US::Init(CTradeServerBase<USTrade>* server, IHostTrade_US* trade,
                                 IHostQuoteData* quoteData) {
-    if (!CTradeReqHandler::Init(server, trade)) return false;
+    if (!CPlaceOrderBase::Init(server, trade)) return false;
     m_pQuoteData = quoteData;
     m_orderIdCvt.SetHost(trade, this);
     return true;
 }
 
 void CPluginPlaceOrder_US::UnInit() {
-    CTradeReqHandler::UnInit();
+    CPlaceOrderBase::UnInit();
     m_pQuoteData = nullptr;
     m_orderIdCvt.Clear();
 }
 
 void CPluginPlaceOrder_US::OnPlaceOrderResult(int cookie, int svrResult, INT64 localId, INT64 err) {
-    PendingReqInfo* record = FindAnswered(cookie);
-    if (record == nullptr) return;
-    PlaceOrder_Ret ret = AnswerTo(*record, err, svrResult);
+    WaitingReq* waiting = FindAnswered(cookie);
+    if (waiting == nullptr) return;
+    PlaceOrder_Ret ret = AnswerTo(*waiting, err, svrResult);
     ret.SvrResult = svrResult;
     const INT64 orderId = m_orderIdCvt.FindSvrOrderID(HOST_ENV_REAL, localId);
     if (svrResult == 0 && err == 0 && orderId == 0) {
-        record->flags.waitsForOrderId = true;
-        record->flags.localId = localId;
+        waiting->flags.waitsForOrderId = true;
+        waiting->flags.localId = localId;
         return;
     }
-    ret = OrderReply(*record, std::move(ret), HOST_ENV_REAL, localId, orderId);
-    Finish(record, ret);
+    ret = OrderReply(*waiting, std::move(ret), HOST_ENV_REAL, localId, orderId);
+    Finish(waiting, ret);
 }
 
 void CPluginPlaceOrder_US::OnOrderIDCvt(int, int, INT64 localId, INT64 orderId) {
-    std::vector<const PendingReqInfo*> converted;
-    ForEachWaiting([&](const PendingReqInfo& record) {
-        if (record.flags.waitsForOrderId && record.flags.localId == localId) converted.push_back(&record);
+    std::vector<const WaitingReq*> converted;
+    ForEachWaiting([&](const WaitingReq& waiting) {
+        if (waiting.flags.waitsForOrderId && waiting.flags.localId == localId) converted.push_back(&waiting);
     });
-    for (const PendingReqInfo* record : converted) {
-        PlaceOrder_Ret ret = OrderReply(*record, ReplyTo(record->req), record->req.EnvType, localId, orderId);
-        Finish(record, ret);
+    for (const WaitingReq* waiting : converted) {
+        PlaceOrder_Ret ret =
+            OrderReply(*waiting, ReplyTo(waiting->req), waiting->req.EnvType, localId, orderId);
+        Finish(waiting, ret);
     }
 }
 
 // Answered like a conversion that gave up: the client keeps its local id and learns that the order stands.
-void CPluginPlaceOrder_US::ReplyTimedOut(const PendingReqInfo& record) {
-    if (!record.flags.waitsForOrderId) {
-        ReplyRecord(record, kTradeErrTimeout, errtext::kProtocolTimeout);
+void CPluginPlaceOrder_US::ReplyTimedOut(const WaitingReq& waiting) {
+    if (!waiting.flags.waitsForOrderId) {
+        ReplyRecord(waiting, kTradeErrTimeout, errtext::kProtocolTimeout);
         return;
     }
-    PlaceOrder_Ret ret = OrderReply(record, ReplyTo(record.req), record.req.EnvType, record.flags.localId, 0);
-    SendReply(record.socket, ret);
+    PlaceOrder_Ret ret =
+        OrderReply(waiting, ReplyTo(waiting.req), waiting.req.EnvType, waiting.flags.localId, 0);
+    SendReply(waiting.socket, ret);
 }

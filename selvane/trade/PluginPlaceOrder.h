@@ -5,6 +5,7 @@
 // the order-id conversion. Window thread.
 #include <json/value.h>
 
+#include "selvane/codecs/trade/ProtoPlaceOrder.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/trade/DelayOrderIDCvt.h"
 #include "selvane/trade/TradeMarket.h"
@@ -16,25 +17,21 @@ struct PlaceOrderWait {
     INT64 localId = 0;
 };
 
-template <class Derived, class Market, int kPlaceProtocol>
-class CPlaceOrderBase
-    : public CTradeReqHandler<Derived, Market, TradeProtocol<kPlaceProtocol>, PlaceOrderWait> {
-    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kPlaceProtocol>, PlaceOrderWait>;
-    friend Base;
+template <class Market, class Row>
+class CPlaceOrderBase : public CTradeReqHandler<Market, Row, PlaceOrderWait> {
+    using Base = CTradeReqHandler<Market, Row, PlaceOrderWait>;
 
 public:
-    using typename Base::PendingReqInfo;
+    using typename Base::WaitingReq;
 
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
 
 protected:
-    static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
-
-    void FillErrorBody(const PlaceOrder_Req& req, PlaceOrder_Ret& ret) const;
-    void FillRecordBody(const PendingReqInfo& record, PlaceOrder_Ret& ret) const;
+    void FillErrorBody(const PlaceOrder_Req& req, PlaceOrder_Ret& ret) const override;
+    void FillRecordBody(const WaitingReq& waiting, PlaceOrder_Ret& ret) const override;
     // The reply to an accepted order: the request's Cookie, the host's local id, the order as the host
     // knows it when orderId is not 0.
-    PlaceOrder_Ret OrderReply(const PendingReqInfo& record, PlaceOrder_Ret ret, int env, INT64 localId,
+    PlaceOrder_Ret OrderReply(const WaitingReq& waiting, PlaceOrder_Ret ret, int env, INT64 localId,
                               INT64 orderId);
 
     IHostQuoteData* m_pQuoteData = nullptr;
@@ -44,19 +41,19 @@ private:
     int PriceOnStep(const PlaceOrder_Req& req, INT64 stockId) const;
 };
 
-class CPluginPlaceOrder_HK : public CPlaceOrderBase<CPluginPlaceOrder_HK, HKTrade, 6003> {
+class CPluginPlaceOrder_HK : public CPlaceOrderBase<HKTrade, RequestRow<6003, CProtoPlaceOrder>> {
 public:
     // All three are needed, else the handler stays uninitialised and its requests get no reply.
     bool Init(CTradeServerBase<HKTrade>* server, IHostTrade_HK* trade, IHostQuoteData* quoteData);
     void OnPlaceOrderResult(int env, int cookie, int svrResult, INT64 localId, HKTrade::HostErr err);
 
 private:
-    friend CTradeReqHandler;
-    static constexpr TradeHooks kHooks = CPlaceOrderBase::kHooks | TradeHooks{TradeHook::IsReady};
-    bool IsReady() const { return m_pServer != nullptr && m_pTrade != nullptr && m_pQuoteData != nullptr; }
+    bool IsReady() const override {
+        return m_pServer != nullptr && m_pTrade != nullptr && m_pQuoteData != nullptr;
+    }
 };
 
-class CPluginPlaceOrder_US : public CPlaceOrderBase<CPluginPlaceOrder_US, USTrade, 7003>,
+class CPluginPlaceOrder_US : public CPlaceOrderBase<USTrade, RequestRow<7003, CProtoPlaceOrder>>,
                              public IOrderIDCvtNotify_US {
 public:
     // quoteData may be null: orders then keep their prices.
@@ -66,10 +63,8 @@ public:
     void OnOrderIDCvt(int result, int env, INT64 localId, INT64 orderId) override;
 
 private:
-    friend CTradeReqHandler;
-    static constexpr TradeHooks kHooks = CPlaceOrderBase::kHooks | TradeHooks{TradeHook::ReplyTimedOut};
     // An accepted order whose server id did not come in time is still an order the client has placed.
-    void ReplyTimedOut(const PendingReqInfo& record);
+    void ReplyTimedOut(const WaitingReq& waiting) override;
 
     CDelayOrderIDCvt_US m_orderIdCvt;
 };

@@ -18,24 +18,24 @@ constexpr StatusRule kStatusRules[] = {
 
 }  // namespace
 
-template <class Derived, class Market, int kStatusProtocol>
-std::optional<int> CSetOrderStatusBase<Derived, Market, kStatusProtocol>::DecideByStatus(
-    int status, const SetOrderStatus_Req& req) {
+template <class Market, class Row>
+std::optional<int> CSetOrderStatusBase<Market, Row>::DecideByStatus(int status,
+                                                                    const SetOrderStatus_Req& req) const {
     if (!Market::SetsOrderStatus(req.SetOrderStatus)) return std::nullopt;
     for (const StatusRule& rule : kStatusRules)
         if (rule.wanted == req.SetOrderStatus && rule.current == status) return rule.result;
     return std::nullopt;
 }
 
-template <class Derived, class Market, int kStatusProtocol>
-bool CSetOrderStatusBase<Derived, Market, kStatusProtocol>::SendToHost(PendingReqInfo& record, int& err) {
-    const SetOrderStatus_Req& req = record.req;
-    return Market::SetOrderStatus(this->m_pTrade, req.EnvType, &record.hostCookie, req.OrderID,
+template <class Market, class Row>
+bool CSetOrderStatusBase<Market, Row>::SendToHost(WaitingReq& waiting, int& err) {
+    const SetOrderStatus_Req& req = waiting.req;
+    return Market::SetOrderStatus(this->m_pTrade, req.EnvType, &waiting.hostCookie, req.OrderID,
                                   req.SetOrderStatus, &err);
 }
 
-template class CSetOrderStatusBase<CPluginSetOrderStatus_HK, HKTrade, 6004>;
-template class CSetOrderStatusBase<CPluginSetOrderStatus_US, USTrade, 7004>;
+template class CSetOrderStatusBase<HKTrade, RequestRow<6004, CProtoSetOrderStatus>>;
+template class CSetOrderStatusBase<USTrade, RequestRow<7004, CProtoSetOrderStatus>>;
 
 void CPluginSetOrderStatus_HK::OnSetOrderStatusResult(int env, int cookie, int svrResult, INT64,
                                                       HKTrade::HostErr err) {

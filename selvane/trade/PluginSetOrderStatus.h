@@ -3,31 +3,28 @@
 // of an order; the US host only cancels. Window thread.
 #include <optional>
 
+#include "selvane/codecs/trade/ProtoSetOrderStatus.h"
 #include "selvane/trade/OrderCommandBase.h"
 
-template <class Derived, class Market, int kStatusProtocol>
-class CSetOrderStatusBase : public COrderCommandBase<Derived, Market, kStatusProtocol> {
-    using Base = COrderCommandBase<Derived, Market, kStatusProtocol>;
-    friend Base;
+template <class Market, class Row>
+class CSetOrderStatusBase : public COrderCommandBase<Market, Row> {
+    using Base = COrderCommandBase<Market, Row>;
 
 public:
-    using typename Base::PendingReqInfo;
+    using typename Base::WaitingReq;
 
 private:
-    static constexpr OrderCommandHooks kOrderCommandHooks{OrderCommandHook::DecideByStatus,
-                                                          OrderCommandHook::SendToHost};
-
     // A change the order's current status already shows, or forbids.
-    static std::optional<int> DecideByStatus(int status, const SetOrderStatus_Req& req);
-    bool SendToHost(PendingReqInfo& record, int& err);
+    std::optional<int> DecideByStatus(int status, const SetOrderStatus_Req& req) const override;
+    bool SendToHost(WaitingReq& waiting, int& err) override;
 };
 
-class CPluginSetOrderStatus_HK : public CSetOrderStatusBase<CPluginSetOrderStatus_HK, HKTrade, 6004> {
+class CPluginSetOrderStatus_HK : public CSetOrderStatusBase<HKTrade, RequestRow<6004, CProtoSetOrderStatus>> {
 public:
     void OnSetOrderStatusResult(int env, int cookie, int svrResult, INT64 orderId, HKTrade::HostErr err);
 };
 
-class CPluginSetOrderStatus_US : public CSetOrderStatusBase<CPluginSetOrderStatus_US, USTrade, 7004> {
+class CPluginSetOrderStatus_US : public CSetOrderStatusBase<USTrade, RequestRow<7004, CProtoSetOrderStatus>> {
 public:
     void OnSetOrderStatusResult(int cookie, int svrResult, INT64 orderId, INT64 err);
 };

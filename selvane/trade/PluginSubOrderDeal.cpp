@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "platform/TickCount.h"
 #include "selvane/codecs/CppJsonConv.h"
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/service/ErrorReply.h"
@@ -67,10 +66,7 @@ void CPluginSubOrderDeal<Market>::UnInit() {
     m_timerWnd.Destroy();
     m_msgHandler.DestroyWindow();
     m_bSweepRunning = false;
-    m_bUnlockTimerRunning = false;
-    m_pendingReplies.clear();
-    m_parked.clear();
-    m_parkedCount.clear();
+    m_parked.Clear();
 }
 
 template <class Market>
@@ -95,10 +91,11 @@ void CPluginSubOrderDeal<Market>::SetTradeReqData(int protocol, const Json::Valu
     codec.ParseReqBody(request, req);
     if (req.Protocol != Traits::Sub::kProtocol || req.Cookie == 0) return;
     if (Market::NeedsUnlock(req.EnvType) && !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
-        if (!m_bUnlockTimerRunning)
-            m_bUnlockTimerRunning = m_timerWnd.StartTimer(kUnlockCheckMs, TIMER_EVENT_UNLOCK_WAIT);
-        ++m_parkedCount[socket];
-        m_parked.push_back({socket, req, ServerTime(LocalClock())});
+        std::unique_ptr<typename Parked::WaitingReq> parked = m_parked.NewRecord();
+        parked->req = req;
+        parked->parkTime = ServerTime(LocalClock());
+        m_parked.Add(std::move(parked), socket);
+        m_parked.StartSweep();
         return;
     }
     Subscribe(req, socket);
@@ -108,42 +105,30 @@ template <class Market>
 void CPluginSubOrderDeal<Market>::CheckParkedReq() {
     if (m_pTrade == nullptr) return;
     const INT64 now = ServerTime(Traits::kParkedCheckPresetsLocalClock ? LocalClock() : 0);
-    std::erase_if(m_parked, [&](const ParkedReq& parked) {
+    m_parked.EraseIf([&](const typename Parked::WaitingReq& parked) {
         if (static_cast<UINT64>(now) - static_cast<UINT64>(parked.parkTime) < kUnlockWaitSec) return false;
-        ReplyHeaderOnly(parked.socket, parked.req, kUnlockAgainCode, errtext::kUnlockAgain);
-        if (--m_parkedCount[parked.socket] < 1) m_parkedCount.erase(parked.socket);
+        ReplyHeaderOnly(parked.IndexValue(), parked.req, kUnlockAgainCode, errtext::kUnlockAgain);
         return true;
     });
-    if (m_parked.empty() && m_bUnlockTimerRunning) {
-        m_timerWnd.StopTimer(TIMER_EVENT_UNLOCK_WAIT);
-        m_bUnlockTimerRunning = false;
-    }
+    m_parked.StopSweepWhenIdle();
 }
 
 template <class Market>
 void CPluginSubOrderDeal<Market>::OnUnlockResult(SOCKET socket, int result) {
     // Only an unlock that the registry took as one runs the waiting subscriptions.
-    if (result != 0 || !m_parkedCount.contains(socket) ||
+    if (result != 0 || !m_parked.HasUnder(socket) ||
         !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket))
         return;
-    m_parkedCount.erase(socket);
-    std::vector<ParkedReq> released;
-    std::erase_if(m_parked, [&](ParkedReq& parked) {
-        if (parked.socket != socket) return false;
-        released.push_back(std::move(parked));
-        return true;
-    });
-    if (m_parked.empty() && m_bUnlockTimerRunning) {
-        m_timerWnd.StopTimer(TIMER_EVENT_UNLOCK_WAIT);
-        m_bUnlockTimerRunning = false;
-    }
-    for (const ParkedReq& parked : released) Subscribe(parked.req, socket);
+    std::vector<Req> released;
+    m_parked.ForEachUnder(socket,
+                          [&](const typename Parked::WaitingReq& parked) { released.push_back(parked.req); });
+    m_parked.EraseUnder(socket);
+    m_parked.StopSweepWhenIdle();
+    for (const Req& req : released) Subscribe(req, socket);
 }
 
 template <class Market>
 void CPluginSubOrderDeal<Market>::Subscribe(const Req& req, SOCKET socket) {
-    m_pendingReplies.push_back(
-        std::make_unique<PendingReply>(PendingReply{socket, platform::GetTickCount(), req.Cookie, req}));
     if (req.OrderID.empty()) {
         SubscribeAll(req, socket);
         return;
@@ -164,11 +149,10 @@ void CPluginSubOrderDeal<Market>::Subscribe(const Req& req, SOCKET socket) {
         subDealSuc += Flag(ok && subDeal);
     }
     if (valid > 0) {
-        ReplySubResult(req.EnvType, req.Cookie, req.OrderID, subOrderSuc, subDealSuc);
+        ReplySubResult(socket, req, subOrderSuc, subDealSuc);
         return;
     }
     ReplyHeaderOnly(socket, req, kUnknownOrderCode, errtext::kUnknownOrder);
-    m_pendingReplies.pop_back();
 }
 
 // Every order and deal of the environment, with the current ones pushed first when asked.
@@ -193,7 +177,7 @@ void CPluginSubOrderDeal<Market>::SubscribeAll(const Req& req, SOCKET socket) {
             }
         }
     }
-    ReplySubResult(env, req.Cookie, req.OrderID, Flag(subOrder), Flag(subDeal));
+    ReplySubResult(socket, req, Flag(subOrder), Flag(subDeal));
 }
 
 template <class Market>
@@ -234,24 +218,19 @@ void CPluginSubOrderDeal<Market>::PushOrderDeals(SOCKET socket, int env, INT64 o
         m_pDealPush->PushDeal(&m_dealBuffer[static_cast<std::size_t>(i)], env, socket);
 }
 
+// The reply of a subscription made: the request's header, environment, Cookie and order ids.
 template <class Market>
-void CPluginSubOrderDeal<Market>::ReplySubResult(int env, int cookie, const std::string& orderIds,
+void CPluginSubOrderDeal<Market>::ReplySubResult(SOCKET socket, const Req& req,
                                                  const std::string& subOrderSuc,
                                                  const std::string& subDealSuc) {
-    if (cookie == 0 || !IsReady()) return;
-    const auto pending = std::find_if(m_pendingReplies.begin(), m_pendingReplies.end(),
-                                      [cookie](const auto& reply) { return reply->Cookie == cookie; });
-    if (pending == m_pendingReplies.end()) return;
-    const PendingReply& reply = **pending;
     Ret ret;
-    static_cast<ProtoHead&>(ret) = static_cast<const ProtoHead&>(reply.req);
-    ret.EnvType = env;
-    ret.Cookie = reply.req.Cookie;
-    ret.OrderID = orderIds;
+    static_cast<ProtoHead&>(ret) = static_cast<const ProtoHead&>(req);
+    ret.EnvType = req.EnvType;
+    ret.Cookie = req.Cookie;
+    ret.OrderID = req.OrderID;
     ret.SubOrderSuc = subOrderSuc;
     ret.SubDealSuc = subDealSuc;
-    SendReply(reply.socket, ret);
-    m_pendingReplies.erase(pending);
+    SendReply(socket, ret);
 }
 
 template <class Market>
@@ -359,21 +338,20 @@ template <class Market>
 void CPluginSubOrderDeal<Market>::OnTimeEvent(int nEventID) {
     if (nEventID == TIMER_EVENT_ORDER_SWEEP) {
         SweepWatchedOrders();
-    } else if (nEventID == TIMER_EVENT_UNLOCK_WAIT) {
+    } else if (nEventID == Parked::kSweepTimerEvent) {
         CheckParkedReq();
     }
 }
 
 template <class Market>
 void CPluginSubOrderDeal<Market>::NotifySocketClosed(SOCKET socket) {
-    std::erase_if(m_pendingReplies, [socket](const auto& reply) { return reply->socket == socket; });
     const auto ofSocket = [socket](const OrderSub& sub) { return sub.socket == socket; };
     std::erase_if(m_orderSubs, ofSocket);
     std::erase_if(m_dealSubs, ofSocket);
     m_allOrderSubs.erase(socket);
     m_allDealSubs.erase(socket);
-    std::erase_if(m_parked, [socket](const ParkedReq& parked) { return parked.socket == socket; });
-    m_parkedCount.erase(socket);
+    m_parked.EraseUnder(socket);
+    m_parked.StopSweepWhenIdle();
 }
 
 template class CPluginSubOrderDeal<HKTrade>;

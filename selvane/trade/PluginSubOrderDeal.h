@@ -2,8 +2,8 @@
 // The order and deal subscription, HK (6100) and US (7100): a connection subscribes to chosen orders or
 // to every order and deal of an environment, optionally with the current state pushed at once, and the
 // host's order and deal events are fanned out to exactly the connections that subscribed. A subscription
-// that arrives before the connection is unlocked waits up to 3 s for the unlock. Orders that are final
-// for a minute are forgotten by a 30 s sweep. Window thread.
+// that arrives before the connection is unlocked waits up to 3 s for the unlock, kept by CWaitingRequests
+// under its connection. Orders that are final for a minute are forgotten by a 30 s sweep. Window thread.
 #include <json/value.h>
 
 #include <compare>
@@ -20,6 +20,7 @@
 #include "selvane/frame/MsgHandlerEventInterface.h"
 #include "selvane/frame/TimerMsgWndEx.h"
 #include "selvane/frame/TimerWndInterface.h"
+#include "selvane/service/WaitingRequests.h"
 #include "selvane/trade/OrderDealTraits.h"
 #include "selvane/trade/PluginPushDeal.h"
 #include "selvane/trade/PluginPushOrder.h"
@@ -37,7 +38,6 @@ public:
     using Ret = typename Traits::Sub::Ret;
 
     static constexpr int TIMER_EVENT_ORDER_SWEEP = 356;
-    static constexpr int TIMER_EVENT_UNLOCK_WAIT = 357;
     static constexpr UINT kSweepPeriodMs = 30000;
     static constexpr UINT kUnlockCheckMs = 500;
     static constexpr UINT64 kUnlockWaitSec = 3;
@@ -50,7 +50,7 @@ public:
     // All four are needed. Starts the sweep.
     bool Init(CTradeServerBase<Market>* server, Trade* trade, CPluginPushOrder<Market>* orderPush,
               CPluginPushDeal<Market>* dealPush);
-    // Pending and parked subscriptions go without a reply.
+    // Parked subscriptions go without a reply.
     void UnInit();
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // From the server's unlock answer: a successful unlock runs the connection's parked subscriptions.
@@ -64,17 +64,14 @@ public:
     void OnMsgEvent(int, int, int) override {}
 
 private:
-    struct PendingReply {
-        SOCKET socket;
-        std::uint32_t arrival;
-        std::int32_t Cookie;
-        Req req;
-    };
+    // A subscription waiting for its connection's unlock, filed under the connection. It is timed by the
+    // host's clock, in seconds, not by the tick count of the list's time-out rule.
     struct ParkedReq {
-        SOCKET socket;
         Req req;
-        INT64 parkTime;  // host clock, seconds
+        INT64 parkTime = 0;
     };
+    static constexpr std::size_t kKeptParked = 16;
+    using Parked = CWaitingRequests<ParkedReq, SOCKET, kKeptParked>;
     // A connection subscribed to one order of one environment.
     struct OrderSub {
         INT64 orderId;
@@ -89,7 +86,7 @@ private:
     bool SubscribeOrderID(SOCKET socket, int env, INT64 orderId, bool subOrder, bool subDeal, bool firstPush);
     void PushCurOrder(SOCKET socket, int env, INT64 orderId);
     void PushOrderDeals(SOCKET socket, int env, INT64 orderId);
-    void ReplySubResult(int env, int cookie, const std::string& orderIds, const std::string& subOrderSuc,
+    void ReplySubResult(SOCKET socket, const Req& req, const std::string& subOrderSuc,
                         const std::string& subDealSuc);
     // A reply that is the request's header alone with the given error.
     void ReplyHeaderOnly(SOCKET socket, const Req& req, INT64 code, std::string_view desc);
@@ -116,17 +113,14 @@ private:
     CPluginPushOrder<Market>* m_pOrderPush = nullptr;
     CPluginPushDeal<Market>* m_pDealPush = nullptr;
     bool m_bSweepRunning = false;
-    bool m_bUnlockTimerRunning = false;
     CTimerMsgWndEx m_timerWnd;
     CMsgHandler m_msgHandler;
-    std::vector<std::unique_ptr<PendingReply>> m_pendingReplies;
+    Parked m_parked{m_timerWnd, kUnlockCheckMs};
     std::set<OrderSub> m_orderSubs;
     std::set<OrderSub> m_dealSubs;
     std::set<OrderKey> m_watchedOrders;
     std::map<SOCKET, int> m_allOrderSubs;  // connection -> environment
     std::map<SOCKET, int> m_allDealSubs;
-    std::vector<ParkedReq> m_parked;
-    std::map<SOCKET, int> m_parkedCount;
     std::vector<SOCKET> m_fanOut;  // the connections of the event being fanned out
     // The deals of the order being first pushed; kept for its room, as every order of a day may be asked.
     std::vector<HostDealRecord> m_dealBuffer;

@@ -15,6 +15,18 @@
 
 #include "common/Utf8.h"
 #include "platform/WinTypes.h"
+#include "selvane/codecs/trade/ProtoQueryHKAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryHKDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKPosition.h"
+#include "selvane/codecs/trade/ProtoQueryUSAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryUSDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSPosition.h"
 #include "selvane/hostapi/HostTradeRecords.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/trade/TradeMarket.h"
@@ -25,61 +37,60 @@
 // What every query does with a request: accepted by the shape, queued before the host call (the host
 // writes its cookie into the queued record), refused with the host's request-result code or 400
 // "发送失败", timed out with 502. Its errors carry the request's EnvType and Cookie.
-template <class Derived, class Market, int kQueryProtocol>
-class CTradeQueryBase : public CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>> {
-    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>>;
-    friend Base;
+template <class Market, class Row>
+class CTradeQueryBase : public CTradeReqHandler<Market, Row> {
+    using Base = CTradeReqHandler<Market, Row>;
 
 public:
-    using typename Base::PendingReqInfo;
-    using Req = typename TradeProtocol<kQueryProtocol>::Req;
-    using Ret = typename Base::Ret;
+    using typename Base::WaitingReq;
+    using Req = typename Row::Req;
+    using Ret = typename Row::Ret;
 
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
-        std::unique_ptr<PendingReqInfo> accepted = this->AcceptRequest(protocol, request, socket);
+        std::unique_ptr<WaitingReq> accepted = this->AcceptRequest(protocol, request, socket);
         if (accepted == nullptr) return;
-        PendingReqInfo* record = this->Queue(std::move(accepted));
+        WaitingReq* waiting = this->Queue(std::move(accepted));
         int err = 0;
-        const auto asked = this->AskHostFor(*record, [&] { return this->Self().AskHost(*record, err); });
+        const auto asked = this->AskHostFor(*waiting, [&] { return AskHost(*waiting, err); });
         if (asked == Base::HostAsk::Refused) {
-            this->ReplyRefused(*record, err);
-            this->Drop(record);
+            this->ReplyRefused(*waiting, err);
+            this->Drop(waiting);
         }
     }
 
 protected:
-    static constexpr TradeHooks kHooks{TradeHook::FillErrorBody, TradeHook::FillRecordBody};
+    // The host query of the request (the host writes its cookie into it); false: refused, with the host's
+    // request-result code in err where it gives one.
+    virtual bool AskHost(WaitingReq& waiting, int& err) = 0;
 
-    // An error found before a record exists (the unlock) shows only the Cookie.
-    void FillErrorBody(const Req& req, Ret& ret) const { ret.Cookie = req.Cookie; }
-    void FillRecordBody(const PendingReqInfo& record, Ret& ret) const {
-        ret.EnvType = record.req.EnvType;
-        ret.Cookie = record.req.Cookie;
+    // An error found before a request waits (the unlock) shows only the Cookie.
+    void FillErrorBody(const Req& req, Ret& ret) const override { ret.Cookie = req.Cookie; }
+    void FillRecordBody(const WaitingReq& waiting, Ret& ret) const override {
+        ret.EnvType = waiting.req.EnvType;
+        ret.Cookie = waiting.req.Cookie;
     }
     // The start of the reply to a host answer for the environment the host named.
-    static Ret AnswerReply(const PendingReqInfo& record, int hostEnv) {
-        Ret ret = Base::ReplyTo(record.req);
+    static Ret AnswerReply(const WaitingReq& waiting, int hostEnv) {
+        Ret ret = Base::ReplyTo(waiting.req);
         ret.EnvType = Market::AnswerEnv(hostEnv);
-        ret.Cookie = record.req.Cookie;
+        ret.Cookie = waiting.req.Cookie;
         return ret;
     }
 };
 
 // The account query: the host's ten figures, also beside an error code of the host.
-template <class Market, int kQueryProtocol>
-class CPluginQueryAccInfo
-    : public CTradeQueryBase<CPluginQueryAccInfo<Market, kQueryProtocol>, Market, kQueryProtocol> {
-    using Base = CTradeQueryBase<CPluginQueryAccInfo, Market, kQueryProtocol>;
-    friend Base;
+template <class Market, class Row>
+class CPluginQueryAccInfo : public CTradeQueryBase<Market, Row> {
+    using Base = CTradeQueryBase<Market, Row>;
 
 public:
-    using typename Base::PendingReqInfo;
+    using typename Base::WaitingReq;
 
     // A missing record reads as zero figures.
     void OnQueryResult(int env, int cookie, const HostAccInfoRecord* info, int err) {
-        const PendingReqInfo* record = this->FindAnswered(cookie);
-        if (record == nullptr) return;
-        typename Base::Ret ret = Base::AnswerReply(*record, env);
+        const WaitingReq* waiting = this->FindAnswered(cookie);
+        if (waiting == nullptr) return;
+        typename Base::Ret ret = Base::AnswerReply(*waiting, env);
         if (err != 0) Base::SetError(ret, err, errtext::kAccountInfoFailed);
         const HostAccInfoRecord figures = info != nullptr ? *info : HostAccInfoRecord{};
         ret.Power = figures.Power;
@@ -92,12 +103,12 @@ public:
         ret.ZGJDE = figures.ZGJDE;
         ret.YYJDE = figures.YYJDE;
         ret.GPBZJ = figures.GPBZJ;
-        this->Finish(record, ret);
+        this->Finish(waiting, ret);
     }
 
 private:
-    bool AskHost(PendingReqInfo& record, int&) {
-        return Market::QueryAccInfo(this->m_pTrade, record.req.EnvType, &record.hostCookie);
+    bool AskHost(WaitingReq& waiting, int&) override {
+        return Market::QueryAccInfo(this->m_pTrade, waiting.req.EnvType, &waiting.hostCookie);
     }
 };
 
@@ -117,7 +128,7 @@ struct PositionQuery {
     using HostRecord = HostPositionRecord;
     static constexpr bool kReadsStockTypes = true;
     template <class Market>
-    static constexpr std::int32_t kTimeoutMs = Market::kPositionTimeoutMs;
+    static constexpr std::uint32_t kTimeoutMs = Market::kPositionTimeoutMs;
 
     struct Filter {
         PLRatioRange range;
@@ -148,7 +159,7 @@ struct OrderQuery {
     using HostRecord = HostOrderRecord;
     static constexpr bool kReadsStockTypes = false;
     template <class Market>
-    static constexpr std::int32_t kTimeoutMs = 8000;
+    static constexpr std::uint32_t kTimeoutMs = 8000;
 
     struct Filter {
         INT64 orderId = 0;
@@ -178,7 +189,7 @@ struct DealQuery {
     using HostRecord = HostDealRecord;
     static constexpr bool kReadsStockTypes = false;
     template <class Market>
-    static constexpr std::int32_t kTimeoutMs = 8000;
+    static constexpr std::uint32_t kTimeoutMs = 8000;
 
     using Filter = ListAll;
     template <class Req>
@@ -200,7 +211,7 @@ struct HisOrderQuery {
     using HostRecord = HostOrderRecord;
     static constexpr bool kReadsStockTypes = false;
     template <class Market>
-    static constexpr std::int32_t kTimeoutMs = 8000;
+    static constexpr std::uint32_t kTimeoutMs = 8000;
 
     struct Filter {
         std::set<std::int32_t> statuses;
@@ -229,7 +240,7 @@ struct HisDealQuery {
     using HostRecord = HostDealRecord;
     static constexpr bool kReadsStockTypes = false;
     template <class Market>
-    static constexpr std::int32_t kTimeoutMs = 8000;
+    static constexpr std::uint32_t kTimeoutMs = 8000;
 
     struct Filter {
         std::set<std::wstring> codes;
@@ -256,21 +267,16 @@ struct HisDealQuery {
 }  // namespace tradequery
 
 // A list query of one kind in one market; kItems is the reply's list member.
-template <class Market, int kQueryProtocol, class Kind, auto kItems>
-class CTradeListQuery
-    : public CTradeQueryBase<CTradeListQuery<Market, kQueryProtocol, Kind, kItems>, Market, kQueryProtocol> {
-    using Base = CTradeQueryBase<CTradeListQuery, Market, kQueryProtocol>;
-    friend Base;
+template <class Market, class Row, class Kind, auto kItems>
+class CTradeListQuery : public CTradeQueryBase<Market, Row> {
+    using Base = CTradeQueryBase<Market, Row>;
     using Ret = typename Base::Ret;
     using Item = typename std::remove_reference_t<decltype(std::declval<Ret&>().*kItems)>::value_type;
 
 public:
-    using typename Base::PendingReqInfo;
+    using typename Base::WaitingReq;
     using Server = typename Base::Server;
     using Trade = typename Base::Trade;
-
-    static constexpr std::int32_t kTimeoutMs = Kind::template kTimeoutMs<Market>;
-    static constexpr TradeHooks kHooks = Base::kHooks | TradeHooks{TradeHook::TimeoutMs};
 
     using Base::Init;
     // The position query reads stock types from the host's quote data, which may be null.
@@ -286,11 +292,11 @@ public:
 
     // The filter is built once for the answer; count 0 or less, or no records, lists nothing.
     void OnQueryResult(int env, int cookie, int count, const typename Kind::HostRecord* items) {
-        const PendingReqInfo* record = this->FindAnswered(cookie);
-        if (record == nullptr) return;
-        Ret ret = Base::AnswerReply(*record, env);
+        const WaitingReq* waiting = this->FindAnswered(cookie);
+        if (waiting == nullptr) return;
+        Ret ret = Base::AnswerReply(*waiting, env);
         if (items != nullptr && count > 0) {
-            const auto filter = Kind::FilterOf(record->req, m_stockTypes);
+            const auto filter = Kind::FilterOf(waiting->req, m_stockTypes);
             auto& listed = ret.*kItems;
             listed.reserve(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
@@ -299,38 +305,43 @@ public:
                 if (filter.Accepts(item)) listed.push_back(std::move(item));
             }
         }
-        this->Finish(record, ret);
+        this->Finish(waiting, ret);
     }
 
 private:
-    bool AskHost(PendingReqInfo& record, int& err) {
-        return Kind::template Ask<Market>(this->m_pTrade, record.req, &record.hostCookie, err);
+    std::uint32_t TimeoutMs() const override { return Kind::template kTimeoutMs<Market>; }
+    bool AskHost(WaitingReq& waiting, int& err) override {
+        return Kind::template Ask<Market>(this->m_pTrade, waiting.req, &waiting.hostCookie, err);
     }
 
     StockTypeSource m_stockTypes;
 };
 
-class CPluginQueryHKAccInfo : public CPluginQueryAccInfo<HKTrade, 6007> {};
-class CPluginQueryUSAccInfo : public CPluginQueryAccInfo<USTrade, 7007> {};
+class CPluginQueryHKAccInfo : public CPluginQueryAccInfo<HKTrade, RequestRow<6007, CProtoQueryHKAccInfo>> {};
+class CPluginQueryUSAccInfo : public CPluginQueryAccInfo<USTrade, RequestRow<7007, CProtoQueryUSAccInfo>> {};
 class CPluginQueryHKPosition
-    : public CTradeListQuery<HKTrade, 6009, tradequery::PositionQuery, &QueryHKPosition_Ret::HKPositionArr> {
-};
+    : public CTradeListQuery<HKTrade, RequestRow<6009, CProtoQueryHKPosition>, tradequery::PositionQuery,
+                             &QueryHKPosition_Ret::HKPositionArr> {};
 class CPluginQueryUSPosition
-    : public CTradeListQuery<USTrade, 7009, tradequery::PositionQuery, &QueryUSPosition_Ret::USPositionArr> {
-};
-class CPluginQueryHKOrder
-    : public CTradeListQuery<HKTrade, 6008, tradequery::OrderQuery, &QueryHKOrder_Ret::HKOrderArr> {};
-class CPluginQueryUSOrder
-    : public CTradeListQuery<USTrade, 7008, tradequery::OrderQuery, &QueryUSOrder_Ret::USOrderArr> {};
-class CPluginQueryHKDeal
-    : public CTradeListQuery<HKTrade, 6010, tradequery::DealQuery, &QueryHKDeal_Ret::HKDealArr> {};
-class CPluginQueryUSDeal
-    : public CTradeListQuery<USTrade, 7010, tradequery::DealQuery, &QueryUSDeal_Ret::USDealArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7009, CProtoQueryUSPosition>, tradequery::PositionQuery,
+                             &QueryUSPosition_Ret::USPositionArr> {};
+class CPluginQueryHKOrder : public CTradeListQuery<HKTrade, RequestRow<6008, CProtoQueryHKOrder>,
+                                                   tradequery::OrderQuery, &QueryHKOrder_Ret::HKOrderArr> {};
+class CPluginQueryUSOrder : public CTradeListQuery<USTrade, RequestRow<7008, CProtoQueryUSOrder>,
+                                                   tradequery::OrderQuery, &QueryUSOrder_Ret::USOrderArr> {};
+class CPluginQueryHKDeal : public CTradeListQuery<HKTrade, RequestRow<6010, CProtoQueryHKDeal>,
+                                                  tradequery::DealQuery, &QueryHKDeal_Ret::HKDealArr> {};
+class CPluginQueryUSDeal : public CTradeListQuery<USTrade, RequestRow<7010, CProtoQueryUSDeal>,
+                                                  tradequery::DealQuery, &QueryUSDeal_Ret::USDealArr> {};
 class CPluginQueryHKHisOrder
-    : public CTradeListQuery<HKTrade, 6011, tradequery::HisOrderQuery, &QueryHKHisOrder_Ret::HKOrderArr> {};
+    : public CTradeListQuery<HKTrade, RequestRow<6011, CProtoQueryHKHisOrder>, tradequery::HisOrderQuery,
+                             &QueryHKHisOrder_Ret::HKOrderArr> {};
 class CPluginQueryUSHisOrder
-    : public CTradeListQuery<USTrade, 7011, tradequery::HisOrderQuery, &QueryUSHisOrder_Ret::USOrderArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7011, CProtoQueryUSHisOrder>, tradequery::HisOrderQuery,
+                             &QueryUSHisOrder_Ret::USOrderArr> {};
 class CPluginQueryHKHisDeal
-    : public CTradeListQuery<HKTrade, 6012, tradequery::HisDealQuery, &QueryHKHisDeal_Ret::HKDealArr> {};
+    : public CTradeListQuery<HKTrade, RequestRow<6012, CProtoQueryHKHisDeal>, tradequery::HisDealQuery,
+                             &QueryHKHisDeal_Ret::HKDealArr> {};
 class CPluginQueryUSHisDeal
-    : public CTradeListQuery<USTrade, 7012, tradequery::HisDealQuery, &QueryUSHisDeal_Ret::USDealArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7012, CProtoQueryUSHisDeal>, tradequery::HisDealQuery,
+                             &QueryUSHisDeal_Ret::USDealArr> {};

@@ -14,9 +14,9 @@ UnlockTradeSecretReq::~UnlockTradeSecretReq() {
 }
 
 void CPluginUnlockTrade::SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
-    std::unique_ptr<PendingReqInfo> record = AcceptRequest(protocol, request, socket);
-    if (record == nullptr) return;
-    const UnlockTradeSecretReq& req = record->req;
+    std::unique_ptr<WaitingReq> waiting = AcceptRequest(protocol, request, socket);
+    if (waiting == nullptr) return;
+    const UnlockTradeSecretReq& req = waiting->req;
     if (Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
         UnlockTrade_Ret ret = ReplyTo(req);
         ret.Cookie = req.Cookie;
@@ -24,10 +24,10 @@ void CPluginUnlockTrade::SetTradeReqData(int protocol, const Json::Value& reques
         SendReply(socket, ret);
         return;
     }
-    Unlock(std::move(record));
+    Unlock(std::move(waiting));
 }
 
-void CPluginUnlockTrade::Unlock(std::unique_ptr<PendingReqInfo> owned) {
+void CPluginUnlockTrade::Unlock(std::unique_ptr<WaitingReq> owned) {
     UnlockTradeSecretReq& req = owned->req;
     const CSecretWide password(req.Password);
     const CSecretWide digest(req.PasswordMD5);
@@ -37,25 +37,25 @@ void CPluginUnlockTrade::Unlock(std::unique_ptr<PendingReqInfo> owned) {
         ReplyRecord(*owned, kTradeErrBadParameters, errtext::kBadParameters);
         return;
     }
-    PendingReqInfo* record = Queue(std::move(owned));
-    const HostAsk asked = AskHostFor(*record, [&] {
-        return m_pTrade->UnlockTrade(&record->hostCookie, password.c_str(), digest.c_str());
+    WaitingReq* waiting = Queue(std::move(owned));
+    const HostAsk asked = AskHostFor(*waiting, [&] {
+        return m_pTrade->UnlockTrade(&waiting->hostCookie, password.c_str(), digest.c_str());
     });
     if (asked == HostAsk::Refused) {
-        ReplyRecord(*record, kTradeErrRefused, errtext::kSendFailed);
-        Drop(record);
+        ReplyRecord(*waiting, kTradeErrRefused, errtext::kSendFailed);
+        Drop(waiting);
     } else if (asked == HostAsk::Accepted) {
-        Manage_SecurityNum::GetInstance()->AddUnlockCookie(record->hostCookie, record->socket);
+        Manage_SecurityNum::GetInstance()->AddUnlockCookie(waiting->hostCookie, waiting->socket);
     }
 }
 
 void CPluginUnlockTrade::OnUnlockTradeResult(int cookie, int result, INT64 err) {
-    const PendingReqInfo* record = FindAnswered(cookie);
-    if (record == nullptr) return;
-    UnlockTrade_Ret ret = AnswerTo(*record, err, result);
-    ret.Cookie = record->req.Cookie;
+    const WaitingReq* waiting = FindAnswered(cookie);
+    if (waiting == nullptr) return;
+    UnlockTrade_Ret ret = AnswerTo(*waiting, err, result);
+    ret.Cookie = waiting->req.Cookie;
     ret.SvrResult = result;
-    Finish(record, ret);
+    Finish(waiting, ret);
 }
 
 void CPluginUnlockTrade::FillErrorBody(const UnlockTradeSecretReq& req, UnlockTrade_Ret& ret) const {
@@ -63,6 +63,6 @@ void CPluginUnlockTrade::FillErrorBody(const UnlockTradeSecretReq& req, UnlockTr
     ret.SvrResult = kUnlockFailed;
 }
 
-void CPluginUnlockTrade::FillRecordBody(const PendingReqInfo& record, UnlockTrade_Ret& ret) const {
-    FillErrorBody(record.req, ret);
+void CPluginUnlockTrade::FillRecordBody(const WaitingReq& waiting, UnlockTrade_Ret& ret) const {
+    FillErrorBody(waiting.req, ret);
 }

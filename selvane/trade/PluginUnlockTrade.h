@@ -5,6 +5,7 @@
 // Window thread.
 #include <json/value.h>
 
+#include "selvane/codecs/trade/ProtoUnlockTrade.h"
 #include "selvane/trade/TradeMarket.h"
 #include "selvane/trade/TradeReqHandler.h"
 
@@ -16,21 +17,15 @@ struct UnlockTradeSecretReq : UnlockTrade_Req {
     ~UnlockTradeSecretReq();
 };
 
-class CPluginUnlockTrade : public CTradeReqHandler<CPluginUnlockTrade, HKTrade, TradeProtocol<6006>,
-                                                   NoReqFlags, UnlockTradeSecretReq> {
+class CPluginUnlockTrade : public CTradeReqHandler<HKTrade, RequestRow<6006, CProtoUnlockTrade>, NoReqFlags,
+                                                   UnlockTradeSecretReq> {
 public:
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // From the HK server once the registry has taken the answer.
     void OnUnlockTradeResult(int cookie, int result, INT64 err);
 
 private:
-    friend CTradeReqHandler;
-    static constexpr TradeHooks kHooks{TradeHook::NeedsUnlock, TradeHook::FillErrorBody,
-                                       TradeHook::FillRecordBody};
-
-    // The unlock itself needs no unlock.
-    bool NeedsUnlock(const UnlockTradeSecretReq&) const { return false; }
-    void FillErrorBody(const UnlockTradeSecretReq& req, UnlockTrade_Ret& ret) const;
-    void FillRecordBody(const PendingReqInfo& record, UnlockTrade_Ret& ret) const;
-    void Unlock(std::unique_ptr<PendingReqInfo> record);
+    void FillErrorBody(const UnlockTradeSecretReq& req, UnlockTrade_Ret& ret) const override;
+    void FillRecordBody(const WaitingReq& waiting, UnlockTrade_Ret& ret) const override;
+    void Unlock(std::unique_ptr<WaitingReq> owned);
 };

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "selvane/frame/TimerMsgWndEx.h"
 #include "selvane/service/WaitingRequests.h"
+#include "support/FakeTickCount.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ struct UnassignableRecord {
 };
 
 using Waiting = CWaitingRequests<CountedRecord, int, kKept>;
-using Entry = Waiting::Entry;
+using WaitingReq = Waiting::WaitingReq;
 
 struct WaitingRequestsTest : testing::Test {
     CTimerMsgWndEx timer;
@@ -43,28 +46,28 @@ struct WaitingRequestsTest : testing::Test {
         ASSERT_TRUE(timer.Create());
     }
 
-    Entry& AddValue(int value, int index) {
-        std::unique_ptr<Entry> record = waiting.NewRecord();
+    WaitingReq& AddValue(int value, int index) {
+        std::unique_ptr<WaitingReq> record = waiting.NewRecord();
         record->value = value;
         return waiting.Add(std::move(record), index);
     }
 
     std::vector<int> ValuesUnder(int index) const {
         std::vector<int> values;
-        waiting.ForEachUnder(index, [&](const Entry& record) { values.push_back(record.value); });
+        waiting.ForEachUnder(index, [&](const WaitingReq& record) { values.push_back(record.value); });
         return values;
     }
 
     std::vector<int> ValuesInArrival() const {
         std::vector<int> values;
-        waiting.ForEach([&](const Entry& record) { values.push_back(record.value); });
+        waiting.ForEach([&](const WaitingReq& record) { values.push_back(record.value); });
         return values;
     }
 };
 
 TEST_F(WaitingRequestsTest, RecordsUnderOneValueAreFoundInArrivalOrderAfterAnEraseBetweenThem) {
-    Entry& first = AddValue(1, 5);
-    Entry& second = AddValue(2, 5);
+    WaitingReq& first = AddValue(1, 5);
+    WaitingReq& second = AddValue(2, 5);
     AddValue(3, 5);
     AddValue(9, 4);
     waiting.Erase(second);
@@ -79,9 +82,9 @@ TEST_F(WaitingRequestsTest, RecordsUnderOneValueAreFoundInArrivalOrderAfterAnEra
 }
 
 TEST_F(WaitingRequestsTest, KeptRecordAndIndexEntryServeAnotherValueWithoutBeingFoundUnderTheOld) {
-    Entry& old = AddValue(1, 5);
+    WaitingReq& old = AddValue(1, 5);
     waiting.Erase(old);
-    Entry& reused = AddValue(2, 6);
+    WaitingReq& reused = AddValue(2, 6);
     EXPECT_EQ(&reused, &old);  // the kept record came back
     EXPECT_FALSE(waiting.HasUnder(5));
     EXPECT_EQ(waiting.FirstUnder(6), &reused);
@@ -89,22 +92,22 @@ TEST_F(WaitingRequestsTest, KeptRecordAndIndexEntryServeAnotherValueWithoutBeing
 }
 
 TEST_F(WaitingRequestsTest, KeptRecordComesBackClearedAndNotFiled) {
-    Entry& record = AddValue(7, 5);
+    WaitingReq& record = AddValue(7, 5);
     waiting.Erase(record);
-    const std::unique_ptr<Entry> again = waiting.NewRecord();
+    const std::unique_ptr<WaitingReq> again = waiting.NewRecord();
     EXPECT_EQ(again.get(), &record);
     EXPECT_EQ(again->value, 0);
     EXPECT_FALSE(again->IsIndexed());
-    EXPECT_EQ(again->Arrival(), 0u);
+    EXPECT_EQ(again->Sequence(), 0u);
 }
 
 TEST_F(WaitingRequestsTest, NoMoreRecordsThanTheBoundAreKept) {
-    std::vector<Entry*> added;
+    std::vector<WaitingReq*> added;
     for (int value = 1; value <= 5; ++value) added.push_back(&AddValue(value, value));
     ASSERT_EQ(CountedRecord::alive, 5);
-    for (Entry* record : added) waiting.Erase(*record);
+    for (WaitingReq* record : added) waiting.Erase(*record);
     EXPECT_EQ(CountedRecord::alive, static_cast<int>(kKept));
-    std::vector<std::unique_ptr<Entry>> taken;
+    std::vector<std::unique_ptr<WaitingReq>> taken;
     for (std::size_t i = 0; i < kKept; ++i) taken.push_back(waiting.NewRecord());
     EXPECT_EQ(CountedRecord::alive, static_cast<int>(kKept));  // none made
     taken.push_back(waiting.NewRecord());
@@ -123,9 +126,9 @@ TEST_F(WaitingRequestsTest, RecordThatCannotBeClearedIsFreedNotKept) {
 
 TEST_F(WaitingRequestsTest, ArrivalOrderCrossesValuesAndKeepsRecordsNotFiled) {
     AddValue(1, 8);
-    std::unique_ptr<Entry> unfiled = waiting.NewRecord();
+    std::unique_ptr<WaitingReq> unfiled = waiting.NewRecord();
     unfiled->value = 2;
-    Entry& later = waiting.Add(std::move(unfiled));
+    WaitingReq& later = waiting.Add(std::move(unfiled));
     AddValue(3, 2);
     EXPECT_EQ(ValuesInArrival(), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(later.IsIndexed());
@@ -141,7 +144,7 @@ TEST_F(WaitingRequestsTest, EraseIfWalksInArrivalOrderAndErasesWhatItChooses) {
     AddValue(3, 2);
     AddValue(4, 1);
     std::vector<int> seen;
-    waiting.EraseIf([&](const Entry& record) {
+    waiting.EraseIf([&](const WaitingReq& record) {
         seen.push_back(record.value);
         return record.value % 2 == 0;
     });
@@ -167,7 +170,7 @@ TEST_F(WaitingRequestsTest, EachIndexValueIsVisitedOnceInOrderWhileItsRecordsGo)
 TEST_F(WaitingRequestsTest, SweepRunsOnlyWhileARecordWaits) {
     waiting.StartSweep();
     EXPECT_EQ(timer.FindTimerByEvent(Waiting::kSweepTimerEvent), nullptr);
-    Entry& record = AddValue(1, 1);
+    WaitingReq& record = AddValue(1, 1);
     waiting.StartSweep();
     const TimerWndEntry* sweep = timer.FindTimerByEvent(Waiting::kSweepTimerEvent);
     ASSERT_NE(sweep, nullptr);
@@ -180,6 +183,43 @@ TEST_F(WaitingRequestsTest, SweepRunsOnlyWhileARecordWaits) {
     waiting.Erase(record);
     waiting.StopSweepWhenIdle();
     EXPECT_EQ(timer.FindTimerByEvent(Waiting::kSweepTimerEvent), nullptr);
+}
+
+struct TimeOutCase {
+    const char* name;
+    std::uint32_t since;
+    std::uint32_t now;
+    bool longer;
+};
+
+constexpr std::uint32_t kLimitMs = 8000;
+
+const TimeOutCase kTimeOutCases[] = {
+    {"AWaitOfTheLimitIsNotLonger", 1000, 9000, false},
+    {"AWaitOneMillisecondPastTheLimitIs", 1000, 9001, true},
+    {"AWaitAcrossTheTickCountsWrapIsMeasuredAcrossIt", 0xFFFFF000u, 8000 - 0x1000 + 1, true},
+    {"AShortWaitAcrossTheWrapIsNotLonger", 0xFFFFF000u, 100, false},
+    {"AClockReadJustBeforeTheArrivalIsNoWaitAtAll", 5000, 4990, false},
+};
+
+class WaitingTimeOut : public testing::TestWithParam<TimeOutCase> {};
+
+TEST_P(WaitingTimeOut, Rule) {
+    const TimeOutCase& c = GetParam();
+    EXPECT_EQ(LongerThan(c.since, c.now, kLimitMs), c.longer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitingTimeOut, testing::ValuesIn(kTimeOutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WaitingRequestsTest, ARecordWaitsFromTheTickItWasAddedAt) {
+    testsupport::FakeTickCount clock(1000);
+    std::unique_ptr<WaitingReq> fresh = waiting.NewRecord();
+    clock.Advance(500);  // made earlier than it was added
+    const WaitingReq& record = waiting.Add(std::move(fresh), 4);
+    EXPECT_EQ(record.IndexValue(), 4);
+    EXPECT_FALSE(record.WaitedLonger(1500 + kLimitMs, kLimitMs));
+    EXPECT_TRUE(record.WaitedLonger(1500 + kLimitMs + 1, kLimitMs));
 }
 
 TEST_F(WaitingRequestsTest, NoSweepForAPeriodOfZero) {

@@ -100,7 +100,7 @@ std::map<std::string, std::string> Numbers() {
         {"line.max-mib", std::to_string(CLineFramer::kMaxPendingLength / kBytesPerMiB)},
         {"line.max-values", std::to_string(kMaxRequestValues)},
         {"quote.timeout-s", Seconds(Quote::kRequestTimeoutMs)},
-        {"quote.cache-s", Seconds(Quote::kCacheLifeMs)},
+        {"quote.cache-s", Seconds(Quote::kAnswerLifeMs)},
         {"quote.sweep-ms", std::to_string(QuoteShapeTraits::kTimeoutSweepMs)},
         {"quote.slow-sweep-ms", std::to_string(BrokerQueueTraits::kTimeoutSweepMs)},
         {"trade.timeout-s", Seconds(CPluginUnlockTrade::kTimeoutMs)},
