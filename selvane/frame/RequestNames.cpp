@@ -4,7 +4,7 @@
 
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/quote/QuoteProtocols.h"
-#include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/TradeProtocols.h"
 
 namespace {
 

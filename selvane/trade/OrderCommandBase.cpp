@@ -11,24 +11,22 @@ constexpr int kCommandFailed = -1;
 
 }  // namespace
 
-template <class Derived, class Market, int kCommandProtocol>
-bool COrderCommandBase<Derived, Market, kCommandProtocol>::Init(CTradeServerBase<Market>* server,
-                                                                Trade* trade) {
+template <class Derived, class Market, class Row>
+bool COrderCommandBase<Derived, Market, Row>::Init(CTradeServerBase<Market>* server, Trade* trade) {
     if (!Base::Init(server, trade)) return false;
     m_orderIdCvt.SetHost(trade, this);
     return true;
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::UnInit() {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::UnInit() {
     Base::UnInit();
     m_orderIdCvt.Clear();
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::SetTradeReqData(int protocol,
-                                                                           const Json::Value& request,
-                                                                           SOCKET socket) {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::SetTradeReqData(int protocol, const Json::Value& request,
+                                                              SOCKET socket) {
     std::unique_ptr<PendingReqInfo> record = this->AcceptRequest(protocol, request, socket);
     if (record == nullptr) return;
     const Req& req = record->req;
@@ -45,8 +43,8 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::SetTradeReqData(int p
     ProcessReq(this->Queue(std::move(record)), false);
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::ProcessReq(PendingReqInfo* record, bool resumed) {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::ProcessReq(PendingReqInfo* record, bool resumed) {
     if (this->m_pTrade == nullptr) return;
     Req& req = record->req;
     if (!resumed && req.OrderID == 0 && req.LocalID != 0) {
@@ -73,8 +71,8 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::ProcessReq(PendingReq
 }
 
 // A status that cannot be read decides nothing: the host judges the request.
-template <class Derived, class Market, int kCommandProtocol>
-std::optional<int> COrderCommandBase<Derived, Market, kCommandProtocol>::CheckOrderState(const Req& req) {
+template <class Derived, class Market, class Row>
+std::optional<int> COrderCommandBase<Derived, Market, Row>::CheckOrderState(const Req& req) {
     int status = 0;
     if (!Market::ServesEnv(req.EnvType) || req.OrderID == 0 ||
         !Market::GetOrderStatus(this->m_pTrade, req.EnvType, req.OrderID, &status))
@@ -82,9 +80,8 @@ std::optional<int> COrderCommandBase<Derived, Market, kCommandProtocol>::CheckOr
     return Derived::DecideByStatus(status, req);
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::OnHostAnswer(int env, int cookie, int svrResult,
-                                                                        INT64 err) {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::OnHostAnswer(int env, int cookie, int svrResult, INT64 err) {
     const PendingReqInfo* record = this->FindAnswered(cookie);
     if (record == nullptr) return;
     Ret ret = this->AnswerTo(*record, err, svrResult);
@@ -94,9 +91,8 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::OnHostAnswer(int env,
     this->Finish(record, ret);
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::OnOrderIDCvt(int, int env, INT64 localId,
-                                                                        INT64 orderId) {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::OnOrderIDCvt(int, int env, INT64 localId, INT64 orderId) {
     // A copy: ProcessReq may free the record it resumes.
     std::vector<PendingReqInfo*> resumed;
     this->ForEachWaiting([&](PendingReqInfo& record) {
@@ -110,15 +106,14 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::OnOrderIDCvt(int, int
 }
 
 // The errors before the record waits show only the Cookie.
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::FillErrorBody(const Req& req, Ret& ret) const {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::FillErrorBody(const Req& req, Ret& ret) const {
     ret.Cookie = req.Cookie;
     ret.SvrResult = kCommandFailed;
 }
 
-template <class Derived, class Market, int kCommandProtocol>
-void COrderCommandBase<Derived, Market, kCommandProtocol>::FillRecordBody(const PendingReqInfo& record,
-                                                                          Ret& ret) const {
+template <class Derived, class Market, class Row>
+void COrderCommandBase<Derived, Market, Row>::FillRecordBody(const PendingReqInfo& record, Ret& ret) const {
     const Req& req = record.req;
     ret.EnvType = req.EnvType;
     ret.Cookie = req.Cookie;
@@ -127,7 +122,7 @@ void COrderCommandBase<Derived, Market, kCommandProtocol>::FillRecordBody(const 
     ret.SvrResult = kCommandFailed;
 }
 
-template class COrderCommandBase<CPluginChangeOrder_HK, HKTrade, 6005>;
-template class COrderCommandBase<CPluginChangeOrder_US, USTrade, 7005>;
-template class COrderCommandBase<CPluginSetOrderStatus_HK, HKTrade, 6004>;
-template class COrderCommandBase<CPluginSetOrderStatus_US, USTrade, 7004>;
+template class COrderCommandBase<CPluginChangeOrder_HK, HKTrade, RequestRow<6005, CProtoChangeOrder>>;
+template class COrderCommandBase<CPluginChangeOrder_US, USTrade, RequestRow<7005, CProtoChangeOrder>>;
+template class COrderCommandBase<CPluginSetOrderStatus_HK, HKTrade, RequestRow<6004, CProtoSetOrderStatus>>;
+template class COrderCommandBase<CPluginSetOrderStatus_US, USTrade, RequestRow<7004, CProtoSetOrderStatus>>;

@@ -38,16 +38,15 @@ using OrderCommandHooks = HookSet<OrderCommandHook>;
 //   static bool HasBadParameters(const Req&);                          // default: false
 // It names them in `static constexpr OrderCommandHooks kOrderCommandHooks`, which this shape checks at
 // compile time beside the kHooks of CTradeReqHandler (selvane/service/HandlerHooks.h).
-template <class Derived, class Market, int kCommandProtocol>
-class COrderCommandBase
-    : public CTradeReqHandler<Derived, Market, TradeProtocol<kCommandProtocol>, OrderCommandFlags>,
-      public IOrderIDCvtNotify<Market> {
-    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kCommandProtocol>, OrderCommandFlags>;
+template <class Derived, class Market, class Row>
+class COrderCommandBase : public CTradeReqHandler<Derived, Market, Row, OrderCommandFlags>,
+                          public IOrderIDCvtNotify<Market> {
+    using Base = CTradeReqHandler<Derived, Market, Row, OrderCommandFlags>;
     friend Base;
 
 public:
-    using Req = typename TradeProtocol<kCommandProtocol>::Req;
-    using Ret = typename TradeProtocol<kCommandProtocol>::Ret;
+    using Req = typename Row::Req;
+    using Ret = typename Row::Ret;
     using typename Base::PendingReqInfo;
     using typename Base::Trade;
 

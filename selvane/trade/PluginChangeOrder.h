@@ -3,13 +3,16 @@
 // Window thread.
 #include <optional>
 
+#include "selvane/codecs/trade/ProtoChangeOrder.h"
 #include "selvane/trade/OrderCommandBase.h"
 
 template <class Derived, class Market, int kChangeProtocol>
-class CChangeOrderBase : public COrderCommandBase<Derived, Market, kChangeProtocol> {
-    using Base = COrderCommandBase<Derived, Market, kChangeProtocol>;
+class CChangeOrderBase
+    : public COrderCommandBase<Derived, Market, RequestRow<kChangeProtocol, CProtoChangeOrder>> {
+    using Base = COrderCommandBase<Derived, Market, RequestRow<kChangeProtocol, CProtoChangeOrder>>;
     friend Base;
-    friend CTradeReqHandler<Derived, Market, TradeProtocol<kChangeProtocol>, OrderCommandFlags>;
+    friend CTradeReqHandler<Derived, Market, RequestRow<kChangeProtocol, CProtoChangeOrder>,
+                            OrderCommandFlags>;
 
 public:
     using typename Base::PendingReqInfo;

@@ -5,6 +5,7 @@
 // the order-id conversion. Window thread.
 #include <json/value.h>
 
+#include "selvane/codecs/trade/ProtoPlaceOrder.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/trade/DelayOrderIDCvt.h"
 #include "selvane/trade/TradeMarket.h"
@@ -18,8 +19,9 @@ struct PlaceOrderWait {
 
 template <class Derived, class Market, int kPlaceProtocol>
 class CPlaceOrderBase
-    : public CTradeReqHandler<Derived, Market, TradeProtocol<kPlaceProtocol>, PlaceOrderWait> {
-    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kPlaceProtocol>, PlaceOrderWait>;
+    : public CTradeReqHandler<Derived, Market, RequestRow<kPlaceProtocol, CProtoPlaceOrder>, PlaceOrderWait> {
+    using Base =
+        CTradeReqHandler<Derived, Market, RequestRow<kPlaceProtocol, CProtoPlaceOrder>, PlaceOrderWait>;
     friend Base;
 
 public:

@@ -3,11 +3,13 @@
 // of an order; the US host only cancels. Window thread.
 #include <optional>
 
+#include "selvane/codecs/trade/ProtoSetOrderStatus.h"
 #include "selvane/trade/OrderCommandBase.h"
 
 template <class Derived, class Market, int kStatusProtocol>
-class CSetOrderStatusBase : public COrderCommandBase<Derived, Market, kStatusProtocol> {
-    using Base = COrderCommandBase<Derived, Market, kStatusProtocol>;
+class CSetOrderStatusBase
+    : public COrderCommandBase<Derived, Market, RequestRow<kStatusProtocol, CProtoSetOrderStatus>> {
+    using Base = COrderCommandBase<Derived, Market, RequestRow<kStatusProtocol, CProtoSetOrderStatus>>;
     friend Base;
 
 public:

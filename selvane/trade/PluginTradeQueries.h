@@ -15,6 +15,18 @@
 
 #include "common/Utf8.h"
 #include "platform/WinTypes.h"
+#include "selvane/codecs/trade/ProtoQueryHKAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryHKDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryHKHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKOrder.h"
+#include "selvane/codecs/trade/ProtoQueryHKPosition.h"
+#include "selvane/codecs/trade/ProtoQueryUSAccInfo.h"
+#include "selvane/codecs/trade/ProtoQueryUSDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisDeal.h"
+#include "selvane/codecs/trade/ProtoQueryUSHisOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSOrder.h"
+#include "selvane/codecs/trade/ProtoQueryUSPosition.h"
 #include "selvane/hostapi/HostTradeRecords.h"
 #include "selvane/hostapi/IHostQuoteData.h"
 #include "selvane/trade/TradeMarket.h"
@@ -25,14 +37,14 @@
 // What every query does with a request: accepted by the shape, queued before the host call (the host
 // writes its cookie into the queued record), refused with the host's request-result code or 400
 // "发送失败", timed out with 502. Its errors carry the request's EnvType and Cookie.
-template <class Derived, class Market, int kQueryProtocol>
-class CTradeQueryBase : public CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>> {
-    using Base = CTradeReqHandler<Derived, Market, TradeProtocol<kQueryProtocol>>;
+template <class Derived, class Market, class Row>
+class CTradeQueryBase : public CTradeReqHandler<Derived, Market, Row> {
+    using Base = CTradeReqHandler<Derived, Market, Row>;
     friend Base;
 
 public:
     using typename Base::PendingReqInfo;
-    using Req = typename TradeProtocol<kQueryProtocol>::Req;
+    using Req = typename Row::Req;
     using Ret = typename Base::Ret;
 
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
@@ -66,10 +78,9 @@ protected:
 };
 
 // The account query: the host's ten figures, also beside an error code of the host.
-template <class Market, int kQueryProtocol>
-class CPluginQueryAccInfo
-    : public CTradeQueryBase<CPluginQueryAccInfo<Market, kQueryProtocol>, Market, kQueryProtocol> {
-    using Base = CTradeQueryBase<CPluginQueryAccInfo, Market, kQueryProtocol>;
+template <class Market, class Row>
+class CPluginQueryAccInfo : public CTradeQueryBase<CPluginQueryAccInfo<Market, Row>, Market, Row> {
+    using Base = CTradeQueryBase<CPluginQueryAccInfo, Market, Row>;
     friend Base;
 
 public:
@@ -256,10 +267,9 @@ struct HisDealQuery {
 }  // namespace tradequery
 
 // A list query of one kind in one market; kItems is the reply's list member.
-template <class Market, int kQueryProtocol, class Kind, auto kItems>
-class CTradeListQuery
-    : public CTradeQueryBase<CTradeListQuery<Market, kQueryProtocol, Kind, kItems>, Market, kQueryProtocol> {
-    using Base = CTradeQueryBase<CTradeListQuery, Market, kQueryProtocol>;
+template <class Market, class Row, class Kind, auto kItems>
+class CTradeListQuery : public CTradeQueryBase<CTradeListQuery<Market, Row, Kind, kItems>, Market, Row> {
+    using Base = CTradeQueryBase<CTradeListQuery, Market, Row>;
     friend Base;
     using Ret = typename Base::Ret;
     using Item = typename std::remove_reference_t<decltype(std::declval<Ret&>().*kItems)>::value_type;
@@ -310,27 +320,31 @@ private:
     StockTypeSource m_stockTypes;
 };
 
-class CPluginQueryHKAccInfo : public CPluginQueryAccInfo<HKTrade, 6007> {};
-class CPluginQueryUSAccInfo : public CPluginQueryAccInfo<USTrade, 7007> {};
+class CPluginQueryHKAccInfo : public CPluginQueryAccInfo<HKTrade, RequestRow<6007, CProtoQueryHKAccInfo>> {};
+class CPluginQueryUSAccInfo : public CPluginQueryAccInfo<USTrade, RequestRow<7007, CProtoQueryUSAccInfo>> {};
 class CPluginQueryHKPosition
-    : public CTradeListQuery<HKTrade, 6009, tradequery::PositionQuery, &QueryHKPosition_Ret::HKPositionArr> {
-};
+    : public CTradeListQuery<HKTrade, RequestRow<6009, CProtoQueryHKPosition>, tradequery::PositionQuery,
+                             &QueryHKPosition_Ret::HKPositionArr> {};
 class CPluginQueryUSPosition
-    : public CTradeListQuery<USTrade, 7009, tradequery::PositionQuery, &QueryUSPosition_Ret::USPositionArr> {
-};
-class CPluginQueryHKOrder
-    : public CTradeListQuery<HKTrade, 6008, tradequery::OrderQuery, &QueryHKOrder_Ret::HKOrderArr> {};
-class CPluginQueryUSOrder
-    : public CTradeListQuery<USTrade, 7008, tradequery::OrderQuery, &QueryUSOrder_Ret::USOrderArr> {};
-class CPluginQueryHKDeal
-    : public CTradeListQuery<HKTrade, 6010, tradequery::DealQuery, &QueryHKDeal_Ret::HKDealArr> {};
-class CPluginQueryUSDeal
-    : public CTradeListQuery<USTrade, 7010, tradequery::DealQuery, &QueryUSDeal_Ret::USDealArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7009, CProtoQueryUSPosition>, tradequery::PositionQuery,
+                             &QueryUSPosition_Ret::USPositionArr> {};
+class CPluginQueryHKOrder : public CTradeListQuery<HKTrade, RequestRow<6008, CProtoQueryHKOrder>,
+                                                   tradequery::OrderQuery, &QueryHKOrder_Ret::HKOrderArr> {};
+class CPluginQueryUSOrder : public CTradeListQuery<USTrade, RequestRow<7008, CProtoQueryUSOrder>,
+                                                   tradequery::OrderQuery, &QueryUSOrder_Ret::USOrderArr> {};
+class CPluginQueryHKDeal : public CTradeListQuery<HKTrade, RequestRow<6010, CProtoQueryHKDeal>,
+                                                  tradequery::DealQuery, &QueryHKDeal_Ret::HKDealArr> {};
+class CPluginQueryUSDeal : public CTradeListQuery<USTrade, RequestRow<7010, CProtoQueryUSDeal>,
+                                                  tradequery::DealQuery, &QueryUSDeal_Ret::USDealArr> {};
 class CPluginQueryHKHisOrder
-    : public CTradeListQuery<HKTrade, 6011, tradequery::HisOrderQuery, &QueryHKHisOrder_Ret::HKOrderArr> {};
+    : public CTradeListQuery<HKTrade, RequestRow<6011, CProtoQueryHKHisOrder>, tradequery::HisOrderQuery,
+                             &QueryHKHisOrder_Ret::HKOrderArr> {};
 class CPluginQueryUSHisOrder
-    : public CTradeListQuery<USTrade, 7011, tradequery::HisOrderQuery, &QueryUSHisOrder_Ret::USOrderArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7011, CProtoQueryUSHisOrder>, tradequery::HisOrderQuery,
+                             &QueryUSHisOrder_Ret::USOrderArr> {};
 class CPluginQueryHKHisDeal
-    : public CTradeListQuery<HKTrade, 6012, tradequery::HisDealQuery, &QueryHKHisDeal_Ret::HKDealArr> {};
+    : public CTradeListQuery<HKTrade, RequestRow<6012, CProtoQueryHKHisDeal>, tradequery::HisDealQuery,
+                             &QueryHKHisDeal_Ret::HKDealArr> {};
 class CPluginQueryUSHisDeal
-    : public CTradeListQuery<USTrade, 7012, tradequery::HisDealQuery, &QueryUSHisDeal_Ret::USDealArr> {};
+    : public CTradeListQuery<USTrade, RequestRow<7012, CProtoQueryUSHisDeal>, tradequery::HisDealQuery,
+                             &QueryUSHisDeal_Ret::USDealArr> {};

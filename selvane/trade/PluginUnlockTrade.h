@@ -5,6 +5,7 @@
 // Window thread.
 #include <json/value.h>
 
+#include "selvane/codecs/trade/ProtoUnlockTrade.h"
 #include "selvane/trade/TradeMarket.h"
 #include "selvane/trade/TradeReqHandler.h"
 
@@ -16,8 +17,9 @@ struct UnlockTradeSecretReq : UnlockTrade_Req {
     ~UnlockTradeSecretReq();
 };
 
-class CPluginUnlockTrade : public CTradeReqHandler<CPluginUnlockTrade, HKTrade, TradeProtocol<6006>,
-                                                   NoReqFlags, UnlockTradeSecretReq> {
+class CPluginUnlockTrade
+    : public CTradeReqHandler<CPluginUnlockTrade, HKTrade, RequestRow<6006, CProtoUnlockTrade>, NoReqFlags,
+                              UnlockTradeSecretReq> {
 public:
     void SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket);
     // From the HK server once the registry has taken the answer.

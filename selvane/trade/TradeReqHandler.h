@@ -47,7 +47,7 @@
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HandlerHooks.h"
 #include "selvane/service/HostResult.h"
-#include "selvane/service/TradeProtocols.h"
+#include "selvane/service/ProtocolTable.h"
 #include "selvane/service/WaitingRequests.h"
 #include "selvane/trade/Manage_SecurityNum.h"
 #include "selvane/trade/TradeServerBase.h"
@@ -95,6 +95,7 @@ public:
     using Server = CTradeServerBase<Market>;
     using Ret = typename Row::Ret;
     using Codec = typename Row::Codec;
+    using Protocols = ProtocolRows<Row>;
     // A waiting request, found again by the cookie of its own host request.
     using PendingReqInfo = typename Waiting::Entry;
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "selvane/service/TradeProtocols.h"
 #include "selvane/trade/OrderCommandBase.h"
 #include "selvane/trade/TradeMarket.h"
+#include "selvane/trade/TradeProtocols.h"
 #include "selvane/trade/TradeReqHandler.h"
 
 namespace {
@@ -54,7 +54,7 @@ class TimeoutOfAnotherType : public Shape<TimeoutOfAnotherType> {
 using CommandReq = TradeProtocol<6005>::Req;
 
 template <class Handler>
-using Command = COrderCommandBase<Handler, HKTrade, 6005>;
+using Command = COrderCommandBase<Handler, HKTrade, TradeProtocol<6005>>;
 
 class CommandAsNamed : public Command<CommandAsNamed> {
     friend Command<CommandAsNamed>;
