@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "selvane/quote/QuoteProtocols.h"
-#include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/TradeProtocols.h"
 
 namespace {
 

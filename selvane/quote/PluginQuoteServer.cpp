@@ -1,13 +1,16 @@
 #include "selvane/quote/PluginQuoteServer.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "common/Utf8.h"
 #include "selvane/frame/PluginNetwork.h"
+#include "selvane/hostapi/IHostCore.h"
+#include "selvane/hostapi/IHostQuoteData.h"
+#include "selvane/hostapi/IHostQuoteRequest.h"
+#include "selvane/hostapi/IHostReport.h"
 #include "selvane/quote/HostItems.h"
 #include "selvane/quote/QuoteProtocols.h"
 #include "selvane/quote/QuoteReply.h"
@@ -43,67 +46,12 @@ QuoteReplyBatch::~QuoteReplyBatch() {
     if (m_network != nullptr) m_network->ReleaseSendWake();
 }
 
-struct CPluginQuoteServer::Handlers : QuoteHandlerSet {};
-
 template <class Handler>
 Handler& CPluginQuoteServer::Get() {
     return m_handlers->Get<Handler>();
 }
 
-// The entry of every row of the protocol table, in table order: a request row enters the handler that
-// declared it, a push row has none (its number gets the 404 reply).
-struct CPluginQuoteServer::Routes {
-    using Enter = void (*)(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket);
-
-    template <class Handler>
-    static constexpr bool kTakesRequests = requires(Handler& handler, const Json::Value& request) {
-        handler.SetQuoteReqData(0, request, SOCKET{});
-    };
-
-    template <class Row>
-    static void To(CPluginQuoteServer& server, int protocol, const Json::Value& request, SOCKET socket) {
-        server.Get<typename Row::Sender>().SetQuoteReqData(protocol, request, socket);
-    }
-
-    template <class Row>
-    static constexpr Enter EntryOf() {
-        using Sender = typename Row::Sender;
-        if constexpr (Row::kRole == ProtocolRole::Request) {
-            static_assert(kTakesRequests<Sender>,
-                          "a request row is declared by a handler that takes requests");
-            return &To<Row>;
-        } else {
-            static_assert(
-                std::is_same_v<Sender, CPluginQuoteServer> || requires { &Sender::SendPushData; },
-                "a push row is declared by its sender");
-            return nullptr;
-        }
-    }
-
-    template <class... Rows>
-    struct Of {
-        static constexpr std::array<Enter, sizeof...(Rows)> kEntries{EntryOf<Rows>()...};
-    };
-
-    // A handler that takes requests declares exactly one request row; one that takes none declares none.
-    template <class... Rows>
-    static constexpr int RequestRows(ProtocolRows<Rows...>) {
-        return (0 + ... + (Rows::kRole == ProtocolRole::Request ? 1 : 0));
-    }
-    template <class... Handlers>
-    struct Check {
-        static constexpr bool kEveryHandlerRouted =
-            ((RequestRows(typename Handlers::Protocols{}) == (kTakesRequests<Handlers> ? 1 : 0)) && ...);
-    };
-
-    static constexpr const auto& Entries() {
-        static_assert(QuoteHandlers<Check>::kEveryHandlerRouted,
-                      "every handler that takes requests has its row");
-        return QuoteProtocols::Each<Of>::kEntries;
-    }
-};
-
-CPluginQuoteServer::CPluginQuoteServer() : m_handlers(std::make_unique<Handlers>()) {}
+CPluginQuoteServer::CPluginQuoteServer() : m_handlers(std::make_unique<QuoteHandlers>()) {}
 
 CPluginQuoteServer::~CPluginQuoteServer() {
     UnInit();
@@ -144,6 +92,10 @@ void CPluginQuoteServer::UnInit() {
 // instead; a handler that also needs the quote-request service gets it right after.
 void CPluginQuoteServer::InitHandlers() {
     m_handlers->ForEach([this](auto& handler) {
+        static_assert(
+            requires(const Json::Value& request) { handler.SetQuoteReqData(0, request, SOCKET{}); } ==
+                (kServedProtocol<std::remove_reference_t<decltype(handler)>> != 0),
+            "a handler takes requests exactly when it declares a request row");
         if constexpr (requires { handler.Init(this, m_pQuoteRequest); }) {
             handler.Init(this, m_pQuoteRequest);
         } else {
@@ -161,13 +113,9 @@ void CPluginQuoteServer::UnInitHandlers() {
 void CPluginQuoteServer::SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
     if (!IsInitialised()) return;
     m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
-    const std::size_t row = protocoltable::IndexOf(QuoteProtocols::kRows, protocol);
-    const Routes::Enter enter = row < Routes::Entries().size() ? Routes::Entries()[row] : nullptr;
-    if (enter == nullptr) {
-        SendUnknownProtocol(protocol, socket);
-        return;
-    }
-    enter(*this, protocol, request, socket);
+    const bool served = m_handlers->Route(
+        protocol, [&](auto& handler) { handler.SetQuoteReqData(protocol, request, socket); });
+    if (!served) SendUnknownProtocol(protocol, socket);
 }
 
 void CPluginQuoteServer::SendUnknownProtocol(int protocol, SOCKET socket) {

@@ -13,14 +13,16 @@
 
 #include "platform/WinTypes.h"
 #include "selvane/frame/TimerMsgWndEx.h"
-#include "selvane/hostapi/IHostCore.h"
-#include "selvane/hostapi/IHostQuoteData.h"
-#include "selvane/hostapi/IHostQuoteRequest.h"
-#include "selvane/hostapi/IHostReport.h"
+#include "selvane/hostapi/GUID.h"
 #include "selvane/hostapi/IQuoteInfoCallback.h"
 #include "selvane/hostapi/IQuoteKLCallback.h"
 
 class CPluginNetwork;
+class IHostCore;
+class IHostQuoteData;
+class IHostQuoteRequest;
+class IHostReport;
+struct QuoteHandlers;
 
 // Data of one stock to pull again after a market-state change.
 struct RePullItem {
@@ -96,9 +98,6 @@ public:
     void OnTimeEvent(int event) override;
 
 private:
-    struct Handlers;
-    struct Routes;
-
     bool IsInitialised() const { return m_pHost != nullptr; }
     template <class Handler>
     Handler& Get();
@@ -119,7 +118,7 @@ private:
     IHostReport* m_pReport = nullptr;
     CPluginNetwork* m_pNetwork = nullptr;
 
-    std::unique_ptr<Handlers> m_handlers;  // in the order QuoteHandlers lists them
+    std::unique_ptr<QuoteHandlers> m_handlers;
 
     CTimerMsgWndEx m_timerWnd;
     int m_rePullTimerEvent = 0;            // kRePullTimerEvent while the tick runs

@@ -1,11 +1,13 @@
 #pragma once
-// The form of a service's protocol table: for each protocol number, whether clients send it as a request or
-// the plug-in only pushes it, and the codec class that reads and writes it (its records come with the
-// codec). The servers route by the table, the handlers take their codec and records from their row, the
-// tests and the fuzz targets walk it. A table is written out row by row, or made from the rows its handlers
-// declare (ProtocolTableOf). Everything is resolved at compile time; lookups touch no heap.
+// The one table form of the quote and trade services. Each handler names in its own header the rows it
+// serves or writes (number, request or push, codec; its records come with the codec). A server holds its
+// handlers in a HandlerSet and routes a request to the handler whose request row has its number; a
+// service's ProtocolTable is made from the rows its handler sets (and any row a server writes itself)
+// declare, in ascending order, for the tests, the fuzz targets and the protocol reference to walk.
+// Everything is resolved at compile time; lookups touch no heap. The servers route on their window thread.
 #include <json/value.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <tuple>
@@ -19,7 +21,7 @@ enum class ProtocolRole {
 
 // The rows a handler declares as its Protocols.
 template <class... Rows>
-struct ProtocolRows {};
+using ProtocolRows = std::tuple<Rows...>;
 
 template <int kNumber, ProtocolRole kRoleOfRow, class CodecClass>
 struct ProtocolCodec {
@@ -44,13 +46,7 @@ using RequestRow = ProtocolCodec<kNumber, ProtocolRole::Request, Codec>;
 template <int kNumber, class Codec>
 using PushRow = ProtocolCodec<kNumber, ProtocolRole::Push, Codec>;
 
-// A row of a table made from declarations, with the class that serves its requests or writes its pushes.
-template <class RowOfSender, class SenderClass>
-struct DeclaredRow : RowOfSender {
-    using Sender = SenderClass;
-};
-
-// The run-time form of a row, for routing.
+// The run-time form of a row.
 struct ProtocolRow {
     int protocol;
     ProtocolRole role;
@@ -58,47 +54,104 @@ struct ProtocolRow {
 
 namespace protocoltable {
 
+template <class... Rows>
+constexpr int ServedProtocol(ProtocolRows<Rows...>) {
+    static_assert((0 + ... + (Rows::kRole == ProtocolRole::Request ? 1 : 0)) <= 1,
+                  "a handler serves one request number at most");
+    return (0 + ... + (Rows::kRole == ProtocolRole::Request ? Rows::kProtocol : 0));
+}
+
+// The position of the number's row; rows.size() when it has none.
 template <std::size_t kCount>
 constexpr std::size_t IndexOf(const std::array<ProtocolRow, kCount>& rows, int protocol) {
-    for (std::size_t i = 0; i < kCount; ++i) {
-        if (rows[i].protocol == protocol) return i;
+    for (std::size_t at = 0; at < kCount; ++at) {
+        if (rows[at].protocol == protocol) return at;
     }
     return kCount;
 }
 
-// The positions of the numbers in ascending order of number (insertion sort: the tables are short).
-template <std::size_t kCount>
-constexpr std::array<std::size_t, kCount> AscendingOrder(const std::array<int, kCount>& numbers) {
-    std::array<std::size_t, kCount> order{};
-    for (std::size_t i = 0; i < kCount; ++i) {
-        std::size_t at = i;
-        for (; at > 0 && numbers[order[at - 1]] > numbers[i]; --at) order[at] = order[at - 1];
-        order[at] = i;
-    }
-    return order;
-}
-
-template <std::size_t kCount>
-constexpr bool Ascending(const std::array<ProtocolRow, kCount>& rows) {
-    for (std::size_t i = 1; i < kCount; ++i) {
-        if (rows[i - 1].protocol >= rows[i].protocol) return false;
-    }
-    return true;
-}
+template <class Handler>
+struct Slot {
+    Handler handler;
+};
 
 }  // namespace protocoltable
 
-// Rows in ascending protocol order, each number once.
-template <class... Rows>
-class ProtocolTable {
+// The number of the request row a handler declares; 0 when it serves no request.
+template <class Handler>
+constexpr int kServedProtocol = protocoltable::ServedProtocol(typename Handler::Protocols{});
+
+// The handlers of a server, held as one object in the order the list names them: constructed first to
+// last, destroyed last to first, walked first to last. Its Protocols are all its handlers' rows.
+template <class... Handlers>
+class HandlerSet : private protocoltable::Slot<Handlers>... {
 public:
-    static constexpr std::array<ProtocolRow, sizeof...(Rows)> kRows{{{Rows::kProtocol, Rows::kRole}...}};
-    static_assert(protocoltable::Ascending(kRows), "protocol rows go in ascending order, each number once");
+    using Protocols = decltype(std::tuple_cat(std::declval<typename Handlers::Protocols>()...));
+
+    template <class Handler>
+    Handler& Get() {
+        static_assert((std::is_same_v<Handler, Handlers> || ...), "the handler is not one of the set");
+        return static_cast<protocoltable::Slot<Handler>&>(*this).handler;
+    }
+
+    // fn(handler) for every handler, in list order.
+    template <class Fn>
+    void ForEach(Fn&& fn) {
+        (fn(Get<Handlers>()), ...);
+    }
+
+    // enter(handler) with the handler whose request row has this number; false when none has.
+    template <class Enter>
+    bool Route(int protocol, Enter&& enter) {
+        return (RouteTo<Handlers>(protocol, enter) || ...);
+    }
+
+private:
+    template <class Handler, class Enter>
+    bool RouteTo(int protocol, Enter& enter) {
+        if constexpr (kServedProtocol<Handler> != 0) {
+            if (protocol == kServedProtocol<Handler>) {
+                enter(Get<Handler>());
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The rows that the declarers (handler sets, or rows a server writes itself) list in their Protocols, in
+// ascending order; a number that two rows declare does not compile.
+template <class... Declarers>
+class ProtocolTable {
+    using Rows = decltype(std::tuple_cat(std::declval<typename Declarers::Protocols>()...));
+    static constexpr std::size_t kCount = std::tuple_size_v<Rows>;
+
+    // The rows in the order they are declared.
+    static constexpr std::array<ProtocolRow, kCount> kDeclared = std::apply(
+        [](auto... row) {
+            return std::array<ProtocolRow, kCount>{{{decltype(row)::kProtocol, decltype(row)::kRole}...}};
+        },
+        Rows{});
+
+public:
+    static constexpr std::array<ProtocolRow, kCount> kRows = [] {
+        std::array<ProtocolRow, kCount> rows = kDeclared;
+        std::sort(rows.begin(), rows.end(),
+                  [](const ProtocolRow& a, const ProtocolRow& b) { return a.protocol < b.protocol; });
+        return rows;
+    }();
+    static_assert(std::adjacent_find(kRows.begin(), kRows.end(),
+                                     [](const ProtocolRow& a, const ProtocolRow& b) {
+                                         return a.protocol == b.protocol;
+                                     }) == kRows.end(),
+                  "each number has one row");
 
     // The row of a number; null when the table has none.
     static constexpr const ProtocolRow* Find(int protocol) {
-        const std::size_t index = protocoltable::IndexOf(kRows, protocol);
-        return index < kRows.size() ? &kRows[index] : nullptr;
+        for (const ProtocolRow& row : kRows) {
+            if (row.protocol == protocol) return &row;
+        }
+        return nullptr;
     }
 
     // Whether a request with this number has a handler.
@@ -107,63 +160,30 @@ public:
         return row != nullptr && row->role == ProtocolRole::Request;
     }
 
-    // The row type of a number known at compile time (a number without a row does not compile).
-    template <int kProtocol>
-    using Row = std::tuple_element_t<protocoltable::IndexOf(kRows, kProtocol), std::tuple<Rows...>>;
-
     // Whether every number lies in [first, last].
     static constexpr bool Within(int first, int last) {
-        return ((Rows::kProtocol >= first && Rows::kProtocol <= last) && ...);
+        return std::all_of(kRows.begin(), kRows.end(), [=](const ProtocolRow& row) {
+            return row.protocol >= first && row.protocol <= last;
+        });
     }
 
-    // Calls fn(std::type_identity<Row>{}) for every row, in table order.
+    // The row type of a number known at compile time (a number without a row does not compile).
+    template <int kProtocol>
+    using Row = std::tuple_element_t<protocoltable::IndexOf(kDeclared, kProtocol), Rows>;
+
+    // fn(std::type_identity<Row>{}) for every row, in ascending order.
     template <class Fn>
     static constexpr void ForEach(Fn&& fn) {
-        (fn(std::type_identity<Rows>{}), ...);
+        WalkAscending(fn, std::make_index_sequence<kCount>{});
     }
 
-    // Each<Form>: Form<Rows...>, for what is made of every row at once (a routing array).
-    template <template <class...> class Form>
-    using Each = Form<Rows...>;
+private:
+    // The row type at position kAt of kRows.
+    template <std::size_t kAt>
+    using RowAt = std::tuple_element_t<protocoltable::IndexOf(kDeclared, kRows[kAt].protocol), Rows>;
+
+    template <class Fn, std::size_t... kAt>
+    static constexpr void WalkAscending(Fn& fn, std::index_sequence<kAt...>) {
+        (fn(std::type_identity<RowAt<kAt>>{}), ...);
+    }
 };
-
-// Rows that the server writes itself, in a table made from declarations.
-template <class Server, class... Rows>
-struct ServerRows {
-    using Protocols = ProtocolRows<Rows...>;
-};
-
-namespace protocoltable {
-
-// Every row that Declarer lists in its Protocols, as rows it declared.
-template <class Declarer, class Rows = typename Declarer::Protocols>
-struct RowsOf;
-template <class Declarer, class... Rows>
-struct RowsOf<Declarer, ProtocolRows<Rows...>> {
-    using Tuple = std::tuple<DeclaredRow<Rows, Declarer>...>;
-};
-template <class Server, class... Rows>
-struct RowsOf<ServerRows<Server, Rows...>, ProtocolRows<Rows...>> {
-    using Tuple = std::tuple<DeclaredRow<Rows, Server>...>;
-};
-
-template <class Tuple>
-struct SortedTable;
-template <class... Rows>
-struct SortedTable<std::tuple<Rows...>> {
-    static constexpr std::array<int, sizeof...(Rows)> kNumbers{Rows::kProtocol...};
-    static constexpr std::array<std::size_t, sizeof...(Rows)> kOrder = AscendingOrder(kNumbers);
-    template <std::size_t... kAt>
-    static ProtocolTable<std::tuple_element_t<kOrder[kAt], std::tuple<Rows...>>...> Make(
-        std::index_sequence<kAt...>);
-    using Type = decltype(Make(std::make_index_sequence<sizeof...(Rows)>{}));
-};
-
-}  // namespace protocoltable
-
-// The table of every row that the declarers (handlers, and ServerRows) list in their Protocols, in ascending
-// order; a number that two rows declare does not compile. Each row's Sender is the handler that listed it,
-// or the server of ServerRows.
-template <class... Declarers>
-using ProtocolTableOf = typename protocoltable::SortedTable<decltype(std::tuple_cat(
-    std::declval<typename protocoltable::RowsOf<Declarers>::Tuple>()...))>::Type;

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of the protocol table that the order and deal subscription of each market and its pushes use.
+// The rows that the order and deal subscription of each market and its two pushes declare: number and codec.
 #include "selvane/codecs/trade/ProtoPushHKDeal.h"
 #include "selvane/codecs/trade/ProtoPushHKOrder.h"
 #include "selvane/codecs/trade/ProtoPushUSDeal.h"

@@ -19,6 +19,7 @@ class CPluginPushDeal : public CTimerWndInterface {
 public:
     using Trade = typename Market::Trade;
     using Row = typename OrderDealTraits<Market>::DealPush;
+    using Protocols = ProtocolRows<Row>;
     using Item = typename Row::Ret;
 
     static constexpr int TIMER_EVENT_ORDER_SWEEP = 356;

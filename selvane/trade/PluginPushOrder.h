@@ -15,6 +15,7 @@ class CPluginPushOrder {
 public:
     using Trade = typename Market::Trade;
     using Row = typename OrderDealTraits<Market>::OrderPush;
+    using Protocols = ProtocolRows<Row>;
     using Item = typename Row::Ret;
 
     CPluginPushOrder() = default;

@@ -36,6 +36,7 @@ public:
     using Traits = OrderDealTraits<Market>;
     using Req = typename Traits::Sub::Req;
     using Ret = typename Traits::Sub::Ret;
+    using Protocols = ProtocolRows<typename Traits::Sub>;
 
     static constexpr int TIMER_EVENT_ORDER_SWEEP = 356;
     static constexpr UINT kSweepPeriodMs = 30000;

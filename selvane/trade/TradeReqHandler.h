@@ -78,6 +78,7 @@ public:
     using Server = CTradeServerBase<Market>;
     using Ret = typename Row::Ret;
     using Codec = typename Row::Codec;
+    using Protocols = ProtocolRows<Row>;
     // A waiting request, found again by the cookie of its own host request.
     using WaitingReq = typename Waiting::WaitingReq;
 

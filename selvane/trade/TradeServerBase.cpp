@@ -1,10 +1,16 @@
 #include "selvane/trade/TradeServerBase.h"
 
+#include <type_traits>
+
 #include "selvane/frame/PluginNetwork.h"
+#include "selvane/hostapi/GUID.h"
+#include "selvane/hostapi/IHostCore.h"
+#include "selvane/hostapi/IHostReport.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostServices.h"
 #include "selvane/trade/Manage_SecurityNum.h"
 #include "selvane/trade/TradeMarket.h"
+#include "selvane/trade/TradeProtocols.h"
 
 namespace {
 
@@ -22,6 +28,56 @@ const GUID& TradeServiceId<IHostTrade_US>() {
 }
 
 }  // namespace
+
+template <class Market>
+CTradeServerBase<Market>::CTradeServerBase() : m_handlers(std::make_unique<TradeHandlers<Market>>()) {}
+
+template <class Market>
+CTradeServerBase<Market>::~CTradeServerBase() = default;
+
+template <class Market>
+void CTradeServerBase<Market>::Init(IHostCore* host, CPluginNetwork* network) {
+    IHostQuoteData* quoteData = nullptr;
+    if (LookUpServices(host, network, quoteData)) InitHandlers(quoteData);
+}
+
+template <class Market>
+void CTradeServerBase<Market>::UnInit() {
+    if (!IsInitialised()) return;
+    m_handlers->ForEach([](auto& handler) { handler.UnInit(); });
+    ClearServices();
+}
+
+template <class Market>
+void CTradeServerBase<Market>::SetTradeReqData(int protocol, const Json::Value& request, SOCKET socket) {
+    if (!IsInitialised()) return;
+    m_pReport->ReportRequest(&PLUGIN_GUID_SELVANE, protocol);
+    const bool served = m_handlers->Route(
+        protocol, [&](auto& handler) { handler.SetTradeReqData(protocol, request, socket); });
+    if (!served) ReplyUnknownProtocol(protocol, socket);
+}
+
+template <class Market>
+void CTradeServerBase<Market>::NotifySocketClosed(SOCKET socket) {
+    m_handlers->ForEach([socket](auto& handler) { handler.NotifySocketClosed(socket); });
+}
+
+template <class Market>
+void CTradeServerBase<Market>::InitHandlers(IHostQuoteData* quoteData) {
+    m_handlers->ForEach([&](auto& handler) {
+        static_assert(
+            requires(const Json::Value& request) { handler.SetTradeReqData(0, request, SOCKET{}); } ==
+                (kServedProtocol<std::remove_reference_t<decltype(handler)>> != 0),
+            "a handler takes requests exactly when it declares a request row");
+        if constexpr (requires { handler.Init(this, m_pTrade, quoteData); }) {
+            handler.Init(this, m_pTrade, quoteData);
+        } else if constexpr (requires { handler.Init(this, m_pTrade); }) {
+            handler.Init(this, m_pTrade);
+        } else {
+            handler.Init(this, m_pTrade, &Get<CPluginPushOrder<Market>>(), &Get<CPluginPushDeal<Market>>());
+        }
+    });
+}
 
 template <class Market>
 CTradeServerBase<Market>::CSendBatch::CSendBatch(CPluginNetwork* network) : m_pNetwork(network) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "selvane/quote/QuoteProtocols.h"
-#include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/TradeProtocols.h"
 #include "tools/protocol-doc/CodeFacts.h"
 
 namespace {

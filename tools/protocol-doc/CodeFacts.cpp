@@ -23,12 +23,12 @@
 #include "selvane/quote/QuoteProtocols.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostResult.h"
-#include "selvane/service/TradeProtocols.h"
 #include "selvane/trade/DelayOrderIDCvt.h"
 #include "selvane/trade/PluginSubOrderDeal.h"
 #include "selvane/trade/PluginUnlockTrade.h"
 #include "selvane/trade/TradeAge.h"
 #include "selvane/trade/TradeMarket.h"
+#include "selvane/trade/TradeProtocols.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "selvane/quote/QuoteProtocols.h"
-#include "selvane/service/TradeProtocols.h"
+#include "selvane/trade/TradeProtocols.h"
 
 namespace {
 
