@@ -8,6 +8,7 @@
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/frame/RequestNames.h"
+#include "selvane/frame/SendBatch.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/service/ErrorReply.h"
@@ -142,7 +143,7 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
 
 void CPluginModule::ProcessRecvData(SOCKET s) {
     if (s == INVALID_SOCKET) return;
-    m_network.HoldSendWake();
+    const CSendBatch batch(&m_network);
     while (m_network.GetRecvData(s, m_recvScratch)) {
         if (m_recvScratch.empty()) break;
         m_lineFramer.Frame(
@@ -155,7 +156,6 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
             });
         WipeSecretBytes(m_recvScratch.data(), m_recvScratch.size());
     }
-    m_network.ReleaseSendWake();
 }
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {

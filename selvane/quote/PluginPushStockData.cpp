@@ -61,7 +61,7 @@ void CPluginPushStockData::NotifySocketClosed(SOCKET socket) {
 
 void CPluginPushStockData::OnMsgEvent(int event, int, int) {
     if (event != MSG_EVENT_REPLY_READY) return;
-    const QuoteReplyBatch batch(m_pOwner);
+    const auto batch = BatchSends(m_pOwner);
     ReplyAllReadyReq();
 }
 

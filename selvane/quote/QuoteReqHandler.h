@@ -222,7 +222,7 @@ public:
     }
 
     void OnTimeEvent(int event) override {
-        const QuoteReplyBatch batch(m_pOwner);
+        const auto batch = BatchSends(m_pOwner);
         if (event == TIMER_EVENT_CACHE_EXPIRE) {
             CheckCacheExpire();
         } else if (event == TIMER_EVENT_REQ_TIMEOUT) {
@@ -232,7 +232,7 @@ public:
 
     void OnMsgEvent(int event, int, int) override {
         if (event != MSG_EVENT_REPLY_READY) return;
-        const QuoteReplyBatch batch(m_pOwner);
+        const auto batch = BatchSends(m_pOwner);
         ReplyAllReadyReq();
     }
 
@@ -480,7 +480,7 @@ private:
             }
             SendQuoteText(m_pOwner, pending.socket, shared.text);
         });
-        if (shared.text.capacity() > kQuoteReplyKeptRoom) m_sharedText.erase(key);
+        if (shared.text.capacity() > kKeptReplyRoom) m_sharedText.erase(key);
     }
 
     void CheckReqTimeout() {

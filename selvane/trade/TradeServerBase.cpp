@@ -1,5 +1,6 @@
 #include "selvane/trade/TradeServerBase.h"
 
+#include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/PluginNetwork.h"
 #include "selvane/service/ErrorReply.h"
 #include "selvane/service/HostServices.h"
@@ -24,19 +25,15 @@ const GUID& TradeServiceId<IHostTrade_US>() {
 }  // namespace
 
 template <class Market>
-CTradeServerBase<Market>::CSendBatch::CSendBatch(CPluginNetwork* network) : m_pNetwork(network) {
-    if (m_pNetwork != nullptr) m_pNetwork->HoldSendWake();
-}
-
-template <class Market>
-CTradeServerBase<Market>::CSendBatch::~CSendBatch() {
-    if (m_pNetwork != nullptr) m_pNetwork->ReleaseSendWake();
-}
-
-template <class Market>
 void CTradeServerBase<Market>::SendData(SOCKET socket, const std::string& text) const {
     if (m_pNetwork == nullptr || text.empty()) return;
     m_pNetwork->SendData(socket, text.data(), static_cast<int>(text.size()));
+}
+
+template <class Market>
+void CTradeServerBase<Market>::SendReply(SOCKET socket, CProtoParseBase& codec) const {
+    if (m_pNetwork == nullptr) return;
+    m_pNetwork->SendWritten(socket, [&](std::string& text) { return codec.MakeRetText(text); });
 }
 
 template <class Market>

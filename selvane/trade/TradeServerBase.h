@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/WinTypes.h"
+#include "selvane/frame/SendBatch.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/hostapi/IHostCore.h"
 #include "selvane/hostapi/IHostQuoteData.h"
@@ -16,6 +17,7 @@
 #include "selvane/service/TradeProtocols.h"
 
 class CPluginNetwork;
+class CProtoParseBase;
 template <class Market>
 class CPluginPushOrder;
 template <class Market>
@@ -60,34 +62,15 @@ public:
     bool IsInitialised() const { return m_pHost != nullptr; }
     // Queues a reply or push for the connection; nothing for an empty text or without the network.
     void SendData(SOCKET socket, const std::string& text) const;
-    // Writes the reply of codec (its MakeRetText) and queues it; nothing when the codec writes none. The
-    // text's room is kept from reply to reply, so that a long list answer is not written into a fresh string
-    // that grows by doubling; room above kKeptReplyRoom is given back, and the next reply then reserves
-    // the size of the last one at once.
-    template <class Codec>
-    void SendReply(SOCKET socket, Codec& codec) {
-        if (m_replyText.capacity() < m_lastReplySize) m_replyText.reserve(m_lastReplySize);
-        if (codec.MakeRetText(m_replyText)) SendData(socket, m_replyText);
-        m_lastReplySize = m_replyText.size();
-        if (m_replyText.capacity() > kKeptReplyRoom) std::string().swap(m_replyText);
-    }
+    // Writes the reply of codec (its MakeRetText) into the network's reply text and queues it; nothing when
+    // the codec writes none.
+    void SendReply(SOCKET socket, CProtoParseBase& codec) const;
 
 protected:
     CTradeServerBase() = default;
     ~CTradeServerBase() = default;
 
-    // For the length of one host callback: what it sends leaves from the window thread at its end, without
-    // waking the send thread for each reply or push.
-    class CSendBatch {
-    public:
-        explicit CSendBatch(CPluginNetwork* network);
-        ~CSendBatch();
-        CSendBatch(const CSendBatch&) = delete;
-        CSendBatch& operator=(const CSendBatch&) = delete;
-
-    private:
-        CPluginNetwork* m_pNetwork;
-    };
+    // A batch of the network around one host callback (nothing is held without a network).
     CSendBatch BatchSends() const { return CSendBatch(m_pNetwork); }
 
     // Keeps host and network and asks the host for its services. False when the server was initialised
@@ -127,12 +110,7 @@ protected:
     CPluginNetwork* m_pNetwork = nullptr;
 
 private:
-    static constexpr std::size_t kKeptReplyRoom = 16u << 20;
-
     void ReplyUnknownProtocol(int protocol, SOCKET socket) const;
-
-    std::string m_replyText;  // the reply being written; see SendReply
-    std::size_t m_lastReplySize = 0;
 };
 
 template <class Market>
