@@ -116,6 +116,11 @@ void CPluginNetwork::Start(IPluginNetEvent* sink) {
     m_runningThreads = 3;
     m_threadsEnded.Reset();
     m_listenerConfigured.Reset();
+    m_flushWindow =
+        platform::CreateHiddenWindow([this](platform::HWND, UINT msg, platform::WPARAM, platform::LPARAM) {
+            if (msg == kFlushMessage) FlushHeldSends();
+            return platform::LRESULT{0};
+        });
     m_acceptThread = std::thread(AccpetThreadProc, this);
     m_sendThread = std::thread(SendThreadProc, this);
     m_recvThread = std::thread(RecvThreadProc, this);
@@ -137,8 +142,11 @@ void CPluginNetwork::Stop() {
     m_sendThread.join();
     m_recvThread.join();
     m_pSink = nullptr;
+    platform::DestroyWindow(m_flushWindow);
+    m_flushWindow = 0;
     // A batch open around this call stays counted: it ends as it began.
-    m_queuedInBatch = false;
+    m_flushPosted = false;
+    m_queuedWhileHeld.clear();
     FreeAll();
     CloseClientConnections();
 }
@@ -190,8 +198,9 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         found->second.queued += static_cast<std::size_t>(len);
         QueueGrew(s, found->second);
     }
-    if (m_openBatches > 0) {
-        m_queuedInBatch = true;
+    if (m_openBatches > 0 || m_flushPosted) {
+        if (std::find(m_queuedWhileHeld.begin(), m_queuedWhileHeld.end(), s) == m_queuedWhileHeld.end())
+            m_queuedWhileHeld.push_back(s);
         return;
     }
     WakeSendThread();
@@ -202,7 +211,48 @@ void CPluginNetwork::WakeSendThread() {
 }
 
 void CPluginNetwork::CloseBatch() {
-    if (--m_openBatches == 0 && std::exchange(m_queuedInBatch, false)) WakeSendThread();
+    if (--m_openBatches > 0 || m_queuedWhileHeld.empty() || m_flushPosted) return;
+    // The flush is handled after the messages the window thread has queued now: the replies that they make
+    // (a burst of host answers) leave with these, one write per connection, while a lone reply leaves as
+    // soon as the message in hand is done. Behind a longer queue than a burst makes, what is queued leaves
+    // at once instead of waiting for all of it.
+    if (platform::PostedMessagesWaiting() <= kMaxMessagesBeforeFlush && m_flushWindow != 0 &&
+        platform::PostMessage(m_flushWindow, kFlushMessage, 0, 0)) {
+        m_flushPosted = true;
+        return;
+    }
+    FlushHeldSends();
+}
+
+void CPluginNetwork::FlushHeldSends() {
+    m_flushPosted = false;
+    if (m_openBatches > 0 || m_queuedWhileHeld.empty()) return;  // a batch is open: its end flushes
+    // Sending here spares the reply a hand-off to the send thread; the socket is non-blocking, so the
+    // window thread still never waits for the network.
+    const bool leftForSendThread = SendHeldNow();
+    m_queuedWhileHeld.clear();
+    if (leftForSendThread) WakeSendThread();
+}
+
+// True when something is left for the send thread: a send it has under way, a remainder the socket did not
+// take, or a failure it is to report.
+bool CPluginNetwork::SendHeldNow() {
+    bool left = false;
+    MutexLock lock(m_sendLock);
+    for (SOCKET s : m_queuedWhileHeld) {
+        auto found = m_sendContexts.find(s);
+        if (found == m_sendContexts.end()) continue;
+        SocketIOContext& ctx = found->second;
+        // The send thread is partway through earlier blocks (the new ones follow them), or is to close s.
+        if (!ctx.posted.empty() || ctx.notReading) {
+            left = true;
+            continue;
+        }
+        const SendResult result = SendQueued(s, ctx);
+        if (result == SendResult::Waiting || result == SendResult::Failed) left = true;
+        QueueShrank(s, ctx);
+    }
+    return left;
 }
 
 void CPluginNetwork::QueueGrew(SOCKET s, SocketIOContext& ctx) {
@@ -672,6 +722,8 @@ void CPluginNetwork::GatherSends(SendPass& pass) {
     // SendQueued lets the lock go while it writes; the context it writes cannot be removed meanwhile, so
     // this loop's place in the map stays valid.
     for (auto& [s, ctx] : m_sendContexts) {
+        // The window thread is writing it, and wakes this thread for whatever the socket does not take.
+        if (ctx.writing) continue;
         if (ctx.notReading || RunsOut(ctx, now, pass.waitMs)) {
             pass.notReading.emplace_back(s, ctx.queued);
             continue;
@@ -712,7 +764,7 @@ void CPluginNetwork::SendLoop() {
         {
             MutexLock lock(m_sendLock);
             for (auto& [s, ctx] : m_sendContexts) {
-                if (!ctx.posted.empty()) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
+                if (!ctx.posted.empty() && !ctx.writing) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
             }
         }
         if (poll(fds.data(), fds.size(), pass.waitMs) < 0 && errno != EINTR) break;

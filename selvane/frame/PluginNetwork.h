@@ -22,8 +22,11 @@ class IPluginNetEvent;
 // and stops it, queues replies and takes received blocks. It owns every socket, context and block;
 // connections are known outside only by their never-reused SOCKET handles.
 //
-// The send thread alone writes to the sockets. SendData queues and wakes it, or, inside a batch
-// (SendBatch.h), wakes it once when the outermost batch ends.
+// Who writes to a socket: the send thread, but for what a batch (SendBatch.h) queued. When the outermost
+// batch ends, the window thread writes that itself once it has handled the messages queued for it by then
+// (at once behind more than kMaxMessagesBeforeFlush), without blocking, to each connection the send thread
+// has no write under way for; the send thread gets only what the socket did not take. A context's writing
+// flag keeps the two writers and the closing threads apart.
 class CPluginNetwork {
 public:
     static constexpr int kMaxConnections = 64;
@@ -40,6 +43,7 @@ public:
     static constexpr std::size_t kCloseAbove = 64u << 20;
     static constexpr std::size_t kLongQueueAbove = 8u << 20;
     static constexpr std::uint32_t kLongQueueMs = 30000;
+    static constexpr std::size_t kMaxMessagesBeforeFlush = 64;  // posted messages a batch may wait behind
 
     CPluginNetwork();
     ~CPluginNetwork();
@@ -141,6 +145,8 @@ private:
     // Window thread: a batch opens and ends (CSendBatch).
     void OpenBatch() { ++m_openBatches; }
     void CloseBatch();
+    void FlushHeldSends();  // window thread
+    bool SendHeldNow() EXCLUDES(m_sendLock);
     void FreeAll() EXCLUDES(m_sendLock, m_recvLock);
     void CloseClientConnections() EXCLUDES(m_socketLock);
     void ThreadEnded();
@@ -155,9 +161,13 @@ private:
     Wakeup m_sendWake;
     Wakeup m_recvWake;
     std::atomic<bool> m_sendWakePending{false};
-    // Window thread only: the open batches, whether they queued anything, and the reply text.
+    static constexpr UINT kFlushMessage = platform::WM_USER + 1;
+    // Window thread only: the open batches, the connections queued to while one or a pending flush lasted,
+    // the window whose message sends them, and the reply text.
     int m_openBatches = 0;
-    bool m_queuedInBatch = false;
+    bool m_flushPosted = false;
+    std::vector<SOCKET> m_queuedWhileHeld;
+    platform::HWND m_flushWindow = 0;
     std::string m_replyText;
     std::atomic<int> m_runningThreads{0};
     platform::Event m_threadsEnded;        // set by the last network thread to end

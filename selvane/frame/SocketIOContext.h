@@ -14,8 +14,8 @@ struct SocketIOContext {
     // The blocks handed to the socket, in posting order; the direction's block list owns them.
     std::vector<TransDataInfo*> posted;
     std::size_t sentOffset = 0;  // bytes of posted[0] already sent (a partial send keeps the rest)
-    // Send side: the send thread is writing the posted blocks without the lock; the context and its blocks
-    // stay until it is done.
+    // Send side: a thread is writing the posted blocks without the lock; the context and its blocks stay
+    // until it is done.
     bool writing = false;
 
     // Send side only: what the client has not taken yet, and what that means for the connection.

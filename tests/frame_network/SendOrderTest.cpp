@@ -108,7 +108,7 @@ TEST_F(ServerWithClient, HeldRepliesLeaveAfterAStopAndANewStart) {
 // Replies held while a long queue of posted work waits on the window thread leave at once, not after it:
 // here the posted work waits until the client has the reply.
 TEST_F(ServerWithClient, HeldRepliesLeaveAtOnceBehindALongQueueOfPostedWork) {
-    constexpr int kPosted = 100;
+    constexpr int kPosted = static_cast<int>(CPluginNetwork::kMaxMessagesBeforeFlush) + 1;
     constexpr int kGateMs = 20000;
     platform::Event replyArrived;
     std::atomic<int> handled{0};
