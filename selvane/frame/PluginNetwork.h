@@ -22,11 +22,9 @@ class IPluginNetEvent;
 // and stops it, queues replies and takes received blocks. It owns every socket, context and block;
 // connections are known outside only by their never-reused SOCKET handles.
 //
-// Who writes to a socket: the send thread, but for what a batch (SendBatch.h) queued. When the outermost
-// batch ends, the window thread writes that itself once it has handled the messages queued for it by then
-// (at once behind more than kMaxMessagesBeforeFlush), without blocking, to each connection the send thread
-// has no write under way for; the send thread gets only what the socket did not take. A context's writing
-// flag keeps the two writers and the closing threads apart.
+// The send thread writes to the sockets, but for what a batch queued: the window thread writes that itself
+// when the batch ends (SendBatch.h says when). A context's writing flag keeps the two writers and the
+// closing threads apart.
 class CPluginNetwork {
 public:
     static constexpr int kMaxConnections = 64;
@@ -142,10 +140,10 @@ private:
     bool RunsOut(const SocketIOContext& ctx, std::uint32_t now, int& waitMs) const REQUIRES(m_sendLock);
     void PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) REQUIRES(m_sendLock);
     void WakeSendThread();
-    // Window thread: a batch opens and ends (CSendBatch).
+    // Window thread: a batch opens and ends (CSendBatch), and what batches queued leaves (SendBatch.h).
     void OpenBatch() { ++m_openBatches; }
     void CloseBatch();
-    void FlushHeldSends();  // window thread
+    void FlushHeldSends();
     bool SendHeldNow() EXCLUDES(m_sendLock);
     void FreeAll() EXCLUDES(m_sendLock, m_recvLock);
     void CloseClientConnections() EXCLUDES(m_socketLock);
