@@ -1,5 +1,10 @@
 # Warnings and sanitizers shared by every target of the project.
 add_compile_options(-Wall -Wextra)
+# Under clang (the fuzz preset) the lock annotations of common/ThreadSafety.h are checked: a member used
+# without the lock that guards it, or a function that needs a lock called without it, does not compile.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wthread-safety -Werror=thread-safety)
+endif()
 
 if(VORN_SANITIZE STREQUAL "address-undefined")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

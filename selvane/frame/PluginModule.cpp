@@ -8,6 +8,7 @@
 #include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/LogFile.h"
 #include "selvane/frame/RequestValueBound.h"
+#include "selvane/frame/SendBatch.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/quote/PluginQuoteServer.h"
 #include "selvane/service/ErrorReply.h"
@@ -136,7 +137,7 @@ void CPluginModule::OnMsgEvent(int event, int param1, int) {
 
 void CPluginModule::ProcessRecvData(SOCKET s) {
     if (s == INVALID_SOCKET) return;
-    m_network.HoldSendWake();
+    const CSendBatch batch(&m_network);
     while (m_network.GetRecvData(s, m_recvScratch)) {
         if (m_recvScratch.empty()) break;
         m_lineFramer.Frame(
@@ -149,7 +150,6 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
             });
         WipeSecretBytes(m_recvScratch.data(), m_recvScratch.size());
     }
-    m_network.ReleaseSendWake();
 }
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {

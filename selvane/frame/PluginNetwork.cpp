@@ -24,6 +24,7 @@
 #include "platform/TickCount.h"
 #include "platform/WindowThread.h"
 #include "selvane/frame/LogFile.h"
+#include "selvane/frame/SendBatch.h"
 #include "selvane/hostapi/IPluginNetEvent.h"
 
 namespace {
@@ -96,6 +97,14 @@ void CPluginNetwork::Wakeup::Drain() {
     [[maybe_unused]] ssize_t n = read(m_fd, &count, sizeof count);
 }
 
+CSendBatch::CSendBatch(CPluginNetwork* network) : m_network(network) {
+    if (m_network != nullptr) m_network->OpenBatch();
+}
+
+CSendBatch::~CSendBatch() {
+    if (m_network != nullptr) m_network->CloseBatch();
+}
+
 CPluginNetwork::CPluginNetwork() = default;
 
 CPluginNetwork::~CPluginNetwork() {
@@ -139,8 +148,8 @@ void CPluginNetwork::Stop() {
     m_pSink = nullptr;
     platform::DestroyWindow(m_flushWindow);
     m_flushWindow = 0;
+    // A batch open around this call stays counted: it ends as it began.
     m_flushPosted = false;
-    m_sendWakeHeld = false;
     m_queuedWhileHeld.clear();
     FreeAll();
     CloseClientConnections();
@@ -171,7 +180,7 @@ unsigned CPluginNetwork::RecvThreadProc(CPluginNetwork* self) {
 void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
     if (s == INVALID_SOCKET || data == nullptr || len <= 0) return;
     {
-        std::lock_guard lock(m_sendLock);
+        MutexLock lock(m_sendLock);
         auto found = m_sendContexts.find(s);
         if (found == m_sendContexts.end() || found->second.notReading) return;
         BlockList& queue = m_sendQueues[s];
@@ -191,19 +200,22 @@ void CPluginNetwork::SendData(SOCKET s, const char* data, int len) {
         std::memcpy(last->buffer.get() + last->length, data, static_cast<std::size_t>(len));
         last->length += len;
         found->second.queued += static_cast<std::size_t>(len);
-        QueueGrewLocked(s, found->second);
+        QueueGrew(s, found->second);
     }
-    if (m_sendWakeHeld || m_flushPosted) {
+    if (m_openBatches > 0 || m_flushPosted) {
         if (std::find(m_queuedWhileHeld.begin(), m_queuedWhileHeld.end(), s) == m_queuedWhileHeld.end())
             m_queuedWhileHeld.push_back(s);
         return;
     }
+    WakeSendThread();
+}
+
+void CPluginNetwork::WakeSendThread() {
     if (!m_sendWakePending.exchange(true)) m_sendWake.Signal();
 }
 
-void CPluginNetwork::ReleaseSendWake() {
-    m_sendWakeHeld = false;
-    if (m_queuedWhileHeld.empty() || m_flushPosted) return;
+void CPluginNetwork::CloseBatch() {
+    if (--m_openBatches > 0 || m_queuedWhileHeld.empty() || m_flushPosted) return;
     // The flush is handled after the messages the window thread has queued now: the replies that they make
     // (a burst of host answers) leave with these, one write per connection, while a lone reply leaves as
     // soon as the message in hand is done. Behind a longer queue than a burst makes, what is queued leaves
@@ -218,19 +230,19 @@ void CPluginNetwork::ReleaseSendWake() {
 
 void CPluginNetwork::FlushHeldSends() {
     m_flushPosted = false;
-    if (m_sendWakeHeld || m_queuedWhileHeld.empty()) return;  // a hold is open: its release flushes
+    if (m_openBatches > 0 || m_queuedWhileHeld.empty()) return;  // a batch is open: its end flushes
     // Sending here spares the reply a hand-off to the send thread; the socket is non-blocking, so the
     // window thread still never waits for the network.
     const bool leftForSendThread = SendHeldNow();
     m_queuedWhileHeld.clear();
-    if (leftForSendThread && !m_sendWakePending.exchange(true)) m_sendWake.Signal();
+    if (leftForSendThread) WakeSendThread();
 }
 
 // True when something is left for the send thread: a send it has under way, a remainder the socket did not
 // take, or a failure it is to report.
 bool CPluginNetwork::SendHeldNow() {
     bool left = false;
-    std::unique_lock lock(m_sendLock);
+    MutexLock lock(m_sendLock);
     for (SOCKET s : m_queuedWhileHeld) {
         auto found = m_sendContexts.find(s);
         if (found == m_sendContexts.end()) continue;
@@ -240,14 +252,14 @@ bool CPluginNetwork::SendHeldNow() {
             left = true;
             continue;
         }
-        const SendResult result = SendQueued(lock, s, ctx);
+        const SendResult result = SendQueued(s, ctx);
         if (result == SendResult::Waiting || result == SendResult::Failed) left = true;
-        QueueShrankLocked(s, ctx);
+        QueueShrank(s, ctx);
     }
     return left;
 }
 
-void CPluginNetwork::QueueGrewLocked(SOCKET s, SocketIOContext& ctx) {
+void CPluginNetwork::QueueGrew(SOCKET s, SocketIOContext& ctx) {
     if (!ctx.readPaused && ctx.queued > kPauseReadingAbove) {
         ctx.readPaused = true;
         m_readPaused.push_back(s);
@@ -260,7 +272,7 @@ void CPluginNetwork::QueueGrewLocked(SOCKET s, SocketIOContext& ctx) {
     if (ctx.queued > kCloseAbove) ctx.notReading = true;
 }
 
-void CPluginNetwork::QueueShrankLocked(SOCKET s, SocketIOContext& ctx) {
+void CPluginNetwork::QueueShrank(SOCKET s, SocketIOContext& ctx) {
     if (ctx.longQueue && ctx.queued <= kLongQueueAbove) ctx.longQueue = false;
     if (ctx.readPaused && ctx.queued < kResumeReadingBelow) {
         ctx.readPaused = false;
@@ -270,7 +282,7 @@ void CPluginNetwork::QueueShrankLocked(SOCKET s, SocketIOContext& ctx) {
 }
 
 // Whether the queue of ctx has been long for too long; else waitMs is cut to the time it has left.
-bool CPluginNetwork::RunsOutLocked(const SocketIOContext& ctx, std::uint32_t now, int& waitMs) {
+bool CPluginNetwork::RunsOut(const SocketIOContext& ctx, std::uint32_t now, int& waitMs) const {
     if (!ctx.longQueue) return false;
     const std::uint32_t elapsed = now - ctx.longSince;
     if (elapsed >= kLongQueueMs) return true;
@@ -281,7 +293,7 @@ bool CPluginNetwork::RunsOutLocked(const SocketIOContext& ctx, std::uint32_t now
 
 bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
     if (s == 0 || s == INVALID_SOCKET) return false;
-    std::lock_guard lock(m_recvLock);
+    MutexLock lock(m_recvLock);
     auto found = m_recvBlocks.find(s);
     if (found == m_recvBlocks.end()) return false;
     BlockList& blocks = found->second;
@@ -298,7 +310,7 @@ bool CPluginNetwork::GetRecvData(SOCKET s, std::string& out) {
 }
 
 bool CPluginNetwork::IsWaitToClose(SOCKET s) {
-    std::lock_guard lock(m_socketLock);
+    MutexLock lock(m_socketLock);
     return std::find(m_waitToClose.begin(), m_waitToClose.end(), s) != m_waitToClose.end();
 }
 
@@ -313,15 +325,15 @@ CPluginNetwork::Connection* CPluginNetwork::FindConnection(SOCKET s) {
 void CPluginNetwork::SetNewConnectSocket(SOCKET s, int fd) {
     if (s == INVALID_SOCKET) return;
     {
-        std::lock_guard lock(m_socketLock);
+        MutexLock lock(m_socketLock);
         m_connections.push_back({s, fd, false});
     }
     {
-        std::lock_guard lock(m_sendLock);
+        MutexLock lock(m_sendLock);
         m_sendContexts[s] = SocketIOContext{s, fd, {}, 0};
     }
     {
-        std::lock_guard lock(m_recvLock);
+        MutexLock lock(m_recvLock);
         m_recvContexts[s] = SocketIOContext{s, fd, {}, 0};
     }
     m_recvWake.Signal();
@@ -332,7 +344,7 @@ bool CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
     // processed after the services have dropped s, and nothing more is sent to it.
     RemoveRecvSocket(s);
     RemoveSendSocket(s);
-    std::lock_guard lock(m_socketLock);
+    MutexLock lock(m_socketLock);
     // A connection is reported once, however many threads see it close; a report that comes after the
     // accept thread has closed it is a late one.
     Connection* connection = FindConnection(s);
@@ -350,7 +362,7 @@ bool CPluginNetwork::NotifySocketClosed(SOCKET s, const char* reason) {
 void CPluginNetwork::CloseWaitSockets() {
     std::vector<SOCKET> taken;
     {
-        std::lock_guard lock(m_socketLock);
+        MutexLock lock(m_socketLock);
         taken.swap(m_waitToClose);
     }
     if (taken.empty()) return;
@@ -361,7 +373,7 @@ void CPluginNetwork::CloseWaitSockets() {
     // The descriptor is closed only once no context refers to it any more. A network thread may still be
     // inside poll() with it, which keeps the socket open past close() and sends the peer nothing until that
     // poll returns: shutdown() ends the connection at once and wakes such a poll.
-    std::lock_guard lock(m_socketLock);
+    MutexLock lock(m_socketLock);
     for (SOCKET s : taken) {
         if (Connection* connection = FindConnection(s)) {
             shutdown(connection->fd, SHUT_RDWR);
@@ -372,25 +384,22 @@ void CPluginNetwork::CloseWaitSockets() {
 }
 
 void CPluginNetwork::RemoveRecvSocket(SOCKET s) {
-    std::lock_guard lock(m_recvLock);
-    RemoveSide(m_recvContexts, m_recvBlocks, s);
+    MutexLock lock(m_recvLock);
+    m_recvContexts.erase(s);
+    m_recvBlocks.erase(s);
 }
 
 void CPluginNetwork::RemoveSendSocket(SOCKET s) {
-    std::unique_lock lock(m_sendLock);
+    MutexLock lock(m_sendLock);
     // A write in progress still uses the context's blocks and descriptor; being non-blocking, it is soon
     // done.
-    m_writeDone.wait(lock, [&] {
-        auto found = m_sendContexts.find(s);
-        return found == m_sendContexts.end() || !found->second.writing;
-    });
-    RemoveSide(m_sendContexts, m_sendQueues, s);
+    for (auto found = m_sendContexts.find(s); found != m_sendContexts.end() && found->second.writing;
+         found = m_sendContexts.find(s)) {
+        m_sendLock.Wait(m_writeDone);
+    }
+    m_sendContexts.erase(s);
+    m_sendQueues.erase(s);
     std::erase(m_readPaused, s);
-}
-
-void CPluginNetwork::RemoveSide(ContextMap& contexts, BlockMap& blocks, SOCKET s) {
-    contexts.erase(s);
-    blocks.erase(s);
 }
 
 void CPluginNetwork::FreeDoneBlocks(BlockList& blocks) {
@@ -399,18 +408,18 @@ void CPluginNetwork::FreeDoneBlocks(BlockList& blocks) {
 
 void CPluginNetwork::FreeAll() {
     {
-        std::lock_guard lock(m_sendLock);
+        MutexLock lock(m_sendLock);
         m_sendContexts.clear();
         m_sendQueues.clear();
         m_readPaused.clear();
     }
-    std::lock_guard lock(m_recvLock);
+    MutexLock lock(m_recvLock);
     m_recvContexts.clear();
     m_recvBlocks.clear();
 }
 
 void CPluginNetwork::CloseClientConnections() {
-    std::lock_guard lock(m_socketLock);
+    MutexLock lock(m_socketLock);
     for (const Connection& c : m_connections) close(c.fd);
     m_connections.clear();
     m_waitToClose.clear();
@@ -499,7 +508,7 @@ void CPluginNetwork::AcceptOne(int listener, int& spare) {
     CloseWaitSockets();
     std::size_t count;
     {
-        std::lock_guard lock(m_socketLock);
+        MutexLock lock(m_socketLock);
         count = m_connections.size();
     }
     if (count < kMaxConnections) {
@@ -540,7 +549,7 @@ void CPluginNetwork::AccpetLoop() {
 // ---- receive thread ------------------------------------------------------------------------------------
 
 void CPluginNetwork::PostReceives(const std::vector<SOCKET>& paused) {
-    std::lock_guard lock(m_recvLock);
+    MutexLock lock(m_recvLock);
     for (auto& [s, ctx] : m_recvContexts) {
         if (!ctx.posted.empty()) continue;
         if (std::find(paused.begin(), paused.end(), s) != paused.end()) continue;
@@ -556,31 +565,18 @@ void CPluginNetwork::PostReceives(const std::vector<SOCKET>& paused) {
     }
 }
 
-void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
-    std::unique_lock lock(m_recvLock);
+CPluginNetwork::Received CPluginNetwork::ReceiveBlock(SOCKET s, short revents) {
+    MutexLock lock(m_recvLock);
     auto found = m_recvContexts.find(s);
-    if (found == m_recvContexts.end() || found->second.posted.empty()) return;
+    if (found == m_recvContexts.end() || found->second.posted.empty()) return Received::Nothing;
     SocketIOContext& ctx = found->second;
     TransDataInfo* block = ctx.posted.front();
     const ssize_t received = recv(ctx.fd, block->buffer.get(), static_cast<std::size_t>(block->capacity), 0);
     if (received > 0) block->held = static_cast<std::int32_t>(received);
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (received <= 0) {
-        const int bad = received < 0 ? 1 : 0;
-        if (bad) platform::OutputDebugString("CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n");
-        lock.unlock();
-        RemoveRecvSocket(s);
-        const std::string reason = ReasonText("RecvLoop - BytesTrans=%d  badSocket=%d", 0, bad);
-        NotifySocketClosed(s, reason.c_str());
-        return;
-    }
-    if (revents & (POLLRDHUP | POLLHUP | POLLERR)) {
-        // The peer closed together with this data: it is discarded with the connection.
-        lock.unlock();
-        RemoveRecvSocket(s);
-        NotifySocketClosed(s, " RecvLoop Check Close Error -  event waited");
-        return;
-    }
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Received::Nothing;
+    if (received < 0) return Received::Failed;
+    if (received == 0) return Received::Ended;
+    if (revents & (POLLRDHUP | POLLHUP | POLLERR)) return Received::EndedWithData;
     if (ctx.posted.size() != 1) {
         platform::OutputDebugString("PluginNetork - Check Err vtFinishData.size() !\n");
         WriteApiLog("CPluginNetwork::RecvLoop - Error vtDeliverData, socket=" + std::to_string(s) +
@@ -590,9 +586,27 @@ void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
     block->posted = 0;
     block->length = static_cast<std::int32_t>(received);
     ctx.posted.clear();
-    IPluginNetEvent* sink = m_pSink;
-    lock.unlock();
-    if (sink != nullptr) sink->OnRecv(s);
+    return Received::Block;
+}
+
+void CPluginNetwork::CompleteReceive(SOCKET s, short revents) {
+    const Received received = ReceiveBlock(s, revents);
+    if (received == Received::Nothing) return;
+    if (received == Received::Block) {
+        if (IPluginNetEvent* sink = m_pSink) sink->OnRecv(s);
+        return;
+    }
+    if (received == Received::Failed)
+        platform::OutputDebugString("CPluginNetwork::RecvLoop -  nErr != WSA_IO_PENDING! \n");
+    RemoveRecvSocket(s);
+    if (received == Received::EndedWithData) {
+        // The peer closed together with this data: it is discarded with the connection.
+        NotifySocketClosed(s, " RecvLoop Check Close Error -  event waited");
+        return;
+    }
+    const int bad = received == Received::Failed ? 1 : 0;
+    const std::string reason = ReasonText("RecvLoop - BytesTrans=%d  badSocket=%d", 0, bad);
+    NotifySocketClosed(s, reason.c_str());
 }
 
 void CPluginNetwork::RecvLoop() {
@@ -603,14 +617,14 @@ void CPluginNetwork::RecvLoop() {
         {
             // A paused connection is left unread: the client's writes wait in TCP's flow control. A close
             // of its peer still shows on the send side, whose sends then fail.
-            std::lock_guard lock(m_sendLock);
+            MutexLock lock(m_sendLock);
             paused = m_readPaused;
         }
         PostReceives(paused);
         fds.assign(1, pollfd{m_recvWake.Fd(), POLLIN, 0});
         sockets.assign(1, INVALID_SOCKET);
         {
-            std::lock_guard lock(m_recvLock);
+            MutexLock lock(m_recvLock);
             for (auto& [s, ctx] : m_recvContexts) {
                 if (ctx.posted.empty() || std::find(paused.begin(), paused.end(), s) != paused.end())
                     continue;
@@ -643,7 +657,7 @@ void CPluginNetwork::PostQueuedBlocks(SOCKET s, SocketIOContext& ctx) {
 }
 
 // Only what the socket took counts as sent; the rest stays posted for the next write.
-void CPluginNetwork::TakeSentLocked(SocketIOContext& ctx, std::size_t sent) {
+void CPluginNetwork::TakeSent(SocketIOContext& ctx, std::size_t sent) {
     ctx.queued -= sent;
     while (sent > 0) {
         TransDataInfo* first = ctx.posted.front();
@@ -663,8 +677,7 @@ void CPluginNetwork::TakeSentLocked(SocketIOContext& ctx, std::size_t sent) {
 // Each write is made without the send lock, so that the window thread's SendData never waits for the
 // network: while ctx.writing is set nothing removes ctx or frees its posted blocks, and SendData only adds
 // blocks behind them.
-CPluginNetwork::SendResult CPluginNetwork::SendQueued(std::unique_lock<std::mutex>& lock, SOCKET s,
-                                                      SocketIOContext& ctx) {
+CPluginNetwork::SendResult CPluginNetwork::SendQueued(SOCKET s, SocketIOContext& ctx) {
     bool sentSome = false;
     iovec parts[kMaxGather];
     while (true) {
@@ -684,18 +697,19 @@ CPluginNetwork::SendResult CPluginNetwork::SendQueued(std::unique_lock<std::mute
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = count;
+        const int fd = ctx.fd;
         ctx.writing = true;
-        lock.unlock();
-        const ssize_t sent = sendmsg(ctx.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        m_sendLock.Unlock();
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         const int error = errno;
-        lock.lock();
+        m_sendLock.Lock();
         ctx.writing = false;
         m_writeDone.notify_all();
         if (sent < 0) {
             if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return SendResult::Waiting;
             return SendResult::Failed;
         }
-        TakeSentLocked(ctx, static_cast<std::size_t>(sent));
+        TakeSent(ctx, static_cast<std::size_t>(sent));
         if (static_cast<std::size_t>(sent) < total) return SendResult::Waiting;
         sentSome = true;
     }
@@ -709,21 +723,21 @@ void CPluginNetwork::SendPass::Clear() {
 }
 
 void CPluginNetwork::GatherSends(SendPass& pass) {
-    std::unique_lock lock(m_sendLock);
+    MutexLock lock(m_sendLock);
     const std::uint32_t now = platform::GetTickCount();
     // SendQueued lets the lock go while it writes; the context it writes cannot be removed meanwhile, so
     // this loop's place in the map stays valid.
     for (auto& [s, ctx] : m_sendContexts) {
         // The window thread is writing it, and wakes this thread for whatever the socket does not take.
         if (ctx.writing) continue;
-        if (ctx.notReading || RunsOutLocked(ctx, now, pass.waitMs)) {
+        if (ctx.notReading || RunsOut(ctx, now, pass.waitMs)) {
             pass.notReading.emplace_back(s, ctx.queued);
             continue;
         }
-        const SendResult result = SendQueued(lock, s, ctx);
+        const SendResult result = SendQueued(s, ctx);
         if (result == SendResult::Sent) pass.sent.push_back(s);
         if (result == SendResult::Failed) pass.failed.push_back(s);
-        QueueShrankLocked(s, ctx);
+        QueueShrank(s, ctx);
     }
 }
 
@@ -754,7 +768,7 @@ void CPluginNetwork::SendLoop() {
         for (const auto& [s, queued] : pass.notReading) CloseNotReading(s, queued);
         fds.assign(1, pollfd{m_sendWake.Fd(), POLLIN, 0});
         {
-            std::lock_guard lock(m_sendLock);
+            MutexLock lock(m_sendLock);
             for (auto& [s, ctx] : m_sendContexts) {
                 if (!ctx.posted.empty() && !ctx.writing) fds.push_back(pollfd{ctx.fd, POLLOUT, 0});
             }

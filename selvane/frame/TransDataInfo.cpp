@@ -24,7 +24,7 @@ TransDataPool::TransDataPool(int pooledCapacity, std::size_t maxPooled)
 TransDataBlock TransDataPool::New(std::int32_t id, int capacity) {
     std::unique_ptr<TransDataInfo> block;
     if (capacity == m_pooledCapacity) {
-        std::lock_guard lock(m_lock);
+        MutexLock lock(m_lock);
         if (!m_free.empty()) {
             block = std::move(m_free.back());
             m_free.pop_back();
@@ -46,6 +46,6 @@ TransDataBlock TransDataPool::New(std::int32_t id, int capacity) {
 void TransDataPool::Give(TransDataInfo* block) {
     std::unique_ptr<TransDataInfo> owned(block);
     if (block->capacity != m_pooledCapacity) return;
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     if (m_free.size() < m_maxPooled) m_free.push_back(std::move(owned));
 }

@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "common/ThreadSafety.h"
 
 // One buffer block of the TCP server, used for both directions.
 struct TransDataInfo {
@@ -41,14 +42,14 @@ public:
     TransDataPool& operator=(const TransDataPool&) = delete;
 
     // A block with the id, the capacity and every flag and the length at 0; null when memory is short.
-    TransDataBlock New(std::int32_t id, int capacity);
+    TransDataBlock New(std::int32_t id, int capacity) EXCLUDES(m_lock);
 
 private:
     friend struct TransDataReturn;
-    void Give(TransDataInfo* block);
+    void Give(TransDataInfo* block) EXCLUDES(m_lock);
 
     const int m_pooledCapacity;
     const std::size_t m_maxPooled;
-    std::mutex m_lock;
-    std::vector<std::unique_ptr<TransDataInfo>> m_free;
+    Mutex m_lock;
+    std::vector<std::unique_ptr<TransDataInfo>> m_free GUARDED_BY(m_lock);
 };

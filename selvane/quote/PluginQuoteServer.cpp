@@ -25,26 +25,6 @@ constexpr int kPullFailedResult = -1;  // the answer given for a re-pull nobody 
 
 }  // namespace
 
-void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string& text) {
-    CPluginNetwork* network = server->Network();
-    if (network != nullptr && !text.empty())
-        network->SendData(socket, text.data(), static_cast<int>(text.size()));
-}
-
-std::string& QuoteReplyScratch(CPluginQuoteServer* server) {
-    std::string& text = server->ReplyScratch();
-    if (text.capacity() < kQuoteReplyRoom) text.reserve(kQuoteReplyRoom);
-    return text;
-}
-
-QuoteReplyBatch::QuoteReplyBatch(CPluginQuoteServer* server)
-    : m_network(server != nullptr ? server->Network() : nullptr) {
-    if (m_network != nullptr) m_network->HoldSendWake();
-}
-
-QuoteReplyBatch::~QuoteReplyBatch() {
-    if (m_network != nullptr) m_network->ReleaseSendWake();
-}
 
 template <class Handler>
 Handler& CPluginQuoteServer::Get() {

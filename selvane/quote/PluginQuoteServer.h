@@ -64,8 +64,6 @@ public:
                            const wchar_t* const* timePoints, int timePointCount, int klType, int rehabType,
                            int noDataMode, int maxKLNum);
     CPluginNetwork* Network() const { return m_pNetwork; }
-    // The text the replies and pushes are written into before they are queued (window thread).
-    std::string& ReplyScratch() { return m_replyScratch; }
 
     void AddRePullItem(INT64 stockId, int stockSubType);
     void OnRePullResult(int cookie, int result);
@@ -123,5 +121,4 @@ private:
     CTimerMsgWndEx m_timerWnd;
     int m_rePullTimerEvent = 0;            // kRePullTimerEvent while the tick runs
     std::vector<RePullItem> m_rePullList;  // in insertion order
-    std::string m_replyScratch;
 };

@@ -25,7 +25,7 @@ public:
 
     // A text grown very large by one record is not kept.
     void ReleaseLargeRoom() {
-        if (m_text.capacity() <= kQuoteReplyKeptRoom) return;
+        if (m_text.capacity() <= kKeptReplyRoom) return;
         m_written = false;
         std::string().swap(m_text);
     }

@@ -4,31 +4,22 @@
 #include <json/value.h>
 
 #include <concepts>
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/WinTypes.h"
 #include "selvane/codecs/ProtoHead.h"
 #include "selvane/codecs/ProtoParseBase.h"
+#include "selvane/frame/ReplyText.h"
+#include "selvane/frame/SendBatch.h"
 
 class CPluginQuoteServer;
 
 // Queues text for the connection through the server's network.
 void SendQuoteText(CPluginQuoteServer* server, SOCKET socket, const std::string& text);
 
-// For its lifetime the replies queued go out together when it ends, from the window thread itself, as the
-// replies to one received block do. Only where no other batch is open (events and timer ticks).
-class QuoteReplyBatch {
-public:
-    explicit QuoteReplyBatch(CPluginQuoteServer* server);
-    ~QuoteReplyBatch();
-    QuoteReplyBatch(const QuoteReplyBatch&) = delete;
-    QuoteReplyBatch& operator=(const QuoteReplyBatch&) = delete;
-
-private:
-    class CPluginNetwork* m_network;
-};
+// A batch of the server's network around an event or timer tick (nothing is held without a network).
+CSendBatch BatchSends(CPluginQuoteServer* server);
 
 // A reply record (or its header) taken from the request it answers: Version, Protocol and ErrDesc of the
 // request, ErrCode 0, and the request's Market and StockCode where both records have them.
@@ -57,36 +48,14 @@ void StampReply(Ret& ret, const Req& req) {
     }
 }
 
-// Room for the usual reply at once, rather than growing the text step by step.
-inline constexpr std::size_t kQuoteReplyRoom = 2048;
-// A text grown past this by a large reply gives its memory back after use.
-inline constexpr std::size_t kQuoteReplyKeptRoom = 64 * 1024;
-
-// The server's reply text, kept between replies so that a reply allocates nothing (its bytes are copied
-// into the connection's queue). Only for a text written and sent in one go, on the window thread.
-std::string& QuoteReplyScratch(CPluginQuoteServer* server);
-
-// After a reply written into the scratch text: a text grown very large is not kept.
-inline void TrimQuoteReplyScratch(std::string& text) {
-    if (text.capacity() <= kQuoteReplyKeptRoom) return;
-    std::string room;
-    room.reserve(kQuoteReplyRoom);
-    text.swap(room);
-}
-
 // Writes the reply record the codec was made with into text; false when there is nothing to send (Protocol
 // 0, or the codec could not write it).
 inline bool WriteCodecReply(int protocol, CProtoParseBase& codec, std::string& text) {
     return protocol != 0 && codec.MakeRetText(text);
 }
 
-// Writes the reply record the codec was made with and sends it.
-inline void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec) {
-    if (socket == INVALID_SOCKET || server == nullptr) return;
-    std::string& text = QuoteReplyScratch(server);
-    if (WriteCodecReply(protocol, codec, text)) SendQuoteText(server, socket, text);
-    TrimQuoteReplyScratch(text);
-}
+// Writes the reply record the codec was made with into the network's reply text and sends it.
+void SendCodecReply(CPluginQuoteServer* server, SOCKET socket, int protocol, CProtoParseBase& codec);
 
 template <class Codec, class Ret>
 void SendQuoteReply(CPluginQuoteServer* server, SOCKET socket, Ret& ret) {

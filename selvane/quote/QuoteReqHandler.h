@@ -199,7 +199,7 @@ public:
     }
 
     void OnTimeEvent(int event) override {
-        const QuoteReplyBatch batch(m_pOwner);
+        const auto batch = BatchSends(m_pOwner);
         if (event == TIMER_EVENT_ANSWER_EXPIRE) {
             ExpireAnswers();
         } else if (event == TIMER_EVENT_REQ_TIMEOUT) {
@@ -209,7 +209,7 @@ public:
 
     void OnMsgEvent(int event, int, int) override {
         if (event != MSG_EVENT_REPLY_READY) return;
-        const QuoteReplyBatch batch(m_pOwner);
+        const auto batch = BatchSends(m_pOwner);
         ReplyAllReadyReq();
     }
 

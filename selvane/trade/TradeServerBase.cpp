@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "selvane/codecs/ProtoParseBase.h"
 #include "selvane/frame/PluginNetwork.h"
 #include "selvane/hostapi/GUID.h"
 #include "selvane/hostapi/IHostCore.h"
@@ -80,19 +81,15 @@ void CTradeServerBase<Market>::InitHandlers(IHostQuoteData* quoteData) {
 }
 
 template <class Market>
-CTradeServerBase<Market>::CSendBatch::CSendBatch(CPluginNetwork* network) : m_pNetwork(network) {
-    if (m_pNetwork != nullptr) m_pNetwork->HoldSendWake();
-}
-
-template <class Market>
-CTradeServerBase<Market>::CSendBatch::~CSendBatch() {
-    if (m_pNetwork != nullptr) m_pNetwork->ReleaseSendWake();
-}
-
-template <class Market>
 void CTradeServerBase<Market>::SendData(SOCKET socket, const std::string& text) const {
     if (m_pNetwork == nullptr || text.empty()) return;
     m_pNetwork->SendData(socket, text.data(), static_cast<int>(text.size()));
+}
+
+template <class Market>
+void CTradeServerBase<Market>::SendReply(SOCKET socket, CProtoParseBase& codec) const {
+    if (m_pNetwork == nullptr) return;
+    m_pNetwork->SendWritten(socket, [&](std::string& text) { return codec.MakeRetText(text); });
 }
 
 template <class Market>

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "selvane/frame/SendBatch.h"
 
 class CPluginNetwork;
+class CProtoParseBase;
 class IHostCore;
 class IHostQuoteData;
 class IHostReport;
@@ -36,34 +38,15 @@ public:
     void NotifySocketClosed(SOCKET socket);
     // Queues a reply or push for the connection; nothing for an empty text or without the network.
     void SendData(SOCKET socket, const std::string& text) const;
-    // Writes the reply of codec (its MakeRetText) and queues it; nothing when the codec writes none. The
-    // text's room is kept from reply to reply, so that a long list answer is not written into a fresh string
-    // that grows by doubling; room above kKeptReplyRoom is given back, and the next reply then reserves
-    // the size of the last one at once.
-    template <class Codec>
-    void SendReply(SOCKET socket, Codec& codec) {
-        if (m_replyText.capacity() < m_lastReplySize) m_replyText.reserve(m_lastReplySize);
-        if (codec.MakeRetText(m_replyText)) SendData(socket, m_replyText);
-        m_lastReplySize = m_replyText.size();
-        if (m_replyText.capacity() > kKeptReplyRoom) std::string().swap(m_replyText);
-    }
+    // Writes the reply of codec (its MakeRetText) into the network's reply text and queues it; nothing when
+    // the codec writes none.
+    void SendReply(SOCKET socket, CProtoParseBase& codec) const;
 
 protected:
     CTradeServerBase();
     ~CTradeServerBase();
 
-    // For the length of one host callback: what it sends leaves from the window thread at its end, without
-    // waking the send thread for each reply or push.
-    class CSendBatch {
-    public:
-        explicit CSendBatch(CPluginNetwork* network);
-        ~CSendBatch();
-        CSendBatch(const CSendBatch&) = delete;
-        CSendBatch& operator=(const CSendBatch&) = delete;
-
-    private:
-        CPluginNetwork* m_pNetwork;
-    };
+    // A batch of the network around one host callback (nothing is held without a network).
     CSendBatch BatchSends() const { return CSendBatch(m_pNetwork); }
 
     // The server's handler of that class; the caller sees TradeHandlers<Market>.
@@ -83,8 +66,6 @@ protected:
     CPluginNetwork* m_pNetwork = nullptr;
 
 private:
-    static constexpr std::size_t kKeptReplyRoom = 16u << 20;
-
     // Keeps host and network and asks the host for its services. False when the server was initialised
     // already, host or network is null, or the host lacks the trade or the report service (then everything
     // is cleared again). quoteData is optional and not kept.
@@ -96,7 +77,4 @@ private:
     void ReplyUnknownProtocol(int protocol, SOCKET socket) const;
 
     std::unique_ptr<TradeHandlers<Market>> m_handlers;
-
-    std::string m_replyText;  // the reply being written; see SendReply
-    std::size_t m_lastReplySize = 0;
 };

@@ -68,9 +68,8 @@ TEST_F(ServerWithClient, RepliesQueuedWhileTheSendThreadWritesArriveOnceInOrder)
     expected += "\r\n\r\n";
     m_loop.Invoke([&] {
         for (const std::string& piece : small) {
-            m_network.HoldSendWake();
+            const CSendBatch batch(&m_network);
             m_network.SendData(m_socket, piece.data(), static_cast<int>(piece.size()));
-            m_network.ReleaseSendWake();
         }
         m_network.SendData(m_socket, "\r\n\r\n", 4);
     });
@@ -89,10 +88,11 @@ TEST_F(ServerWithClient, HeldRepliesLeaveAfterAStopAndANewStart) {
         testsupport::ConfigIniLease config;
         port = config.Port();
         m_loop.Invoke([&] {
-            m_network.HoldSendWake();
-            const std::string held = "held\r\n\r\n";
-            m_network.SendData(m_socket, held.data(), static_cast<int>(held.size()));
-            m_network.ReleaseSendWake();
+            {
+                const CSendBatch batch(&m_network);
+                const std::string held = "held\r\n\r\n";
+                m_network.SendData(m_socket, held.data(), static_cast<int>(held.size()));
+            }
             m_network.Stop();
             m_network.Start(m_sink.get());
         });
@@ -120,9 +120,8 @@ TEST_F(ServerWithClient, HeldRepliesLeaveAtOnceBehindALongQueueOfPostedWork) {
             return platform::LRESULT{0};
         });
         for (int i = 0; i < kPosted; ++i) platform::PostMessage(work, platform::WM_USER, 0, 0);
-        m_network.HoldSendWake();
+        const CSendBatch batch(&m_network);
         m_network.SendData(m_socket, "first\r\n\r\n", 9);
-        m_network.ReleaseSendWake();
     });
     const auto received = m_client->ReadMessage(std::chrono::seconds(10));
     const int handledFirst = handled.load();

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "NetworkSink.h"
-#include "support/LoopThread.h"
 #include "selvane/frame/PluginNetwork.h"
+#include "selvane/frame/SendBatch.h"
 #include "support/ConfigIniLease.h"
+#include "support/LoopThread.h"
 #include "support/TcpClient.h"
 
 constexpr int kMiB = 1024 * 1024;
@@ -51,10 +52,9 @@ protected:
     }
     void QueueOnWindowThread(SOCKET s, const std::vector<std::string>& pieces) {
         m_loop.Invoke([&] {
-            m_network.HoldSendWake();
+            const CSendBatch batch(&m_network);
             for (const std::string& piece : pieces)
                 m_network.SendData(s, piece.data(), static_cast<int>(piece.size()));
-            m_network.ReleaseSendWake();
         });
     }
 
