@@ -140,7 +140,7 @@ public:
 
     void SetQuoteReqData(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != Traits::kProtocol || socket == INVALID_SOCKET || !IsInitialised()) return;
-        std::unique_ptr<WaitingReq> waiting = m_waiting.NewRecord();
+        std::unique_ptr<WaitingReq> waiting = m_waiting.NewWaitingReq();
         waiting->socket = socket;
         Req& req = waiting->request;
         Codec codec(&req, nullptr);

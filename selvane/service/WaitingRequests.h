@@ -1,13 +1,13 @@
 #pragma once
 // The requests a handler keeps while they wait for the host, one mechanism for both handler shapes
-// (CQuoteReqHandler, CTradeReqHandler): each record in arrival order and, once filed, under an index value
+// (CQuoteReqHandler, CTradeReqHandler): each request in arrival order and, once filed, under an index value
 // (a quote handler's key, a trade handler's host cookie), where it is found in arrival order among the
-// records of that value; the timer 355 sweep that runs while a record waits; and the finished records with
+// requests of that value; the timer 355 sweep that runs while a request waits; and the finished requests with
 // their list and index entries, kept (up to kKept of each) for the next requests, so that steady traffic
-// allocates nothing per request; and the time-out rule, on the tick count each record got when it was
+// allocates nothing per request; and the time-out rule, on the tick count each request got when it was
 // added. Owned by one handler; window thread, no locks.
 //
-// Callbacks given to the walks below may send replies but may erase no record other than as the walk
+// Callbacks given to the walks below may send replies but may erase no request other than as the walk
 // says (EraseIf, EraseIfUnder erase what their predicate chooses).
 #include <cstddef>
 #include <cstdint>
@@ -70,77 +70,77 @@ public:
     CWaitingRequests(const CWaitingRequests&) = delete;
     CWaitingRequests& operator=(const CWaitingRequests&) = delete;
 
-    // A fresh record, one kept from a finished request when there is one.
-    std::unique_ptr<WaitingReq> NewRecord() {
-        if (m_spareRecords.empty()) return std::make_unique<WaitingReq>();
-        std::unique_ptr<WaitingReq> record = std::move(m_spareRecords.back());
-        m_spareRecords.pop_back();
-        return record;
+    // A fresh request, one kept from a finished request when there is one.
+    std::unique_ptr<WaitingReq> NewWaitingReq() {
+        if (m_spareRequests.empty()) return std::make_unique<WaitingReq>();
+        std::unique_ptr<WaitingReq> waiting = std::move(m_spareRequests.back());
+        m_spareRequests.pop_back();
+        return waiting;
     }
 
-    // Appends the record to the arrival order, not filed under an index value.
-    WaitingReq& Add(std::unique_ptr<WaitingReq> record) {
-        WaitingReq& added = *record;
+    // Appends the request to the arrival order, not filed under an index value.
+    WaitingReq& Add(std::unique_ptr<WaitingReq> waiting) {
+        WaitingReq& added = *waiting;
         added.m_sequence = ++m_lastSequence;
         added.m_arrivalTick = platform::GetTickCount();
         if (m_spareSlots.empty()) {
-            m_owned.push_back(std::move(record));
+            m_owned.push_back(std::move(waiting));
         } else {
             m_owned.splice(m_owned.end(), m_spareSlots, m_spareSlots.begin());
-            m_owned.back() = std::move(record);
+            m_owned.back() = std::move(waiting);
         }
         added.m_place = std::prev(m_owned.end());
         return added;
     }
 
-    WaitingReq& Add(std::unique_ptr<WaitingReq> record, const Index& index) {
-        WaitingReq& added = Add(std::move(record));
+    WaitingReq& Add(std::unique_ptr<WaitingReq> waiting, const Index& index) {
+        WaitingReq& added = Add(std::move(waiting));
         File(added, index);
         return added;
     }
 
-    // Files a waiting record under an index value; a record is filed once, later calls change nothing.
-    void File(WaitingReq& record, const Index& index) {
-        if (record.m_indexed || record.m_sequence == 0) return;
-        record.m_index = index;
-        record.m_indexed = true;
-        const IndexKey key{index, record.m_sequence};
+    // Files a waiting request under an index value; a request is filed once, later calls change nothing.
+    void File(WaitingReq& waiting, const Index& index) {
+        if (waiting.m_indexed || waiting.m_sequence == 0) return;
+        waiting.m_index = index;
+        waiting.m_indexed = true;
+        const IndexKey key{index, waiting.m_sequence};
         if (m_spareIndexEntries.empty()) {
-            m_byIndex.emplace(key, &record);
+            m_byIndex.emplace(key, &waiting);
             return;
         }
         typename ByIndex::node_type entry = std::move(m_spareIndexEntries.back());
         m_spareIndexEntries.pop_back();
         entry.key() = key;
-        entry.mapped() = &record;
+        entry.mapped() = &waiting;
         m_byIndex.insert(std::move(entry));
     }
 
-    // Removes a waiting record; it is kept, reset, for NewRecord or freed. A record that does not wait is
-    // left alone.
-    void Erase(const WaitingReq& record) {
-        if (record.m_sequence == 0) return;
-        if (record.m_indexed)
-            Keep(m_spareIndexEntries, m_byIndex.extract({record.m_index, record.m_sequence}));
-        const typename Owned::iterator place = record.m_place;
+    // Removes a waiting request; it is kept, reset, for NewWaitingReq or freed. A request that does not wait
+    // is left alone.
+    void Erase(const WaitingReq& waiting) {
+        if (waiting.m_sequence == 0) return;
+        if (waiting.m_indexed)
+            Keep(m_spareIndexEntries, m_byIndex.extract({waiting.m_index, waiting.m_sequence}));
+        const typename Owned::iterator place = waiting.m_place;
         std::unique_ptr<WaitingReq> owned = std::move(*place);
         if (m_spareSlots.size() < kKept) {
             m_spareSlots.splice(m_spareSlots.end(), m_owned, place);
         } else {
             m_owned.erase(place);
         }
-        // A record that cannot be cleared by assignment (one that wipes a secret when it goes) is not kept.
+        // A request that cannot be cleared by assignment (one that wipes a secret when it goes) is not kept.
         if constexpr (std::is_move_assignable_v<WaitingReq>) {
-            if (m_spareRecords.size() < kKept) {
+            if (m_spareRequests.size() < kKept) {
                 *owned = WaitingReq{};
-                m_spareRecords.push_back(std::move(owned));
+                m_spareRequests.push_back(std::move(owned));
             }
         }
     }
 
     bool empty() const { return m_owned.empty(); }
 
-    // The first record, in arrival order, filed under the value; null when there is none.
+    // The first request, in arrival order, filed under the value; null when there is none.
     WaitingReq* FirstUnder(const Index& index) const {
         const auto it = m_byIndex.lower_bound({index, 0});
         return it != m_byIndex.end() && it->first.first == index ? it->second : nullptr;
@@ -148,28 +148,28 @@ public:
 
     bool HasUnder(const Index& index) const { return FirstUnder(index) != nullptr; }
 
-    // fn(record) for every record in arrival order.
+    // fn(request) for every request in arrival order.
     template <class Fn>
     void ForEach(Fn&& fn) const {
-        for (const std::unique_ptr<WaitingReq>& record : m_owned) fn(*record);
+        for (const std::unique_ptr<WaitingReq>& waiting : m_owned) fn(*waiting);
     }
 
-    // Erases, in arrival order, each record for which pred(record) holds.
+    // Erases, in arrival order, each request for which pred(request) holds.
     template <class Pred>
     void EraseIf(Pred&& pred) {
         for (auto it = m_owned.begin(); it != m_owned.end();) {
-            WaitingReq& record = **it++;
-            if (pred(record)) Erase(record);
+            WaitingReq& waiting = **it++;
+            if (pred(waiting)) Erase(waiting);
         }
     }
 
-    // fn(index value, record) for every filed record, by index value and then arrival.
+    // fn(index value, request) for every filed request, by index value and then arrival.
     template <class Fn>
     void ForEachFiled(Fn&& fn) const {
-        for (const auto& [key, record] : m_byIndex) fn(key.first, *record);
+        for (const auto& [key, waiting] : m_byIndex) fn(key.first, *waiting);
     }
 
-    // fn(index value) once for each value that records are filed under, in order; fn may erase records of
+    // fn(index value) once for each value that requests are filed under, in order; fn may erase requests of
     // that value.
     template <class Fn>
     void ForEachIndexValue(Fn&& fn) {
@@ -180,7 +180,7 @@ public:
         }
     }
 
-    // fn(record) for the records filed under the value, in arrival order.
+    // fn(request) for the requests filed under the value, in arrival order.
     template <class Fn>
     void ForEachUnder(const Index& index, Fn&& fn) const {
         for (auto it = m_byIndex.lower_bound({index, 0}); it != m_byIndex.end() && it->first.first == index;
@@ -188,13 +188,13 @@ public:
             fn(*it->second);
     }
 
-    // Erases, in arrival order, each record filed under the value for which pred(record) holds.
+    // Erases, in arrival order, each request filed under the value for which pred(request) holds.
     template <class Pred>
     void EraseIfUnder(const Index& index, Pred&& pred) {
         for (auto it = m_byIndex.lower_bound({index, 0});
              it != m_byIndex.end() && it->first.first == index;) {
-            WaitingReq& record = *(it++)->second;
-            if (pred(record)) Erase(record);
+            WaitingReq& waiting = *(it++)->second;
+            if (pred(waiting)) Erase(waiting);
         }
     }
 
@@ -202,25 +202,25 @@ public:
         EraseIfUnder(index, [](const WaitingReq&) { return true; });
     }
 
-    // Starts the sweep when a record waits and the sweep does not run yet.
+    // Starts the sweep when a request waits and the sweep does not run yet.
     void StartSweep() {
         if (m_sweepMs == 0 || m_sweepRunning || m_owned.empty()) return;
         m_sweepRunning = m_timer.StartTimer(m_sweepMs, kSweepTimerEvent);
     }
 
-    // Stops the sweep once no record waits.
+    // Stops the sweep once no request waits.
     void StopSweepWhenIdle() {
         if (!m_owned.empty() || !m_sweepRunning) return;
         m_timer.StopTimer(kSweepTimerEvent);
         m_sweepRunning = false;
     }
 
-    // Frees every record, waiting or kept, without a reply; for a timer window that is gone.
+    // Frees every request, waiting or kept, without a reply; for a timer window that is gone.
     void Clear() {
         m_byIndex.clear();
         m_owned.clear();
         m_spareSlots.clear();
-        m_spareRecords.clear();
+        m_spareRequests.clear();
         m_spareIndexEntries.clear();
         m_sweepRunning = false;
     }
@@ -235,8 +235,8 @@ private:
     bool m_sweepRunning = false;
     std::uint64_t m_lastSequence = 0;
     Owned m_owned;
-    Owned m_spareSlots;  // list nodes holding no record
+    Owned m_spareSlots;  // list nodes holding no request
     ByIndex m_byIndex;
     std::vector<typename ByIndex::node_type> m_spareIndexEntries;
-    std::vector<std::unique_ptr<WaitingReq>> m_spareRecords;
+    std::vector<std::unique_ptr<WaitingReq>> m_spareRequests;
 };

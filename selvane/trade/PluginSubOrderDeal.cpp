@@ -91,7 +91,7 @@ void CPluginSubOrderDeal<Market>::SetTradeReqData(int protocol, const Json::Valu
     codec.ParseReqBody(request, req);
     if (req.Protocol != Traits::Sub::kProtocol || req.Cookie == 0) return;
     if (Market::NeedsUnlock(req.EnvType) && !Manage_SecurityNum::GetInstance()->IsSocketUnlocked(socket)) {
-        std::unique_ptr<typename Parked::WaitingReq> parked = m_parked.NewRecord();
+        std::unique_ptr<typename Parked::WaitingReq> parked = m_parked.NewWaitingReq();
         parked->req = req;
         parked->parkTime = ServerTime(LocalClock());
         m_parked.Add(std::move(parked), socket);

@@ -153,7 +153,7 @@ protected:
     // Protocol. Returns the new request, not yet waiting, or null when the request has ended.
     std::unique_ptr<WaitingReq> AcceptRequest(int protocol, const Json::Value& request, SOCKET socket) {
         if (protocol != kProtocol || socket == INVALID_SOCKET || !IsReady()) return nullptr;
-        std::unique_ptr<WaitingReq> waiting = m_waiting.NewRecord();
+        std::unique_ptr<WaitingReq> waiting = m_waiting.NewWaitingReq();
         waiting->socket = socket;
         Req& req = waiting->req;
         Codec codec(&req);

@@ -47,7 +47,7 @@ struct WaitingRequestsTest : testing::Test {
     }
 
     WaitingReq& AddValue(int value, int index) {
-        std::unique_ptr<WaitingReq> record = waiting.NewRecord();
+        std::unique_ptr<WaitingReq> record = waiting.NewWaitingReq();
         record->value = value;
         return waiting.Add(std::move(record), index);
     }
@@ -94,7 +94,7 @@ TEST_F(WaitingRequestsTest, KeptRecordAndIndexEntryServeAnotherValueWithoutBeing
 TEST_F(WaitingRequestsTest, KeptRecordComesBackClearedAndNotFiled) {
     WaitingReq& record = AddValue(7, 5);
     waiting.Erase(record);
-    const std::unique_ptr<WaitingReq> again = waiting.NewRecord();
+    const std::unique_ptr<WaitingReq> again = waiting.NewWaitingReq();
     EXPECT_EQ(again.get(), &record);
     EXPECT_EQ(again->value, 0);
     EXPECT_FALSE(again->IsIndexed());
@@ -108,16 +108,16 @@ TEST_F(WaitingRequestsTest, NoMoreRecordsThanTheBoundAreKept) {
     for (WaitingReq* record : added) waiting.Erase(*record);
     EXPECT_EQ(CountedRecord::alive, static_cast<int>(kKept));
     std::vector<std::unique_ptr<WaitingReq>> taken;
-    for (std::size_t i = 0; i < kKept; ++i) taken.push_back(waiting.NewRecord());
+    for (std::size_t i = 0; i < kKept; ++i) taken.push_back(waiting.NewWaitingReq());
     EXPECT_EQ(CountedRecord::alive, static_cast<int>(kKept));  // none made
-    taken.push_back(waiting.NewRecord());
+    taken.push_back(waiting.NewWaitingReq());
     EXPECT_EQ(CountedRecord::alive, static_cast<int>(kKept) + 1);
 }
 
 TEST_F(WaitingRequestsTest, RecordThatCannotBeClearedIsFreedNotKept) {
     UnassignableRecord::alive = 0;
     CWaitingRequests<UnassignableRecord, int, kKept> secrets{timer, kSweepMs};
-    auto& record = secrets.Add(secrets.NewRecord(), 1);
+    auto& record = secrets.Add(secrets.NewWaitingReq(), 1);
     ASSERT_EQ(UnassignableRecord::alive, 1);
     secrets.Erase(record);
     EXPECT_EQ(UnassignableRecord::alive, 0);
@@ -126,7 +126,7 @@ TEST_F(WaitingRequestsTest, RecordThatCannotBeClearedIsFreedNotKept) {
 
 TEST_F(WaitingRequestsTest, ArrivalOrderCrossesValuesAndKeepsRecordsNotFiled) {
     AddValue(1, 8);
-    std::unique_ptr<WaitingReq> unfiled = waiting.NewRecord();
+    std::unique_ptr<WaitingReq> unfiled = waiting.NewWaitingReq();
     unfiled->value = 2;
     WaitingReq& later = waiting.Add(std::move(unfiled));
     AddValue(3, 2);
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitingTimeOut, testing::ValuesIn(kTimeOutCases)
 
 TEST_F(WaitingRequestsTest, ARecordWaitsFromTheTickItWasAddedAt) {
     testsupport::FakeTickCount clock(1000);
-    std::unique_ptr<WaitingReq> fresh = waiting.NewRecord();
+    std::unique_ptr<WaitingReq> fresh = waiting.NewWaitingReq();
     clock.Advance(500);  // made earlier than it was added
     const WaitingReq& record = waiting.Add(std::move(fresh), 4);
     EXPECT_EQ(record.IndexValue(), 4);
@@ -224,7 +224,7 @@ TEST_F(WaitingRequestsTest, ARecordWaitsFromTheTickItWasAddedAt) {
 
 TEST_F(WaitingRequestsTest, NoSweepForAPeriodOfZero) {
     CWaitingRequests<CountedRecord, int, kKept> unswept{timer, 0};
-    unswept.Add(unswept.NewRecord(), 1);
+    unswept.Add(unswept.NewWaitingReq(), 1);
     unswept.StartSweep();
     EXPECT_EQ(timer.FindTimerByEvent(Waiting::kSweepTimerEvent), nullptr);
 }
