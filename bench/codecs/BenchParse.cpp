@@ -54,8 +54,8 @@ bool ParseBase(const std::string& text, Json::Value& root) {
 JsonReader g_reader;
 
 bool ParseWiped(const std::string& text, Json::Value& root) {
-    const bool read = g_reader.Read(text.data(), static_cast<int>(text.size()), root);
-    JsonReader::Discard(root);
+    const bool read = g_reader.ReadRequest(text.data(), static_cast<int>(text.size()), root);
+    g_reader.DropRequest(root);
     return read;
 }
 

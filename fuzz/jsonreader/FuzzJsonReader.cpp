@@ -2,8 +2,8 @@
 // aborts when they differ: where the fast path accepts a text, its tree must be the library's (kind, value,
 // member order, offsets, size); where it finds the text unfinished, the library must refuse it; and the
 // whole reader must give the library's verdict and tree for every text. The input's lines are also read
-// one after another by one reader, each into a fresh tree discarded after it, as the plug-in reads its
-// requests.
+// one after another by one reader, each into a fresh tree discarded after it, and each as the plug-in reads
+// its requests.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,10 +45,9 @@ void ComparePlain(const char* begin, const char* end) {
     if (!difference.empty()) Differ("plain tree " + difference);
 }
 
-// The whole reader against the library on the text without its trailing line ends, which the reader drops;
-// what is shorter than 2 bytes then the reader refuses.
-void CompareReader(JsonReader& reader, const char* begin, const char* end, Json::Value& root) {
-    const bool read = reader.Read(begin, static_cast<int>(end - begin), root);
+// A verdict and tree of the whole reader against the library on the text without its trailing line ends,
+// which the reader drops; what is shorter than 2 bytes then the reader refuses.
+void CompareRead(bool read, const Json::Value& root, const char* begin, const char* end) {
     while (end != begin && (end[-1] == '\r' || end[-1] == '\n')) --end;
     Json::Value theirs;
     const bool accepted = end - begin >= 2 && LibraryReads(begin, end, theirs);
@@ -61,7 +60,14 @@ void CompareReader(JsonReader& reader, const char* begin, const char* end, Json:
 
 void Compare(JsonReader& reader, const char* begin, const char* end, Json::Value& root) {
     ComparePlain(begin, end);
-    CompareReader(reader, begin, end, root);
+    CompareRead(reader.Read(begin, static_cast<int>(end - begin), root), root, begin, end);
+}
+
+// As the plug-in reads a request line: its tree dropped once compared.
+void CompareRequest(JsonReader& reader, const char* begin, const char* end) {
+    Json::Value request;
+    CompareRead(reader.ReadRequest(begin, static_cast<int>(end - begin), request), request, begin, end);
+    reader.DropRequest(request);
 }
 
 }  // namespace
@@ -75,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Compare(reader, begin, end, root);
     for (const char* line = begin; line < end;) {
         const char* lineEnd = std::find(line, end, '\n');
-        Json::Value request;
-        Compare(reader, line, lineEnd, request);
-        JsonReader::Discard(request);
+        Json::Value tree;
+        Compare(reader, line, lineEnd, tree);
+        JsonReader::Discard(tree);
+        CompareRequest(reader, line, lineEnd);
         line = lineEnd + 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -97,6 +98,8 @@ public:
 
     const char* begin() const { return m_begin; }
     const char* end() const { return m_end; }
+    // Only an escape gives a NUL: a raw one is left to the library.
+    bool MayHoldNul() const { return !m_decoded.empty(); }
 
 private:
     std::string m_decoded;
@@ -108,7 +111,10 @@ private:
 // (NotPlain) or at the end of the text (Unfinished); whatever the text holds before that was plain.
 class PlainParser {
 public:
-    PlainParser(const char* begin, const char* end) : m_begin(begin), m_at(begin), m_end(end) {}
+    // texts null: the tree owns its texts; else they are kept there, each ended by a NUL, with room for the
+    // whole text reserved.
+    PlainParser(const char* begin, const char* end, std::string* texts)
+        : m_begin(begin), m_at(begin), m_end(end), m_texts(texts) {}
 
     Verdict ReadValue(Json::Value& node, int depth) {
         if (depth >= JsonReader::kPlainDepth) return Verdict::NotPlain;
@@ -125,6 +131,9 @@ public:
                 return ReadLiteral(node);
         }
     }
+
+    // Some text went into the tree rather than into the kept texts.
+    bool OwnsSomeText() const { return m_ownsSomeText; }
 
 private:
     // False at the end of the text.
@@ -152,7 +161,8 @@ private:
     template <typename ReadItem>
     Verdict ReadContainer(Json::Value& node, Json::ValueType kind, char close, ReadItem&& readItem) {
         const char* const start = m_at++;
-        node = Json::Value(kind);
+        Json::Value fresh(kind);
+        node.swapPayload(fresh);
         if (!SkipBlanks()) return Verdict::Unfinished;
         bool done = *m_at == close;
         if (done) ++m_at;
@@ -187,7 +197,9 @@ private:
         if (*m_at != ':') return Verdict::NotPlain;
         ++m_at;
         const Json::ArrayIndex before = object.size();
-        member = object.demand(name.begin(), name.end());
+        const char* kept = Keep(name);
+        member =
+            kept != nullptr ? &object[Json::StaticString(kept)] : object.demand(name.begin(), name.end());
         // The last of duplicate names wins; what the first held is wiped before it goes.
         if (object.size() == before) JsonReader::Discard(*member);
         return Verdict::Accepted;
@@ -200,7 +212,10 @@ private:
         if (verdict != Verdict::Accepted) return verdict;
         const char* const start = m_at;
         const StringText text(start, close, escaped);
-        node = Json::Value(text.begin(), text.end());
+        const char* kept = Keep(text);
+        Json::Value fresh =
+            kept != nullptr ? Json::Value(Json::StaticString(kept)) : Json::Value(text.begin(), text.end());
+        node.swapPayload(fresh);
         m_at = close + 1;
         Finish(node, start);
         return Verdict::Accepted;
@@ -250,45 +265,92 @@ private:
                 if (m_at == m_end) return Verdict::Unfinished;
                 if (*m_at != *want) return Verdict::NotPlain;
             }
-            node = literal[0] == 'n' ? Json::Value() : Json::Value(literal[0] == 't');
+            Json::Value fresh = literal[0] == 'n' ? Json::Value() : Json::Value(literal[0] == 't');
+            node.swapPayload(fresh);
             Finish(node, start);
             return Verdict::Accepted;
         }
         return Verdict::NotPlain;
     }
 
+    // A copy of text ended by a NUL in m_texts, or null when the tree is to own it: no m_texts, or a NUL
+    // inside, which a NUL-ended text cannot hold.
+    const char* Keep(const StringText& text) {
+        if (m_texts == nullptr) return nullptr;
+        const std::size_t length = static_cast<std::size_t>(text.end() - text.begin());
+        if (text.MayHoldNul() && std::memchr(text.begin(), '\0', length) != nullptr) {
+            m_ownsSomeText = true;
+            return nullptr;
+        }
+        const std::size_t at = m_texts->size();
+        m_texts->append(text.begin(), length).push_back('\0');
+        return m_texts->data() + at;
+    }
+
     const char* const m_begin;
     const char* m_at;
     const char* const m_end;
+    std::string* const m_texts;
+    bool m_ownsSomeText = false;
 };
 
 }  // namespace
 
 bool JsonReader::Read(const char* text, int len, Json::Value& root) {
     Discard(root);
-    if (text != nullptr && len >= 0) {
-        while (len > 0 && IsLineEnd(text[len - 1])) --len;
-        if (len >= 2 && ReadText(text, text + len, root)) return true;
-    }
+    if (ReadTrimmed(text, len, root, nullptr)) return true;
     Discard(root);
     return false;
 }
 
-bool JsonReader::ReadText(const char* begin, const char* end, Json::Value& root) {
+bool JsonReader::ReadRequest(const char* text, int len, Json::Value& root) {
+    DropRequest(root);
+    if (ReadTrimmed(text, len, root, &m_requestTexts)) return true;
+    DropRequest(root);
+    return false;
+}
+
+void JsonReader::WipeRequest(Json::Value& root) {
+    if (m_requestOwnsTexts) Wipe(root);
+    explicit_bzero(m_requestTexts.data(), m_requestTexts.size());
+}
+
+void JsonReader::DropRequest(Json::Value& root) {
+    WipeRequest(root);
+    m_requestOwnsTexts = false;
+    root = Json::Value();
+    m_requestTexts.clear();
+    if (m_requestTexts.capacity() > kKeptTextsRoom) std::string().swap(m_requestTexts);
+}
+
+bool JsonReader::ReadTrimmed(const char* text, int len, Json::Value& root, std::string* texts) {
+    if (text == nullptr || len < 0) return false;
+    while (len > 0 && IsLineEnd(text[len - 1])) --len;
+    return len >= 2 && ReadText(text, text + len, root, texts);
+}
+
+bool JsonReader::ReadText(const char* begin, const char* end, Json::Value& root, std::string* texts) {
     try {
-        const Verdict verdict = ReadPlain(begin, end, root);
+        // The texts never take more room than the text they come from: the buffer does not move under the
+        // tree that points into it.
+        if (texts != nullptr) texts->reserve(static_cast<std::size_t>(end - begin) + 1);
+        PlainParser parser(begin, end, texts);
+        const Verdict verdict = parser.ReadValue(root, 0);
+        if (texts != nullptr && parser.OwnsSomeText()) m_requestOwnsTexts = true;
         if (verdict != Verdict::NotPlain) return verdict == Verdict::Accepted;
         Discard(root);
+        if (texts != nullptr) m_requestOwnsTexts = true;
         if (m_library == nullptr) m_library = MakeLibraryReader();
         // Deep nesting makes the library throw.
         return m_library->parse(begin, end, &root, nullptr);
     } catch (const std::exception&) {
+        if (texts != nullptr) m_requestOwnsTexts = true;
         return false;
     }
 }
 
 JsonReader::Verdict JsonReader::ReadPlain(const char* begin, const char* end, Json::Value& root) {
-    PlainParser parser(begin, end);
+    PlainParser parser(begin, end, nullptr);
     return parser.ReadValue(root, 0);
 }
 

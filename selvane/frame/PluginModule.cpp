@@ -26,9 +26,10 @@ constexpr const char* kUnparsableLine = "CPluginModule::ParseRecvData Error : ";
 // tree read from it. A line can hold a secret anywhere, even a fragment of one without its key.
 class HandledLineWipe {
 public:
-    HandledLineWipe(const char* line, int len, Json::Value& tree) : m_line(line), m_len(len), m_tree(tree) {}
+    HandledLineWipe(const char* line, int len, JsonReader& reader, Json::Value& tree)
+        : m_line(line), m_len(len), m_reader(reader), m_tree(tree) {}
     ~HandledLineWipe() {
-        JsonReader::Discard(m_tree);
+        m_reader.DropRequest(m_tree);
         if (m_line != nullptr && m_len > 0)
             WipeSecretBytes(const_cast<char*>(m_line), static_cast<std::size_t>(m_len));
     }
@@ -38,6 +39,7 @@ public:
 private:
     const char* m_line;
     int m_len;
+    JsonReader& m_reader;
     Json::Value& m_tree;
 };
 
@@ -154,11 +156,11 @@ void CPluginModule::ProcessRecvData(SOCKET s) {
 
 void CPluginModule::ParseRecvData(SOCKET s, const char* line, int len) {
     Json::Value request;
-    const HandledLineWipe wipe(line, len, request);
+    const HandledLineWipe wipe(line, len, m_requestReader, request);
     if (line == nullptr || len <= 2) return;
     // A line that would cost the window thread long to read is refused for the cost of counting its values.
     if (HoldsTooManyValues(std::string_view(line, static_cast<std::size_t>(len))) ||
-        !m_requestReader.Read(line, len, request)) {
+        !m_requestReader.ReadRequest(line, len, request)) {
         LogUnparsableLine(s, len);
         return;
     }

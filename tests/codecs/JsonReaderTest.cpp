@@ -116,6 +116,20 @@ void ExpectReadAsTheLibrary(JsonReader& reader, const std::string& text, const L
     }
 }
 
+// The same through the plug-in's request read, whose tree points at texts the reader keeps.
+void ExpectRequestReadAsTheLibrary(JsonReader& reader, const std::string& text,
+                                   const LibraryResult& library) {
+    Json::Value root;
+    EXPECT_EQ(reader.ReadRequest(text.data(), static_cast<int>(text.size()), root), library.accepted);
+    if (library.accepted) {
+        EXPECT_EQ(JsonTreeDifference(root, library.root), "");
+    } else {
+        EXPECT_TRUE(root.isNull());
+    }
+    reader.DropRequest(root);
+    EXPECT_TRUE(root.isNull());
+}
+
 // Each row: the fast path's verdict, the library's, and the tree both build.
 void RunCases(const std::vector<ReaderCase>& cases) {
     JsonReader reader;
@@ -141,6 +155,7 @@ void RunCases(const std::vector<ReaderCase>& cases) {
         // one byte aside).
         if (c.text.size() >= 2) {
             ExpectReadAsTheLibrary(reader, c.text, library);
+            ExpectRequestReadAsTheLibrary(reader, c.text, library);
             Json::Value root;
             EXPECT_EQ(CProtoParseBase::ParseJsonText(c.text.data(), static_cast<int>(c.text.size()), root),
                       c.libraryAccepts);
@@ -521,24 +536,32 @@ TEST(JsonReader, OneReaderReadsEveryTextOfASequenceAsTheLibrary) {
          {WideObject(40, 1, 35), WideObject(40, 7, 35), WideObject(30, 11, 3), WideObject(45, 1, 44),
           WideObject(45, 13, 0)}},
     };
-    // The plug-in discards the tree after each request; a root read into again is discarded by the reader.
-    for (const bool discarded : {false, true}) {
+    // A root read into again is discarded by the reader; the plug-in reads requests, dropping the tree after
+    // each.
+    enum class Road { Read, ReadDiscarded, Request };
+    for (const Road road : {Road::Read, Road::ReadDiscarded, Road::Request}) {
         for (const auto& [name, texts] : sequences) {
-            SCOPED_TRACE(std::string(name) + (discarded ? ", discarded after each" : ""));
+            SCOPED_TRACE(std::string(name) + (road == Road::ReadDiscarded ? ", discarded after each"
+                                              : road == Road::Request     ? ", read as requests"
+                                                                          : ""));
             JsonReader reader;
             Json::Value root;
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 SCOPED_TRACE(i);
                 const std::string& text = texts[i];
                 const LibraryResult library = ParseWithLibrary(text);
-                ASSERT_EQ(reader.Read(text.data(), static_cast<int>(text.size()), root), library.accepted);
+                const int length = static_cast<int>(text.size());
+                const bool read = road == Road::Request ? reader.ReadRequest(text.data(), length, root)
+                                                        : reader.Read(text.data(), length, root);
+                ASSERT_EQ(read, library.accepted);
                 if (library.accepted) {
                     EXPECT_EQ(JsonTreeDifference(root, library.root), "");
                 } else {
                     EXPECT_TRUE(root.isNull());
                 }
-                if (discarded) JsonReader::Discard(root);
+                if (road == Road::ReadDiscarded) JsonReader::Discard(root);
             }
+            if (road == Road::Request) reader.DropRequest(root);
         }
     }
 }
@@ -584,6 +607,13 @@ TEST(JsonReader, AWipedTreeHoldsNoByteOfItsLine) {
         const std::string texts = TextsOf(root);
         EXPECT_EQ(texts.find_first_not_of('\0'), std::string::npos);
         JsonReader::Discard(root);
+        EXPECT_TRUE(root.isNull());
+        // The same through the request read, whose texts the reader keeps unless the tree has to own them.
+        ASSERT_TRUE(reader.ReadRequest(text.data(), static_cast<int>(text.size()), root));
+        ASSERT_NE(TextsOf(root).find("hunter2zqx"), std::string::npos);
+        reader.WipeRequest(root);
+        EXPECT_EQ(TextsOf(root).find_first_not_of('\0'), std::string::npos);
+        reader.DropRequest(root);
         EXPECT_TRUE(root.isNull());
     }
 }
