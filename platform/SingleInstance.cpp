@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform {
@@ -34,16 +35,17 @@ SingleInstance::~SingleInstance() {
     Release();
 }
 
-bool SingleInstance::Acquire() {
-    if (IsHeld()) return true;
+SingleInstance::AcquireResult SingleInstance::Acquire() {
+    if (IsHeld()) return AcquireResult::Held;
     int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return AcquireResult::Failed;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool heldElsewhere = errno == EWOULDBLOCK;
         close(fd);
-        return false;
+        return heldElsewhere ? AcquireResult::HeldElsewhere : AcquireResult::Failed;
     }
     m_fd = fd;
-    return true;
+    return AcquireResult::Held;
 }
 
 void SingleInstance::Release() {

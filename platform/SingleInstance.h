@@ -12,9 +12,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another holder has the lock or the lock file cannot be opened. Repeated calls once held:
-    // true.
-    bool Acquire();
+    enum class AcquireResult {
+        Held,           // this object holds the lock (repeated calls once held, too)
+        HeldElsewhere,  // another holder has it
+        Failed,         // the lock file cannot be opened or locked
+    };
+    AcquireResult Acquire();
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     const std::string& LockFilePath() const { return m_path; }

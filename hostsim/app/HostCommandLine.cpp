@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/ProgramUsage.h"
 #include "hostsim/broker/TradePassword.h"
 
 namespace hostsim {
@@ -264,7 +265,7 @@ std::string HostCommandLine::Help() {
 bool HostCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        if (option == "--help" || option == "-h") {
+        if (IsHelpOption(option)) {
             m_help = true;
             continue;
         }

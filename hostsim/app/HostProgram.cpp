@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/ProgramUsage.h"
 #include "hostsim/app/ApiLogMark.h"
 #include "hostsim/app/HostCommandLine.h"
 #include "hostsim/app/ListenerProbe.h"
@@ -47,13 +48,10 @@ int HostProgram::Main(std::vector<std::string> args) {
         TradePassword::Wipe(arg);
     }
     if (!parsed) {
-        std::fprintf(stderr, "vorn-host: %s\n%s\n(vorn-host --help lists the options)\n", error.c_str(),
-                     HostCommandLine::kUsage);
-        return kExitUsage;
+        return RefuseCommandLine("vorn-host", error, std::string(HostCommandLine::kUsage) + "\n");
     }
     if (commandLine.HelpWanted()) {
-        std::printf("%s", HostCommandLine::Help().c_str());
-        return kExitOk;
+        return PrintHelp(HostCommandLine::Help());
     }
     const ListenAddress address = ListenAddress::Resolve(commandLine.PluginPath(), commandLine.Listen());
     // Declared before the library, so that it is removed only once the library is unloaded.

@@ -16,7 +16,7 @@ class HostProgram {
 public:
     static constexpr int kExitOk = 0;
     static constexpr int kExitPluginRefused = 1;  // also: nothing listens after Init
-    static constexpr int kExitUsage = 2;
+    // 2 (kExitUsage of common/ProgramUsage.h): a command line it cannot use.
     static constexpr int kExitSystem = 3;
 
     // Exit status of the program. The arguments are wiped once read, as one may be the trade password.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <cstdio>
 
 #include "platform/SingleInstance.h"
 #include "tarvik/app/TarvikDlg.h"
@@ -16,7 +17,15 @@ CTarvikApp::~CTarvikApp() = default;
 
 bool CTarvikApp::InitInstance() {
     m_instance = std::make_unique<platform::SingleInstance>(kTarvikInstanceGuid);
-    if (!m_instance->Acquire()) return false;  // another copy runs: end without a word
+    switch (m_instance->Acquire()) {
+        case platform::SingleInstance::AcquireResult::Held:
+            break;
+        case platform::SingleInstance::AcquireResult::HeldElsewhere:
+            std::fprintf(stderr, "%s", kTarvikAlreadyRuns);
+            return false;
+        case platform::SingleInstance::AcquireResult::Failed:
+            return false;  // no lock to be had: end as a second copy does, without a word
+    }
     QApplication application(m_argc, m_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     GOOGLE_PROTOBUF_VERIFY_VERSION;

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: one instance per user session (an exclusive lock named by the program's GUID; a
-// second start ends silently), the protobuf version check, the log, then the dialog until the tray menu's
-// exit.
+// second start ends at once, with one line on standard error), the protobuf version check, the log, then
+// the dialog until the tray menu's exit.
 #include <memory>
 
 namespace platform {
@@ -9,6 +9,8 @@ class SingleInstance;
 }
 
 inline constexpr const char* kTarvikInstanceGuid = "{9E47560F-B4CE-4975-8D26-8CC3C5C958A2}";
+// What a second copy writes to standard error as it ends; the program's tests match it.
+inline constexpr const char* kTarvikAlreadyRuns = "tarvik: another copy is running; this one ends\n";
 
 class CTarvikApp {
 public:

@@ -8,13 +8,14 @@
 namespace {
 
 constexpr const char* kGuid = "{6F1C2B7E-0D4A-4C55-9E1B-3A2F8D7C6B51}";
+constexpr auto kHeld = platform::SingleInstance::AcquireResult::Held;
 
 // Exit status of a child process that tries to take the lock once.
 int AcquireInChild() {
     pid_t child = fork();
     if (child == 0) {
         platform::SingleInstance instance(kGuid);
-        _exit(instance.Acquire() ? 1 : 0);
+        _exit(instance.Acquire() == kHeld ? 1 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -27,12 +28,12 @@ TEST(SingleInstanceTest, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
     {
         platform::SingleInstance first(kGuid);
         EXPECT_EQ(first.LockFilePath().rfind(runtime.Path() + "/", 0), 0u);
-        ASSERT_TRUE(first.Acquire());
-        EXPECT_TRUE(first.Acquire());
+        ASSERT_EQ(first.Acquire(), kHeld);
+        EXPECT_EQ(first.Acquire(), kHeld);
         EXPECT_EQ(AcquireInChild(), 0) << "child got the lock that the parent holds";
 
         platform::SingleInstance sameProcess(kGuid);
-        EXPECT_FALSE(sameProcess.Acquire());
+        EXPECT_EQ(sameProcess.Acquire(), platform::SingleInstance::AcquireResult::HeldElsewhere);
     }
     EXPECT_EQ(AcquireInChild(), 1) << "lock not released with its holder";
 }
@@ -43,10 +44,18 @@ TEST(SingleInstanceTest, OtherGuidsAreIndependentAndSlashesStayInTheFolder) {
     platform::SingleInstance a(kGuid);
     platform::SingleInstance b("{other}");
     platform::SingleInstance sneaky("../escape");
-    EXPECT_TRUE(a.Acquire());
-    EXPECT_TRUE(b.Acquire());
-    EXPECT_TRUE(sneaky.Acquire());
+    EXPECT_EQ(a.Acquire(), kHeld);
+    EXPECT_EQ(b.Acquire(), kHeld);
+    EXPECT_EQ(sneaky.Acquire(), kHeld);
     EXPECT_EQ(sneaky.LockFilePath().find('/', runtime.Path().size() + 1), std::string::npos);
+}
+
+TEST(SingleInstanceTest, ALockFileThatCannotBeMadeIsAFailureNotAnotherHolder) {
+    TestFolder runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime / "missing");
+    platform::SingleInstance instance(kGuid);
+    EXPECT_EQ(instance.Acquire(), platform::SingleInstance::AcquireResult::Failed);
+    EXPECT_FALSE(instance.IsHeld());
 }
 
 TEST(SingleInstanceTest, FallsBackToTheTempFolder) {
@@ -55,7 +64,7 @@ TEST(SingleInstanceTest, FallsBackToTheTempFolder) {
     ScopedEnv tmp("TMPDIR", temp.Path());
     platform::SingleInstance instance(kGuid);
     EXPECT_EQ(instance.LockFilePath().rfind(temp.Path() + "/", 0), 0u);
-    EXPECT_TRUE(instance.Acquire());
+    EXPECT_EQ(instance.Acquire(), kHeld);
 }
 
 }  // namespace

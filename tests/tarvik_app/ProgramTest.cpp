@@ -231,9 +231,11 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     // A copy that waited for the lock would wait for the first copy's end, which never comes unasked: the
     // deadline only has to outlast a start-up on a loaded machine.
     TarvikProcess second;
-    ASSERT_TRUE(m_world.Start(second));
+    const std::string secondErrors = m_world.Root() + "/second-stderr.txt";
+    ASSERT_TRUE(m_world.Start(second, secondErrors));
     ASSERT_TRUE(second.WaitForExit(120s)) << "the second copy waits for the first";
     EXPECT_TRUE(second.ExitedCleanly()) << second.Status();
+    EXPECT_EQ(ReadFileBytes(secondErrors), kTarvikAlreadyRuns) << "one line says why it ended";
     EXPECT_TRUE(first.IsRunning());
 
     first.Signal(SIGINT);

@@ -188,7 +188,10 @@ public:
             file << line << lineEnd;
     }
 
-    bool Start(TarvikProcess& process) const {
+    bool Start(TarvikProcess& process) const { return Start(process, ErrorLog()); }
+
+    // The same with the program's standard error appended to errorLog.
+    bool Start(TarvikProcess& process, const std::string& errorLog) const {
         const auto replaced = [](const std::string& entry) {
             for (const char* name :
                  {"XDG_DATA_HOME=", "HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=", "LSAN_OPTIONS="}) {
@@ -205,7 +208,7 @@ public:
         environment.push_back("XDG_RUNTIME_DIR=" + m_root + "/runtime");
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("LSAN_OPTIONS=suppressions=" + m_root + "/lsan.supp");
-        return process.Start(Program(), environment, ErrorLog());
+        return process.Start(Program(), environment, errorLog);
     }
 
 private:

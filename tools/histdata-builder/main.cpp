@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "common/ProgramUsage.h"
 #include "tools/histdata-builder/SampleDataSet.h"
 
 namespace {
@@ -17,48 +17,77 @@ struct CliOptions {
     std::string wrap;
     std::string date = "20261215";
     histbuild::SampleOptions sample;
+    bool help = false;
 };
 
-int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N]\n"
-        "                        [--wrap ZIP [--date YYYYMMDD]]\n"
-        "Writes DIR/data_index, DIR/exright_index and DIR/files/<name>.zip; --wrap also writes an\n"
-        "import package holding both index files and every stock file.\n");
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: histdata-builder --out DIR [--base-url URL] [--seed N] [--update-time TEXT] [--bars N]\n"
+    "                        [--wrap ZIP [--date YYYYMMDD]] [--help]\n";
 
-bool ParseArgs(int argc, char** argv, CliOptions& options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (i + 1 >= argc) return false;
-        const char* value = argv[++i];
-        if (std::strcmp(arg, "--out") == 0)
-            options.out = value;
-        else if (std::strcmp(arg, "--base-url") == 0)
-            options.baseUrl = value;
-        else if (std::strcmp(arg, "--seed") == 0)
-            options.sample.seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-        else if (std::strcmp(arg, "--update-time") == 0)
-            options.sample.updateTime = value;
-        else if (std::strcmp(arg, "--bars") == 0)
-            options.sample.barsPerFile = std::atoi(value);
-        else if (std::strcmp(arg, "--wrap") == 0)
-            options.wrap = value;
-        else if (std::strcmp(arg, "--date") == 0)
-            options.date = value;
-        else
-            return false;
-    }
-    return !options.out.empty() && options.sample.barsPerFile > 0;
+constexpr const char* kAbout =
+    "Writes DIR/data_index, DIR/exright_index and DIR/files/<name>.zip; --wrap also writes an\n"
+    "import package holding both index files and every stock file.\n"
+    "  --out DIR          the folder to write (needed)\n"
+    "  --base-url URL     the server address the index files name (default http://127.0.0.1:8080)\n"
+    "  --seed N           seed of the sample data (default 1)\n"
+    "  --update-time TEXT the update time the index files give (default 20261215080000)\n"
+    "  --bars N           bars per stock file, at least 1 (default 20)\n"
+    "  --wrap ZIP         also write the import package ZIP\n"
+    "  --date YYYYMMDD    the date of the import package (default 20261215)\n"
+    "  --help             this text\n";
+
+const ValueOption<CliOptions> kOptions[] = {
+    {"--out", "a folder",
+     [](CliOptions& options, const std::string& value) {
+         options.out = value;
+         return !value.empty();
+     }},
+    {"--base-url", "a URL",
+     [](CliOptions& options, const std::string& value) {
+         options.baseUrl = value;
+         return true;
+     }},
+    {"--seed", "a whole number",
+     [](CliOptions& options, const std::string& value) {
+         options.sample.seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+         return true;
+     }},
+    {"--update-time", "a text",
+     [](CliOptions& options, const std::string& value) {
+         options.sample.updateTime = value;
+         return true;
+     }},
+    {"--bars", "a whole number of at least 1",
+     [](CliOptions& options, const std::string& value) {
+         options.sample.barsPerFile = std::atoi(value.c_str());
+         return options.sample.barsPerFile > 0;
+     }},
+    {"--wrap", "a file name",
+     [](CliOptions& options, const std::string& value) {
+         options.wrap = value;
+         return true;
+     }},
+    {"--date", "YYYYMMDD",
+     [](CliOptions& options, const std::string& value) {
+         options.date = value;
+         return true;
+     }},
+};
+
+// Empty when the command line is usable, else why not.
+std::string ParseArgs(int argc, char** argv, CliOptions& options) {
+    const std::string refusal = ReadValueOptions(argc, argv, kOptions, options);
+    if (!refusal.empty() || options.help) return refusal;
+    return options.out.empty() ? "--out DIR is needed" : "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CliOptions options;
-    if (!ParseArgs(argc, argv, options)) return Usage();
+    const std::string refusal = ParseArgs(argc, argv, options);
+    if (!refusal.empty()) return RefuseCommandLine("histdata-builder", refusal, kUsage);
+    if (options.help) return PrintHelp(std::string(kUsage) + kAbout);
     while (!options.baseUrl.empty() && options.baseUrl.back() == '/') options.baseUrl.pop_back();
     const histbuild::CDataSet dataSet = histbuild::MakeSampleDataSet(options.sample);
     std::string error;

@@ -1,14 +1,14 @@
 // histdata-server: serves a history-data folder (as written by histdata-builder) until SIGINT or SIGTERM.
-//   histdata-server --root DIR [--port N] [--host ADDRESS]
+//   histdata-server --root DIR [--port N] [--host ADDRESS] [--help]
 
 #include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "common/ProgramUsage.h"
 #include "tools/histdata-server/HistDataServer.h"
 
 namespace {
@@ -17,35 +17,50 @@ struct CliOptions {
     std::string root;
     std::string host = "127.0.0.1";
     int port = 8080;
+    bool help = false;
 };
 
-bool ParseArgs(int argc, char** argv, CliOptions& options) {
-    if (argc % 2 != 1) return false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* arg = argv[i];
-        const char* value = argv[i + 1];
-        if (std::strcmp(arg, "--root") == 0)
-            options.root = value;
-        else if (std::strcmp(arg, "--port") == 0)
-            options.port = std::atoi(value);
-        else if (std::strcmp(arg, "--host") == 0)
-            options.host = value;
-        else
-            return false;
-    }
-    return !options.root.empty() && options.port >= 0 && options.port <= 65535;
+constexpr const char* kUsage = "usage: histdata-server --root DIR [--port N] [--host ADDRESS] [--help]\n";
+
+constexpr const char* kAbout =
+    "Serves DIR/data_index, DIR/exright_index and DIR/files/<name> until SIGINT or SIGTERM.\n"
+    "  --root DIR        the folder to serve (needed)\n"
+    "  --port N          the port, 0 picks one (default 8080)\n"
+    "  --host ADDRESS    the address to listen on (default 127.0.0.1)\n"
+    "  --help            this text\n";
+
+const ValueOption<CliOptions> kOptions[] = {
+    {"--root", "a folder",
+     [](CliOptions& options, const std::string& value) {
+         options.root = value;
+         return !value.empty();
+     }},
+    {"--port", "a port number from 0 to 65535",
+     [](CliOptions& options, const std::string& value) {
+         options.port = std::atoi(value.c_str());
+         return options.port >= 0 && options.port <= 65535;
+     }},
+    {"--host", "an address",
+     [](CliOptions& options, const std::string& value) {
+         options.host = value;
+         return true;
+     }},
+};
+
+// Empty when the command line is usable, else why not.
+std::string ParseArgs(int argc, char** argv, CliOptions& options) {
+    const std::string refusal = ReadValueOptions(argc, argv, kOptions, options);
+    if (!refusal.empty() || options.help) return refusal;
+    return options.root.empty() ? "--root DIR is needed" : "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CliOptions options;
-    if (!ParseArgs(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: histdata-server --root DIR [--port N] [--host ADDRESS]\n"
-                     "Serves DIR/data_index, DIR/exright_index and DIR/files/<name>; port 0 picks one.\n");
-        return 2;
-    }
+    const std::string refusal = ParseArgs(argc, argv, options);
+    if (!refusal.empty()) return RefuseCommandLine("histdata-server", refusal, kUsage);
+    if (options.help) return PrintHelp(std::string(kUsage) + kAbout);
     // Blocked before the server's threads start, so that only sigwait below receives them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -2,6 +2,7 @@
 // hand-written meanings, or checks that the reference on disk is what it would write.
 //   vorn-protocol-doc MEANINGS OUTPUT          write the reference
 //   vorn-protocol-doc --check MEANINGS DOC     exit 1 when DOC differs from it
+//   vorn-protocol-doc --help                   the usage
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ProgramUsage.h"
 #include "tools/protocol-doc/CodeFacts.h"
 #include "tools/protocol-doc/MeaningsFile.h"
 #include "tools/protocol-doc/ReferenceWriter.h"
 
 namespace {
 
+constexpr const char* kProgram = "vorn-protocol-doc";
 constexpr std::string_view kCheck = "--check";
 constexpr std::string_view kRegenerate =
     "run `cmake --build --preset dev --target protocol-doc` (or any preset) and commit the result";
@@ -36,18 +39,30 @@ std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
     return line;
 }
 
-int Usage() {
-    std::cerr << "usage: vorn-protocol-doc MEANINGS OUTPUT\n"
-                 "       vorn-protocol-doc --check MEANINGS DOC\n";
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: vorn-protocol-doc MEANINGS OUTPUT\n"
+    "       vorn-protocol-doc --check MEANINGS DOC\n"
+    "       vorn-protocol-doc --help\n";
+
+constexpr const char* kAbout =
+    "Writes the protocol reference OUTPUT from the codecs' field tables and the meanings file MEANINGS;\n"
+    "--check writes nothing and exits 1 when DOC differs from what it would write.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool check = !args.empty() && args[0] == kCheck;
-    if (args.size() != (check ? 3u : 2u)) return Usage();
+    for (std::size_t i = check ? 1 : 0; i < args.size(); ++i) {
+        if (IsHelpOption(args[i])) return PrintHelp(std::string(kUsage) + kAbout);
+        if (args[i].size() > 1 && args[i][0] == '-') {
+            return RefuseCommandLine(kProgram, "unknown option " + args[i], kUsage);
+        }
+    }
+    if (args.size() != (check ? 3u : 2u)) {
+        return RefuseCommandLine(
+            kProgram, check ? "--check needs MEANINGS and DOC" : "needs MEANINGS and OUTPUT", kUsage);
+    }
     const std::string& meaningsPath = args[check ? 1 : 0];
     const std::string& docPath = args[check ? 2 : 1];
 

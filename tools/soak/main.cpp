@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ProgramUsage.h"
 #include "tools/soak/SoakClient.h"
 #include "tools/soak/SoakHost.h"
 #include "tools/soak/SoakReport.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kExitPassed = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct Options {
     int connections = 64;
@@ -119,96 +119,81 @@ const char* ServicesName(SoakServices services) {
     return "?";
 }
 
-bool Parse(int argc, char** argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        const std::optional<int> number = Whole(value);
-        const auto set = [&](int& field, int least) {
-            if (number && *number >= least) {
-                field = *number;
-                return true;
-            }
-            error = name + " needs a whole number of at least " + std::to_string(least) + ", not " + value;
-            return false;
-        };
-        bool good = true;
-        if (name == "--connections") {
-            good = set(options.connections, 1);
-        } else if (name == "--seconds") {
-            good = set(options.seconds, 1);
-        } else if (name == "--tick-ms") {
-            good = set(options.tickMs, 0);
-        } else if (name == "--seed") {
-            good = set(options.seed, 0);
-        } else if (name == "--margin-ms") {
-            good = set(options.settings.marginMs, 0);
-        } else if (name == "--think-ms") {
-            good = set(options.settings.thinkMs, 1);
-        } else if (name == "--place-for-s") {
-            good = set(options.placeForSeconds, 1);
-        } else if (name == "--rss-every-s") {
-            good = set(options.rssEverySeconds, 1);
-        } else if (name == "--life-ms") {
-            const std::size_t dash = value.find('-');
-            const std::optional<int> low = Whole(value.substr(0, dash));
-            const std::optional<int> high =
-                dash == std::string::npos ? std::nullopt : Whole(value.substr(dash + 1));
-            good = low && high && *low >= 1 && *high >= *low;
-            if (good) {
-                options.settings.lifeMinMs = *low;
-                options.settings.lifeMaxMs = *high;
-            } else {
-                error = "--life-ms needs MIN-MAX in milliseconds, not " + value;
-            }
-        } else if (name == "--silent-ok") {
-            good = AddProtocols(value, options.silentOk);
-            if (!good) {
-                error = "--silent-ok needs protocol numbers and ranges separated by commas, not " + value;
-            }
-        } else if (name == "--services") {
-            good = ParseServices(value, options.settings.services);
-            if (!good) {
-                error = "--services needs all, quote or trade, not " + value;
-            }
-        } else if (name == "--host") {
-            options.host = value;
-        } else if (name == "--plugin") {
-            options.plugin = value;
-        } else if (name == "--host-option") {
-            options.hostOptions.push_back(value);
-        } else {
-            error = "unknown option " + name;
-            good = false;
-        }
-        if (!good) {
-            return false;
-        }
+bool SetWhole(int& field, int least, const std::string& value) {
+    const std::optional<int> number = Whole(value);
+    if (number && *number >= least) {
+        field = *number;
+        return true;
     }
+    return false;
+}
+
+bool SetLife(SoakSettings& settings, const std::string& value) {
+    const std::size_t dash = value.find('-');
+    const std::optional<int> low = Whole(value.substr(0, dash));
+    const std::optional<int> high = dash == std::string::npos ? std::nullopt : Whole(value.substr(dash + 1));
+    if (!low || !high || *low < 1 || *high < *low) {
+        return false;
+    }
+    settings.lifeMinMs = *low;
+    settings.lifeMaxMs = *high;
     return true;
 }
+
+const ValueOption<Options> kOptions[] = {
+    {"--connections", "a whole number of at least 1",
+     [](Options& options, const std::string& value) { return SetWhole(options.connections, 1, value); }},
+    {"--seconds", "a whole number of at least 1",
+     [](Options& options, const std::string& value) { return SetWhole(options.seconds, 1, value); }},
+    {"--tick-ms", "a whole number of at least 0",
+     [](Options& options, const std::string& value) { return SetWhole(options.tickMs, 0, value); }},
+    {"--seed", "a whole number of at least 0",
+     [](Options& options, const std::string& value) { return SetWhole(options.seed, 0, value); }},
+    {"--margin-ms", "a whole number of at least 0",
+     [](Options& options, const std::string& value) {
+         return SetWhole(options.settings.marginMs, 0, value);
+     }},
+    {"--think-ms", "a whole number of at least 1",
+     [](Options& options, const std::string& value) { return SetWhole(options.settings.thinkMs, 1, value); }},
+    {"--place-for-s", "a whole number of at least 1",
+     [](Options& options, const std::string& value) { return SetWhole(options.placeForSeconds, 1, value); }},
+    {"--rss-every-s", "a whole number of at least 1",
+     [](Options& options, const std::string& value) { return SetWhole(options.rssEverySeconds, 1, value); }},
+    {"--life-ms", "MIN-MAX in milliseconds",
+     [](Options& options, const std::string& value) { return SetLife(options.settings, value); }},
+    {"--silent-ok", "protocol numbers and ranges separated by commas",
+     [](Options& options, const std::string& value) { return AddProtocols(value, options.silentOk); }},
+    {"--services", "all, quote or trade",
+     [](Options& options, const std::string& value) {
+         return ParseServices(value, options.settings.services);
+     }},
+    {"--host", "a path",
+     [](Options& options, const std::string& value) {
+         options.host = value;
+         return true;
+     }},
+    {"--plugin", "a path",
+     [](Options& options, const std::string& value) {
+         options.plugin = value;
+         return true;
+     }},
+    {"--host-option", "a text",
+     [](Options& options, const std::string& value) {
+         options.hostOptions.push_back(value);
+         return true;
+     }},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    std::string error;
-    if (!Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "vorn-soak: %s\n%s(vorn-soak --help lists the options)\n", error.c_str(),
-                     kUsage);
-        return kExitUsage;
+    std::string error = ReadValueOptions(argc, argv, kOptions, options);
+    if (!error.empty()) {
+        return RefuseCommandLine("vorn-soak", error, kUsage);
     }
     if (options.help) {
-        std::printf("%s%s", kUsage, kOptionHelp);
-        return kExitPassed;
+        return PrintHelp(std::string(kUsage) + kOptionHelp);
     }
     std::vector<std::string> hostOptions = {"--tick-ms", std::to_string(options.tickMs), "--seed",
                                             std::to_string(options.seed)};
