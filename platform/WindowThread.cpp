@@ -73,6 +73,7 @@ struct WindowState {
     std::unordered_map<HWND, std::shared_ptr<Window>> windows;
     std::unordered_map<ThreadHandle, std::shared_ptr<ThreadQueue>> threads;
     std::function<void(HWND)> sendQueuedHook;
+    std::function<void(HWND, std::uint64_t)> timerTickHook;
     HWND nextWindow = 1;
     ThreadHandle nextThread = 1;
 };
@@ -212,6 +213,12 @@ Step DispatchTimerLocked(Lock& lock, TimerEntry entry) {
     Timer& timer = entry->second;
     timer.due = Clock::now() + std::chrono::milliseconds(timer.elapseMs);
     TimerProc proc = timer.proc;
+    if (State().timerTickHook) {
+        const std::function<void(HWND, std::uint64_t)> hook = State().timerTickHook;
+        lock.unlock();
+        hook(window, id);
+        lock.lock();
+    }
     if (proc) {
         lock.unlock();
         proc(window, WM_TIMER, id, MonotonicMs());
@@ -352,6 +359,11 @@ bool KillTimer(HWND window, std::uint64_t id) {
 void SetSendQueuedHookForTest(std::function<void(HWND)> hook) {
     Lock lock(State().mutex);
     State().sendQueuedHook = std::move(hook);
+}
+
+void SetTimerTickHookForTest(std::function<void(HWND, std::uint64_t)> hook) {
+    Lock lock(State().mutex);
+    State().timerTickHook = std::move(hook);
 }
 
 std::uint64_t PostedCountForTest(ThreadHandle thread) {

@@ -75,6 +75,9 @@ std::uint64_t PostedCountForTest(ThreadHandle thread);
 // Test seam: makes a timer of a window of the calling thread overdue by overdueMs, as if its tick had been
 // due that long ago. False when the window or the timer does not exist.
 bool MakeTimerOverdueForTest(HWND window, std::uint64_t id, UINT overdueMs);
+// Test seam: called on the owning thread, outside the layer's lock, just before a timer's tick is handled,
+// so that a test can wait for a tick instead of for a while. Empty function removes it.
+void SetTimerTickHookForTest(std::function<void(HWND, std::uint64_t id)> hook);
 
 // Manual-reset event, settable from any thread.
 class Event {

@@ -247,20 +247,40 @@ int SimMarket::SchedulePull(PullKind kind, INT64 stockId, int klType) {
     }
     if (!m_options.silentPulls) {
         After(m_options.answerMs, [this, kind, stockId, klType, cookie] {
-            {
-                std::lock_guard<std::mutex> guard(m_lock);
-                if (kind == PullKind::RTData) {
-                    m_rtReady.insert(stockId);
-                } else {
-                    m_klReady.insert({stockId, klType});
-                }
-            }
-            if (MarketListener* listener = m_listener.load()) {
-                listener->OnPullAnswered(kind, cookie, 0);
+            if (m_pullsHeld) {
+                m_heldPullAnswers.push_back(
+                    [this, kind, stockId, klType, cookie] { AnswerPull(kind, stockId, klType, cookie); });
+            } else {
+                AnswerPull(kind, stockId, klType, cookie);
             }
         });
     }
     return cookie;
+}
+
+void SimMarket::AnswerPull(PullKind kind, INT64 stockId, int klType, int cookie) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (kind == PullKind::RTData) {
+            m_rtReady.insert(stockId);
+        } else {
+            m_klReady.insert({stockId, klType});
+        }
+    }
+    if (MarketListener* listener = m_listener.load()) {
+        listener->OnPullAnswered(kind, cookie, 0);
+    }
+}
+
+void SimMarket::HoldPullAnswers() {
+    m_pullsHeld = true;
+}
+
+void SimMarket::ReleasePullAnswers() {
+    m_pullsHeld = false;
+    std::vector<std::function<void()>> held;
+    held.swap(m_heldPullAnswers);
+    for (const std::function<void()>& answer : held) answer();
 }
 
 int SimMarket::RequestKLPoints(KLPointsQuery query) {

@@ -108,6 +108,10 @@ public:
     // cookie, answered after the answer delay unless pulls are silent.
     int RequestRTData(INT64 stockId);
     int RequestKLData(INT64 stockId, int klType);
+    // On the clock's thread, for tests that count what happens before a pull is answered: answers of those
+    // pulls that fall due while held wait, in order, until released.
+    void HoldPullAnswers();
+    void ReleasePullAnswers();
 
     // Accept a query of bars at time points: a fresh non-zero cookie, answered through the listener's
     // OnKLPointsAnswered after the answer delay unless pulls are silent (read from the market as it is then).
@@ -168,6 +172,8 @@ private:
     void EnterMinuteLocked(const Session& session, int minute);
     int NextCookieLocked();
     int SchedulePull(PullKind kind, INT64 stockId, int klType);
+    // The data of the pull is ready from now on, and the listener hears of it.
+    void AnswerPull(PullKind kind, INT64 stockId, int klType, int cookie);
     std::vector<HistoryBar> BarsAtPoints(const KLPointsQuery& query) const;
     void AnswerSnapshot(int cookie, const std::vector<INT64>& stockIds);
     const std::vector<INT64>* PlateListLocked(PullKind kind, INT64 groupId) const;
@@ -186,6 +192,8 @@ private:
     std::vector<PushRegistration> m_duePushes;
     std::size_t m_delivered = 0;  // of the updates, then the pushes
     bool m_tickWaits = false;
+    bool m_pullsHeld = false;
+    std::vector<std::function<void()>> m_heldPullAnswers;
 
     mutable std::mutex m_lock;
     std::vector<StockSeries> m_series;  // in universe order

@@ -8,6 +8,7 @@
 #include "HandOffWatch.h"
 #include "HeapInUse.h"
 #include "support/ApiText.h"
+#include "support/Marker.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 
@@ -86,7 +87,8 @@ TEST_F(Framing, TwoClientsInterleavingHalvesGetTheirOwnRequestsAnswered) {
     SendAsOwnBlock(second, b.substr(20));
     ExpectNextReply(first, Reply403(8201));
     ExpectNextReply(second, Reply403(8202));
-    EXPECT_TRUE(first.NothingArrivesWithin(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(first));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(second));
 }
 
 TEST_F(Framing, NineByteLineIsDroppedTenByteLineIsParsed) {

@@ -1,10 +1,11 @@
 // Clients that register every K-line push of every stock and never read, in a market that ticks every
-// 20 ms, through the plug-in in the simulated host. Until the plug-in's first re-pull is answered every such
-// push finds its K-lines not ready and queues a re-pull: the window thread must not get one posted message
-// for each of them (they would stand ahead of every reply, push and host answer), a client with the same
-// registrations that reads everything gets its pushes and is never cut, and a bystander is answered.
-// Through vorn-host, once the K-lines are ready and each push reads them: a bystander's request is answered
-// between the pushes of one tick instead of after all of them, so its round trip stays far below a tick.
+// 20 ms, through the plug-in in the simulated host. While the market holds the answers of the plug-in's
+// re-pulls, every such push finds its K-lines not ready and queues a re-pull: the window thread must not get
+// one posted message for each of them (they would stand ahead of every reply, push and host answer), a client
+// with the same registrations that reads everything gets its pushes and is never cut, and a bystander is
+// answered. Through vorn-host, once the K-lines are ready and each push reads them: a bystander's request is
+// answered between the pushes of one tick instead of after all of them, so its round trip stays far below a
+// tick.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,13 +40,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-#if defined(__SANITIZE_THREAD__)
-// Under ThreadSanitizer on a busy machine the pushes to four flooders' registrations outgrow the market's
-// tick, and the bystander waits minutes behind them; one flooder still floods the window thread.
-constexpr int kFlooders = 1;
-#else
 constexpr int kFlooders = 4;
-#endif
 constexpr int kFirstKLinePush = 6;
 constexpr int kLastKLinePush = 13;
 constexpr int kTickPush = 4;
@@ -120,40 +115,60 @@ void ReadEverything(int fd, const std::string& lines, const std::atomic<bool>& s
     }
 }
 
-// Notes, on the window thread, the counts as they stand when the first K-line pull is answered.
-class FirstKLinePull : public testsupport::MarketRelay {
+// On the window thread, while the market holds its pull answers: notes the window thread's posts and the
+// readiness checks once the flood has found kNotReadyPushesAtLeast pushes not ready, and then whether a
+// K-line pull was answered.
+class NotReadyFlood : public testsupport::MarketRelay {
 public:
-    FirstKLinePull(e2e::PluginHarness& plugin, hostsim::QuoteFeed& feed)
+    NotReadyFlood(e2e::PluginHarness& plugin, hostsim::QuoteFeed& feed)
         : MarketRelay(feed), m_plugin(plugin) {}
+
+    void OnPushDue(SOCKET socket, INT64 stockId, int pushType) override {
+        MarketRelay::OnPushDue(socket, stockId, pushType);
+        if (++m_pushesDue % kPushesPerCount != 0) return;
+        const auto counts = m_plugin.Host().Recorder().Counts();
+        const auto ready = counts.find(kReadyCall);
+        const std::uint64_t readyChecks = ready == counts.end() ? 0 : ready->second;
+        std::lock_guard guard(m_lock);
+        if (m_counted || readyChecks < kNotReadyPushesAtLeast) return;
+        m_counted = true;
+        m_posts = platform::PostedCountForTest(m_plugin.WindowThread());
+        m_readyChecks = readyChecks;
+        m_changed.notify_all();
+    }
 
     void OnPullAnswered(hostsim::PullKind kind, int cookie, int result) override {
         if (kind == hostsim::PullKind::KLData) {
             std::lock_guard guard(m_lock);
-            if (!m_answered) {
-                m_answered = true;
-                m_posts = platform::PostedCountForTest(m_plugin.WindowThread());
-                const auto counts = m_plugin.Host().Recorder().Counts();
-                const auto ready = counts.find(kReadyCall);
-                m_readyChecks = ready == counts.end() ? 0 : ready->second;
-                m_changed.notify_all();
-            }
+            m_answered = true;
+            m_changed.notify_all();
         }
         MarketRelay::OnPullAnswered(kind, cookie, result);
     }
 
-    // False when no K-line pull was answered in time.
-    bool Wait(std::uint64_t& posts, std::uint64_t& readyChecks) {
+    // False when the flood did not find that many pushes not ready in time.
+    bool WaitForFlood(std::uint64_t& posts, std::uint64_t& readyChecks) {
         std::unique_lock guard(m_lock);
-        if (!m_changed.wait_for(guard, kDeadline, [&] { return m_answered; })) return false;
+        if (!m_changed.wait_for(guard, kDeadline, [&] { return m_counted; })) return false;
         posts = m_posts;
         readyChecks = m_readyChecks;
         return true;
     }
+    // False when no K-line pull was answered in time.
+    bool WaitForPull() {
+        std::unique_lock guard(m_lock);
+        return m_changed.wait_for(guard, kDeadline, [&] { return m_answered; });
+    }
 
 private:
+    // Reading the counts copies them: only every so many pushes.
+    static constexpr std::uint64_t kPushesPerCount = 256;
+
     e2e::PluginHarness& m_plugin;
+    std::uint64_t m_pushesDue = 0;  // window thread
     std::mutex m_lock;
     std::condition_variable m_changed;
+    bool m_counted = false;
     bool m_answered = false;
     std::uint64_t m_posts = 0;
     std::uint64_t m_readyChecks = 0;
@@ -165,8 +180,11 @@ TEST(PushFlood, NotReadyPushesDoNotFloodTheWindowThreadAndReadersAndBystandersAr
     ASSERT_TRUE(plugin.Start(error)) << error;
     hostsim::SimHost& host = plugin.Host();
     hostsim::QuoteFeed feed(host.Callbacks(), host.Recorder());
-    FirstKLinePull firstPull(plugin, feed);
-    plugin.RunOnWindowThread([&] { host.Market().SetListener(&firstPull); });
+    NotReadyFlood relay(plugin, feed);
+    plugin.RunOnWindowThread([&] {
+        host.Market().SetListener(&relay);
+        host.Market().HoldPullAnswers();  // every push finds its K-lines not ready until released
+    });
 
     const std::string flood = RegistrationLines(host.Universe(), kFirstKLinePush, kLastKLinePush);
     const std::string reading = flood + RegistrationLines(host.Universe(), kTickPush, kTickPush);
@@ -186,8 +204,10 @@ TEST(PushFlood, NotReadyPushesDoNotFloodTheWindowThreadAndReadersAndBystandersAr
 
     std::uint64_t posts = 0;
     std::uint64_t readyChecks = 0;
-    const bool pulled = firstPull.Wait(posts, readyChecks);
+    const bool flooded = relay.WaitForFlood(posts, readyChecks);
     posts -= postsBefore;
+    plugin.RunOnWindowThread([&] { host.Market().ReleasePullAnswers(); });
+    const bool pulled = flooded && relay.WaitForPull();
 
     // Once the K-lines are ready the reader gets them, while the flood goes on; a bystander is answered.
     bool kLinesArrived = false;
@@ -215,8 +235,8 @@ TEST(PushFlood, NotReadyPushesDoNotFloodTheWindowThreadAndReadersAndBystandersAr
     plugin.Stop();  // before the relay goes: the market reports to it until then
 
     RecordProperty("flooders_cut", cuts.load());
+    ASSERT_TRUE(flooded) << "the flood found fewer than " << kNotReadyPushesAtLeast << " pushes not ready";
     ASSERT_TRUE(pulled) << "no K-line pull was answered";
-    EXPECT_GE(readyChecks, kNotReadyPushesAtLeast) << "the flood found too few pushes not ready";
     EXPECT_LT(posts * kNotReadyPushesPerPostAtLeast, readyChecks)
         << posts << " messages posted to the window thread for " << readyChecks << " not-ready pushes";
     EXPECT_TRUE(kLinesArrived) << "the reading client got no K-line push once they were ready";

@@ -89,7 +89,7 @@ TEST_P(QueueErrors, AreAnsweredWithoutReadingTheQueue) {
     SubscribeQueue("00700");
     ASSERT_TRUE(m_client->Send(GetParam().request + "\r\n"));
     if (GetParam().reply.empty()) {
-        EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(300)));
+        EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
     } else {
         EXPECT_EQ(m_client->ReadMessage(), GetParam().reply);
     }

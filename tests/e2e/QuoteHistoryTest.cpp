@@ -97,7 +97,7 @@ protected:
             SCOPED_TRACE(c.name);
             if (c.reply.empty()) {
                 ASSERT_TRUE(m_client->Send(c.request + "\r\n"));
-                EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
+                EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
             } else {
                 EXPECT_EQ(Ask(c.request), c.reply);
             }
@@ -281,9 +281,9 @@ TEST_F(QuoteHistory, PointsAreAnsweredAfterTheAnswerDelayWithTheBarsThatCoverThe
     ASSERT_TRUE(m_client->Send(ask.Line() + "\r\n"));
     ASSERT_TRUE(
         Host().Recorder().WaitForCount("IHostQuoteRequest::RequestHisKLPoints", 1, std::chrono::seconds(5)));
-    ASSERT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
     Step(Host().Market().Options().answerMs - 1);
-    ASSERT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
     Step(1);
     std::vector<std::string> answered;
     for (const auto& [market, code] : ask.stocks) {
@@ -407,7 +407,7 @@ TEST_F(QuoteHistory, AClosedConnectionsPointsAreNotAnsweredToAnother) {
         Host().Recorder().WaitForCount("IHostQuoteRequest::NotifySocketClosed", 1, std::chrono::seconds(5)));
     Step(Host().Market().Options().answerMs);
     EXPECT_EQ(Calls("IQuoteInfoCallback::OnHisKLPointsResult"), 1u);
-    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(other));
 }
 
 // A quote-request service that hands the second K-line point query the first one's cookie, as a host that
@@ -483,7 +483,7 @@ TEST_F(QuoteHistory, APointsRequestDisplacedByAnEqualCookieIsAnsweredAsFailed) {
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->rfind(R"({"ErrCode":"0")", 0), 0u) << *reply;
     EXPECT_EQ(e2e::CountOf(*reply, R"("DataValid":"1")"), 4u);
-    EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
 }
 
 TEST_F(QuoteHistory, ARefusingHostFailsPointsAndHistory) {

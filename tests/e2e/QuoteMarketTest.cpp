@@ -144,7 +144,7 @@ TEST_F(Snapshots, EveryKindOfStockIsAnsweredAsTheMarketHoldsItAfterTheAnswerDela
     AwaitCalls("IHostQuoteRequest::RequestSnapshot", 1);
     EXPECT_EQ(Host().Recorder().CallsOf("IHostQuoteRequest::RequestSnapshot")[0].numbers,
               std::vector<long long>{static_cast<long long>(stocks.size())});
-    EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(100))) << "answered before the host";
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client)) << "answered before the host";
     Step(AnswerMs());
     EXPECT_EQ(m_client->ReadMessage(), Answer(stocks));
     const hostsim::SnapshotRecord warrant = Host().Market().SnapshotOf(Id(L"13999"));
@@ -417,7 +417,7 @@ TEST_F(Plates, TwoWaitingRequestsOfOneSetAreBothAnsweredByTheFirstFetch) {
     EXPECT_EQ(m_client->ReadMessage(), PlatesetAnswer(2, 1, 9700300));
     EXPECT_EQ(other.ReadMessage(), PlatesetAnswer(2, 1, 9700300));
     EXPECT_EQ(Calls("IQuoteInfoCallback::OnPlatesetIDsResult"), 2u);
-    EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
 }
 
 struct PlateCase {
@@ -487,7 +487,7 @@ class PlateErrors : public Plates, public testing::WithParamInterface<PlateError
 TEST_P(PlateErrors, AreAnsweredWithoutAFetch) {
     ASSERT_TRUE(m_client->Send(GetParam().request + "\r\n"));
     if (GetParam().reply.empty()) {
-        EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(300)));
+        EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
     } else {
         EXPECT_EQ(m_client->ReadMessage(), GetParam().reply);
     }
@@ -514,7 +514,7 @@ TEST_F(RefusingHost, SnapshotsAndFetchesAreRefusedAtOnce) {
     EXPECT_EQ(Ask(PlatesetRequest(1, 1)), QuoteReply(1026, "400", "拉取数据失败！"));
     EXPECT_EQ(Ask(PlateRequest("BK1001")), QuoteReply(1027, "400", "拉取数据失败！"));
     Step(60000);
-    EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
 }
 
 class CookielessHost : public Plates {
@@ -531,7 +531,7 @@ TEST_F(CookielessHost, ASnapshotIsAnUnknownErrorAndItsLaterAnswerChangesNothing)
     EXPECT_EQ(Ask(SnapshotRequest({{"00700", 1}})), QuoteReply(1015, "400", "请求遇到未知错误", kNoSnapshot));
     Step(AnswerMs());
     AwaitCalls("IQuoteInfoCallback::OnSnapshotResult", 1);
-    EXPECT_TRUE(m_client->NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*m_client));
 }
 
 // A plate fetch without a cookie still waits, and the host's success answers it (an outcome is not matched
@@ -658,7 +658,7 @@ TEST(QuoteMarketSwitchUser, ReachesTheHostWithoutItsDigestIsNeverAnsweredAndLeav
         ASSERT_TRUE(probe.has_value());
         replies = *probe;
         EXPECT_EQ(*probe, QuoteReply(1026, "402", "找不到对应的板块集合！"));
-        EXPECT_TRUE(client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+        EXPECT_TRUE(testsupport::NothingBeforeMarkers(client));
         switches = plugin.Host().Recorder().CallsOf("IHostQuoteRequest::SwitchUser");
         apiLog = plugin.ReadApiLog();
         files = FilesBelow(plugin.Folder());

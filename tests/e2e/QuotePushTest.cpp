@@ -170,7 +170,7 @@ TEST_F(QuotePushes, TicksAndGearsReachExactlyTheRegisteredConnectionsOncePerTrad
     }
     EXPECT_GT(trades, 5);
     for (TcpClient* client : {ticksOnly.get(), ticksAndGears.get(), otherStock.get(), none.get()})
-        EXPECT_TRUE(client->NothingArrivesWithin(milliseconds(200))) << "a push too many";
+        EXPECT_TRUE(testsupport::NothingBeforeMarkers(*client)) << "a push too many";
 }
 
 TEST_F(QuotePushes, ADroppedRegistrationOrAClosedConnectionGetsNothingMore) {
@@ -192,7 +192,7 @@ TEST_F(QuotePushes, ADroppedRegistrationOrAClosedConnectionGetsNothingMore) {
     EXPECT_EQ(staying->ReadMessage(),
               TickPush(TicksBetween(kTencent, last, LastSequence(kTencent)), kTencent));
     EXPECT_EQ(Calls("IQuoteInfoCallback::OnPushTickerPrice"), before + 1) << "only the staying connection's";
-    EXPECT_TRUE(dropping->NothingArrivesWithin(milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*dropping));
 }
 
 // Intraday data and K-lines are not ready until the host has pulled them: the pushes wait, the stock is
@@ -212,7 +212,7 @@ TEST_F(QuotePushes, DataNotReadyIsPulledOnceAfterFiveSecondsAndThenPushed) {
     const auto waited = std::chrono::steady_clock::now() - notReady;
     EXPECT_GE(waited, milliseconds(4900));
     EXPECT_LE(waited, milliseconds(8000));
-    EXPECT_TRUE(client->NothingArrivesWithin(milliseconds(100))) << "a push of data not ready";
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*client)) << "a push of data not ready";
 
     Step(Market().Options().answerMs);  // the pulls are answered
     ASSERT_TRUE(StepUntilTraded(kTencent));
@@ -294,7 +294,7 @@ TEST_F(QuotePushes, AClientThatStopsReadingIsClosedAtTheLimitWhileOthersKeepThei
         Step(60000);
         readTicksUpToTheMarket();
     }
-    EXPECT_TRUE(reading->NothingArrivesWithin(milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(*reading));
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ApiText.h"
 #include "QuoteTestKit.h"
 #include "common/TimeText.h"
 #include "common/Utf8.h"
+#include "support/ApiText.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST(QuoteServiceHeartBeat, ReachesEveryOpenConnectionAndNoClosedOne) {
     ASSERT_TRUE(beat.has_value());
     EXPECT_EQ(beat->rfind(R"({"ErrCode":"0","ErrDesc":"","Protocol":"1036","RetData":{"TimeStamp":")", 0), 0u)
         << *beat;
-    EXPECT_TRUE(first.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(testsupport::NothingBeforeMarkers(first));
 }
 
 // Every field of the requests as a wrong JSON type, missing, empty, huge or negative: a clear answer where

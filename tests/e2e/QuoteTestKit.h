@@ -11,6 +11,7 @@
 
 #include "hostsim/market/MarketRecords.h"
 #include "support/ApiText.h"
+#include "support/Marker.h"
 #include "support/PluginHarness.h"
 #include "support/TcpClient.h"
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -40,6 +39,8 @@ std::string DataReply(std::string_view code = "00700", std::string_view version 
 class BasicPrice : public testing::Test {
 protected:
     void SetUp() override {
+        // Waits end when the test moves the clock, not when this machine has run long enough.
+        m_world.FreezeClock();
         m_world.OnWindowThread([&] {
             m_world.host.subscribed.insert({kTencent, 1});
             m_world.host.basicPrices[kTencent] = kRecord;
@@ -171,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BasicPriceTogether, testing::ValuesIn(kTogetherC
 TEST_F(BasicPrice, FailedReadWaitsForTheHostsUpdate) {
     ForgetHostRecord();
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(600)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "answered by a sweep";
     m_world.OnWindowThread([&] {
         m_world.host.basicPrices[kTencent] = kRecord;
         m_world.Info()->OnBasicPriceUpdate(kTencent);
@@ -185,22 +188,16 @@ TEST_F(BasicPrice, UpdateOfAStockNobodyAsksForReadsNothing) {
 }
 
 TEST_F(BasicPrice, NoDataForMoreThanTenSecondsIs502) {
-    // The plug-in's clock runs in real time plus what the test adds, and the request arrives after it was
-    // sent: until sent + kWatched of real time it is less than 10 s old, however late this thread runs.
-    constexpr std::uint32_t kAdded = 10000 - 1500;
-    constexpr auto kWatched = std::chrono::milliseconds(1400);
     ForgetHostRecord();
-    const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     // Its arrival time is taken before the host is read.
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.Calls("GetBasicPrice") > 0; }));
-    m_world.AdvanceClock(kAdded);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(sent + kWatched -
-                                                                            std::chrono::steady_clock::now());
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::max(left, std::chrono::milliseconds(0))));
-    m_world.AdvanceClock(2000);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(10)), QuoteReply(1001, "502", "请求超时！"));
+    m_world.AdvanceClock(kRequestLifeMs);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "answered after exactly ten seconds";
+    m_world.AdvanceClock(1);
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1001, "502", "请求超时！"));
 }
 
 TEST_F(BasicPrice, FailedReadIsAnsweredFromTheRecordOfTheLastMinute) {
@@ -214,12 +211,12 @@ TEST_F(BasicPrice, FailedReadIsAnsweredFromTheRecordOfTheLastMinute) {
 TEST_F(BasicPrice, RecordExpiresAMinuteAfterItsLastAnswer) {
     EXPECT_EQ(Ask(m_client, kAsk00700), DataReply());
     ForgetHostRecord();
-    m_world.AdvanceClock(60001);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));  // cache sweeps run
+    m_world.AdvanceClock(kAnswerLifeMs + 1);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kExpiryTimer));
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
-    m_world.AdvanceClock(10001);
-    EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1001, "502", "请求超时！"));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "answered from the expired record";
+    m_world.AdvanceClock(kRequestLifeMs + 1);
+    EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1001, "502", "请求超时！"));
 }
 
 TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {
@@ -227,7 +224,8 @@ TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {
     testsupport::TcpClient other(m_world.Port());
     ASSERT_TRUE(m_client.Send(kAsk00700 + "\r\n"));
     ASSERT_TRUE(other.Send(kAsk00700 + "\r\n"));
-    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
+    EXPECT_TRUE(NothingBeforeMarkers(other));
     m_client.Close();
     ASSERT_TRUE(m_world.WaitUntil([&] { return !m_world.host.closedSockets.empty(); }));
     m_world.OnWindowThread([&] {
@@ -235,7 +233,7 @@ TEST_F(BasicPrice, ClosedConnectionIsDroppedWhileOthersAreStillAnswered) {
         m_world.Info()->OnBasicPriceUpdate(kTencent);
     });
     EXPECT_EQ(other.ReadMessage(), DataReply());
-    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(other));
 }
 
 }  // namespace

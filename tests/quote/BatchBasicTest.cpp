@@ -115,19 +115,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchBasicErrors, testing::ValuesIn(kErrorCases)
 TEST_F(BatchBasic, UnreadableStockKeepsTheRequestWaitingUntilASweepCanReadIt) {
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
     ASSERT_TRUE(m_client.Send(AskFor(kTencentItem + "," + kAppleItem) + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));  // a sweep passed
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "a sweep answered it while a stock was unreadable";
     m_world.OnWindowThread([&] { m_world.host.batchBasics[kApple] = kBatchBasicRecord; });
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
               DataReply(BatchBasicItem("1", "00700") + "," + BatchBasicItem("2", "AAPL")));
 }
 
 TEST_F(BatchBasic, NeverReadableStockTimesOutAfterTenSeconds) {
+    m_world.FreezeClock();
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
     ASSERT_TRUE(m_client.Send(AskFor(kAppleItem) + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
-    m_world.AdvanceClock(10000 - 2500);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));
-    m_world.AdvanceClock(3000);
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
+    m_world.AdvanceClock(kRequestLifeMs);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "a sweep answered it after exactly ten seconds";
+    m_world.AdvanceClock(1);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1023, "502", "请求超时！"));
 }
 
@@ -135,7 +139,7 @@ TEST_F(BatchBasic, EachRequestIsAnsweredOnItsOwn) {
     m_world.OnWindowThread([&] { m_world.host.batchBasics.erase(kApple); });
     ASSERT_TRUE(m_client.Send(AskFor(kAppleItem) + "\r\n" + AskFor(kTencentItem) + "\r\n"));
     EXPECT_EQ(m_client.ReadMessage(), DataReply(BatchBasicItem("1", "00700")));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 }  // namespace

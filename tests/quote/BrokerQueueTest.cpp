@@ -150,7 +150,7 @@ TEST_F(BrokerQueue, UpdateOfAStockNobodyWaitsForOrNotSubscribedAnswersNothing) {
         m_world.Info()->OnBrokerQueueUpdate(kApple);
         m_world.Info()->OnBrokerQueueUpdate(0);
     });
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(400)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
               QuoteReply(1028, "0", "", kTencentBody));  // the sweep
 }
@@ -161,7 +161,7 @@ TEST_F(BrokerQueue, PushGoesOnlyToTheNamedConnectionWithTheReplysBody) {
     SocketOf(other);
     m_world.OnWindowThread([&] { m_world.Info()->OnPushBrokerQueue(kTencent, socket); });
     EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1035, "0", "", kTencentBody));
-    EXPECT_TRUE(other.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(other));
 }
 
 TEST_F(BrokerQueue, PushWithoutQueueOrDescriptionSendsNothing) {
@@ -171,7 +171,7 @@ TEST_F(BrokerQueue, PushWithoutQueueOrDescriptionSendsNothing) {
         m_world.host.undescribed.insert(kTencent);
         m_world.Info()->OnPushBrokerQueue(kTencent, socket);
     });
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(RTData, AShorterReadLeavesNothingOfTheEarlierOne) {
 TEST_F(RTData, DataNotReadyIsPulledAndAnsweredWhenThePullIsAnswered) {
     ASSERT_TRUE(m_client.Send(kAskRT + "\r\n" + kAskRT + "\r\n"));
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.pulls.size() == 3; }));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     const std::vector<PullCall> pulls = m_world.Pulls();
     m_world.OnWindowThread([&] { m_world.KL()->OnRTDataResult(pulls[1].cookie, 0); });
     EXPECT_EQ(m_client.ReadMessage(), RTReply({0, 1}));
@@ -84,7 +84,7 @@ TEST_F(RTData, AnswerForTheFirstPullOfTheFirstRequestMatchesNothing) {
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.pulls.size() == 2; }));
     const std::vector<PullCall> pulls = m_world.Pulls();
     m_world.OnWindowThread([&] { m_world.KL()->OnRTDataResult(pulls[0].cookie, 0); });
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(RTData, FailedPullAnswerLeavesTheRequestWaitingUntil502) {
@@ -92,7 +92,7 @@ TEST_F(RTData, FailedPullAnswerLeavesTheRequestWaitingUntil502) {
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.pulls.size() == 2; }));
     const std::vector<PullCall> pulls = m_world.Pulls();
     m_world.OnWindowThread([&] { m_world.KL()->OnRTDataResult(pulls[1].cookie, -1); });
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.AdvanceClock(10001);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1010, "502", "请求超时！"));
 }
@@ -234,7 +234,7 @@ TEST_F(KLData, NotReadyIsPulledOnceAndAnsweredWhenReady) {
     m_world.OnWindowThread([&] { m_world.host.klReady.clear(); });
     ASSERT_TRUE(m_client.Send(AskKL("0", "2", "1") + "\r\n" + AskKL("1", "2", "1") + "\r\n"));
     ASSERT_TRUE(m_world.WaitUntil([&] { return m_world.host.pulls.size() == 1; }));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     int cookie = 0;
     m_world.OnWindowThread([&] {
         cookie = m_world.host.pulls[0].cookie;

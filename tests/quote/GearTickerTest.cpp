@@ -228,7 +228,7 @@ TEST_F(Tickers, ZeroAsksWithoutABuffer) {
 
 TEST_F(Tickers, NegativeNumGetsNoReply) {
     ASSERT_TRUE(m_client.Send(AskTicks("-1") + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     EXPECT_TRUE(MaxCounts().empty());
 }
 
@@ -252,7 +252,7 @@ TEST_F(Tickers, UnreadableRequestWithoutVersionIsAnsweredWithVersionZero) {
 TEST_F(Tickers, WaitingRequestIsAnsweredByALaterReadWithNoMoreThanItsOwnNum) {
     m_world.OnWindowThread([&] { m_world.host.ticks.clear(); });
     ASSERT_TRUE(m_client.Send(AskTicks("2") + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.OnWindowThread([&] { m_world.host.ticks[kTencent] = Ticks(10); });
     ASSERT_TRUE(m_client.Send(AskTicks("5") + "\r\n"));
     EXPECT_EQ(m_client.ReadMessage(), TickReply(2));
@@ -262,7 +262,7 @@ TEST_F(Tickers, WaitingRequestIsAnsweredByALaterReadWithNoMoreThanItsOwnNum) {
 TEST_F(Tickers, FailedReadTimesOutWith502) {
     m_world.OnWindowThread([&] { m_world.host.ticks.clear(); });
     ASSERT_TRUE(m_client.Send(AskTicks("2") + "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.AdvanceClock(10001);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), TickError("502", "请求超时！"));
 }

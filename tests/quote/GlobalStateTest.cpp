@@ -82,7 +82,7 @@ TEST_F(GlobalState, UnreadableHeaderGetsNoReply) {
          {R"({"Protocol":"1029","ReqParam":{}})", R"({"Version":1,"Protocol":"1029"})"}) {
         ASSERT_TRUE(m_client.Send(std::string(request) + "\r\n"));
     }
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.Calls("GetGlobalState"), 0); });
 }
 

@@ -8,8 +8,6 @@
 namespace quotetest {
 namespace {
 
-const auto kQuiet = std::chrono::milliseconds(300);
-
 HostKLItem KLine(int time, INT64 open, int valid = 1) {
     return {.Reserved1 = 0,
             .DataValid = valid,
@@ -232,7 +230,7 @@ TEST_F(HistoryKLines, PointsOfEachStockAreAnsweredUnderTheHostsCookie) {
     EXPECT_EQ(calls[0].timePoints, (std::vector<std::wstring>{L"p1", L"p2"}));
     EXPECT_EQ(std::make_tuple(calls[0].klType, calls[0].rehabType, calls[0].noDataMode, calls[0].maxKLNum),
               std::make_tuple(2, 1, 3, 0));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     AnswerPoints(cookie, {KLine(1, 10), KLine(2, 20, 0), KLine(3, 30), KLine(4, 40)});
     EXPECT_EQ(
         m_client.ReadMessage(),
@@ -244,7 +242,7 @@ TEST_F(HistoryKLines, PointsOfEachStockAreAnsweredUnderTheHostsCookie) {
                            "," + PointItem("p2", 40) + R"(],"Market":"2","StockCode":"AAPL"}])")));
     // The cookie is answered once.
     AnswerPoints(cookie, {KLine(1, 10)});
-    EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(HistoryKLines, ShortAnswerGivesTheLastStockFewerPointsOrNone) {
@@ -351,17 +349,19 @@ TEST_F(HistoryKLines, RequestDisplacedByAnEqualCookieIsAnsweredAsFailed) {
                                                             R"([{"HistoryKLArr":[)" + PointItem("p1", 10) +
                                                                 R"(],"Market":"2","StockCode":"AAPL"}])",
                                                             "0", "p1")));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(HistoryKLines, UnansweredPointsTimeOutAfterTenSeconds) {
+    m_world.FreezeClock();
     const int cookie = SendPoints(PointsLine(kTencentItem));
-    m_world.AdvanceClock(10000 - 2500);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));  // a sweep ran, still waits
-    m_world.AdvanceClock(2000);
+    m_world.AdvanceClock(kRequestLifeMs);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "a sweep answered it after exactly ten seconds";
+    m_world.AdvanceClock(1);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(3)), QuoteReply(1038, "502", "请求超时！"));
     AnswerPoints(cookie, {KLine(1, 10), KLine(2, 20)});
-    EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(HistoryKLines, ClosedConnectionGetsNothingAndItsLateAnswerIsIgnored) {

@@ -142,7 +142,7 @@ TEST_F(Plates, RequestWithoutPlateClassReadsNoMarketEither) {
 TEST_F(Plates, RequestWithoutVersionGetsNoReply) {
     ASSERT_TRUE(m_client.Send(R"({"Protocol":"1026","ReqParam":{"PlateClass":"1","Market":"1"}})"
                               "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(Plates, ListTheHostHoldsIsAnsweredWithoutFetchLeavingOutUndescribedPlates) {
@@ -183,7 +183,7 @@ TEST_F(Plates, FailedFetchAnswersOnlyTheRequestWithItsCookie) {
     Outcome(5, second);
     EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1026, "400", "拉取数据失败"));
     Outcome(5, second);  // already answered: nothing more
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     MakeReadable(kMainBoardSet);
     Outcome(0, first);
     EXPECT_EQ(m_client.ReadMessage(),
@@ -194,7 +194,7 @@ TEST_F(Plates, FailureOutcomeWithCookieZeroMatchesNothing) {
     m_world.OnWindowThread([&] { m_world.host.plateFetchWritesCookie = false; });
     EXPECT_EQ(AskAndWaitForFetch(kAskMainBoard), 0);
     Outcome(5, 0);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     MakeReadable(kMainBoardSet);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
               PlatesetReply("1", "1", "[" + kHangSengItem + "," + kEnterprisesItem + "]"));
@@ -202,7 +202,7 @@ TEST_F(Plates, FailureOutcomeWithCookieZeroMatchesNothing) {
 
 TEST_F(Plates, SweepAnswersAListThatBecameReadableWithoutAnOutcome) {
     AskAndWaitForFetch(kAskMainBoard);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     MakeReadable(kMainBoardSet);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)),
               PlatesetReply("1", "1", "[" + kHangSengItem + "," + kEnterprisesItem + "]"));
@@ -210,17 +210,19 @@ TEST_F(Plates, SweepAnswersAListThatBecameReadableWithoutAnOutcome) {
 
 TEST_F(Plates, ListNeverReadableTimesOutWithItsCookieInTheDebugLine) {
     testing::internal::CaptureStderr();
+    m_world.FreezeClock();
     const int cookie = AskAndWaitForFetch(kAskMainBoard);
-    m_world.AdvanceClock(10000 - 2500);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(1200)));
-    m_world.AdvanceClock(3000);
+    m_world.AdvanceClock(kRequestLifeMs);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "a sweep answered it after exactly ten seconds";
+    m_world.AdvanceClock(1);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1026, "502", "请求超时！"));
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_NE(("\n" + debugOutput).find("\nreq timeout, cookie=" + std::to_string(cookie) + "\n"),
               std::string::npos)
         << debugOutput;
     Outcome(5, cookie);
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(Plates, UnknownPlateIsNotFound) {
@@ -252,7 +254,7 @@ TEST_F(Plates, PlateMembersAreFetchedThroughTheirOwnCallback) {
         EXPECT_EQ(m_world.host.plateFetches.back().groupId, kHangSengPlate);
         m_world.Info()->OnPlatesetIDsResult(5, cookie);  // the other handler's outcome
     });
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.OnWindowThread([&] { m_world.Info()->OnPlateSubIDsResult(5, cookie); });
     EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1027, "400", "拉取数据失败"));
 }

@@ -106,9 +106,7 @@ protected:
         m_world.OnWindowThread([&] { starts = m_world.host.tickerStarts; });
         return starts;
     }
-    bool Silent(testsupport::TcpClient& client) {
-        return client.NothingArrivesWithin(std::chrono::milliseconds(200));
-    }
+    bool Silent(testsupport::TcpClient& client) { return NothingBeforeMarkers(client); }
 
     QuoteWorld m_world;
     testsupport::TcpClient m_client{m_world.Port()};

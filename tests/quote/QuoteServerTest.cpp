@@ -1,18 +1,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "QuoteWorld.h"
 #include "selvane/quote/QuoteProtocols.h"
+#include "support/RowProbe.h"
 
 namespace quotetest {
 namespace {
 
 class QuoteServer : public testing::Test {
 protected:
+    std::size_t SwitchCalls() {
+        std::size_t calls = 0;
+        m_world.OnWindowThread([&] { calls = m_world.host.switchUsers.size(); });
+        return calls;
+    }
     bool WaitForPulls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
         return m_world.WaitUntil([&] { return m_world.host.pulls.size() >= count; }, timeout);
     }
@@ -30,22 +37,14 @@ TEST_F(QuoteServer, NumbersWithoutAHandlerGet404AndEveryRequestIsReportedFirst) 
     });
 }
 
-// Each line is followed by a request outside the ranges, whose 403 comes once the line has been handled; the
-// 404 of a number nobody serves is sent while it is handled, the answers of handlers may come later.
-TEST_F(QuoteServer, EveryRequestRowOfTheTableReachesAHandlerAndEveryPushRowGets404) {
+// The check of each row is told in support/RowProbe.h.
+TEST_F(QuoteServer, EveryRequestRowOfTheTableReachesItsHandlerAndEveryPushRowGets404) {
     QuoteProtocols::ForEach([&]<class Row>(std::type_identity<Row>) {
-        const std::string line = R"({"Version":"1","Protocol":")" + std::to_string(Row::kProtocol) + R"("})";
-        ASSERT_TRUE(m_client.Send(line + "\r\n" + e2e::Request403(9900) + "\r\n"));
-        std::vector<std::string> before;
-        for (auto reply = m_client.ReadMessage(); reply.has_value() && *reply != e2e::Reply403("9900");
-             reply = m_client.ReadMessage())
-            before.push_back(*reply);
-        const std::string unknown = QuoteReply(Row::kProtocol, "404", "协议号错误！");
-        if constexpr (Row::kRole == ProtocolRole::Push) {
-            EXPECT_THAT(before, testing::Contains(unknown)) << Row::kProtocol;
-        } else {
-            EXPECT_THAT(before, testing::Not(testing::Contains(unknown))) << Row::kProtocol;
-        }
+        const std::size_t switches = SwitchCalls();
+        ASSERT_TRUE(m_client.Send(testsupport::RowProbeLine<Row>() + "\r\n"));
+        const std::optional<std::vector<std::string>> before = testsupport::ReadUntilMarkers(m_client);
+        ASSERT_TRUE(before.has_value()) << Row::kProtocol;
+        testsupport::ExpectRowReachedItsHandler<Row>(*before, switches, SwitchCalls());
     });
 }
 
@@ -54,7 +53,7 @@ TEST(QuoteServerWithoutService, IgnoresRequestsWhenAServiceIsMissing) {
     testsupport::TcpClient client(world.Port());
     ASSERT_TRUE(client.Send(R"({"Version":"1","Protocol":"1003"})"
                             "\r\n"));
-    EXPECT_TRUE(client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(client));
     world.OnWindowThread([&] { EXPECT_TRUE(world.host.reported.empty()); });
 }
 
@@ -78,7 +77,7 @@ TEST_F(QuoteServer, HeartBeatReachesItsConnection) {
         m_world.Info()->OnPushHeartBeat(INVALID_SOCKET, 1);
     });
     EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1036, "0", "", R"({"TimeStamp":"1700000000123"})"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 // Subscriptions of markets 1 and 2; market 1's intraday and K-line ones are pulled again after its change.

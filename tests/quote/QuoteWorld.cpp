@@ -3,11 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "platform/TickCount.h"
+#include "platform/WindowThread.h"
+#include "selvane/frame/TimerMsgWndEx.h"
 #include "support/ConfigIniLease.h"
+#include "support/Marker.h"
 
 namespace quotetest {
 
 namespace {
+
+// The event of a handler's timer (window thread): the timer windows number their timers themselves.
+int EventOfTimer(platform::HWND window, std::uint64_t timerId) {
+    const auto found = g_mapTimerWnd.find(window);
+    if (found == g_mapTimerWnd.end()) return 0;
+    for (const int event : {kSweepTimer, kExpiryTimer}) {
+        const TimerWndEntry* entry = found->second->FindTimerByEvent(event);
+        if (entry != nullptr && static_cast<std::uint64_t>(entry->nTimerID) == timerId) return event;
+    }
+    return 0;
+}
 
 std::uint32_t RealTick() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -18,7 +32,16 @@ std::uint32_t RealTick() {
 }  // namespace
 
 QuoteWorld::QuoteWorld(const std::function<void(FakeQuoteHost&)>& prepare) {
-    platform::SetTickSourceForTest([this] { return RealTick() + m_offset.load(); });
+    platform::SetTickSourceForTest(
+        [this] { return (m_frozen.load() ? m_frozenAt.load() : RealTick()) + m_offset.load(); });
+    platform::SetTimerTickHookForTest([this](platform::HWND window, std::uint64_t timerId) {
+        const int event = EventOfTimer(window, timerId);
+        const std::lock_guard guard(m_tickLock);
+        if (const auto watched = m_eventTicks.find(event); watched != m_eventTicks.end()) {
+            ++watched->second;
+            m_ticked.notify_all();
+        }
+    });
     const testsupport::ConfigIniLease
         config;  // a free port of this process's own until the listener is set up
     m_loop.Invoke([&] {
@@ -35,6 +58,8 @@ QuoteWorld::QuoteWorld(const std::function<void(FakeQuoteHost&)>& prepare) {
 }
 
 QuoteWorld::~QuoteWorld() {
+    // A tick already in the hook ends before the window thread runs what is invoked next.
+    platform::SetTimerTickHookForTest({});
     m_loop.Invoke([&] {
         m_module->UnInit();
         m_module.reset();
@@ -58,6 +83,17 @@ bool QuoteWorld::WaitUntil(const std::function<bool()>& pred, std::chrono::milli
     }
 }
 
+void QuoteWorld::FreezeClock() {
+    m_frozenAt = RealTick();
+    m_frozen = true;
+}
+
+bool QuoteWorld::WaitForTimerTick(int event, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(m_tickLock);
+    const std::uint64_t wanted = m_eventTicks[event] + 1;
+    return m_ticked.wait_for(guard, timeout, [&] { return m_eventTicks[event] >= wanted; });
+}
+
 std::vector<PullCall> QuoteWorld::Pulls() {
     std::vector<PullCall> pulls;
     OnWindowThread([&] { pulls = host.pulls; });
@@ -71,10 +107,9 @@ int QuoteWorld::HostCalls(const std::string& name) {
 }
 
 void ExpectAnswer(testsupport::TcpClient& client, const std::string& line, const std::string& reply) {
-    constexpr auto kQuietSpell = std::chrono::milliseconds(300);
     if (reply.empty()) {
         ASSERT_TRUE(client.Send(line + "\r\n"));
-        EXPECT_TRUE(client.NothingArrivesWithin(kQuietSpell)) << line;
+        EXPECT_TRUE(testsupport::NothingBeforeMarkers(client)) << line;
     } else {
         EXPECT_EQ(Ask(client, line), reply);
     }

@@ -13,8 +13,6 @@
 namespace quotetest {
 namespace {
 
-const auto kQuiet = std::chrono::milliseconds(300);
-
 class ReferenceData : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_client.Connected()); }
@@ -371,7 +369,7 @@ void ExpectHandledBefore(testsupport::TcpClient& client) {
 TEST_F(ReferenceData, UserSwitchReachesTheHostAndIsNeverAnswered) {
     ASSERT_TRUE(m_client.Send(SwitchLine("5") + "\r\n"));
     EXPECT_TRUE(m_world.WaitUntil([&] { return !m_world.host.switchUsers.empty(); }));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(kQuiet));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     OnHost([](FakeQuoteHost& host) {
         ASSERT_EQ(host.switchUsers.size(), 1U);
         EXPECT_EQ(host.switchUsers[0], std::make_pair(INT64{77}, kDigest));

@@ -295,29 +295,31 @@ TEST_F(Snapshot, RefusalIsAnsweredWithAHeaderOfItsOwn) {
 TEST_F(Snapshot, AcceptedWithoutCookieIsAnUnknownError) {
     m_world.OnWindowThread([&] { m_world.host.snapshotWritesCookie = false; });
     EXPECT_EQ(Ask(m_client, kAskTencent), QuoteReply(1015, "400", "请求遇到未知错误", kNoItems));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(Snapshot, UnansweredRequestTimesOutIsCancelledAndItsLateAnswerDropped) {
     testing::internal::CaptureStderr();
+    m_world.FreezeClock();
     const int cookie = AskHost(kAskTencent);
-    m_world.AdvanceClock(10000 - 1500);  // some sweeps before 10 s: still waits
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(700)));
-    m_world.AdvanceClock(2000);
+    m_world.AdvanceClock(kRequestLifeMs);
+    ASSERT_TRUE(m_world.WaitForTimerTick(kSweepTimer));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client)) << "a sweep answered it after exactly ten seconds";
+    m_world.AdvanceClock(1);
     EXPECT_EQ(m_client.ReadMessage(std::chrono::seconds(2)), QuoteReply(1015, "502", "请求超时！", kNoItems));
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_NE(debugOutput.find("snapshot req timeout, cookie=" + std::to_string(cookie) + "\n"),
               std::string::npos);
     m_world.OnWindowThread([&] { EXPECT_EQ(m_world.host.cancelledSnapshots, std::vector<int>{cookie}); });
     Answer(cookie, {BaselineRecord()});
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
 }
 
 TEST_F(Snapshot, AnswerForAnUnknownCookieChangesNothing) {
     const int cookie = AskHost(kAskTencent);
     Answer(cookie + 100, {BaselineRecord()});
     Answer(0, {BaselineRecord()});
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     Answer(cookie, {});
     EXPECT_EQ(m_client.ReadMessage(), QuoteReply(1015, "0", "", kNoItems));
 }

@@ -213,7 +213,7 @@ TEST_F(Subscriptions, PushRegistrationErrors) {
     EXPECT_EQ(Ask(m_client, AskPush("15", "", "99999")), QuoteReply(1008, "402", "找不到股票！"));
     ASSERT_TRUE(m_client.Send(R"({"Version":1,"Protocol":"1008","ReqParam":{}})"
                               "\r\n"));
-    EXPECT_TRUE(m_client.NothingArrivesWithin(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(NothingBeforeMarkers(m_client));
     m_world.OnWindowThread([&] { EXPECT_TRUE(m_world.host.pushRegistrations.empty()); });
 }
 

@@ -7,9 +7,12 @@
 
 namespace {
 
-// A plain counter raised by many threads: only mutual exclusion keeps every increment (ThreadSanitizer also
-// reports the race if it is missing).
-TEST(QvCriticalSectionTest, EnterAndLeaveExcludeEachOther) {
+// A plain counter raised by many threads. Without the lock, whether two increments overlap is up to the
+// schedule, so outside ThreadSanitizer a lucky run keeps every increment and passes; no test of the lock's
+// public calls can force the overlap, since a thread blocked in EnterCriticalSection cannot be told from one
+// that has not reached it yet. ThreadSanitizer reports the unordered accesses on every schedule, so the
+// verdict belongs to the suite's run under it (labelled concurrency); the count is what a plain build adds.
+TEST(QvCriticalSectionTest, EnterAndLeaveExcludeEachOtherUnderThreadSanitizer) {
     constexpr int kThreads = 8;
     constexpr int kIncrements = 20000;
     QvCriticalSection lock;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -10,67 +12,51 @@
 #include "selvane/quote/QuoteProtocols.h"
 #include "selvane/trade/TradeProtocols.h"
 #include "support/ApiText.h"
+#include "support/Marker.h"
 #include "support/PluginHarness.h"
+#include "support/RowProbe.h"
 #include "support/TcpClient.h"
 
 namespace {
 
-// The two lookups a server makes in its service's table.
-struct TableLookup {
-    const ProtocolRow* (*find)(int protocol);
-    bool (*servesRequest)(int protocol);
-};
-constexpr TableLookup kQuote{QuoteProtocols::Find, QuoteProtocols::ServesRequest};
-constexpr TableLookup kTrade{TradeProtocols::Find, TradeProtocols::ServesRequest};
-
-struct RoutingCase {
-    const char* name;
-    TableLookup table;
-    int protocol;
-    std::optional<ProtocolRole> role;  // nothing: no row, the number gets the 404 reply
-};
-
-class ProtocolRoutingTest : public testing::TestWithParam<RoutingCase> {};
-
-TEST_P(ProtocolRoutingTest, NumberHasItsRole) {
-    const RoutingCase& c = GetParam();
-    const ProtocolRow* row = c.table.find(c.protocol);
-    EXPECT_EQ(row != nullptr ? std::optional(row->role) : std::nullopt, c.role);
-    EXPECT_EQ(c.table.servesRequest(c.protocol), c.role == ProtocolRole::Request);
-}
-
 constexpr auto kRequest = ProtocolRole::Request;
 constexpr auto kPush = ProtocolRole::Push;
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, ProtocolRoutingTest,
-    testing::Values(RoutingCase{"QuoteBasicPriceIsServed", kQuote, 1001, kRequest},
-                    RoutingCase{"QuoteGapAfterGearsHasNoRow", kQuote, 1003, std::nullopt},
-                    RoutingCase{"QuotePushRegistrationIsServed", kQuote, 1008, kRequest},
-                    RoutingCase{"QuoteGapBeforeIntradayHasNoRow", kQuote, 1009, std::nullopt},
-                    RoutingCase{"QuoteSnapshotIsServed", kQuote, 1015, kRequest},
-                    RoutingCase{"QuoteGapAfterSnapshotHasNoRow", kQuote, 1016, std::nullopt},
-                    RoutingCase{"QuoteBatchBasicPushIsOnlyPushed", kQuote, 1030, kPush},
-                    RoutingCase{"QuoteBrokerQueuePushIsOnlyPushed", kQuote, 1035, kPush},
-                    RoutingCase{"QuoteHeartbeatIsOnlyPushed", kQuote, 1036, kPush},
-                    RoutingCase{"QuoteUserSwitchIsServed", kQuote, 1037, kRequest},
-                    RoutingCase{"QuoteSuspensionIsTheLastServed", kQuote, 1039, kRequest},
-                    RoutingCase{"QuoteNumberAfterTheLastHasNoRow", kQuote, 1040, std::nullopt},
-                    RoutingCase{"TradeNumberHasNoQuoteRow", kQuote, 6003, std::nullopt},
-                    RoutingCase{"HKPlaceOrderIsServed", kTrade, 6003, kRequest},
-                    RoutingCase{"UnlockIsServed", kTrade, 6006, kRequest},
-                    RoutingCase{"HKHistoryDealsIsTheLastHKQuery", kTrade, 6012, kRequest},
-                    RoutingCase{"NumberAfterTheHKQueriesHasNoRow", kTrade, 6013, std::nullopt},
-                    RoutingCase{"HKSubscriptionIsServed", kTrade, 6100, kRequest},
-                    RoutingCase{"HKOrderPushIsOnlyPushed", kTrade, 6200, kPush},
-                    RoutingCase{"HKDealPushIsOnlyPushed", kTrade, 6201, kPush},
-                    RoutingCase{"USPlaceOrderIsServed", kTrade, 7003, kRequest},
-                    RoutingCase{"NoUSUnlock", kTrade, 7006, std::nullopt},
-                    RoutingCase{"USAccountIsServed", kTrade, 7007, kRequest},
-                    RoutingCase{"USSubscriptionIsServed", kTrade, 7100, kRequest},
-                    RoutingCase{"USDealPushIsOnlyPushed", kTrade, 7201, kPush},
-                    RoutingCase{"QuoteNumberHasNoTradeRow", kTrade, 1001, std::nullopt}),
-    [](const testing::TestParamInfo<RoutingCase>& info) { return info.param.name; });
+// The role a number has in a service's table; nothing: no row, the number gets the 404 reply. The compiler
+// checks every number of the services here, so a number that moves or vanishes stops the build; the lookups
+// a server makes in a table are tested on a table of this file below.
+template <class Table>
+constexpr bool HasRole(int protocol, std::optional<ProtocolRole> role) {
+    const std::size_t at = protocoltable::IndexOf(Table::kRows, protocol);
+    return (at < Table::kRows.size() ? std::optional(Table::kRows[at].role) : std::nullopt) == role;
+}
+
+static_assert(HasRole<QuoteProtocols>(1001, kRequest), "quote basic price is served");
+static_assert(HasRole<QuoteProtocols>(1003, std::nullopt), "quote gap after gears has no row");
+static_assert(HasRole<QuoteProtocols>(1008, kRequest), "quote push registration is served");
+static_assert(HasRole<QuoteProtocols>(1009, std::nullopt), "quote gap before intraday has no row");
+static_assert(HasRole<QuoteProtocols>(1015, kRequest), "quote snapshot is served");
+static_assert(HasRole<QuoteProtocols>(1016, std::nullopt), "quote gap after snapshot has no row");
+static_assert(HasRole<QuoteProtocols>(1030, kPush), "quote batch basic push is only pushed");
+static_assert(HasRole<QuoteProtocols>(1035, kPush), "quote broker queue push is only pushed");
+static_assert(HasRole<QuoteProtocols>(1036, kPush), "quote heartbeat is only pushed");
+static_assert(HasRole<QuoteProtocols>(1037, kRequest), "quote user switch is served");
+static_assert(HasRole<QuoteProtocols>(1039, kRequest), "quote suspension is the last served");
+static_assert(HasRole<QuoteProtocols>(1040, std::nullopt), "quote number after the last has no row");
+static_assert(HasRole<QuoteProtocols>(6003, std::nullopt), "trade number has no quote row");
+static_assert(HasRole<TradeProtocols>(6003, kRequest), "HK place order is served");
+static_assert(HasRole<TradeProtocols>(6006, kRequest), "unlock is served");
+static_assert(HasRole<TradeProtocols>(6012, kRequest), "HK history deals is the last HK query");
+static_assert(HasRole<TradeProtocols>(6013, std::nullopt), "number after the HK queries has no row");
+static_assert(HasRole<TradeProtocols>(6100, kRequest), "HK subscription is served");
+static_assert(HasRole<TradeProtocols>(6200, kPush), "HK order push is only pushed");
+static_assert(HasRole<TradeProtocols>(6201, kPush), "HK deal push is only pushed");
+static_assert(HasRole<TradeProtocols>(7003, kRequest), "US place order is served");
+static_assert(HasRole<TradeProtocols>(7006, std::nullopt), "no US unlock");
+static_assert(HasRole<TradeProtocols>(7007, kRequest), "US account is served");
+static_assert(HasRole<TradeProtocols>(7100, kRequest), "US subscription is served");
+static_assert(HasRole<TradeProtocols>(7201, kPush), "US deal push is only pushed");
+static_assert(HasRole<TradeProtocols>(1001, std::nullopt), "quote number has no trade row");
 
 // A number known at compile time finds its row, also where two numbers share a codec.
 static_assert(std::is_same_v<QuoteProtocol<1035>::Codec, CProtoBrokerQueue>);
@@ -195,38 +181,42 @@ TEST(HandlerSetWalk, EveryHandlerIsVisitedInListOrder) {
                                                &handlers.Get<PriceHandler>()}));
 }
 
-// Through the plug-in in the simulated host: each row's number alone, then a 403 request, whose answer comes
-// once the line before it was handled. A push row gets the 404 of a number nobody serves; a request row
-// reaches its handler, whose answers (if any) are never that 404.
+// Through the plug-in in the simulated host, on a clock that moves only once each line is handled, as
+// support/RowProbe.h tells.
 template <class Table>
-void ExpectRequestRowsReachAHandlerAndPushRowsGet404() {
-    e2e::PluginHarness plugin;
+void ExpectRequestRowsReachTheirHandlersAndPushRowsGet404() {
+    hostsim::SimHostOptions options;
+    constexpr std::int64_t kHostAnswersDueMs = 1000;
+    options.manualClock = true;
+    options.heartbeatMs = 0;
+    options.tickMs = 0;
+    e2e::PluginHarness plugin(std::string{}, options);
     std::string error;
     ASSERT_TRUE(plugin.Start(error)) << error;
     testsupport::TcpClient client(plugin.Port());
+    const auto switches = [&] {
+        return plugin.Host().Recorder().CallsOf("IHostQuoteRequest::SwitchUser").size();
+    };
     Table::ForEach([&]<class Row>(std::type_identity<Row>) {
-        const std::string number = std::to_string(Row::kProtocol);
-        ASSERT_TRUE(client.Send(R"({"Version":"1","Protocol":")" + number + R"("})" + "\r\n" +
-                                e2e::Request403(9900) + "\r\n"));
-        std::vector<std::string> before;
-        for (auto reply = client.ReadMessage(); reply.has_value() && *reply != e2e::Reply403(9900);
-             reply = client.ReadMessage())
-            before.push_back(*reply);
-        const std::string unknown = e2e::ReplyText(number, "404", "协议号错误！");
-        if constexpr (Row::kRole == ProtocolRole::Push) {
-            EXPECT_THAT(before, testing::Contains(unknown)) << number;
-        } else {
-            EXPECT_THAT(before, testing::Not(testing::Contains(unknown))) << number;
-        }
+        const std::size_t before = switches();
+        ASSERT_TRUE(client.Send(testsupport::RowProbeLine<Row>() + "\r\n"));
+        // Once the line is handled, what it asked the host falls due, and its answer is handled.
+        std::optional<std::vector<std::string>> replies = testsupport::ReadUntilMarker(client);
+        ASSERT_TRUE(replies.has_value()) << Row::kProtocol;
+        plugin.RunOnWindowThread([&] { plugin.Host().ManualClock()->Advance(kHostAnswersDueMs); });
+        const std::optional<std::vector<std::string>> answered = testsupport::ReadUntilMarkers(client);
+        ASSERT_TRUE(answered.has_value()) << Row::kProtocol;
+        replies->insert(replies->end(), answered->begin(), answered->end());
+        testsupport::ExpectRowReachedItsHandler<Row>(*replies, before, switches());
     });
 }
 
-TEST(ProtocolTableRouting, EveryQuoteRequestRowReachesAHandlerAndEveryQuotePushRowGets404) {
-    ExpectRequestRowsReachAHandlerAndPushRowsGet404<QuoteProtocols>();
+TEST(ProtocolTableRouting, EveryQuoteRequestRowReachesItsHandlerAndEveryQuotePushRowGets404) {
+    ExpectRequestRowsReachTheirHandlersAndPushRowsGet404<QuoteProtocols>();
 }
 
-TEST(ProtocolTableRouting, EveryTradeRequestRowReachesAHandlerAndEveryTradePushRowGets404) {
-    ExpectRequestRowsReachAHandlerAndPushRowsGet404<TradeProtocols>();
+TEST(ProtocolTableRouting, EveryTradeRequestRowReachesItsHandlerAndEveryTradePushRowGets404) {
+    ExpectRequestRowsReachTheirHandlersAndPushRowsGet404<TradeProtocols>();
 }
 
 }  // namespace

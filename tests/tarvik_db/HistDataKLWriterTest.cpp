@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <thread>
 
 #include "support/HistDbWriterTestData.h"
+#include "support/SqliteBusyWatch.h"
 #include "support/SqliteProbe.h"
 #include "support/TarvikTestEnv.h"
 #include "tarvik/core/HistDataKLWriter.h"
@@ -214,28 +214,26 @@ TEST_F(KLWriterTest, WriterFollowsTheBatchToAnotherFile) {
 }
 
 TEST_F(KLWriterTest, WaitsForAFileLockedByAnotherConnection) {
+    const testsupport::SqliteBusyWatch busy;  // before the writer opens its connection
     const std::wstring path = DayPath();
     ASSERT_TRUE(
         writer.WriteKLData(MakeKLineBatch(path, {MakeKLineStock(1001, 1, {MakeKLineRow(0, 1.0f, "1")})})));
     SqliteProbe locker(HistTestEnv::Narrow(path));
     locker.Exec("BEGIN EXCLUSIVE");
 
-    std::promise<void> started;
     std::chrono::steady_clock::time_point writerDone;
     bool result = false;
     std::thread other([&] {
-        started.set_value();
         result = writer.WriteKLData(
             MakeKLineBatch(path, {MakeKLineStock(1001, 1, {MakeKLineRow(60, 1.0f, "1")})}));
         writerDone = std::chrono::steady_clock::now();
     });
-    started.get_future().wait();
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(300));  // the other connection holds the file a moment
+    const bool waited = busy.WaitForBusyWait();  // the writer met the lock
     const auto released = std::chrono::steady_clock::now();
     locker.Exec("COMMIT");
     other.join();
 
+    EXPECT_TRUE(waited) << "the writer never waited for the locked file";
     EXPECT_TRUE(result);
     EXPECT_GE(writerDone, released);
     EXPECT_EQ(locker.Rows("SELECT time_key FROM KLData ORDER BY time_key"),
