@@ -35,10 +35,13 @@ function(vorn_folder_library name kind)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder: every .cpp of the folder.
-# Tests labelled "concurrency" also run under ThreadSanitizer in CI.
+include(VornTestCases)
+
+# One GoogleTest executable per test folder: every .cpp of the folder. TABLES_SHARE_PROCESS, CASE_PER_PROCESS
+# and WAITING say how its cases are run (cmake/VornTestCases.cmake).
+# Suites labelled "concurrency" also run under ThreadSanitizer in CI: the target concurrency_suites builds them.
 function(vorn_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "TABLES_SHARE_PROCESS" "" "LIBS;LABELS;CASE_PER_PROCESS;WAITING" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${name}: no test source in ${CMAKE_CURRENT_SOURCE_DIR}")
@@ -46,7 +49,15 @@ function(vorn_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  set(share)
+  if(ARG_TABLES_SHARE_PROCESS)
+    set(share TABLES_SHARE_PROCESS)
+  endif()
+  vorn_register_cases(${name} LABELS ${ARG_LABELS} ${share} CASE_PER_PROCESS ${ARG_CASE_PER_PROCESS}
+                      WAITING ${ARG_WAITING})
+  if("concurrency" IN_LIST ARG_LABELS)
+    add_dependencies(concurrency_suites ${name})
+  endif()
 endfunction()
 
 # Adds every child folder of the current folder that has a CMakeLists.txt, in name order.

@@ -424,20 +424,37 @@ bool SoakClient::WaitUntil(SoakClock::time_point until) {
     for (;;) {
         const SoakClock::time_point now = SoakClock::now();
         GiveUpOverdue(now);
-        const SoakClock::time_point wake = std::min(until, NextDeadline());
         if (now >= until) {
             return true;
         }
-        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        pollfd p{m_fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::max<std::int64_t>(waitMs, 0)));
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-        if (ready > 0 && !ReadSome()) {
+        if (!ReadBefore(now, std::min(until, NextDeadline()))) {
             return false;
         }
     }
+}
+
+// The end of the drain is the last reply, not the give-up time the first wait was set for.
+bool SoakClient::WaitForPending() {
+    for (;;) {
+        const SoakClock::time_point now = SoakClock::now();
+        GiveUpOverdue(now);
+        if (m_pending.empty()) {
+            return true;
+        }
+        if (!ReadBefore(now, NextDeadline())) {
+            return false;
+        }
+    }
+}
+
+bool SoakClient::ReadBefore(SoakClock::time_point now, SoakClock::time_point wake) {
+    const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+    pollfd p{m_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::max<std::int64_t>(waitMs, 0)));
+    if (ready < 0 && errno != EINTR) {
+        return false;
+    }
+    return ready <= 0 || ReadSome();
 }
 
 bool SoakClient::ReadSome() {
@@ -667,11 +684,9 @@ void SoakClient::Close(CloseKind kind) {
         }
         case CloseKind::Drain:
             ++m_tally.closeKinds["drain"];
-            while (!m_pending.empty()) {
-                if (!WaitUntil(NextDeadline())) {
-                    ++m_tally.closedByServer;
-                    DropPending();
-                }
+            if (!WaitForPending()) {
+                ++m_tally.closedByServer;
+                DropPending();
             }
             break;
     }

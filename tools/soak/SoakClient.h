@@ -138,6 +138,11 @@ private:
     SoakClock::time_point NextDeadline() const;
     // Waits for input until the time; false when the server closed the connection.
     bool WaitUntil(SoakClock::time_point until);
+    // Waits for input until every pending request is answered or given up; false when the server closed
+    // the connection first.
+    bool WaitForPending();
+    // Waits for input until wake at the latest and reads it; false when the server closed the connection.
+    bool ReadBefore(SoakClock::time_point now, SoakClock::time_point wake);
     void Close(CloseKind kind);
     void DropPending();
     void Incident(const char* what, int protocol, SoakClock::time_point sentAt, SoakClock::time_point now);
