@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   libjsoncpp-dev libsqlite3-dev sqlite3
   libprotobuf-dev protobuf-compiler
   zlib1g-dev libminizip-dev
