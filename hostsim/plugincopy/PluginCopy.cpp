@@ -45,8 +45,12 @@ std::unique_ptr<PluginCopy> PluginCopy::Make(const std::string& libraryPath, con
     const std::string copy = folder + kLibraryFolder + "/" + fs::path(libraryPath).filename().string();
     std::error_code copyError;
     fs::create_directory(folder + kLibraryFolder, copyError);
+    // A hard link writes nothing (a sanitizer build of the plug-in is some 200 MB); a copy where the folder
+    // cannot have one, on another file system for example.
     if (!copyError) {
-        fs::copy_file(libraryPath, copy, copyError);
+        std::error_code linkError;
+        fs::create_hard_link(libraryPath, copy, linkError);
+        if (linkError) fs::copy_file(libraryPath, copy, copyError);
     }
     if (copyError) {
         error =

@@ -1,6 +1,8 @@
 #pragma once
 // A private copy of a plug-in library: a temporary folder of its own with the library in its plugin/
-// subfolder, where the plug-in finds the config.ini beside itself. vorn-host runs such a copy when it is
+// subfolder (a hard link to it where the file system allows, else a copy), where the plug-in finds the
+// config.ini beside itself. A process that loads two links of one library at once gets one library: such
+// copies run in processes of their own. vorn-host runs such a copy when it is
 // told where to listen; the soak, the benchmarks and the end-to-end harness run theirs. Each run then listens
 // where it likes, and the folder of the library it was given stays as it is. The folder and everything in it
 // go when the copy is destroyed. One thread at a time.

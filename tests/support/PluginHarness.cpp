@@ -1,5 +1,6 @@
 #include "support/PluginHarness.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -37,6 +38,8 @@ PluginHarness::~PluginHarness() {
 
 namespace {
 const std::string kNoCopy;
+// Harnesses started and not yet stopped: their copies are links of one library, which a process loads once.
+std::atomic<int> g_started{0};
 }  // namespace
 
 const std::string& PluginHarness::Folder() const {
@@ -52,11 +55,19 @@ bool PluginHarness::Start(std::string& error) {
         error = m_copyError;
         return false;
     }
+    if (g_started.fetch_add(1) != 0) {
+        g_started.fetch_sub(1);
+        error = "another plug-in harness runs in this process: both would load one library";
+        return false;
+    }
     platform::Event ready;
     m_windowThread = std::thread([this, &error, &ready] { WindowThreadMain(error, ready); });
     ready.Wait(-1);
     m_started = m_library.IsLoaded();
-    if (!m_started) m_windowThread.join();
+    if (!m_started) {
+        m_windowThread.join();
+        g_started.fetch_sub(1);
+    }
     return m_started;
 }
 
@@ -98,6 +109,7 @@ void PluginHarness::Stop() {
     m_started = false;
     platform::RequestQuit(m_windowThreadHandle, 0);
     m_windowThread.join();
+    g_started.fetch_sub(1);
 }
 
 std::string PluginHarness::ReadApiLog() const {

@@ -2,6 +2,7 @@
 // Runs the built plug-in the way a host does, inside the test process: a copy of libselvane.so in a
 // folder of its own (hostsim::PluginCopy, with its own config.ini and log folder), loaded on a window thread
 // that calls Init with the simulated host and then runs the message loop until the harness stops it.
+// One harness runs at a time in a process (Start refuses a second): the copies are links of one library.
 #include <functional>
 #include <memory>
 #include <string>
