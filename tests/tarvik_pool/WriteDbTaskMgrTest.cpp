@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -47,8 +49,18 @@ public:
         const std::wstring path = klTask ? klTask->GetDbPath() : std::wstring();
         CWriteDbTaskMgr::OnTaskDone(workerIndex, task, result);
         const int pending = GetPendingJobCount(nullptr);
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_done.push_back(Done{workerIndex, std::this_thread::get_id(), path, pending});
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_done.push_back(Done{workerIndex, std::this_thread::get_id(), path, pending});
+        }
+        m_recorded.notify_all();
+    }
+
+    // Waits until exactly count batches are recorded, or the limit passes. The base tells its own waiters
+    // before the record is made, so a wait for the record waits here.
+    bool WaitForDoneCount(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_recorded.wait_for(guard, limit, [&] { return m_done.size() == count; });
     }
 
     std::vector<Done> DoneList() {
@@ -63,6 +75,7 @@ public:
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_recorded;
     std::vector<Done> m_done;
 };
 
@@ -156,7 +169,7 @@ TEST_F(WriteDbTaskMgrTest, TwoBatchesInOneBucketFinishTheJobAfterTheSecond) {
     batches.push_back(MakeRowsBatch(first, 1, 5));
     batches.push_back(MakeRowsBatch(second, 2, 7));
     m_manager.AddKLTasks(MakeMeta(L"hk_day_pair.zip"), batches);
-    ASSERT_TRUE(WaitForJobs(m_manager, [&] { return m_manager.DoneList().size() == 2; }));
+    ASSERT_TRUE(m_manager.WaitForDoneCount(2));
 
     const std::vector<RecordingTaskMgr::Done> done = m_manager.DoneList();
     EXPECT_EQ(done[0].worker, 2);
@@ -199,7 +212,7 @@ TEST_F(WriteDbTaskMgrTest, ASecondHandOverWhilePendingIsWrittenAndKeepsTheTotal)
 
     m_manager.SetStop(false);
     m_manager.StartPool();
-    ASSERT_TRUE(WaitForJobs(m_manager, [&] { return m_manager.DoneList().size() == 3; }));
+    ASSERT_TRUE(m_manager.WaitForDoneCount(3));
     EXPECT_EQ(CountTableRows(TarvikTestEnv::Narrow(firstPath), "KLData"), 3);
     EXPECT_EQ(CountTableRows(TarvikTestEnv::Narrow(secondPath), "KLData"), 4);
     EXPECT_EQ(CountTableRows(TarvikTestEnv::Narrow(thirdPath), "KLData"), 6);
