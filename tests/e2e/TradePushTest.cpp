@@ -252,7 +252,10 @@ protected:
                 continue;
             if (!texts.empty()) texts += "; ";
             texts += calls[i].operation;
-            for (const long long number : calls[i].numbers) texts += " " + std::to_string(number);
+            for (const long long number : calls[i].numbers) {
+                texts += ' ';
+                texts += std::to_string(number);
+            }
         }
         return texts;
     }
