@@ -1,5 +1,8 @@
 # Warnings and sanitizers shared by every target of the project.
 add_compile_options(-Wall -Wextra)
+# A warning fails the build, CI's too, so that none creeps in. A compiler newer than the
+# project's that warns where this one does not can be let through with `cmake --compile-no-warning-as-error`.
+set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 # Under clang (the fuzz preset) the lock annotations of common/ThreadSafety.h are checked: a member used
 # without the lock that guards it, or a function that needs a lock called without it, does not compile.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -58,11 +58,13 @@ std::string BuildDataFile(int stocks, int bars) {
             APKline::KlineGroup group;
             group.set_kline_type(kind.klineType);
             group.set_update_time("20261215080000");
+            std::string code = "S";
+            code += std::to_string(s);
             for (int i = 0; i < bars; ++i) {
                 APKline::KlineItem* item = group.add_kline_record();
                 item->set_stock_id(1000 + static_cast<uint64_t>(s) * 7);
                 item->set_market_code(kind.market);
-                item->set_stock_code("S" + std::to_string(s));
+                item->set_stock_code(code);
                 item->set_time_key(1600000000u + static_cast<uint32_t>(i) * kind.step);
                 const uint64_t price =
                     10000000000ull + static_cast<uint64_t>((i * 37 + s) % 1000) * 10000000ull;

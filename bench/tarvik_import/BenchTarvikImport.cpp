@@ -65,11 +65,13 @@ histbuild::CDataSet MakePackageSet(const Shape& shape) {
             APKline::KlineGroup group;
             group.set_kline_type(6);
             group.set_update_time("20261215080000");
+            std::string code = "B";
+            code += std::to_string(stockId);
             for (int i = 0; i < shape.bars; ++i) {
                 APKline::KlineItem* item = group.add_kline_record();
                 item->set_stock_id(stockId);
                 item->set_market_code(1);
-                item->set_stock_code("B" + std::to_string(stockId));
+                item->set_stock_code(code);
                 item->set_time_key(1600000000u + static_cast<uint32_t>(i) * 300u);
                 const uint64_t price =
                     10000000000ull + static_cast<uint64_t>((i * 37 + s) % 1000) * 10000000ull;

@@ -87,15 +87,22 @@ protected:
         std::string error;
         ASSERT_TRUE(m_plugin.Start(error)) << error;
     }
+    // The probe on a line of its own, whatever the attack left unterminated before it.
+    static std::string ProbeLine(int protocol) {
+        std::string line = "\n";
+        line += Request403(protocol);
+        line += '\n';
+        return line;
+    }
     static void ExpectServed(testsupport::TcpClient& client, int protocol) {
-        ASSERT_TRUE(client.Send("\n" + Request403(protocol) + "\n"));
+        ASSERT_TRUE(client.Send(ProbeLine(protocol)));
         const auto reply = client.ReadMessage(std::chrono::seconds(20));
         ASSERT_TRUE(reply.has_value()) << "protocol " << protocol;
         EXPECT_EQ(*reply, Reply403(protocol));
     }
     // The attacker's own bytes may have formed lines that get answers of their own: skip those.
     static void ExpectEventuallyServed(testsupport::TcpClient& client, int protocol) {
-        ASSERT_TRUE(client.Send("\n" + Request403(protocol) + "\n"));
+        ASSERT_TRUE(client.Send(ProbeLine(protocol)));
         while (true) {
             const auto reply = client.ReadMessage(std::chrono::seconds(20));
             ASSERT_TRUE(reply.has_value()) << "protocol " << protocol;

@@ -266,7 +266,9 @@ constexpr std::size_t kRecentProbes = 8;
 // The value of a message's first member `"key":"value"` (its last one when last is set).
 std::optional<std::string_view> MemberText(std::string_view message, std::string_view key,
                                            bool last = false) {
-    const std::string pattern = "\"" + std::string(key) + "\":\"";
+    std::string pattern = "\"";
+    pattern += key;
+    pattern += "\":\"";
     const std::size_t at = last ? message.rfind(pattern) : message.find(pattern);
     if (at == std::string_view::npos) return std::nullopt;
     const std::size_t start = at + pattern.size();

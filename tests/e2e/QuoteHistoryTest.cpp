@@ -360,7 +360,9 @@ const AnswerCase kPointsCases[] = {
                                         "2026-02-23,2026-02-24,2026-02-25,2026-02-26,2026-02-27,2026-03-02";
                                 }).Line(),
      QuoteReply(1038, "400", "时间点过多!")},
-    {"ALimitBelowThePointsIsRefused", PointsChanged([](PointsAsk& a) { a.maxKLNum = "1"; }).Line(),
+    // A string, not a literal, assigned: GCC 12 at -O3 takes the literal's copy for an overlapping one.
+    {"ALimitBelowThePointsIsRefused",
+     PointsChanged([](PointsAsk& a) { a.maxKLNum = std::string("1"); }).Line(),
      QuoteReply(1038, "400", "数据最多返回限制不可小于时间点个数!")},
     {"UnknownStocksAreNamed", PointsChanged([](PointsAsk& a) {
                                   a.stocks = {{1, "A"}, {1, "00700"}, {2, "00700"}};

@@ -46,13 +46,20 @@ std::string Register(int pushType, const Stock& stock = kTencent, bool drop = fa
 }
 
 std::string Registered(int pushType, const Stock& stock = kTencent) {
-    return QuoteReply(1008, "0", "", "{" + StockParams(stock) + R"(,"StockPushType":)" + N(pushType) + "}");
+    std::string data = "{";
+    data += StockParams(stock);
+    data += R"(,"StockPushType":)";
+    data += N(pushType);
+    data += '}';
+    return QuoteReply(1008, "0", "", data);
 }
 
 std::string TickPush(const std::vector<hostsim::TickRecord>& ticks, const Stock& stock) {
     std::string items;
-    for (const hostsim::TickRecord& t : ticks)
-        items += (items.empty() ? "" : ",") + TickItem(t, stock.market);
+    for (const hostsim::TickRecord& t : ticks) {
+        if (!items.empty()) items += ',';
+        items += TickItem(t, stock.market);
+    }
     return QuoteReply(1033, "0", "",
                       R"({"Market":)" + N(stock.market) + R"(,"NextSequence":"-1","StockCode":")" +
                           stock.code + R"(","TickerArr":[)" + items + "]}");
@@ -80,7 +87,10 @@ std::string BarItem(const hostsim::BarRecord& b, int market) {
 
 std::string BarPush(const std::vector<hostsim::BarRecord>& bars, int klType, const Stock& stock) {
     std::string items;
-    for (const hostsim::BarRecord& b : bars) items += (items.empty() ? "" : ",") + BarItem(b, stock.market);
+    for (const hostsim::BarRecord& b : bars) {
+        if (!items.empty()) items += ',';
+        items += BarItem(b, stock.market);
+    }
     return QuoteReply(1032, "0", "",
                       R"({"KLDataArr":[)" + items + R"(],"KLType":)" + N(klType) + R"(,"Market":)" +
                           N(stock.market) + R"(,"RehabType":"0","StockCode":")" + stock.code + "\"}");

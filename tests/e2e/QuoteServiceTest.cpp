@@ -67,7 +67,10 @@ TEST_F(Connected, TicksAreTheNewestOfTheMarketOldestFirst) {
     const auto ticks = Host().Market().TicksOf(Id(), 0, 3);
     ASSERT_FALSE(ticks.empty());
     std::string items;
-    for (const hostsim::TickRecord& t : ticks) items += (items.empty() ? "" : ",") + TickItem(t, 1);
+    for (const hostsim::TickRecord& t : ticks) {
+        if (!items.empty()) items += ',';
+        items += TickItem(t, 1);
+    }
     EXPECT_EQ(
         Ask(QuoteRequest(1012, R"("Market":"1","StockCode":"00700","Num":"3")")),
         QuoteReply(1012, "0", "",

@@ -17,7 +17,12 @@ using RawFields = std::vector<std::pair<std::string, std::string>>;
 
 std::string RawRequest(int protocol, const RawFields& body) {
     std::string members;
-    for (const auto& [key, json] : body) members += (members.empty() ? "" : ",") + e2e::Q(key) + ":" + json;
+    for (const auto& [key, json] : body) {
+        if (!members.empty()) members += ',';
+        members += e2e::Q(key);
+        members += ':';
+        members += json;
+    }
     return e2e::QuoteRequest(protocol, members) + "\r\n";
 }
 

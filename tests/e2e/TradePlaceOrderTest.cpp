@@ -119,7 +119,10 @@ protected:
             if (!texts.empty()) texts += "; ";
             if (call.operation.find("Trade_US") != std::string::npos) texts += "US";
             texts += call.operation.substr(call.operation.find("::") + 2);
-            for (const long long number : call.numbers) texts += " " + std::to_string(number);
+            for (const long long number : call.numbers) {
+                texts += ' ';
+                texts += std::to_string(number);
+            }
             if (!call.text.empty()) texts += " " + e2e::Utf8(call.text);
         }
         return texts;

@@ -218,8 +218,11 @@ TEST_F(TradePush, TheSweepForgetsOrdersThatAreFinalForAMinute) {
 // the count, then with a buffer for that many (never a null one, which would ask for the count again). What
 // the second answer gives is pushed, each order followed by its deals, before the reply.
 struct IdListHost {
+    // Not an aggregate: GCC 12 at -O3 takes the case table's cleanup for a read of an unset order list.
+    IdListHost(std::vector<long long> orders = {}, bool countFails = false, std::optional<int> toldCount = {})
+        : orders(std::move(orders)), countFails(countFails), toldCount(toldCount) {}
     std::vector<long long> orders;  // in the book; 42 alone has a deal
-    bool countFails = false;        // the count-only call returns false
+    bool countFails;                // the count-only call returns false
     std::optional<int> toldCount;   // the count it tells instead of the true one
 };
 
@@ -249,7 +252,10 @@ protected:
                 continue;
             if (!texts.empty()) texts += "; ";
             texts += calls[i].operation;
-            for (const long long number : calls[i].numbers) texts += " " + std::to_string(number);
+            for (const long long number : calls[i].numbers) {
+                texts += ' ';
+                texts += std::to_string(number);
+            }
         }
         return texts;
     }

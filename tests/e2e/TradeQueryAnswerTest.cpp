@@ -798,7 +798,11 @@ std::string RequestWith(int protocol, const Fields& body, const std::string& key
     for (const auto& [member, text] : body) {
         const std::string json = member == key ? value.json : "\"" + text + "\"";
         if (json.empty()) continue;
-        members += (members.empty() ? "" : ",") + ("\"" + member + "\":" + json);
+        if (!members.empty()) members += ',';
+        members += '"';
+        members += member;
+        members += "\":";
+        members += json;
     }
     return e2e::QuoteRequest(protocol, members) + "\r\n";
 }

@@ -62,7 +62,10 @@ TEST_F(ServerWithClient, RepliesQueuedWhileTheSendThreadWritesArriveOnceInOrder)
     QueueOnWindowThread({large});
     std::vector<std::string> small;
     for (int i = 0; i < 300; ++i) {
-        small.push_back("#" + std::to_string(i) + Piece(i, 1 + (i * 37) % 3000));
+        std::string part = "#";
+        part += std::to_string(i);
+        part += Piece(i, 1 + (i * 37) % 3000);
+        small.push_back(std::move(part));
         expected += small.back();
     }
     expected += "\r\n\r\n";

@@ -130,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{1, 9995000, 5000}, StepCase{2, 999, 1}, StepCase{2, 1000, 10},
                       StepCase{2, 120350, 10}, StepCase{3, 1650000, 10}, StepCase{4, 500, 10}),
     [](const auto& info) {
-        return "m" + std::to_string(info.param.market) + "_p" + std::to_string(info.param.price);
+        std::string name = "m";
+        name += std::to_string(info.param.market);
+        name += "_p";
+        name += std::to_string(info.param.price);
+        return name;
     });
 
 TEST(HostSimPriceStep, UnknownStockHasNoStepAndHkLikeMarketsUseTheHkLadder) {

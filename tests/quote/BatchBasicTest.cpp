@@ -21,9 +21,12 @@ const std::string kUnsubscribedItem = R"({"Market":"3","StockCode":"600519"})";
 // Items S0, S1, ... of market 1.
 std::string ManyItems(int count) {
     std::string items;
-    for (int i = 0; i < count; ++i)
-        items +=
-            (i == 0 ? "" : ",") + std::string(R"({"Market":"1","StockCode":"S)") + std::to_string(i) + "\"}";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) items += ',';
+        items += R"({"Market":"1","StockCode":"S)";
+        items += std::to_string(i);
+        items += "\"}";
+    }
     return items;
 }
 

@@ -31,7 +31,10 @@ std::string MinuteItem(int minute) {
 
 std::string RTReply(const std::vector<int>& minutes) {
     std::string array;
-    for (int m : minutes) array += (array.empty() ? "" : ",") + MinuteItem(m);
+    for (int m : minutes) {
+        if (!array.empty()) array += ',';
+        array += MinuteItem(m);
+    }
     return QuoteReply(1010, "0", "",
                       R"({"Market":"1","Num":")" + std::to_string(minutes.size()) + R"(","RTDataArr":)" +
                           (array.empty() ? std::string("null") : "[" + array + "]") +
@@ -142,7 +145,10 @@ std::string BarItem(int i) {
 
 std::string KLReply(std::string_view rehab, std::string_view klType, int first, int last) {
     std::string array;
-    for (int i = first; i <= last; ++i) array += (i == first ? "" : ",") + BarItem(i);
+    for (int i = first; i <= last; ++i) {
+        if (i > first) array += ',';
+        array += BarItem(i);
+    }
     return QuoteReply(1011, "0", "",
                       R"({"KLDataArr":[)" + array + R"(],"KLType":")" + std::string(klType) +
                           R"(","Market":"1","RehabType":")" + std::string(rehab) +

@@ -35,7 +35,10 @@ std::string Level(int i) {
 
 std::string GearReply(const std::vector<int>& levels) {
     std::string array;
-    for (int i : levels) array += (array.empty() ? "" : ",") + Level(i);
+    for (int i : levels) {
+        if (!array.empty()) array += ',';
+        array += Level(i);
+    }
     return QuoteReply(1002, "0", "",
                       R"({"GearArr":)" + (array.empty() ? std::string("null") : "[" + array + "]") +
                           R"(,"Market":"1","StockCode":"00700"})");
@@ -170,7 +173,10 @@ std::string Tick(int i, std::string_view time = "2017-06-01 09:30:00") {
 std::string TickReply(int count, std::string_view market = "1", std::string_view code = "00700",
                       std::string_view time = "2017-06-01 09:30:00") {
     std::string array;
-    for (int i = 0; i < count; ++i) array += (i == 0 ? "" : ",") + Tick(i, time);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) array += ',';
+        array += Tick(i, time);
+    }
     return QuoteReply(1012, "0", "",
                       R"({"Market":")" + std::string(market) + R"(","NextSequence":"-1","StockCode":")" +
                           std::string(code) + R"(","TickerArr":)" +

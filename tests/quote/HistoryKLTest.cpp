@@ -267,9 +267,12 @@ TEST_F(HistoryKLines, LimitSendsOneStockMoreThanItAllowsAndFullAnswersGetHasNext
         for (INT64 id = 1; id <= 8; ++id) host.stocks.push_back({5000 + id, 1, L"S" + std::to_wstring(id)});
     });
     std::string stocks;
-    for (int id = 1; id <= 8; ++id)
-        stocks +=
-            (id > 1 ? "," : "") + std::string(R"({"Market":"1","StockCode":"S)") + std::to_string(id) + "\"}";
+    for (int id = 1; id <= 8; ++id) {
+        if (id > 1) stocks += ',';
+        stocks += R"({"Market":"1","StockCode":"S)";
+        stocks += std::to_string(id);
+        stocks += "\"}";
+    }
     const int cookie = SendPoints(PointsLine(stocks, "p1,p2", "10"));
     const std::vector<HisKLPointsCall> calls = PointCalls();
     ASSERT_EQ(calls.size(), 1U);

@@ -79,7 +79,10 @@ inline std::string RequestWithParam(int protocol, std::string_view reqParam) {
 
 // A request line whose ReqParam object holds these members' JSON text.
 inline std::string QuoteRequest(int protocol, std::string_view members) {
-    return RequestWithParam(protocol, "{" + std::string(members) + "}");
+    std::string param = "{";
+    param += members;
+    param += '}';
+    return RequestWithParam(protocol, param);
 }
 
 // A request line with its line break whose ReqParam members are all JSON strings.

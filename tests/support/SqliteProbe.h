@@ -16,8 +16,8 @@ inline std::string RowText(sqlite3_stmt* stmt) {
     std::string row;
     for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
         const unsigned char* text = sqlite3_column_text(stmt, i);
-        row +=
-            (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+        if (i > 0) row += '|';
+        row += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
     }
     return row;
 }

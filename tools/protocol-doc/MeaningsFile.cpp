@@ -130,7 +130,10 @@ private:
     // The directives that belong to the protocol being read.
     void ProtocolDirective(std::string_view name, std::string_view argument, int number) {
         if (!m_protocol) {
-            Problem(number, "@" + std::string(name) + " outside a protocol, or an unknown directive");
+            std::string what = "@";
+            what += name;
+            what += " outside a protocol, or an unknown directive";
+            Problem(number, what);
             m_sink = Sink::None;
             return;
         }

@@ -67,7 +67,10 @@ std::string Format(const char* format, auto... values) {
 std::string ErrCodes(const ProtocolTally& tally) {
     std::string text;
     for (const auto& [code, count] : tally.answers) {
-        text += (text.empty() ? "" : " ") + std::to_string(code) + ":" + std::to_string(count);
+        if (!text.empty()) text += ' ';
+        text += std::to_string(code);
+        text += ':';
+        text += std::to_string(count);
     }
     return text.empty() ? "-" : text;
 }
